@@ -1,0 +1,41 @@
+# Folders are rooms: every .cpp below a folder belongs to its target, except
+# what sits under a tests/ folder. New files need no CMake edit.
+function(nf_sources out folder)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  list(FILTER _all EXCLUDE REGEX "/tests/")
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per tests/ folder, each test its own CTest entry so
+# that ctest -j runs them in parallel.
+function(nf_add_test_folders)
+  file(GLOB_RECURSE _tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/*/tests/*.cpp")
+  list(FILTER _tests EXCLUDE REGEX "/build[^/]*/")
+  set(_dirs "")
+  foreach(t ${_tests})
+    get_filename_component(d ${t} DIRECTORY)
+    list(APPEND _dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  foreach(d ${_dirs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${d})
+    string(REPLACE "/tests" "" rel ${rel})
+    string(REPLACE "/" "_" name ${rel})
+    set(exe "test_${name}")
+    file(GLOB _srcs CONFIGURE_DEPENDS "${d}/*.cpp")
+    add_executable(${exe} ${_srcs})
+    target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)
+    target_include_directories(${exe} PRIVATE ${d})
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${d}
+                         PROPERTIES ENVIRONMENT "NF_TEST_DATA=${d}")
+  endforeach()
+endfunction()
+
+function(nf_add_benchmarks)
+  file(GLOB _benches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
+  foreach(b ${_benches})
+    get_filename_component(n ${b} NAME_WE)
+    add_executable(bench_${n} ${b})
+    target_link_libraries(bench_${n} PRIVATE nfhostlib notasfiscais benchmark::benchmark SQLite::SQLite3)
+  endforeach()
+endfunction()

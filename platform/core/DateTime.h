@@ -1,0 +1,59 @@
+// TDateTime: days since 1899-12-30 as a double (the fraction is the time of
+// day), so "0.125 day" is exact and date arithmetic is plain addition.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace core {
+
+using TDateTime = double;
+
+struct DateParts {
+  uint16_t year = 0, month = 0, day = 0;
+};
+struct TimeParts {
+  uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// Throws EConvertError for an invalid date or time.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+bool TryEncodeDate(int year, int month, int day, TDateTime& out);
+bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime& out);
+DateParts DecodeDate(TDateTime d);
+TimeParts DecodeTime(TDateTime d);
+int DayOfWeek(TDateTime d);  // 1 = Sunday .. 7 = Saturday, as the original
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+TDateTime DateOf(TDateTime d);  // the date part (time 00:00)
+TDateTime TimeOf(TDateTime d);
+TDateTime IncMonth(TDateTime d, int months);
+
+// The injectable clock. The process starts with the system clock; tests and
+// hosts replace it. Now/Date/Time always read the current clock.
+class Clock {
+public:
+  virtual ~Clock() = default;
+  virtual TDateTime Now() const = 0;
+};
+class SystemClock : public Clock {
+public:
+  TDateTime Now() const override;  // local time
+};
+class FixedClock : public Clock {
+public:
+  explicit FixedClock(TDateTime t) : t_(t) {}
+  TDateTime Now() const override { return t_; }
+  void Set(TDateTime t) { t_ = t; }
+  void Advance(double days) { t_ += days; }
+private:
+  TDateTime t_;
+};
+// Replaces the process clock; nullptr restores the system clock.
+void SetClock(std::shared_ptr<Clock> clock);
+const Clock& CurrentClock();
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+
+}  // namespace core

@@ -1,0 +1,204 @@
+// Variant conversions and comparison.
+#include "platform/core/Variant.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/core/Text.h"
+
+namespace core {
+
+namespace {
+
+[[noreturn]] void CastError(VarTypeTag from, const char* to) {
+  throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeName(from) +
+                              ") into type (" + to + ")");
+}
+
+bool IsIntegerTag(VarTypeTag t) {
+  switch (t) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: case varBoolean:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+  return TryStrToFloat(text, out) || TryStrToFloat(text, out, DotFormatSettings());
+}
+
+}  // namespace
+
+std::string VarTypeName(VarTypeTag t) {
+  switch (t) {
+    case varEmpty: return "Empty";
+    case varNull: return "Null";
+    case varSmallint: return "Smallint";
+    case varInteger: return "Integer";
+    case varSingle: return "Single";
+    case varDouble: return "Double";
+    case varCurrency: return "Currency";
+    case varDate: return "Date";
+    case varOleStr: return "OleStr";
+    case varBoolean: return "Boolean";
+    case varShortInt: return "ShortInt";
+    case varByte: return "Byte";
+    case varWord: return "Word";
+    case varLongWord: return "LongWord";
+    case varInt64: return "Int64";
+    case varString: return "String";
+    case varUString: return "UnicodeString";
+    case varBytes: return "Array Byte";
+    default: return "Unknown";
+  }
+}
+
+bool Variant::IsNumeric() const {
+  return IsIntegerTag(tag_) || tag_ == varDouble || tag_ == varSingle || tag_ == varCurrency;
+}
+
+std::string Variant::AsString() const {
+  switch (tag_) {
+    case varEmpty:
+    case varNull:
+      return "";
+    case varBoolean:
+      return i_ ? "True" : "False";
+    case varDouble:
+    case varSingle:
+    case varCurrency:
+      return FloatToStr(d_);
+    case varDate:
+      return DateTimeToStr(d_);
+    case varUString:
+    case varString:
+    case varOleStr:
+    case varBytes:
+      return s_;
+    default:
+      if (IsIntegerTag(tag_)) return std::to_string(i_);
+      CastError(tag_, "UnicodeString");
+  }
+}
+
+double Variant::AsFloat() const {
+  if (IsIntegerTag(tag_)) return tag_ == varBoolean ? (i_ ? -1.0 : 0.0) : static_cast<double>(i_);
+  switch (tag_) {
+    case varDouble: case varSingle: case varCurrency: case varDate:
+      return d_;
+    case varEmpty:
+      return 0.0;
+    case varUString: case varString: case varOleStr: {
+      double v;
+      if (ParseNumber(s_, v)) return v;
+      throw EVariantTypeCastError("Could not convert variant of type (" + VarTypeName(tag_) +
+                                  ") into type (Double)");
+    }
+    default:
+      CastError(tag_, "Double");
+  }
+}
+
+int64_t Variant::AsInt64() const {
+  if (IsIntegerTag(tag_)) return tag_ == varBoolean ? (i_ ? -1 : 0) : i_;
+  switch (tag_) {
+    case varDouble: case varSingle: case varCurrency: case varDate:
+      // Banker's rounding, as the original's Variant-to-integer conversion.
+      return static_cast<int64_t>(std::nearbyint(d_));
+    case varEmpty:
+      return 0;
+    case varUString: case varString: case varOleStr: {
+      int64_t iv;
+      if (TryStrToInt64(s_, iv)) return iv;
+      double v;
+      if (ParseNumber(s_, v)) return static_cast<int64_t>(std::nearbyint(v));
+      CastError(tag_, "Int64");
+    }
+    default:
+      CastError(tag_, "Int64");
+  }
+}
+
+int Variant::AsInteger() const {
+  int64_t v = AsInt64();
+  if (v < INT32_MIN || v > INT32_MAX) CastError(tag_, "Integer");
+  return static_cast<int>(v);
+}
+
+bool Variant::AsBoolean() const {
+  if (IsIntegerTag(tag_)) return i_ != 0;
+  switch (tag_) {
+    case varDouble: case varSingle: case varCurrency: case varDate:
+      return d_ != 0.0;
+    case varEmpty:
+      return false;
+    case varUString: case varString: case varOleStr: {
+      std::string u = UpperCase(Trim(s_));
+      if (u == "TRUE") return true;
+      if (u == "FALSE") return false;
+      double v;
+      if (ParseNumber(s_, v)) return v != 0.0;
+      CastError(tag_, "Boolean");
+    }
+    default:
+      CastError(tag_, "Boolean");
+  }
+}
+
+TDateTime Variant::AsDateTime() const {
+  switch (tag_) {
+    case varDate: case varDouble: case varSingle: case varCurrency:
+      return d_;
+    case varEmpty:
+      return 0.0;
+    case varUString: case varString: case varOleStr: {
+      TDateTime d;
+      if (TryStrToDateTime(s_, d)) return d;
+      CastError(tag_, "Date");
+    }
+    default:
+      if (IsIntegerTag(tag_) && tag_ != varBoolean) return static_cast<double>(i_);
+      CastError(tag_, "Date");
+  }
+}
+
+bool Variant::operator==(const Variant& o) const {
+  if (IsNull() || o.IsNull()) return IsNull() && o.IsNull();
+  if (IsEmpty() || o.IsEmpty()) return IsEmpty() && o.IsEmpty();
+  if (IsText() && o.IsText()) return s_ == o.s_;
+  if (tag_ == varBytes || o.tag_ == varBytes) return tag_ == o.tag_ && s_ == o.s_;
+  try {
+    return AsFloat() == o.AsFloat();
+  } catch (const EVariantError&) {
+    return AsString() == o.AsString();
+  }
+}
+
+int Variant::Compare(const Variant& a, const Variant& b, bool caseInsensitive) {
+  bool an = a.IsNullOrEmpty(), bn = b.IsNullOrEmpty();
+  if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+  if (a.IsText() && b.IsText()) {
+    int c = caseInsensitive ? UpperCase(a.s_).compare(UpperCase(b.s_)) : a.s_.compare(b.s_);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  try {
+    double x = a.AsFloat(), y = b.AsFloat();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  } catch (const EVariantError&) {
+    int c = a.AsString().compare(b.AsString());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+}
+
+std::string Variant::DebugString() const {
+  if (IsNullOrEmpty()) return VarTypeName(tag_);
+  return VarTypeName(tag_) + ":" + AsString();
+}
+
+}  // namespace core

@@ -1,0 +1,84 @@
+// The narrow backend interface under the dataset classes.
+//
+// A Connection runs one statement at a time, in the host database's own
+// dialect (Oracle): the text exactly as the module wrote it, with named binds
+// (":name"; a repeated name is one bind). A backend either runs a statement
+// with the meaning the host database gives it, or raises EDatabaseError naming
+// what it cannot do; it never silently does something else.
+//
+// Transactions: outside StartTransaction each statement takes effect on its
+// own. Every statement and its binds is appended to the connection's log
+// before it runs, whether it then succeeds or not.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Variant.h"
+#include "platform/db/FieldTypes.h"
+
+namespace db {
+
+// An error the database reported; Code is the ORA number when there is one
+// (0 otherwise). Message() is the database's text, e.g.
+// "ORA-01403: no data found".
+class EOracleError : public core::EDatabaseError {
+public:
+  EOracleError(int code, const std::string& message)
+      : core::EDatabaseError(message), code_(code) {}
+  int Code() const { return code_; }
+  std::string ClassName() const override { return "EDBEngineError"; }
+private:
+  int code_;
+};
+
+struct ColumnInfo {
+  std::string name;  // as the database reports it (unquoted aliases upper case)
+  TFieldType type = TFieldType::ftUnknown;
+  int size = 0;       // characters for text columns
+  int precision = 0;  // NUMBER(p,s)
+  int scale = 0;
+  bool required = false;
+};
+
+struct Bind {
+  std::string name;  // without the colon, as written in the statement
+  core::Variant value;  // Null when never set
+  TFieldType type = TFieldType::ftUnknown;
+  TParamType direction = TParamType::ptInput;
+};
+
+struct StatementResult {
+  std::vector<ColumnInfo> columns;        // empty for statements without rows
+  std::vector<std::vector<core::Variant>> rows;
+  int64_t rowsAffected = 0;               // INSERT/UPDATE/DELETE
+};
+
+struct LogEntry {
+  std::string sql;           // the text as the module sent it
+  std::vector<Bind> binds;   // the values bound for the run
+};
+
+class Connection {
+public:
+  virtual ~Connection() = default;
+
+  // Runs one statement (a query, DML, DDL or an anonymous block). Output and
+  // in-out binds get their new values written back into `binds`.
+  virtual StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) = 0;
+
+  virtual void StartTransaction() = 0;  // raises when one is already active
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+
+  // The session user (Oracle's USER), upper case.
+  virtual std::string UserName() const = 0;
+
+  virtual const std::vector<LogEntry>& StatementLog() const = 0;
+  virtual void ClearStatementLog() = 0;
+};
+
+}  // namespace db

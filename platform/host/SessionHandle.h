@@ -1,0 +1,19 @@
+// The host's database session handle: what a host creates and hands to the
+// module's DBSync in place of the original's BDE handle. The host owns it; a
+// TDatabase that attaches keeps a shared reference while attached.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/db/Backend.h"
+
+namespace host {
+
+struct SessionHandle {
+  std::shared_ptr<db::Connection> connection;
+  // The database session that owns the handle; a TDatabase of another session
+  // refuses it with "Database handle owned by a different session".
+  std::string sessionName = "Default";
+};
+
+}  // namespace host
