@@ -1,0 +1,24 @@
+// Builds the host's database in the embedded backend from the schema files
+// in host/schema/ (one file of Oracle DDL per schema, "KORVA.sql",
+// "KORVA_NFE.sql"...), and registers the host's emulated database objects.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Backend.h"
+
+namespace host {
+
+// The folder of the schema files (compiled in; NF_SCHEMA_DIR overrides it at
+// run time through the environment).
+std::string SchemaDirectory();
+
+// Runs the DDL of the named schemas ("KORVA", "KORVA_NFE"...) on the session;
+// an empty list loads every schema file.
+void LoadSchemas(db::Connection& session, const std::vector<std::string>& schemas = {});
+
+// Registers the emulated packages, procedures and functions (idempotent).
+void RegisterHostObjects();
+
+}  // namespace host
