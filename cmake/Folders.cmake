@@ -9,8 +9,9 @@ endfunction()
 # One GoogleTest executable per tests/ folder, each test its own CTest entry so
 # that ctest -j runs them in parallel.
 function(nf_add_test_folders)
-  file(GLOB_RECURSE _tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/*/tests/*.cpp")
-  list(FILTER _tests EXCLUDE REGEX "/build[^/]*/")
+  file(GLOB_RECURSE _tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/*.cpp")
+  list(FILTER _tests INCLUDE REGEX "/tests/[^/]+\\.cpp$")
+  list(FILTER _tests EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/build[^/]*/")
   set(_dirs "")
   foreach(t ${_tests})
     get_filename_component(d ${t} DIRECTORY)

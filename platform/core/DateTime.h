@@ -15,7 +15,9 @@ struct TimeParts {
   uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-// Throws EConvertError for an invalid date or time.
+// Throws EConvertError for an invalid date or time ("Invalid argument to
+// date encode"); years run from 1 to 9999. Decoding a value outside that
+// calendar (or NaN) gives zero parts.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
@@ -51,6 +53,7 @@ private:
 };
 // Replaces the process clock; nullptr restores the system clock.
 void SetClock(std::shared_ptr<Clock> clock);
+// The current clock; the reference is valid until the next SetClock.
 const Clock& CurrentClock();
 TDateTime Now();
 TDateTime Date();

@@ -1,5 +1,11 @@
 // TStringList: an ordered list of lines with optional objects, name=value
 // access and the original's Text, CommaText and Sorted behaviours.
+//
+// Objects are not owned: the list stores the pointers only. Index errors
+// raise EListError "List index out of bounds (n)"; a sorted list refuses
+// Put and Insert ("Operation not allowed on sorted list") and, under
+// dupError, a duplicate ("String list does not allow duplicates").
+// Accented letters sort beside their base letter.
 #pragma once
 #include <functional>
 #include <string>
@@ -56,7 +62,9 @@ public:
   void Sort();
   void CustomSort(const std::function<int(const TStringList&, int, int)>& compare);
 
-  void LoadFromFile(const std::string& path);  // UTF-8 (a BOM is skipped)
+  // UTF-8 (a BOM is skipped). A file that cannot be opened raises
+  // EInOutError and leaves the list as it was.
+  void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const;
 
   std::vector<std::string>::const_iterator begin() const { return items_.begin(); }

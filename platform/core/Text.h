@@ -1,7 +1,8 @@
 // Text routines over UTF-8 strings. The original's strings were UTF-16, and
 // fixed-column printing counts characters: every length, position and width
 // here counts Unicode code points, never bytes. Positions start at 1, as the
-// original's Copy, Pos and Delete.
+// original's Copy, Pos and Delete. Bytes that are not valid UTF-8 count as
+// one Latin-1 character each, so no routine here fails on old text.
 #pragma once
 #include <string>
 #include <string_view>

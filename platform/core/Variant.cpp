@@ -29,6 +29,15 @@ bool IsIntegerTag(VarTypeTag t) {
   }
 }
 
+// Banker's rounding, as the original's Variant-to-integer conversion; false
+// when the value has no 64-bit integer.
+bool RoundToInt64(double d, int64_t& out) {
+  double r = std::nearbyint(d);
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return false;
+  out = static_cast<int64_t>(r);
+  return true;
+}
+
 bool ParseNumber(const std::string& text, double& out) {
   return TryStrToFloat(text, out) || TryStrToFloat(text, out, DotFormatSettings());
 }
@@ -108,16 +117,18 @@ double Variant::AsFloat() const {
 int64_t Variant::AsInt64() const {
   if (IsIntegerTag(tag_)) return tag_ == varBoolean ? (i_ ? -1 : 0) : i_;
   switch (tag_) {
-    case varDouble: case varSingle: case varCurrency: case varDate:
-      // Banker's rounding, as the original's Variant-to-integer conversion.
-      return static_cast<int64_t>(std::nearbyint(d_));
+    case varDouble: case varSingle: case varCurrency: case varDate: {
+      int64_t r;
+      if (RoundToInt64(d_, r)) return r;
+      CastError(tag_, "Int64");
+    }
     case varEmpty:
       return 0;
     case varUString: case varString: case varOleStr: {
       int64_t iv;
       if (TryStrToInt64(s_, iv)) return iv;
       double v;
-      if (ParseNumber(s_, v)) return static_cast<int64_t>(std::nearbyint(v));
+      if (ParseNumber(s_, v) && RoundToInt64(v, iv)) return iv;
       CastError(tag_, "Int64");
     }
     default:
@@ -170,7 +181,14 @@ TDateTime Variant::AsDateTime() const {
 
 bool Variant::operator==(const Variant& o) const {
   if (IsNull() || o.IsNull()) return IsNull() && o.IsNull();
-  if (IsEmpty() || o.IsEmpty()) return IsEmpty() && o.IsEmpty();
+  if (IsEmpty() || o.IsEmpty()) {
+    // Empty reads as "" beside a text and as 0 beside a number.
+    const Variant& other = IsEmpty() ? o : *this;
+    if (other.IsEmpty()) return true;
+    if (other.IsText()) return other.s_.empty();
+    if (other.IsNumeric() || other.IsDate()) return other.AsFloat() == 0.0;
+    return false;
+  }
   if (IsText() && o.IsText()) return s_ == o.s_;
   if (tag_ == varBytes || o.tag_ == varBytes) return tag_ == o.tag_ && s_ == o.s_;
   try {

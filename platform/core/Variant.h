@@ -76,7 +76,8 @@ public:
 
   // Equality as the original's "=" between Variants: Null equals only Null,
   // numbers compare by value, text by exact content; mixed text and number
-  // compare the number against the text converted.
+  // compare the number against the text converted; Empty equals Empty, ""
+  // and 0.
   bool operator==(const Variant& o) const;
   bool operator!=(const Variant& o) const { return !(*this == o); }
   // Orders for sorting and Locate: Null first, then by value.
