@@ -18,8 +18,9 @@ public:
 
 #define NF_EXCEPTION_CLASS(Name, Base)                                         \
   class Name : public Base {                                                   \
+    using BaseType_ = Base;                                                    \
   public:                                                                      \
-    using Base::Base;                                                          \
+    using BaseType_::BaseType_;                                                \
     std::string ClassName() const override { return #Name; }                   \
   };
 

@@ -1,0 +1,57 @@
+// The start-up registration of the SOAP clients and its load-time trigger.
+#include "tms/Registrations.h"
+
+#include <mutex>
+
+#include "tms/misc/ISDM.h"
+#include "tms/misc/ISDMCep.h"
+#include "tms/misc/InvoiceCareServicesSoap.h"
+#include "tms/misc/VisiLog_Rotas_PRO_WSSoap.h"
+#include "tms/pamcard/WSTransacional.h"
+
+namespace nf::tms {
+
+namespace {
+std::vector<std::string>& Ran() {
+  static std::vector<std::string> ran;
+  return ran;
+}
+}  // namespace
+
+const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
+  // The load, invoice, CT-e and MDF-e clients of the transport-management
+  // system are not part of this build yet; each takes its slot here when its
+  // unit lands, so that the order stays the one the services expect.
+  static const std::vector<SoapRegistrationStep> steps{
+      {"ISDMCep", &RegisterISDMCep},
+      {"ICargas", nullptr},
+      {"INFe", nullptr},
+      {"ICTe", nullptr},
+      {"IMDFe", nullptr},
+      {"InvoiceCareServicesSoap", &RegisterInvoiceCareServicesSoap},
+      {"ISDM", &RegisterISDM},
+      {"VisiLog_Rotas_PRO_WSSoap", &RegisterVisiLog_Rotas_PRO_WSSoap},
+      {"WSTransacional", &RegisterWSTransacional},
+  };
+  return steps;
+}
+
+void RegisterSoapClients() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const auto& step : SoapRegistrationSteps()) {
+      if (!step.run) continue;
+      step.run();
+      Ran().push_back(step.service);
+    }
+  });
+}
+
+std::vector<std::string> RegisteredSoapServices() { return Ran(); }
+
+namespace {
+// Runs the registration when the module is loaded, before its start block.
+const bool kRegisteredAtLoad = (RegisterSoapClients(), true);
+}  // namespace
+
+}  // namespace nf::tms

@@ -1,0 +1,27 @@
+// The start-up registration of the module's SOAP clients: every service
+// registers its interface and then its types with the SOAP layer's two
+// registries, in a fixed order, once per process.
+//
+// RegisterSoapClients is idempotent and safe to call from the module's load
+// routine; until that routine exists, a static initializer of this folder
+// calls it when the module is loaded. Unloading undoes nothing.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace nf::tms {
+
+struct SoapRegistrationStep {
+  const char* service;  // the interface name
+  void (*run)();        // nullptr: this build carries no client for the service
+};
+
+// Every step, in load order.
+const std::vector<SoapRegistrationStep>& SoapRegistrationSteps();
+
+void RegisterSoapClients();
+
+// The services whose registration ran, in the order it ran.
+std::vector<std::string> RegisteredSoapServices();
+
+}  // namespace nf::tms

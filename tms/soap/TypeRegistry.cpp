@@ -1,0 +1,108 @@
+// The remotable-type registry and the reader of bracketed information texts.
+#include "tms/soap/TypeRegistry.h"
+
+#include <cctype>
+
+namespace nf::soap {
+
+std::map<std::string, std::string> ParseInfoText(std::string_view info) {
+  std::map<std::string, std::string> out;
+  auto bad = [&] { throw ESOAPDomConvertError("Malformed information text: " + std::string(info)); };
+  size_t i = 0;
+  auto skip = [&] { while (i < info.size() && (info[i] == ' ' || info[i] == ',')) ++i; };
+  skip();
+  if (i == info.size()) return out;
+  if (info[i] != '[') bad();
+  ++i;
+  for (;;) {
+    skip();
+    if (i >= info.size()) bad();
+    if (info[i] == ']') { ++i; break; }
+    size_t start = i;
+    while (i < info.size() && (std::isalnum(static_cast<unsigned char>(info[i])) || info[i] == '_')) ++i;
+    if (i == start || i >= info.size() || info[i] != '=') bad();
+    std::string key(info.substr(start, i - start));
+    ++i;
+    if (i >= info.size() || info[i] != '"') bad();
+    size_t close = info.find('"', i + 1);
+    if (close == std::string_view::npos) bad();
+    out[key] = std::string(info.substr(i + 1, close - i - 1));
+    i = close + 1;
+  }
+  skip();
+  if (i != info.size()) bad();
+  return out;
+}
+
+void TRemotableTypeRegistry::RegisterXSClass(const ClassInfo& cls, const std::string& ns, const std::string& name,
+                                             const std::string& externalName, bool scalar, MultiRefOption multiRef) {
+  for (const auto& e : entries_)
+    if (e.cls == &cls && e.ns == ns && e.name == name && e.externalName == externalName) return;
+  XSTypeEntry e;
+  e.cls = &cls;
+  e.kind = Kind::Class;
+  e.ns = ns;
+  e.name = name;
+  e.externalName = externalName;
+  e.scalar = scalar;
+  e.multiRef = multiRef;
+  entries_.push_back(std::move(e));
+}
+
+void TRemotableTypeRegistry::RegisterXSInfo(const TypeDesc& type, const std::string& ns, const std::string& name,
+                                            const std::string& externalName) {
+  for (const auto& e : entries_)
+    if (e.type == &type && e.ns == ns && e.name == name && e.externalName == externalName) return;
+  XSTypeEntry e;
+  e.type = &type;
+  e.kind = type.kind;
+  e.ns = ns;
+  e.name = name;
+  e.externalName = externalName;
+  entries_.push_back(std::move(e));
+}
+
+void TRemotableTypeRegistry::RegisterExternalPropName(const ClassInfo& cls, const std::string& prop,
+                                                      const std::string& info) {
+  if (!cls.Find(prop)) throw ESOAPDomConvertError("Class " + cls.name + " has no property " + prop);
+  auto parsed = ParseInfoText(info);
+  for (const auto& e : propNames_)
+    if (e.cls == &cls && e.prop == prop && e.info == info) return;
+  ExternalPropEntry e{&cls, prop, info, parsed.count("ArrayItemName") ? parsed["ArrayItemName"] : ""};
+  propNames_.push_back(std::move(e));
+}
+
+const XSTypeEntry* TRemotableTypeRegistry::FindClass(const ClassInfo& cls) const {
+  for (const ClassInfo* c = &cls; c; c = c->parent)
+    for (const auto& e : entries_)
+      if (e.cls == c) return &e;
+  return nullptr;
+}
+
+const XSTypeEntry* TRemotableTypeRegistry::FindType(const TypeDesc& type) const {
+  for (const auto& e : entries_)
+    if (e.type == &type) return &e;
+  return nullptr;
+}
+
+std::vector<const XSTypeEntry*> TRemotableTypeRegistry::Find(const std::string& ns, const std::string& xmlName,
+                                                             Kind kind) const {
+  std::vector<const XSTypeEntry*> out;
+  for (const auto& e : entries_)
+    if (e.ns == ns && e.XmlName() == xmlName && e.kind == kind) out.push_back(&e);
+  return out;
+}
+
+std::string TRemotableTypeRegistry::ArrayItemName(const ClassInfo& cls, const std::string& prop) const {
+  for (const ClassInfo* c = &cls; c; c = c->parent)
+    for (auto it = propNames_.rbegin(); it != propNames_.rend(); ++it)
+      if (it->cls == c && it->prop == prop && !it->arrayItemName.empty()) return it->arrayItemName;
+  return "";
+}
+
+TRemotableTypeRegistry& RemClassRegistry() {
+  static TRemotableTypeRegistry registry;
+  return registry;
+}
+
+}  // namespace nf::soap

@@ -1,0 +1,107 @@
+// What the reader refuses (DTDs, deep nesting, broken XML) and how the writer
+// keeps characters that the message encoding cannot hold.
+#include <gtest/gtest.h>
+
+#include "tms/soap/SoapXml.h"
+#include "tms/soap/TypeRegistry.h"
+
+namespace nf::soap::test {
+
+std::string Nested(size_t depth) {
+  std::string s;
+  for (size_t i = 0; i < depth; ++i) s += "<a>";
+  for (size_t i = 0; i < depth; ++i) s += "</a>";
+  return s;
+}
+
+std::string RefusalOf(std::string_view text, ReaderLimits limits = {}) {
+  pugi::xml_document doc;
+  try {
+    LoadSoapDocument(doc, text, limits);
+  } catch (const ESOAPDomConvertError& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+TEST(ReaderSafety, RefusesWhatItMustNotProcess) {
+  ReaderLimits small;
+  small.maxDepth = 10;
+  small.maxBytes = 1000;
+  struct Case {
+    const char* name;
+    std::string text;
+    ReaderLimits limits;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"entity expansion through a DTD",
+       "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;\">]><r>&lol2;</r>",
+       {}, "SOAP message with a DOCTYPE refused"},
+      {"external entity",
+       "<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]><r>&xxe;</r>", {},
+       "SOAP message with a DOCTYPE refused"},
+      {"nesting beyond the limit", Nested(11), small, "SOAP message nested deeper than 10 levels refused"},
+      {"nesting at the limit", Nested(10), small, ""},
+      {"siblings do not add depth", "<r>" + Nested(9) + Nested(9) + "</r>", small, ""},
+      {"too large", std::string(1001, ' '), small, "SOAP message larger than 1000 bytes refused"},
+      {"broken XML", "<r><a></r>", {}, "Invalid XML in SOAP message: Start-end tags mismatch at offset 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RefusalOf(c.text, c.limits), c.refusal);
+  }
+}
+
+TEST(ReaderSafety, NamespacesResolveByUriNotByPrefix) {
+  pugi::xml_document doc;
+  LoadSoapDocument(doc,
+                   "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><b xmlns=\"urn:x\">"
+                   "<v xmlns:nil=\"http://www.w3.org/2001/XMLSchema-instance\" nil:nil=\"true\"/>"
+                   "<w xmlns:i=\"urn:other\" i:nil=\"true\"/></b></e:Envelope>");
+  auto env = doc.document_element();
+  EXPECT_EQ(NamespaceOf(env), kSoapEnvNs);
+  EXPECT_EQ(LocalName(env), "Envelope");
+  auto b = env.first_child();
+  EXPECT_EQ(NamespaceOf(b), "urn:x");
+  EXPECT_TRUE(IsNil(b.child("v")));
+  EXPECT_FALSE(IsNil(b.child("w")));
+}
+
+// A self-referencing contract, as a linked list.
+class No : public TRemotable {
+  NF_REMOTABLE(No)
+public:
+  std::unique_ptr<No> FProximo;
+  bool FProximo_Specified = false;
+};
+const ClassInfo& No::StaticClassInfo() {
+  static const ClassInfo info =
+      ClassBuilder<No>("No").Prop("Proximo", &No::FProximo, efOptional | efNillable, &No::FProximo_Specified).Build();
+  return info;
+}
+
+TEST(ReaderSafety, ReferenceLoopsEndAtTheDepthLimit) {
+  RemClassRegistry().RegisterXSClass(No::StaticClassInfo(), "urn:teste-no", "No");
+  No chain;
+  ObjectFromXml("<No><Proximo href=\"#b\"/><x id=\"b\"><Proximo/></x></No>", chain);
+  ASSERT_TRUE(chain.FProximo);
+  EXPECT_TRUE(chain.FProximo->FProximo);
+  No loop;
+  try {
+    ObjectFromXml("<No id=\"a\"><Proximo href=\"#a\"/></No>", loop);
+    ADD_FAILURE() << "accepted";
+  } catch (const ESOAPDomConvertError& e) {
+    EXPECT_EQ(e.Message(), "SOAP message nested deeper than 128 levels refused");
+  }
+}
+
+TEST(WriterEncoding, Latin1MessagesKeepEveryCharacter) {
+  pugi::xml_document doc;
+  doc.append_child("r").text().set("São €");
+  EXPECT_EQ(SaveSoapDocument(doc, "ISO-8859-1"),
+            std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>S\xE3o &#8364;</r>"));
+  EXPECT_EQ(SaveSoapDocument(doc, "utf-8"), "<?xml version=\"1.0\" encoding=\"utf-8\"?><r>São €</r>");
+}
+
+}  // namespace nf::soap::test

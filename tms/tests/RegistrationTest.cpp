@@ -1,0 +1,126 @@
+// The start-up registration: order, counts, and what each service declares.
+#include <gtest/gtest.h>
+
+#include "tms/Registrations.h"
+#include "tms/misc/ISDM.h"
+#include "tms/misc/ISDMCep.h"
+#include "tms/misc/InvoiceCareServicesSoap.h"
+#include "tms/misc/VisiLog_Rotas_PRO_WSSoap.h"
+#include "tms/pamcard/WSTransacional.h"
+#include "tms/soap/SoapXml.h"
+#include "tms/soap/TypeRegistry.h"
+
+namespace nf::tms::test {
+
+using namespace soap;
+
+const std::vector<std::string> kBuilt{"ISDMCep", "InvoiceCareServicesSoap", "ISDM", "VisiLog_Rotas_PRO_WSSoap",
+                                      "WSTransacional"};
+
+TEST(Registration, RanAtLoadInTheServicesOrder) {
+  // Ran already when the module was loaded, before any test.
+  EXPECT_EQ(RegisteredSoapServices(), kBuilt);
+  std::vector<std::string> steps;
+  for (const auto& s : SoapRegistrationSteps()) steps.push_back(s.service);
+  EXPECT_EQ(steps, (std::vector<std::string>{"ISDMCep", "ICargas", "INFe", "ICTe", "IMDFe", "InvoiceCareServicesSoap",
+                                             "ISDM", "VisiLog_Rotas_PRO_WSSoap", "WSTransacional"}));
+  auto names = InvRegistry().InterfaceNames();
+  ASSERT_GE(names.size(), kBuilt.size());
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), kBuilt);
+}
+
+TEST(Registration, TypesInterfaceFirstThenTypesInOrder) {
+  const auto& entries = RemClassRegistry().Entries();
+  ASSERT_GE(entries.size(), 9u);
+  struct Expected {
+    const char* name;
+    std::string ns;
+    Kind kind;
+  };
+  const Expected expected[] = {
+      {"CepStruct", "urn:ActionWebService", Kind::Class},
+      {"CepStructArray", "urn:ActionWebService", Kind::Array},
+      {"ObterDadosNFeResult", kWcfServiceNs, Kind::Text},
+      {"ObterListagemNFeResult", kWcfServiceNs, Kind::Text},
+      {"NFeStruct", "urn:U_SDM", Kind::Class},
+      {"NFeStructArray", "urn:U_SDM", Kind::Array},
+      {"responseTO", kPamcardNs, Kind::Array},
+      {"requestTO", kPamcardNs, Kind::Class},
+      {"fieldTO", kPamcardNs, Kind::Class},
+  };
+  for (size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(entries[i].name, expected[i].name);
+    EXPECT_EQ(entries[i].XmlName(), expected[i].name);
+    EXPECT_EQ(entries[i].ns, expected[i].ns);
+    EXPECT_EQ(entries[i].kind, expected[i].kind);
+  }
+  const auto& props = RemClassRegistry().ExternalPropNames();
+  ASSERT_FALSE(props.empty());
+  EXPECT_EQ(props[0].cls, &requestTO::StaticClassInfo());
+  EXPECT_EQ(props[0].prop, "fields");
+  EXPECT_EQ(props[0].arrayItemName, "fields");
+}
+
+TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
+  struct Expected {
+    const char* intf;
+    std::string ns;
+    std::string encoding;
+    std::string op;
+    std::string action;
+    bool document;
+    size_t operations;
+  };
+  const Expected expected[] = {
+      {"ISDMCep", "urn:U_SDM-ISDMCep", "utf-8", "ConsultaCep", "urn:U_SDM-ISDMCep#ConsultaCep", false, 9},
+      {"ISDM", "urn:U_SDM-ISDM", "utf-8", "AS_GetRecords", "urn:U_SDM-ISDM#AS_GetRecords", false, 9},
+      {"InvoiceCareServicesSoap", "http://tempuri.org/", "utf-8", "ObterListagemNFe",
+       "http://tempuri.org/ObterListagemNFe", true, 2},
+      {"VisiLog_Rotas_PRO_WSSoap", "http://tempuri.org/", "utf-8", "getRotasPer", "http://tempuri.org/getRotasPer",
+       true, 3},
+      {"WSTransacional", kPamcardNs, "", "execute", "", true, 1},
+  };
+  for (const auto& x : expected) {
+    SCOPED_TRACE(x.intf);
+    const InterfaceEntry& e = InvRegistry().Get(x.intf);
+    EXPECT_EQ(e.ns, x.ns);
+    EXPECT_EQ(e.encoding, x.encoding);
+    EXPECT_EQ(e.SOAPActionOf(x.op), x.action);
+    EXPECT_EQ(e.IsDocument(), x.document);
+    EXPECT_EQ(e.methods.size(), x.operations);
+  }
+  EXPECT_EQ(InvRegistry().Get("ISDMCep").methods[7].decl->name, "ConsultaCep");
+  EXPECT_EQ(InvRegistry().Get("ISDM").methods[0].decl->name, "AS_ApplyUpdates");
+  EXPECT_EQ(InvRegistry().Find("ICargas"), nullptr);
+  EXPECT_THROW(InvRegistry().Get("ICargas"), ESOAPDomConvertError);
+}
+
+TEST(Registration, FreightPaymentOperationInfo) {
+  std::vector<std::string> calls;
+  for (const auto& r : InvRegistry().Log())
+    if (r.intf == "WSTransacional") calls.push_back(r.call + " " + r.method + " " + r.param);
+  EXPECT_EQ(calls, (std::vector<std::string>{"RegisterInterface  ", "RegisterDefaultSOAPAction  ",
+                                             "RegisterInvokeOptions  ", "RegisterMethodInfo execute ",
+                                             "RegisterParamInfo execute arg0", "RegisterParamInfo execute return"}));
+  const MethodEntry& m = InvRegistry().Get("WSTransacional").Method("execute");
+  EXPECT_EQ(m.info, "[ReturnName=\"return\"]");
+  EXPECT_EQ(m.returnName, "return");
+  EXPECT_EQ(m.params[0].flags, efUnqualified);
+  EXPECT_EQ(m.result.arrayItemName, "fields");
+  EXPECT_EQ(m.result.flags, efUnqualified);
+}
+
+TEST(Registration, RunningAgainChangesNothing) {
+  const size_t types = RemClassRegistry().Entries().size();
+  const size_t interfaces = InvRegistry().InterfaceNames().size();
+  RegisterSoapClients();
+  RegisterWSTransacional();  // also each step on its own
+  RegisterISDMCep();
+  EXPECT_EQ(RemClassRegistry().Entries().size(), types);
+  EXPECT_EQ(RegisteredSoapServices(), kBuilt);
+  EXPECT_EQ(InvRegistry().InterfaceNames().size(), interfaces);
+  EXPECT_EQ(InvRegistry().Get("WSTransacional").Method("execute").result.arrayItemName, "fields");
+}
+
+}  // namespace nf::tms::test
