@@ -38,11 +38,19 @@ public:
   void RegisterProcedure(const std::string& qualifiedName, HostProcedure proc);
   const HostFunction* FindFunction(const std::string& qualifiedName) const;
   const HostProcedure* FindProcedure(const std::string& qualifiedName) const;
-  void Clear();  // tests
+  void Clear();  // tests: forgets the registered objects (not session variables)
+
+  // The package variables of one session (the current company, the
+  // replication mode...), by name, case-insensitive. A variable never set
+  // reads as Null. They live until the session closes (ForgetSession).
+  core::Variant SessionVariable(const Connection& session, const std::string& name) const;
+  void SetSessionVariable(const Connection& session, const std::string& name, core::Variant value);
+  void ForgetSession(const Connection& session);  // called by a closing session
 
 private:
   std::map<std::string, HostFunction> functions_;
   std::map<std::string, HostProcedure> procedures_;
+  std::map<const Connection*, std::map<std::string, core::Variant>> sessions_;
 };
 
 }  // namespace db

@@ -1,0 +1,327 @@
+// TDataSet: the in-memory record set behind TQuery, with the original's
+// navigation, editing states, events, cached updates, filters, Locate,
+// bookmarks and data sources. TDataSource and TDataLink connect it to
+// data-aware controls and to detail queries.
+//
+// Dataset states
+//
+//            Open                Edit / Insert / Append
+//   INACTIVE -----> BROWSE  ------------------------------>  EDIT / INSERT
+//       ^             |  ^   <-- Post (record kept) ----------    |
+//       |   Close     |  |   <-- Cancel (record dropped) ---------+
+//       +-------------+  |
+//                        +-- navigation, Locate, GotoBookmark (an open edit
+//                            is posted first when modified, else cancelled)
+//
+// Edit on an empty dataset inserts. Delete removes the current record (in
+// insert state it cancels). Next at the last record sets Eof and keeps the
+// last record current; Prior at the first sets Bof; Last sets Eof and First
+// sets Bof, as the original does.
+//
+// Cached updates (per record; only while CachedUpdates is true)
+//
+//   UNMODIFIED --Post(edit)--> MODIFIED --Delete--> DELETED (hidden)
+//   (new)      --Post(insert)--> INSERTED --Delete--> gone
+//   ApplyUpdates: runs the update statement of every record that is not
+//       UNMODIFIED, in record order; the states stay as they are (a failure
+//       leaves them all pending, so a rollback and a second ApplyUpdates run
+//       every statement again).
+//   CommitUpdates: MODIFIED, INSERTED -> UNMODIFIED; DELETED records go.
+//   CancelUpdates: MODIFIED, DELETED -> UNMODIFIED with the fetched values;
+//       INSERTED records go.
+// Without cached updates, Post and Delete run the update statement at once.
+//
+// Pointers: a TDataSource and a TDataLink keep raw pointers to each other and
+// to the dataset; whichever is destroyed first detaches itself.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/StringList.h"
+#include "platform/core/Variant.h"
+#include "platform/db/Backend.h"
+#include "platform/db/Fields.h"
+
+namespace db {
+
+enum class TDataSetState {
+  dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
+  dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+};
+std::string DataSetStateName(TDataSetState s);  // "dsBrowse"...
+
+enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+
+// Locate options.
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+// Filter options.
+enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = int;
+// UpdateRecordTypes: which cached records are visible.
+enum TUpdateRecordType { rtModified = 1, rtInserted = 2, rtDeleted = 4, rtUnmodified = 8 };
+using TUpdateRecordTypes = int;
+
+// A record's identity within one open dataset; 0 is no bookmark.
+struct TBookmark {
+  int64_t id = 0;
+  bool operator==(const TBookmark&) const = default;
+  explicit operator bool() const { return id != 0; }
+};
+
+class TDataSet;
+class TDataLink;
+
+class TDataSource {
+public:
+  TDataSource() = default;
+  explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+  ~TDataSource();
+  TDataSource(const TDataSource&) = delete;
+  TDataSource& operator=(const TDataSource&) = delete;
+
+  std::string Name;
+  std::string ClassName() const { return "TDataSource"; }
+  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(TDataSet* ds);  // the dataset must outlive the link or detach
+  TDataSetState State() const;
+  bool Enabled = true;
+  bool AutoEdit = true;
+
+  std::function<void(TDataSource&, TField*)> OnDataChange;  // field: nullptr for record moves
+  std::function<void(TDataSource&)> OnStateChange;
+  std::function<void(TDataSource&)> OnUpdateData;  // before a post: push pending edits
+
+  // Puts the dataset in edit state when AutoEdit allows.
+  void Edit();
+
+private:
+  friend class TDataSet;
+  friend class TDataLink;
+  enum class Event { ActiveChanged, StateChanged, DataSetChanged, Scrolled, RecordChanged, UpdateData };
+  void Notify(Event e, TField* field);
+  TDataSet* dataSet_ = nullptr;
+  std::vector<TDataLink*> links_;
+  TDataSetState lastState_ = TDataSetState::dsInactive;
+};
+
+// The listener of a data source. Data-aware controls and detail queries derive
+// from it and override the hooks they need.
+class TDataLink {
+public:
+  TDataLink() = default;
+  virtual ~TDataLink();
+  TDataLink(const TDataLink&) = delete;
+  TDataLink& operator=(const TDataLink&) = delete;
+
+  TDataSource* DataSource() const { return dataSource_; }
+  void SetDataSource(TDataSource* ds);
+  TDataSet* DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
+  bool Active() const;
+  bool Editing() const;
+  // Puts the dataset in edit state (through the data source's AutoEdit);
+  // true when it is in edit or insert state afterwards.
+  bool Edit();
+
+protected:
+  friend class TDataSource;
+  virtual void ActiveChanged() {}
+  virtual void EditingChanged() {}
+  virtual void DataSetChanged() { RecordChanged(nullptr); }
+  virtual void DataSetScrolled() { DataSetChanged(); }
+  virtual void RecordChanged(TField* field) {}
+  virtual void UpdateData() {}
+
+private:
+  TDataSource* dataSource_ = nullptr;
+};
+
+class TDataSet {
+public:
+  TDataSet();
+  virtual ~TDataSet();
+  TDataSet(const TDataSet&) = delete;
+  TDataSet& operator=(const TDataSet&) = delete;
+
+  std::string Name;  // prefixes error messages ("Q_NFe: Field 'X' not found")
+  virtual std::string ClassName() const { return "TDataSet"; }
+
+  // --- opening -------------------------------------------------------------
+  void Open();
+  void Close();
+  bool Active() const { return state_ != TDataSetState::dsInactive; }
+  void SetActive(bool a) { a ? Open() : Close(); }
+  TDataSetState State() const { return state_; }
+
+  // --- fields ----------------------------------------------------------------
+  TFields& Fields() { return fields_; }
+  int FieldCount() const { return fields_.Count(); }
+  TField* FindField(const std::string& name) const { return fields_.FindField(name); }
+  // Raises EDatabaseError "Field 'X' not found" (prefixed with Name).
+  TField& FieldByName(const std::string& name) const;
+  TField& FieldByNumber(int fieldNo) const { return fields_[fieldNo - 1]; }
+  void GetFieldNames(std::vector<std::string>& out) const;
+  void GetFieldNames(core::TStringList& out) const;
+  core::Variant FieldValue(const std::string& name) const { return FieldByName(name).Value(); }
+  // A calculated field, filled by OnCalcFields; declare before Open.
+  void AddCalculatedField(const std::string& name, TFieldType type, int size = 0);
+
+  // --- navigation --------------------------------------------------------------
+  void First();
+  void Last();
+  void Next() { MoveBy(1); }
+  void Prior() { MoveBy(-1); }
+  int MoveBy(int distance);  // the distance moved
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  bool IsEmpty() const;
+  int RecordCount() const;  // visible records (after filters)
+  int RecNo() const;        // 1-based; 0 when empty or in insert state
+  void SetRecNo(int recNo);
+
+  // --- editing -----------------------------------------------------------------
+  void Edit();
+  void Insert();
+  void Append();
+  void Post();
+  void Cancel();
+  void Delete();
+  bool Modified() const { return modified_; }
+  virtual bool CanModify() const { return true; }
+  void CheckBrowseMode();  // posts a modified edit, cancels an untouched one
+  TUpdateStatus UpdateStatus() const;
+
+  // --- cached updates ------------------------------------------------------------
+  bool CachedUpdates = false;
+  TUpdateRecordTypes UpdateRecordTypes = rtModified | rtInserted | rtUnmodified;
+  bool UpdatesPending() const;
+  void ApplyUpdates();
+  void CommitUpdates();
+  void CancelUpdates();
+  void RevertRecord();  // the current record's cached change only
+
+  // --- searching, filters, bookmarks ------------------------------------------------
+  // keyFields separated by ";"; one value per key field. Moves to the first
+  // matching record and returns true; false leaves the cursor where it was.
+  bool Locate(const std::string& keyFields, const std::vector<core::Variant>& keyValues,
+              TLocateOptions options = 0);
+  bool Locate(const std::string& keyFields, const core::Variant& keyValue,
+              TLocateOptions options = 0) {
+    return Locate(keyFields, std::vector<core::Variant>{keyValue}, options);
+  }
+  // The result field of the first match without moving; Null when none.
+  core::Variant Lookup(const std::string& keyFields, const std::vector<core::Variant>& keyValues,
+                       const std::string& resultField);
+  core::Variant Lookup(const std::string& keyFields, const core::Variant& keyValue,
+                       const std::string& resultField) {
+    return Lookup(keyFields, std::vector<core::Variant>{keyValue}, resultField);
+  }
+
+  // Filter expressions: comparisons (= <> < > <= >=) of a field with a
+  // quoted text, a number or NULL, joined by AND, OR, NOT and parentheses;
+  // a text ending in "*" matches as a prefix unless foNoPartialCompare.
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(const std::string& f);
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool f);
+  TFilterOptions FilterOptions() const { return filterOptions_; }
+  void SetFilterOptions(TFilterOptions o);
+  std::function<void(TDataSet&, bool& accept)> OnFilterRecord;
+  // Re-reads the filters (after OnFilterRecord's conditions changed).
+  void Refilter();
+
+  TBookmark GetBookmark() const;
+  TBookmark Bookmark() const { return GetBookmark(); }
+  // Raises EDatabaseError "Record not found" when the record is gone or hidden.
+  void GotoBookmark(const TBookmark& b);
+  void SetBookmark(const TBookmark& b) { GotoBookmark(b); }
+  bool BookmarkValid(const TBookmark& b) const;
+  void FreeBookmark(TBookmark& b) { b = TBookmark{}; }
+
+  // --- data-aware controls ----------------------------------------------------------
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+
+  // --- events ---------------------------------------------------------------------------
+  using Event = std::function<void(TDataSet&)>;
+  Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  Event BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  Event BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  Event OnNewRecord, OnCalcFields;
+
+  // --- for fields ---------------------------------------------------------------------
+  const core::Variant& FieldData(int index) const;
+  core::Variant FieldOldData(int index) const;
+  void SetFieldData(TField& field, const core::Variant& v);
+  [[noreturn]] void Error(const std::string& message) const;  // EDatabaseError, Name-prefixed
+
+protected:
+  // Fetches the rows; columns describe the data fields.
+  virtual StatementResult InternalOpen() = 0;
+  virtual void InternalClose() {}
+  // Writes one record's change to the database (Post without cached updates,
+  // and ApplyUpdates); `values` and `oldValues` are in field order. The base
+  // refuses ("Cannot modify a read-only dataset").
+  virtual void ApplyRecord(TUpdateKind kind, const std::vector<core::Variant>& values,
+                           const std::vector<core::Variant>& oldValues);
+  void CheckActive() const;
+  void CheckInactive() const;
+
+private:
+  friend class TDataSource;
+  struct Record {
+    std::vector<core::Variant> values;
+    std::vector<core::Variant> old;  // as fetched or last committed; Null for new
+    TUpdateStatus status = TUpdateStatus::usUnmodified;
+    int64_t id = 0;
+  };
+  struct FilterNode;
+  struct CalcFieldDef { std::string name; TFieldType type; int size; };
+
+  bool Accepts(Record& r);
+  bool VisibleStatus(const Record& r) const;
+  void RebuildView(const Record* keep);
+  int ViewIndexOf(const Record* r) const;
+  Record* Current() const;
+  void CalcRecord(Record& r);
+  void SetState(TDataSetState s);
+  void DataEvent(TDataSource::Event e, TField* field = nullptr);
+  void Fire(const Event& e) { if (e) e(*this); }
+  void ScrollTo(int viewIndex);
+  void BeginInsert(bool append);
+  void ResetEditFlags();
+  void RemoveRecord(Record* r);
+  void CompileFilter();
+  bool EvalFilter(const FilterNode& node, const Record& r) const;
+  bool MatchKeys(const Record& r, const std::vector<int>& idx, const std::vector<core::Variant>& v,
+                 TLocateOptions options) const;
+  std::vector<int> KeyIndexes(const std::string& keyFields) const;
+
+  TDataSetState state_ = TDataSetState::dsInactive;
+  TFields fields_;
+  std::vector<CalcFieldDef> calcDefs_;
+  std::vector<std::unique_ptr<Record>> records_;
+  std::vector<Record*> view_;
+  int cur_ = -1;  // index into view_
+  bool bof_ = true, eof_ = true;
+  std::vector<core::Variant> buffer_;  // edit/insert buffer
+  int insertAt_ = -1;                  // view index the new record goes before; -1 appends
+  bool modified_ = false;
+  const Record* probe_ = nullptr;      // the record a filter or calculation reads
+  int64_t nextId_ = 1;
+  std::string filter_;
+  bool filtered_ = false;
+  TFilterOptions filterOptions_ = 0;
+  std::shared_ptr<FilterNode> filterTree_;
+  int disableCount_ = 0;
+  bool pendingChange_ = false;
+  std::vector<TDataSource*> sources_;
+};
+
+}  // namespace db

@@ -1,0 +1,170 @@
+// TParam, TParams and the SQL parameter parser.
+#include "platform/db/Params.h"
+
+#include <cmath>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+#include "platform/db/Fields.h"
+
+namespace db {
+
+void TParam::Clear() { value_ = core::Variant::Null(); }
+
+void TParam::SetValue(const core::Variant& v) {
+  value_ = v.IsEmpty() ? core::Variant::Null() : v;
+  bound_ = true;
+  if (dataType_ == TFieldType::ftUnknown) {
+    switch (v.VarType()) {
+      case core::varSmallint: dataType_ = TFieldType::ftSmallint; break;
+      case core::varInteger: dataType_ = TFieldType::ftInteger; break;
+      case core::varInt64: dataType_ = TFieldType::ftLargeint; break;
+      case core::varDouble: case core::varSingle: dataType_ = TFieldType::ftFloat; break;
+      case core::varCurrency: dataType_ = TFieldType::ftCurrency; break;
+      case core::varDate: dataType_ = TFieldType::ftDateTime; break;
+      case core::varBoolean: dataType_ = TFieldType::ftBoolean; break;
+      case core::varBytes: dataType_ = TFieldType::ftBlob; break;
+      case core::varUString: case core::varString: case core::varOleStr:
+        dataType_ = TFieldType::ftString; break;
+      default: break;
+    }
+  }
+}
+
+void TParam::SetAsString(const std::string& s) { dataType_ = TFieldType::ftString; value_ = s; bound_ = true; }
+void TParam::SetAsInteger(int64_t v) { dataType_ = TFieldType::ftInteger; value_ = core::Variant(v); bound_ = true; }
+void TParam::SetAsSmallInt(int v) { dataType_ = TFieldType::ftSmallint; value_ = core::Variant(v); bound_ = true; }
+void TParam::SetAsFloat(double v) { dataType_ = TFieldType::ftFloat; value_ = v; bound_ = true; }
+void TParam::SetAsCurrency(double v) { dataType_ = TFieldType::ftCurrency; value_ = core::Variant::FromCurrency(v); bound_ = true; }
+void TParam::SetAsDateTime(core::TDateTime v) { dataType_ = TFieldType::ftDateTime; value_ = core::Variant::FromDate(v); bound_ = true; }
+void TParam::SetAsDate(core::TDateTime v) { dataType_ = TFieldType::ftDate; value_ = core::Variant::FromDate(core::DateOf(v)); bound_ = true; }
+void TParam::SetAsBoolean(bool v) { dataType_ = TFieldType::ftBoolean; value_ = v; bound_ = true; }
+void TParam::SetAsMemo(const std::string& s) { dataType_ = TFieldType::ftMemo; value_ = s; bound_ = true; }
+void TParam::SetAsBlob(const std::string& bytes) { dataType_ = TFieldType::ftBlob; value_ = core::Variant::FromBytes(bytes); bound_ = true; }
+
+void TParam::AssignField(const TField& field) {
+  dataType_ = field.DataType();
+  value_ = field.IsNull() ? core::Variant::Null() : field.Value();
+  bound_ = true;
+}
+
+std::string TParam::AsString() const { return IsNull() ? std::string() : value_.AsString(); }
+int64_t TParam::AsInteger() const {
+  if (IsNull()) return 0;
+  if (value_.VarType() == core::varDouble || value_.VarType() == core::varCurrency)
+    return static_cast<int64_t>(std::nearbyint(value_.AsFloat()));
+  return value_.AsInt64();
+}
+double TParam::AsFloat() const { return IsNull() ? 0.0 : value_.AsFloat(); }
+core::TDateTime TParam::AsDateTime() const { return IsNull() ? 0.0 : value_.AsDateTime(); }
+bool TParam::AsBoolean() const { return IsNull() ? false : value_.AsBoolean(); }
+
+Bind TParam::ToBind() const {
+  Bind b;
+  b.name = name_;
+  b.value = IsNull() ? core::Variant::Null() : value_;
+  b.type = dataType_;
+  b.direction = paramType_ == TParamType::ptUnknown ? TParamType::ptInput : paramType_;
+  return b;
+}
+
+TParam& TParams::operator[](int i) {
+  if (i < 0 || i >= Count())
+    throw core::EListError("List index out of bounds (" + std::to_string(i) + ")");
+  return items_[static_cast<size_t>(i)];
+}
+const TParam& TParams::operator[](int i) const {
+  return const_cast<TParams&>(*this)[i];
+}
+
+TParam* TParams::FindParam(const std::string& name) {
+  for (auto& p : items_)
+    if (core::SameText(p.Name(), name)) return &p;
+  return nullptr;
+}
+const TParam* TParams::FindParam(const std::string& name) const {
+  return const_cast<TParams&>(*this).FindParam(name);
+}
+
+TParam& TParams::ParamByName(const std::string& name) {
+  if (TParam* p = FindParam(name)) return *p;
+  std::string prefix = OwnerName.empty() ? std::string() : OwnerName + ": ";
+  throw core::EDatabaseError(prefix + "Parameter '" + name + "' not found");
+}
+
+TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamType paramType) {
+  items_.emplace_back(name, type, paramType);
+  return items_.back();
+}
+
+void TParams::AssignValues(const TParams& other) {
+  for (auto& p : items_) {
+    const TParam* o = other.FindParam(p.Name());
+    if (!o) continue;
+    std::string keepName = p.Name();
+    p = *o;
+    p.SetName(keepName);
+  }
+}
+
+std::vector<Bind> TParams::ToBinds() const {
+  std::vector<Bind> out;
+  out.reserve(items_.size());
+  for (const auto& p : items_) out.push_back(p.ToBind());
+  return out;
+}
+
+namespace {
+
+bool IsNameStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c >= 0x80;
+}
+bool IsNameChar(unsigned char c) { return IsNameStart(c) || c == '$' || c == '#'; }
+
+}  // namespace
+
+ParsedSQL ParseSQLParams(const std::string& sql) {
+  ParsedSQL out;
+  out.text.reserve(sql.size());
+  char quote = 0;  // the quote character of the open literal, 0 outside
+  const size_t n = sql.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = sql[i];
+    if (quote) {
+      out.text += c;
+      if (c == quote) quote = 0;  // '' reopens at once: harmless for the scan
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`') {
+      quote = c;
+      out.text += c;
+      continue;
+    }
+    if (c != ':') {
+      out.text += c;
+      continue;
+    }
+    if (i + 1 < n && sql[i + 1] == ':') {
+      out.text += ':';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j >= n || !IsNameStart(static_cast<unsigned char>(sql[j]))) {
+      out.text += c;
+      continue;
+    }
+    while (j < n && IsNameChar(static_cast<unsigned char>(sql[j]))) ++j;
+    std::string name = sql.substr(i + 1, j - i - 1);
+    bool seen = false;
+    for (const auto& k : out.names)
+      if (core::SameText(k, name)) { seen = true; break; }
+    if (!seen) out.names.push_back(name);
+    out.text.append(sql, i, j - i);
+    i = j - 1;
+  }
+  return out;
+}
+
+}  // namespace db

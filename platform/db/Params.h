@@ -1,0 +1,119 @@
+// Statement parameters: TParam, TParams and the parser that finds the named
+// parameters of an SQL text the way the original's query component does.
+//
+// Parsing rules: ":name" outside a quoted stretch ('...', "...", `...`) is a
+// parameter; a repeated name is one parameter; "::" stands for one literal
+// colon (the text sent to the database carries a single ":"); a colon not
+// followed by a name (":=") is left alone. Comments are not special: a
+// ":name" inside a comment is a parameter, which is why disabled SQL blocks
+// double their colons.
+//
+// A parameter never assigned binds NULL.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/Variant.h"
+#include "platform/db/Backend.h"
+#include "platform/db/FieldTypes.h"
+
+namespace db {
+
+class TField;
+
+class TParam {
+public:
+  TParam() = default;
+  TParam(std::string name, TFieldType type = TFieldType::ftUnknown,
+         TParamType paramType = TParamType::ptInput)
+      : name_(std::move(name)), dataType_(type), paramType_(paramType) {}
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& n) { name_ = n; }
+  TFieldType DataType() const { return dataType_; }
+  void SetDataType(TFieldType t) { dataType_ = t; }
+  TParamType ParamType() const { return paramType_; }
+  void SetParamType(TParamType t) { paramType_ = t; }
+  // True once a value was assigned (a master data source then leaves the
+  // parameter alone).
+  bool Bound() const { return bound_; }
+  void SetBound(bool b) { bound_ = b; }
+
+  bool IsNull() const { return value_.IsNullOrEmpty(); }
+  void Clear();  // Null; type and binding kept
+
+  const core::Variant& Value() const { return value_; }
+  void SetValue(const core::Variant& v);
+
+  // Typed assignment sets the data type as the original does.
+  void SetAsString(const std::string& s);
+  void SetAsInteger(int64_t v);
+  void SetAsSmallInt(int v);
+  void SetAsFloat(double v);
+  void SetAsCurrency(double v);
+  void SetAsDateTime(core::TDateTime v);
+  void SetAsDate(core::TDateTime v);
+  void SetAsBoolean(bool v);
+  void SetAsMemo(const std::string& s);   // CLOB
+  void SetAsBlob(const std::string& bytes);  // BLOB (raw bytes)
+  void AssignField(const TField& field);     // value and type of a field
+
+  // Readers follow the field rules: Null reads as "", 0 or false.
+  std::string AsString() const;
+  int64_t AsInteger() const;
+  double AsFloat() const;
+  core::TDateTime AsDateTime() const;
+  bool AsBoolean() const;
+
+  Bind ToBind() const;
+
+private:
+  std::string name_;
+  TFieldType dataType_ = TFieldType::ftUnknown;
+  TParamType paramType_ = TParamType::ptInput;
+  core::Variant value_ = core::Variant::Null();
+  bool bound_ = false;
+};
+
+// An ordered list of parameters; names compare case-insensitively.
+// References returned stay valid until the list is changed.
+class TParams {
+public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  TParam& operator[](int i);
+  const TParam& operator[](int i) const;
+  TParam& Items(int i) { return (*this)[i]; }
+
+  // nullptr when absent.
+  TParam* FindParam(const std::string& name);
+  const TParam* FindParam(const std::string& name) const;
+  // Raises EDatabaseError "Parameter 'X' not found" (prefixed with the owner's
+  // name when it has one) when absent.
+  TParam& ParamByName(const std::string& name);
+
+  TParam& CreateParam(TFieldType type, const std::string& name, TParamType paramType);
+  void Add(TParam p) { items_.push_back(std::move(p)); }
+  void Clear() { items_.clear(); }
+  // Values (and types) of same-named parameters of `other` are copied over.
+  void AssignValues(const TParams& other);
+
+  std::vector<Bind> ToBinds() const;
+
+  std::string OwnerName;  // for error messages
+
+  std::vector<TParam>::iterator begin() { return items_.begin(); }
+  std::vector<TParam>::iterator end() { return items_.end(); }
+
+private:
+  std::vector<TParam> items_;
+};
+
+struct ParsedSQL {
+  std::string text;                // "::" collapsed to ":"; names kept
+  std::vector<std::string> names;  // distinct names in order of first use
+};
+
+// Finds the parameters of `sql` by the rules in the file comment.
+ParsedSQL ParseSQLParams(const std::string& sql);
+
+}  // namespace db

@@ -1,0 +1,289 @@
+// TQuery, TUpdateSQL and TStoredProc.
+#include "platform/db/Query.h"
+
+#include <cctype>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+
+namespace db {
+
+namespace {
+
+std::string JoinLines(const core::TStringList& lines) {
+  std::string out;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// The text after leading blanks and comments.
+std::string SkipComments(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (std::isspace(static_cast<unsigned char>(s[i]))) { ++i; continue; }
+    if (s.compare(i, 2, "/*") == 0) {
+      size_t end = s.find("*/", i + 2);
+      if (end == std::string::npos) return "";
+      i = end + 2;
+      continue;
+    }
+    if (s.compare(i, 2, "--") == 0) {
+      size_t end = s.find('\n', i);
+      if (end == std::string::npos) return "";
+      i = end + 1;
+      continue;
+    }
+    break;
+  }
+  return s.substr(i);
+}
+
+bool IsSingleRowDML(const std::string& text) {
+  std::string body = SkipComments(text);
+  return core::StartsText("INSERT", body) || core::StartsText("UPDATE", body) ||
+         core::StartsText("DELETE", body);
+}
+
+TDatabase& ConnectedDatabase(const std::string& name) {
+  if (name.empty()) throw core::EDatabaseError("Database name missing");
+  TDatabase& db = DatabaseByName(name);
+  if (!db.Connected()) db.Open();
+  return db;
+}
+
+void CopyOutputs(TParams& params, const std::vector<Bind>& binds) {
+  for (const Bind& b : binds) {
+    if (b.direction == TParamType::ptInput || b.direction == TParamType::ptUnknown) continue;
+    if (TParam* p = params.FindParam(b.name)) {
+      TFieldType keep = p->DataType();
+      p->SetValue(b.value);
+      if (keep != TFieldType::ftUnknown) p->SetDataType(keep);
+    }
+  }
+}
+
+}  // namespace
+
+// --- TUpdateSQL ------------------------------------------------------------------------
+
+TUpdateSQL::TUpdateSQL() : ModifySQL(nullptr), InsertSQL(nullptr), DeleteSQL(nullptr) {}
+
+TSQLStrings& TUpdateSQL::SQL(TUpdateKind kind) {
+  switch (kind) {
+    case TUpdateKind::ukModify: return ModifySQL;
+    case TUpdateKind::ukInsert: return InsertSQL;
+    case TUpdateKind::ukDelete: break;
+  }
+  return DeleteSQL;
+}
+
+void TUpdateSQL::Apply(TUpdateKind kind, const TQuery& query, const std::vector<core::Variant>& values,
+                       const std::vector<core::Variant>& oldValues) {
+  std::string raw = JoinLines(SQL(kind).Lines());
+  if (SkipComments(raw).empty()) return;  // nothing to run
+  ParsedSQL parsed = ParseSQLParams(raw);
+  std::vector<Bind> binds;
+  for (const std::string& name : parsed.names) {
+    Bind b;
+    b.name = name;
+    b.value = core::Variant::Null();
+    bool old = core::StartsText("OLD_", name);
+    std::string fieldName = old ? name.substr(4) : name;
+    if (TField* f = query.FindField(fieldName)) {
+      const auto& src = old ? oldValues : values;
+      size_t i = static_cast<size_t>(f->Index());
+      if (i < src.size() && !src[i].IsEmpty()) b.value = src[i];
+      b.type = f->DataType();
+    }
+    binds.push_back(std::move(b));
+  }
+  TDatabase* db = query.Database();
+  Connection& c = db ? db->GetConnection() : ConnectedDatabase(query.DatabaseName()).GetConnection();
+  StatementResult r = c.Execute(parsed.text, binds);
+  if (IsSingleRowDML(parsed.text) && r.rowsAffected != 1) throw core::EDatabaseError("Update failed");
+}
+
+// --- TQuery ------------------------------------------------------------------------------
+
+TQuery::TQuery() : SQL([this] { SQLChanged(); }), masterLink_(*this) {}
+
+TQuery::~TQuery() {
+  try {
+    Close();
+  } catch (...) {
+    // BeforeClose/AfterClose handlers cannot report from a destructor.
+  }
+  if (database_) database_->UnregisterDataSet(this);
+  if (updateObject_) updateObject_->dataSet_ = nullptr;
+}
+
+void TQuery::SetDatabaseName(const std::string& name) {
+  CheckInactive();
+  databaseName_ = name;
+}
+
+void TQuery::SQLChanged() {
+  Close();
+  prepared_ = false;
+  if (!ParamCheck) return;
+  parsed_ = ParseSQLParams(JoinLines(SQL.Lines()));
+  TParams fresh;
+  for (const auto& n : parsed_.names) fresh.Add(TParam(n));
+  fresh.AssignValues(params_);
+  fresh.OwnerName = params_.OwnerName;
+  params_ = std::move(fresh);
+}
+
+std::string TQuery::SQLText() const {
+  if (ParamCheck) return parsed_.text;
+  return JoinLines(SQL.Lines());
+}
+
+void TQuery::SetDataSource(TDataSource* ds) {
+  if (ds && ds->DataSet() == this) Error("Circular datalinks are not allowed");
+  masterLink_.SetDataSource(ds);
+}
+
+void TQuery::SetUpdateObject(TUpdateSQL* u) {
+  if (updateObject_ && updateObject_->dataSet_ == this) updateObject_->dataSet_ = nullptr;
+  updateObject_ = u;
+  if (u) u->dataSet_ = this;
+}
+
+bool TQuery::CanModify() const {
+  // With cached updates the rows are edited in memory; only ApplyUpdates
+  // needs the update object, so a query whose changes never reach the
+  // database (a selection column) can be edited without one.
+  return RequestLive || CachedUpdates;
+}
+
+TDatabase& TQuery::ResolveDatabase() {
+  if (databaseName_.empty()) Error("Database name missing");
+  return ConnectedDatabase(databaseName_);
+}
+
+void TQuery::Prepare() {
+  if (SQL.Count() == 0) Error("No SQL statement available");
+  ResolveDatabase();
+  prepared_ = true;
+}
+
+void TQuery::SetParamsFromMaster() {
+  TDataSource* src = masterLink_.DataSource();
+  if (!src || !src->DataSet()) return;
+  TDataSet& master = *src->DataSet();
+  for (TParam& p : params_) {
+    if (p.Bound()) continue;
+    p.AssignField(master.FieldByName(p.Name()));
+    p.SetBound(false);
+  }
+}
+
+StatementResult TQuery::Run(std::vector<Bind>& binds) {
+  TDatabase& db = ResolveDatabase();
+  StatementResult r = db.GetConnection().Execute(SQLText(), binds);
+  database_ = &db;
+  return r;
+}
+
+StatementResult TQuery::InternalOpen() {
+  params_.OwnerName = Name;
+  if (SQL.Count() == 0) Error("No SQL statement available");
+  SetParamsFromMaster();
+  std::vector<Bind> binds = params_.ToBinds();
+  StatementResult r = Run(binds);
+  if (r.columns.empty()) {
+    database_ = nullptr;
+    Error("Error creating cursor handle");
+  }
+  database_->RegisterDataSet(this);
+  prepared_ = true;
+  return r;
+}
+
+void TQuery::InternalClose() {
+  if (database_) database_->UnregisterDataSet(this);
+  database_ = nullptr;
+}
+
+void TQuery::ExecSQL() {
+  CheckInactive();
+  params_.OwnerName = Name;
+  if (SQL.Count() == 0) Error("No SQL statement available");
+  SetParamsFromMaster();
+  std::vector<Bind> binds = params_.ToBinds();
+  StatementResult r = Run(binds);
+  database_ = nullptr;  // only an open cursor keeps the database
+  rowsAffected_ = r.rowsAffected;
+  prepared_ = true;
+  CopyOutputs(params_, binds);
+}
+
+void TQuery::RefreshParams() {
+  TDataSource* src = masterLink_.DataSource();
+  if (!src || !src->DataSet() || !src->DataSet()->Active()) return;
+  DisableControls();
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+void TQuery::ApplyRecord(TUpdateKind kind, const std::vector<core::Variant>& values,
+                         const std::vector<core::Variant>& oldValues) {
+  if (!updateObject_)
+    throw core::ENotAvailable((Name.empty() ? std::string() : Name + ": ") +
+                              "writing changes without an update object is not available");
+  updateObject_->Apply(kind, *this, values, oldValues);
+}
+
+void TQuery::MasterLink::ActiveChanged() {
+  if (query_.Active()) query_.RefreshParams();
+}
+
+void TQuery::MasterLink::RecordChanged(TField* field) {
+  if (field == nullptr && query_.Active()) query_.RefreshParams();
+}
+
+// --- TStoredProc ------------------------------------------------------------------------------
+
+std::string TStoredProc::StatementText() const {
+  std::string args;
+  std::string result;
+  for (int i = 0; i < params_.Count(); ++i) {
+    const TParam& p = params_[i];
+    if (p.ParamType() == TParamType::ptResult) {
+      result = ":" + p.Name() + " := ";
+      continue;
+    }
+    if (!args.empty()) args += ", ";
+    args += ":" + p.Name();
+  }
+  std::string call = StoredProcName;
+  if (!args.empty()) call += "(" + args + ")";
+  return "BEGIN " + result + call + "; END;";
+}
+
+void TStoredProc::Prepare() {
+  if (StoredProcName.empty()) throw core::EDatabaseError("Stored procedure name missing");
+  ConnectedDatabase(DatabaseName);
+  prepared_ = true;
+}
+
+void TStoredProc::ExecProc() {
+  params_.OwnerName = Name;
+  Prepare();
+  TDatabase& db = ConnectedDatabase(DatabaseName);
+  std::vector<Bind> binds = params_.ToBinds();
+  db.GetConnection().Execute(StatementText(), binds);
+  CopyOutputs(params_, binds);
+}
+
+}  // namespace db

@@ -1,0 +1,249 @@
+// The dataset classes on the embedded database: what the module relies on
+// end to end (Oracle's empty text as NULL, upper-case aliases, repeated and
+// doubled-colon parameters, the save pattern of the record editor with its
+// rollback, a failed statement inside a transaction).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "testkit/DbFixture.h"
+
+namespace {
+
+class EmbeddedDataSetTest : public testkit::DbTest {
+protected:
+  testkit::DbFixtureOptions Options() const override {
+    testkit::DbFixtureOptions o;
+    o.schemas = {"KORVA"};
+    return o;
+  }
+  void SetUp() override {
+    testkit::DbTest::SetUp();
+    fx->ExecAll({"CREATE TABLE KORVA.CLIENTE_TESTE (ID NUMBER(9) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), "
+              "UF VARCHAR2(2), NASCIMENTO DATE)"});
+    fx->Seed("KORVA.CLIENTE_TESTE", {{{"ID", 1}, {"NOME", "Ana"}, {"UF", "SP"}},
+                                    {{"ID", 2}, {"NOME", "Bruno"}, {"UF", "MG"}},
+                                    {{"ID", 3}, {"NOME", "Carla"}, {"UF", "SP"}}});
+    q.Name = "MainTable";
+    q.SetDatabaseName("data_base");
+  }
+  // The record editor's save: post, apply, commit; roll back on failure.
+  void Grava(db::TQuery& t) {
+    db::TDatabase& d = fx->Database();
+    if (!d.InTransaction()) d.StartTransaction();
+    try {
+      t.Post();
+      t.ApplyUpdates();
+      if (d.InTransaction()) d.Commit();
+    } catch (...) {
+      if (d.InTransaction()) d.Rollback();
+      throw;
+    }
+    t.CommitUpdates();
+  }
+  db::TQuery q;
+};
+
+TEST_F(EmbeddedDataSetTest, EmptyTextIsNullAndAliasesComeBackUpperCase) {
+  q.SQL.Add("select '' vazio, nome apelido, 1 \"Data\" from korva.cliente_teste where id = :id");
+  q.ParamByName("id").SetAsInteger(1);
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 3);
+  EXPECT_EQ(q.Fields()[0].FieldName(), "VAZIO");
+  EXPECT_EQ(q.Fields()[1].FieldName(), "APELIDO");
+  EXPECT_EQ(q.Fields()[2].FieldName(), "Data");
+  EXPECT_TRUE(q.FieldByName("vazio").IsNull());
+  EXPECT_EQ(q.FieldByName("apelido").AsString(), "Ana");
+
+  db::TQuery upd;
+  upd.SetDatabaseName("Data_Base");
+  upd.SQL.Add("update korva.cliente_teste set uf = :uf where id = 2");
+  upd.ParamByName("uf").SetAsString("");
+  upd.ExecSQL();
+  EXPECT_EQ(upd.RowsAffected(), 1);
+  EXPECT_EQ(fx->Scalar("select count(*) from korva.cliente_teste where uf is null").AsInteger(), 1);
+}
+
+TEST_F(EmbeddedDataSetTest, RepeatedNameAndDoubledColonReachTheDatabaseAsOneBind) {
+  q.SQL.Add("select count(*) n, '10:30' hora from korva.cliente_teste");
+  q.SQL.Add("where uf = :uf and nome <> :UF /* and id >= ::ID_INICIAL */");
+  ASSERT_EQ(q.ParamCount(), 1);
+  q.ParamByName("UF").SetAsString("SP");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+  EXPECT_EQ(q.FieldByName("HORA").AsString(), "10:30");
+  auto log = fx->StatementLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].sql,
+            "select count(*) n, '10:30' hora from korva.cliente_teste\n"
+            "where uf = :uf and nome <> :UF /* and id >= :ID_INICIAL */");
+  ASSERT_EQ(log[0].binds.size(), 1u);
+}
+
+TEST_F(EmbeddedDataSetTest, UnsetParameterBindsNull) {
+  q.SQL.Add("select count(*) n from korva.cliente_teste where nascimento is null and :nada is null");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 3);
+}
+
+TEST_F(EmbeddedDataSetTest, DateFieldsReadInTheModuleFormat) {
+  fx->Exec("update korva.cliente_teste set nascimento = to_date('05/03/1990 08:15:00', 'dd/mm/yyyy hh24:mi:ss') "
+           "where id = 1");
+  fx->Exec("update korva.cliente_teste set nascimento = to_date('28/02/1985', 'dd/mm/yyyy') where id = 2");
+  q.SQL.Add("select id, nascimento from korva.cliente_teste order by id");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("NASCIMENTO").DataType(), db::TFieldType::ftDateTime);
+  EXPECT_EQ(q.FieldByName("NASCIMENTO").AsString(), "05/03/1990 08:15:00");
+  q.Next();
+  EXPECT_EQ(q.FieldByName("NASCIMENTO").AsString(), "28/02/1985");
+  q.Next();
+  EXPECT_EQ(q.FieldByName("NASCIMENTO").AsString(), "");
+}
+
+class EmbeddedCachedUpdatesTest : public EmbeddedDataSetTest {
+protected:
+  void SetUp() override {
+    EmbeddedDataSetTest::SetUp();
+    upd.ModifySQL.Add("update korva.cliente_teste set id = :ID, nome = :NOME where id = :OLD_ID");
+    upd.InsertSQL.Add("insert into korva.cliente_teste (id, nome, uf) values (:ID, :NOME, :UF)");
+    upd.DeleteSQL.Add("delete korva.cliente_teste where id = :OLD_ID");
+    q.SQL.Add("select * from (select id, nome, uf from korva.cliente_teste) t");
+    q.SQL.Add("/* Clausula WHERE */");
+    q.SQL.Add("/* Clausula ORDER BY */");
+    q.SQL.Add("ORDER BY \"ID\"");
+    q.CachedUpdates = true;
+    q.SetUpdateObject(&upd);
+    q.Open();
+  }
+  std::string Stored() {
+    db::TQuery r;
+    r.SetDatabaseName("Data_Base");
+    r.SQL.Add("select id, nome from korva.cliente_teste order by id");
+    r.Open();
+    std::string out;
+    for (; !r.Eof(); r.Next()) out += r.FieldByName("ID").AsString() + "=" + r.FieldByName("NOME").AsString() + ";";
+    return out;
+  }
+  db::TUpdateSQL upd;
+};
+
+TEST_F(EmbeddedCachedUpdatesTest, SaveWritesOldKeyAndNewValues) {
+  ASSERT_TRUE(q.Locate("NOME", "Bruno"));
+  q.Edit();
+  q.FieldByName("ID").SetAsInteger(20);
+  q.FieldByName("NOME").SetAsString("Bruno Lima");
+  Grava(q);
+  q.First();
+  q.Delete();
+  q.Append();
+  q.FieldByName("ID").SetAsInteger(4);
+  q.FieldByName("NOME").SetAsString("Davi");
+  Grava(q);
+  EXPECT_EQ(Stored(), "3=Carla;4=Davi;20=Bruno Lima;");
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_FALSE(fx->Database().InTransaction());
+}
+
+TEST_F(EmbeddedCachedUpdatesTest, FailedSaveRollsBackEverythingAndKeepsTheEdits) {
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Ana Paula");
+  q.Post();
+  q.Append();
+  q.FieldByName("ID").SetAsInteger(3);  // taken: the insert fails after the update ran
+  q.FieldByName("NOME").SetAsString("Duplicada");
+  try {
+    Grava(q);
+    FAIL();
+  } catch (const db::EOracleError& e) {
+    EXPECT_EQ(e.Code(), 1);
+  }
+  EXPECT_FALSE(fx->Database().InTransaction());
+  EXPECT_EQ(Stored(), "1=Ana;2=Bruno;3=Carla;");
+  EXPECT_TRUE(q.UpdatesPending());
+  q.Last();
+  q.Edit();
+  q.FieldByName("ID").SetAsInteger(5);
+  Grava(q);
+  EXPECT_EQ(Stored(), "1=Ana Paula;2=Bruno;3=Carla;5=Duplicada;");
+}
+
+TEST_F(EmbeddedCachedUpdatesTest, UpdateOfARowThatIsGoneFails) {
+  fx->Exec("delete korva.cliente_teste where id = 1");
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Ana Paula");
+  try {
+    Grava(q);
+    FAIL();
+  } catch (const core::EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Update failed");
+  }
+  EXPECT_TRUE(q.UpdatesPending());
+}
+
+TEST_F(EmbeddedDataSetTest, FailedStatementInsideATransactionLeavesItForRollback) {
+  db::TDatabase& d = fx->Database();
+  d.StartTransaction();
+  db::TQuery ins;
+  ins.SetDatabaseName("Data_Base");
+  ins.SQL.Add("insert into korva.cliente_teste (id, nome) values (:id, :nome)");
+  ins.ParamByName("id").SetAsInteger(7);
+  ins.ParamByName("nome").SetAsString("Gil");
+  ins.ExecSQL();
+  ins.ParamByName("nome").SetAsString("Outro Gil");
+  EXPECT_THROW(ins.ExecSQL(), db::EOracleError);
+  EXPECT_TRUE(d.InTransaction());
+  EXPECT_EQ(fx->Count("korva.cliente_teste"), 4);
+  d.Rollback();
+  EXPECT_FALSE(d.InTransaction());
+  EXPECT_EQ(fx->Count("korva.cliente_teste"), 3);
+}
+
+TEST_F(EmbeddedDataSetTest, MemoAndBlobParametersRoundTrip) {
+  fx->ExecAll({"CREATE TABLE KORVA.ARQUIVO_TESTE (ID NUMBER, TEXTO CLOB, DADOS BLOB)"});
+  std::string bytes("\x00\x01\xff\x10", 4);
+  std::string text(5000, 'x');
+  db::TQuery ins;
+  ins.SetDatabaseName("Data_Base");
+  ins.SQL.Add("insert into korva.arquivo_teste values (1, :texto, :dados)");
+  ins.ParamByName("texto").SetAsMemo(text);
+  ins.ParamByName("dados").SetAsBlob(bytes);
+  ins.ExecSQL();
+  q.SQL.Add("select texto, dados from korva.arquivo_teste");
+  q.Open();
+  EXPECT_TRUE(q.FieldByName("TEXTO").IsBlob());
+  EXPECT_EQ(q.FieldByName("TEXTO").AsString(), text);
+  EXPECT_EQ(q.FieldByName("DADOS").AsString(), bytes);
+  EXPECT_EQ(q.FieldByName("DADOS").ClassName(), "TBlobField");
+  EXPECT_EQ(q.FieldByName("TEXTO").ClassName(), "TMemoField");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DbFixtureTest, FileDatabaseIsSharedBetweenSessionsAndRemovedAfterwards) {
+  std::string path;
+  {
+    testkit::DbFixtureOptions o;
+    o.schemas = {"KORVA"};
+    o.useFile = true;
+    testkit::DbFixture fx(o);
+    path = fx.Path();
+    ASSERT_FALSE(path.empty());
+    fx.Seed("KORVA.PARAMETERS", {{{"NAME", "Instalação Teste"}}});
+    EXPECT_TRUE(fx.StatementLog().empty());
+    auto other = fx.OpenSecondSession();
+    std::vector<db::Bind> none;
+    db::StatementResult r = other->Execute("select upper(min(name)) name from korva.parameters", none);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].AsString(), "INSTALAÇÃO TESTE");
+    EXPECT_EQ(fx.Database().DatabaseName(), "Data_Base");
+    EXPECT_EQ(db::FindDatabase("DATA_BASE"), &fx.Database());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(db::FindDatabase("Data_Base"), nullptr);
+}
+
+}  // namespace
