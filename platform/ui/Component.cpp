@@ -1,0 +1,238 @@
+// Ownership, parenting, focus and shortcut texts of the component model.
+#include "platform/ui/Component.h"
+
+#include <algorithm>
+
+#include "platform/core/Text.h"
+#include "platform/ui/Form.h"
+
+namespace ui {
+
+// --- TComponent -----------------------------------------------------------------
+
+TComponent::TComponent(TComponent* owner) { SetOwner(owner); }
+
+TComponent::~TComponent() {
+  destroying_ = true;
+  // Last created first, as the original frees owned components.
+  while (!components_.empty()) {
+    TComponent* c = components_.back();
+    components_.pop_back();
+    c->owner_ = nullptr;
+    c->BeforeDestruction();
+    delete c;
+  }
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::SetOwner(TComponent* owner) {
+  if (owner_ == owner) return;
+  if (owner_) owner_->RemoveComponent(this);
+  owner_ = owner;
+  if (owner_) owner_->components_.push_back(this);
+}
+
+void TComponent::RemoveComponent(TComponent* c) {
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) components_.erase(it);
+}
+
+TComponent* TComponent::FindComponent(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (core::SameText(c->Name, name)) return c;
+  return nullptr;
+}
+
+void TComponent::Free() {
+  BeforeDestruction();
+  delete this;
+}
+
+bool TComponent::SetTextProperty(const std::string&, const std::string&) { return false; }
+bool TComponent::GetTextProperty(const std::string&, std::string&) const { return false; }
+
+// --- TControl ---------------------------------------------------------------------
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+  TForm::ForgetControl(this);
+  SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* p) {
+  if (parent_ == p) return;
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = nullptr;
+  if (p) p->InsertControl(this);
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c) {
+    if (auto* f = dynamic_cast<const TForm*>(c)) return const_cast<TForm*>(f);
+    c = c->Parent();
+  }
+  return nullptr;
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible()) return false;
+  return true;
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+bool TControl::SetTextProperty(const std::string& prop, const std::string& value) {
+  if (core::SameText(prop, "Caption")) { SetCaption(value); return true; }
+  if (core::SameText(prop, "Hint")) { Hint = value; return true; }
+  return false;
+}
+
+bool TControl::GetTextProperty(const std::string& prop, std::string& value) const {
+  if (core::SameText(prop, "Caption")) { value = Caption(); return true; }
+  if (core::SameText(prop, "Hint")) { value = Hint; return true; }
+  return false;
+}
+
+// --- TWinControl ------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  // A parent frees its child controls (they leave their owners' lists).
+  while (!controls_.empty()) {
+    TControl* c = controls_.back();
+    controls_.pop_back();
+    c->parent_ = nullptr;
+    c->BeforeDestruction();
+    delete c;
+  }
+}
+
+void TWinControl::InsertControl(TControl* c) {
+  c->parent_ = this;
+  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    int n = 0;
+    for (TControl* o : controls_)
+      if (dynamic_cast<TWinControl*>(o)) ++n;
+    w->tabOrder_ = n;
+  }
+  controls_.push_back(c);
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+  auto it = std::find(controls_.begin(), controls_.end(), c);
+  if (it != controls_.end()) controls_.erase(it);
+}
+
+void TWinControl::SetTabOrder(int t) { tabOrder_ = t; }
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+  std::vector<TWinControl*> out;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) out.push_back(w);
+  std::stable_sort(out.begin(), out.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  return out;
+}
+
+bool TWinControl::CanFocus() const {
+  if (!IsInputControl()) return false;
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return ParentForm() != nullptr;
+}
+
+bool TWinControl::Focused() const {
+  TForm* f = ParentForm();
+  return f && f->ActiveControl() == this;
+}
+
+void TWinControl::SetFocus() {
+  TForm* f = ParentForm();
+  if (!f || !CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  f->FocusControl(this);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+bool TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+  return true;
+}
+
+void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyPress(char32_t& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+// --- shortcut texts -----------------------------------------------------------------
+
+namespace {
+struct KeyName {
+  uint16_t key;
+  const char* name;
+};
+const KeyName kKeyNames[] = {
+    {VK_BACK, "BkSp"},   {VK_TAB, "Tab"},     {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},
+    {VK_SPACE, "Space"}, {VK_PRIOR, "PgUp"},  {VK_NEXT, "PgDn"},    {VK_END, "End"},
+    {VK_HOME, "Home"},   {VK_LEFT, "Left"},   {VK_UP, "Up"},        {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},   {VK_INSERT, "Ins"},  {VK_DELETE, "Del"},
+};
+}  // namespace
+
+TShortCut TextToShortCut(const std::string& text) {
+  std::string rest = text;
+  TShortCut mods = 0;
+  for (;;) {
+    if (core::StartsText("Ctrl+", rest)) { mods |= scCtrl; rest = rest.substr(5); }
+    else if (core::StartsText("Shift+", rest)) { mods |= scShift; rest = rest.substr(6); }
+    else if (core::StartsText("Alt+", rest)) { mods |= scAlt; rest = rest.substr(4); }
+    else break;
+  }
+  if (core::SameText(rest, "Escape")) return mods | VK_ESCAPE;
+  if (core::SameText(rest, "Insert")) return mods | VK_INSERT;
+  if (core::SameText(rest, "Delete")) return mods | VK_DELETE;
+  for (const KeyName& k : kKeyNames)
+    if (core::SameText(rest, k.name)) return mods | k.key;
+  if (rest.size() == 1) {
+    char c = rest[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return mods | static_cast<uint16_t>(c);
+  }
+  if (rest.size() >= 2 && (rest[0] == 'F' || rest[0] == 'f')) {
+    int n = 0;
+    for (size_t i = 1; i < rest.size() && n <= 12; ++i) {
+      if (rest[i] < '0' || rest[i] > '9') { n = 0; break; }
+      n = n * 10 + (rest[i] - '0');
+    }
+    if (n >= 1 && n <= 12) return mods | static_cast<uint16_t>(VK_F1 + n - 1);
+  }
+  return 0;
+}
+
+std::string ShortCutToText(TShortCut sc) {
+  if (sc == 0) return "";
+  std::string out;
+  if (sc & scShift) out += "Shift+";
+  if (sc & scCtrl) out += "Ctrl+";
+  if (sc & scAlt) out += "Alt+";
+  uint16_t key = sc & 0x0FFF;
+  for (const KeyName& k : kKeyNames)
+    if (k.key == key) return out + k.name;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return out + static_cast<char>(key);
+  if (key >= VK_F1 && key <= VK_F12) return out + "F" + std::to_string(key - VK_F1 + 1);
+  return out + "#" + std::to_string(key);
+}
+
+}  // namespace ui
