@@ -15,6 +15,16 @@ struct EmbeddedOptions {
 
 // Opens (creating when missing) an embedded database. Each call gives a new
 // session; sessions on one file share its data.
+// Raises EOracleError (ORA-12154) when the file cannot be opened.
 std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options);
+
+// Work counters of an embedded session (for tests and benchmarks): how many
+// statement texts were translated and how many SQLite statements prepared.
+// Raises core::EDatabaseError for a session of another backend.
+struct EmbeddedCounters {
+  int64_t translations = 0;
+  int64_t prepares = 0;
+};
+EmbeddedCounters CountersOf(const Connection& session);
 
 }  // namespace db::sqlite

@@ -1,0 +1,976 @@
+// Oracle functions as SQLite functions, and the format-model engines.
+#include "platform/db/oracle/Functions.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/DateTime.h"
+#include "platform/core/Text.h"
+#include "platform/db/Backend.h"
+#include "platform/db/oracle/DateMath.h"
+
+namespace db::oracle {
+
+namespace {
+
+[[noreturn]] void Ora(int code, const std::string& text) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "ORA-%05d: ", code);
+  throw EOracleError(code, buf + text);
+}
+
+const char* kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
+                         "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+const char* kMon[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char* kDays[] = {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
+                       "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
+const char* kDy[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
+
+// Case of a name element follows the model: "MON" -> JAN, "Mon" -> Jan, "mon" -> jan.
+std::string CaseLike(const std::string& upperName, const std::string& model) {
+  bool first = std::isupper(static_cast<unsigned char>(model[0]));
+  bool second = model.size() > 1 && std::isupper(static_cast<unsigned char>(model[1]));
+  if (first && second) return upperName;
+  std::string lower = core::LowerCase(upperName);
+  if (!first) return lower;
+  auto u = core::ToU32(lower);
+  std::string head = core::UpperCase(core::FromU32(std::u32string(1, u[0])));
+  return head + core::FromU32(u.substr(1));
+}
+
+bool StartsI(const std::string& s, size_t i, const char* w) {
+  size_t n = std::strlen(w);
+  if (i + n > s.size()) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (std::toupper(static_cast<unsigned char>(s[i + k])) != w[k]) return false;
+  return true;
+}
+
+std::string Pad(long v, int width, bool fm) {
+  char buf[32];
+  if (fm) std::snprintf(buf, sizeof buf, "%ld", v);
+  else std::snprintf(buf, sizeof buf, "%0*ld", width, v);
+  return buf;
+}
+
+int DayOfWeek(double dt) {  // 0 = Sunday
+  long d = static_cast<long>(std::floor(dt));
+  return static_cast<int>(((d - 1) % 7 + 7) % 7);  // 1899-12-31 was a Sunday
+}
+
+int DayOfYear(const DateFields& f) {
+  int n = f.day;
+  for (int m = 1; m < f.month; ++m) n += MonthDays(f.year, m);
+  return n;
+}
+
+double Trunc(double v) { return v < 0 ? std::ceil(v) : std::floor(v); }
+
+// Half away from zero at `places` decimals, judged on the decimal text so
+// that 1.005 rounds to 1.01 as Oracle's decimal numbers do.
+double RoundTo(double v, int places) {
+  if (std::isnan(v) || std::isinf(v)) return v;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  double clean = std::strtod(buf, nullptr);
+  double scale = std::pow(10.0, places);
+  double y = clean * scale;
+  std::snprintf(buf, sizeof buf, "%.15g", y);
+  y = std::strtod(buf, nullptr);
+  double r = y < 0 ? -std::floor(-y + 0.5) : std::floor(y + 0.5);
+  return r / scale;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dates
+
+std::string FormatDate(double dt, const std::string& model) {
+  DateFields f = ToFields(dt);
+  std::string out;
+  bool fm = false;
+  size_t i = 0;
+  while (i < model.size()) {
+    char c = model[i];
+    if (c == '"') {
+      size_t end = model.find('"', i + 1);
+      if (end == std::string::npos) Ora(1821, "date format not recognized");
+      out += model.substr(i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(c))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::string piece;
+    auto take = [&](const char* w) {
+      if (!StartsI(model, i, w)) return false;
+      piece = model.substr(i, std::strlen(w));
+      i += std::strlen(w);
+      return true;
+    };
+    if (take("FM")) { fm = !fm; continue; }
+    if (take("YYYY") || take("RRRR")) out += Pad(f.year, 4, fm);
+    else if (take("YYY")) out += Pad(f.year % 1000, 3, fm);
+    else if (take("YY") || take("RR")) out += Pad(f.year % 100, 2, fm);
+    else if (take("MONTH")) {
+      std::string n = CaseLike(kMonths[f.month - 1], piece);
+      if (!fm) while (core::Length(n) < 9) n += ' ';
+      out += n;
+    } else if (take("MON")) out += CaseLike(kMon[f.month - 1], piece);
+    else if (take("MM")) out += Pad(f.month, 2, fm);
+    else if (take("DDD")) out += Pad(DayOfYear(f), 3, fm);
+    else if (take("DD")) out += Pad(f.day, 2, fm);
+    else if (take("DAY")) {
+      std::string n = CaseLike(kDays[DayOfWeek(dt)], piece);
+      if (!fm) while (core::Length(n) < 13) n += ' ';
+      out += n;
+    } else if (take("DY")) out += CaseLike(kDy[DayOfWeek(dt)], piece);
+    else if (take("D")) out += std::to_string(DayOfWeek(dt) + 1);
+    else if (take("HH24")) out += Pad(f.hour, 2, fm);
+    else if (take("HH12") || take("HH")) out += Pad(f.hour % 12 == 0 ? 12 : f.hour % 12, 2, fm);
+    else if (take("MI")) out += Pad(f.minute, 2, fm);
+    else if (take("SSSSS")) out += Pad(f.hour * 3600 + f.minute * 60 + f.second, 5, fm);
+    else if (take("SS")) out += Pad(f.second, 2, fm);
+    else if (take("AM") || take("PM")) out += f.hour < 12 ? "AM" : "PM";
+    else if (take("Q")) out += std::to_string((f.month - 1) / 3 + 1);
+    else if (take("WW")) out += Pad((DayOfYear(f) - 1) / 7 + 1, 2, fm);
+    else if (take("J")) out += std::to_string(static_cast<long>(std::floor(dt)) + 2415019);
+    else Ora(1821, "date format not recognized");
+  }
+  return out;
+}
+
+double ParseDate(const std::string& text, const std::string& model) {
+  DateFields now = ToFields(core::Now());
+  DateFields f;
+  f.year = now.year;
+  f.month = now.month;
+  f.day = 1;
+  bool pm = false, twelve = false;
+  size_t i = 0, t = 0;
+  auto skipBlanks = [&]() { while (t < text.size() && text[t] == ' ') ++t; };
+  auto number = [&](int maxDigits) {
+    skipBlanks();
+    size_t start = t;
+    bool neg = false;
+    if (t < text.size() && text[t] == '-') { neg = true; ++t; ++start; }
+    while (t < text.size() && t - start < static_cast<size_t>(maxDigits) &&
+           std::isdigit(static_cast<unsigned char>(text[t])))
+      ++t;
+    if (t == start) Ora(1858, "a non-numeric character was found where a numeric was expected");
+    long v = std::atol(text.substr(start, t - start).c_str());
+    return static_cast<int>(neg ? -v : v);
+  };
+  auto name = [&](const char* const* names, int count, bool abbrev) {
+    skipBlanks();
+    for (int k = 0; k < count; ++k) {
+      std::string n = names[k];
+      std::string candidate = core::UpperCase(core::Copy(text.substr(t), 1, static_cast<long>(core::Length(n))));
+      if (candidate == n) { t += n.size(); return k; }
+    }
+    (void)abbrev;
+    Ora(1843, "not a valid month");
+  };
+  while (i < model.size()) {
+    char c = model[i];
+    if (c == '"') {
+      size_t end = model.find('"', i + 1);
+      if (end == std::string::npos) Ora(1821, "date format not recognized");
+      std::string lit = model.substr(i + 1, end - i - 1);
+      if (text.compare(t, lit.size(), lit) == 0) t += lit.size();
+      else Ora(1861, "literal does not match format string");
+      i = end + 1;
+      continue;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(c))) {
+      // Oracle lets any punctuation in the text stand for the model's.
+      if (t < text.size() && !std::isalnum(static_cast<unsigned char>(text[t]))) ++t;
+      else if (t < text.size() && c != ' ') Ora(1861, "literal does not match format string");
+      ++i;
+      continue;
+    }
+    if (t >= text.size()) break;  // the text may end early: the rest takes defaults
+    auto take = [&](const char* w) {
+      if (!StartsI(model, i, w)) return false;
+      i += std::strlen(w);
+      return true;
+    };
+    if (take("FM") || take("FX")) continue;
+    if (take("YYYY") || take("RRRR")) {
+      size_t s0 = t;
+      f.year = number(4);
+      if (t - s0 <= 2 && StartsI(model, i - 4, "RRRR")) f.year += f.year < 50 ? 2000 : 1900;
+    } else if (take("YY")) f.year = now.year / 100 * 100 + number(2);
+    else if (take("RR")) { int y = number(2); f.year = y < 50 ? 2000 + y : 1900 + y; }
+    else if (take("MONTH")) f.month = name(kMonths, 12, false) + 1;
+    else if (take("MON")) f.month = name(kMon, 12, true) + 1;
+    else if (take("MM")) f.month = number(2);
+    else if (take("DD")) f.day = number(2);
+    else if (take("HH24")) f.hour = number(2);
+    else if (take("HH12") || take("HH")) { f.hour = number(2); twelve = true; }
+    else if (take("MI")) f.minute = number(2);
+    else if (take("SS")) f.second = number(2);
+    else if (take("AM") || take("PM")) {
+      skipBlanks();
+      if (StartsI(text, t, "PM")) pm = true;
+      t += 2;
+    } else Ora(1821, "date format not recognized");
+  }
+  skipBlanks();
+  if (t < text.size()) Ora(1830, "date format picture ends before converting entire input string");
+  if (twelve) {
+    if (f.hour < 1 || f.hour > 12) Ora(1849, "hour must be between 1 and 12");
+    f.hour = f.hour % 12 + (pm ? 12 : 0);
+  }
+  if (f.year < 1 || f.year > 9999) Ora(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  if (f.month < 1 || f.month > 12) Ora(1843, "not a valid month");
+  if (f.day < 1 || f.day > MonthDays(f.year, f.month)) Ora(1847, "day of month must be between 1 and last day of month");
+  if (f.hour < 0 || f.hour > 23) Ora(1850, "hour must be between 0 and 23");
+  if (f.minute < 0 || f.minute > 59) Ora(1851, "minutes must be between 0 and 59");
+  if (f.second < 0 || f.second > 59) Ora(1852, "seconds must be between 0 and 59");
+  return FromFields(f);
+}
+
+bool ImplicitDate(const std::string& text, const Nls& nls, double& out) {
+  static const char* kForms[] = {"DD/MM/YYYY HH24:MI:SS", "DD/MM/YYYY HH24:MI", "YYYY-MM-DD HH24:MI:SS",
+                                 "YYYY-MM-DD"};
+  std::string s = core::Trim(text);
+  if (s.empty()) return false;
+  std::vector<std::string> forms{nls.dateFormat};
+  for (const char* f : kForms) forms.push_back(f);
+  for (const auto& f : forms) {
+    try {
+      out = ParseDate(s, f);
+      return true;
+    } catch (const EOracleError&) {
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- numbers
+
+std::string NumberText(double value, const Nls& nls) {
+  if (value == 0) return "0";
+  char buf[64];
+  if (std::fabs(value) >= 1e15 && value == std::floor(value) && std::fabs(value) < 1e38) {
+    std::snprintf(buf, sizeof buf, "%.0f", value);
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  std::string s = buf;
+  if (s.find('e') != std::string::npos) {
+    double v = std::strtod(buf, nullptr);
+    std::snprintf(buf, sizeof buf, "%.20f", v);
+    s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  for (auto& c : s)
+    if (c == '.') c = nls.decimal;
+  return s;
+}
+
+std::string FormatNumber(double value, const std::string& modelIn, const Nls& nls) {
+  std::string model;
+  for (char c : modelIn) model += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool fm = false;
+  if (model.rfind("FM", 0) == 0) { fm = true; model.erase(0, 2); }
+  bool trailingMinus = false, leadingS = false, trailingS = false;
+  if (model.size() >= 2 && model.compare(model.size() - 2, 2, "MI") == 0) { trailingMinus = true; model.resize(model.size() - 2); }
+  if (!model.empty() && model[0] == 'S') { leadingS = true; model.erase(0, 1); }
+  else if (!model.empty() && model.back() == 'S') { trailingS = true; model.pop_back(); }
+  std::string prefix;
+  if (!model.empty() && model[0] == '$') { prefix = "$"; model.erase(0, 1); }
+  else if (!model.empty() && model[0] == 'L') { prefix = "R$"; model.erase(0, 1); }
+  size_t dec = std::string::npos;
+  for (size_t k = 0; k < model.size(); ++k) {
+    char c = model[k];
+    if (c == 'D' || c == '.') {
+      if (dec != std::string::npos) Ora(1481, "invalid number format model");
+      dec = k;
+    } else if (!(c == '9' || c == '0' || c == 'G' || c == ',' || c == 'B')) {
+      Ora(1481, "invalid number format model");
+    }
+  }
+  std::string intModel = model.substr(0, dec);
+  std::string fracModel = dec == std::string::npos ? "" : model.substr(dec + 1);
+  int intDigits = 0, fracDigits = 0, zeroFrom = -1;
+  for (char c : intModel) {
+    if (c == '9' || c == '0') {
+      if (c == '0' && zeroFrom < 0) zeroFrom = intDigits;
+      ++intDigits;
+    }
+  }
+  for (char c : fracModel)
+    if (c == '9' || c == '0') ++fracDigits;
+  double r = RoundTo(std::fabs(value), fracDigits);
+  bool negative = value < 0 && r != 0;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", fracDigits, r);
+  std::string digits = buf;
+  std::string ip = digits.substr(0, digits.find('.'));
+  std::string fp = fracDigits ? digits.substr(digits.find('.') + 1) : "";
+  if (ip == "0") ip.clear();
+  int width = static_cast<int>(model.size()) + 1 + static_cast<int>(prefix.size());
+  if (static_cast<int>(ip.size()) > intDigits) return std::string(static_cast<size_t>(width), '#');
+  int minDigits = zeroFrom < 0 ? 0 : intDigits - zeroFrom;
+  if (ip.empty() && fracDigits == 0 && minDigits == 0) minDigits = 1;  // zero prints "0"
+  while (static_cast<int>(ip.size()) < minDigits) ip = "0" + ip;
+  // Integer part, right to left over the model.
+  std::string intOut;
+  int di = static_cast<int>(ip.size()) - 1;
+  for (int k = static_cast<int>(intModel.size()) - 1; k >= 0; --k) {
+    char c = intModel[k];
+    if (c == '9' || c == '0') {
+      if (di >= 0) intOut.insert(intOut.begin(), ip[di--]);
+      else if (!fm) intOut.insert(intOut.begin(), ' ');
+    } else if (c == 'G' || c == ',') {
+      if (di >= 0) intOut.insert(intOut.begin(), c == 'G' ? nls.group : ',');
+      else if (!fm) intOut.insert(intOut.begin(), ' ');
+    }
+  }
+  std::string fracOut;
+  if (dec != std::string::npos) {
+    fracOut += model[dec] == 'D' ? nls.decimal : '.';
+    size_t fi = 0;
+    for (char c : fracModel)
+      if (c == '9' || c == '0') fracOut += fp[fi++];
+    if (fm) {
+      // FM drops the trailing zeros that '9' places would print.
+      size_t keep = fracOut.size();
+      size_t pos = fracModel.size();
+      std::string places;
+      for (char c : fracModel)
+        if (c == '9' || c == '0') places += c;
+      size_t p = places.size();
+      while (p > 0 && places[p - 1] == '9' && fracOut[keep - 1] == '0') { --keep; --p; }
+      fracOut.resize(keep);
+      (void)pos;
+    }
+  }
+  // The sign takes the place just left of the first digit.
+  size_t firstNonBlank = intOut.find_first_not_of(' ');
+  std::string lead = firstNonBlank == std::string::npos ? intOut : intOut.substr(0, firstNonBlank);
+  std::string body = firstNonBlank == std::string::npos ? "" : intOut.substr(firstNonBlank);
+  std::string out;
+  if (leadingS) out = lead + (negative ? "-" : "+") + prefix + body + fracOut;
+  else if (trailingS) out = lead + prefix + body + fracOut + (negative ? "-" : "+");
+  else if (trailingMinus) out = lead + prefix + body + fracOut + (negative ? "-" : (fm ? "" : " "));
+  else out = lead + (negative ? "-" : (fm ? "" : " ")) + prefix + body + fracOut;
+  return out;
+}
+
+double ParseNumber(const std::string& textIn, const std::string& model, const Nls& nls) {
+  std::string text = core::Trim(textIn);
+  std::string clean;
+  bool hasModel = !model.empty();
+  bool modelDot = hasModel && model.find('.') != std::string::npos;
+  bool modelD = hasModel && (model.find('D') != std::string::npos || model.find('d') != std::string::npos);
+  char decimal = modelDot ? '.' : nls.decimal;
+  char group = modelDot ? ',' : nls.group;
+  bool hasGroupInModel = hasModel && (model.find('G') != std::string::npos || model.find('g') != std::string::npos ||
+                                      model.find(',') != std::string::npos);
+  if (!hasModel && text.find(nls.decimal) == std::string::npos) decimal = '.';  // "1.5" read leniently
+  (void)modelD;
+  for (char c : text) {
+    if (c == decimal) clean += '.';
+    else if (c == group && hasGroupInModel) continue;
+    else if (c == '$') continue;
+    else clean += c;
+  }
+  if (clean.rfind("R$", 0) == 0) clean.erase(0, 2);
+  if (clean.empty()) Ora(1722, "invalid number");
+  bool neg = false;
+  if (clean.back() == '-') { neg = true; clean.pop_back(); }
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(clean.c_str(), &end);
+  if (end == clean.c_str() || *end != '\0' || clean.find_first_of("xXnNiI") != std::string::npos)
+    Ora(1722, "invalid number");
+  return neg ? -v : v;
+}
+
+// ---------------------------------------------------------------- SQLite glue
+
+namespace {
+
+SessionContext* Ctx(sqlite3_context* c) { return static_cast<SessionContext*>(sqlite3_user_data(c)); }
+
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool IsNum(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+std::string TextOf(sqlite3_value* v, const Nls& nls) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return NumberText(sqlite3_value_double(v), nls);
+    case SQLITE_NULL: return "";
+    default: {
+      const unsigned char* s = sqlite3_value_text(v);
+      return s ? std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(sqlite3_value_bytes(v))) : "";
+    }
+  }
+}
+
+double NumOf(sqlite3_value* v, const Nls& nls) {
+  if (IsNum(v)) return sqlite3_value_double(v);
+  return ParseNumber(TextOf(v, nls), "", nls);
+}
+
+void ResultText(sqlite3_context* c, const std::string& s) {
+  if (s.empty()) sqlite3_result_null(c);  // Oracle: '' is NULL
+  else sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+void ResultNumber(sqlite3_context* c, double v) {
+  if (v == std::floor(v) && std::fabs(v) < 9.0e15) sqlite3_result_int64(c, static_cast<sqlite3_int64>(v));
+  else sqlite3_result_double(c, v);
+}
+
+void ResultVariant(sqlite3_context* c, const core::Variant& v, const Nls& nls) {
+  if (v.IsNullOrEmpty()) { sqlite3_result_null(c); return; }
+  switch (v.VarType()) {
+    case core::varBoolean: sqlite3_result_int(c, v.AsBoolean() ? 1 : 0); return;
+    case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
+    case core::varWord: case core::varLongWord: case core::varInt64:
+      sqlite3_result_int64(c, v.AsInt64()); return;
+    case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
+      sqlite3_result_double(c, v.AsFloat()); return;
+    case core::varBytes:
+      sqlite3_result_blob(c, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_TRANSIENT); return;
+    default: ResultText(c, v.AsString()); return;
+  }
+  (void)nls;
+}
+
+core::Variant VariantOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      sqlite3_int64 i = sqlite3_value_int64(v);
+      if (i >= INT32_MIN && i <= INT32_MAX) return core::Variant(static_cast<int>(i));
+      return core::Variant(static_cast<int64_t>(i));
+    }
+    case SQLITE_FLOAT: return core::Variant(sqlite3_value_double(v));
+    case SQLITE_NULL: return core::Variant::Null();
+    case SQLITE_BLOB:
+      return core::Variant::FromBytes(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                                  static_cast<size_t>(sqlite3_value_bytes(v))));
+    default:
+      return core::Variant(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                       static_cast<size_t>(sqlite3_value_bytes(v))));
+  }
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (IsNull(argv[i])) return true;
+  return false;
+}
+
+using Body = void (*)(sqlite3_context*, int, sqlite3_value**, SessionContext&);
+
+template <Body B>
+void Wrap(sqlite3_context* c, int argc, sqlite3_value** argv) {
+  try {
+    B(c, argc, argv, *Ctx(c));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(c, e.what(), -1);
+  }
+}
+
+#define ORA_FN(name) void name(sqlite3_context* c, int argc, sqlite3_value** argv, SessionContext& s)
+
+ORA_FN(NumIn) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  int scale = argc > 1 ? sqlite3_value_int(argv[1]) : -1;
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
+  double v = NumOf(argv[0], s.nls);
+  if (scale >= 0) v = RoundTo(v, scale);
+  ResultNumber(c, v);
+}
+
+ORA_FN(DateIn) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (IsNum(argv[0])) return sqlite3_result_double(c, sqlite3_value_double(argv[0]));
+  double d = 0;
+  if (!ImplicitDate(TextOf(argv[0], s.nls), s.nls, d)) Ora(1861, "literal does not match format string");
+  sqlite3_result_double(c, d);
+}
+
+ORA_FN(TextIn) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_value(c, argv[0]);
+  ResultText(c, TextOf(argv[0], s.nls));
+}
+
+ORA_FN(DateText) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (!IsNum(argv[0])) return ResultText(c, TextOf(argv[0], s.nls));
+  ResultText(c, FormatDate(sqlite3_value_double(argv[0]), s.nls.dateFormat));
+}
+
+ORA_FN(Concat) {
+  std::string out;
+  for (int i = 0; i < argc; ++i) out += TextOf(argv[i], s.nls);
+  ResultText(c, out);
+}
+
+ORA_FN(Div) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  double b = NumOf(argv[1], s.nls);
+  if (b == 0) Ora(1476, "divisor is equal to zero");
+  ResultNumber(c, NumOf(argv[0], s.nls) / b);
+}
+
+ORA_FN(Nvl2) { sqlite3_result_value(c, IsNull(argv[0]) ? argv[2] : argv[1]); }
+
+bool LooksLikeDateModel(const std::string& m) { return m.find_first_of("90") == std::string::npos; }
+
+ORA_FN(ToChar) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (argc < 2 || IsNull(argv[1])) {
+    if (argc >= 2) return sqlite3_result_null(c);
+    return ResultText(c, TextOf(argv[0], s.nls));
+  }
+  std::string model = TextOf(argv[1], s.nls);
+  if (LooksLikeDateModel(model)) {
+    double d = 0;
+    if (IsNum(argv[0])) d = sqlite3_value_double(argv[0]);
+    else if (!ImplicitDate(TextOf(argv[0], s.nls), s.nls, d)) Ora(1722, "invalid number");
+    return ResultText(c, FormatDate(d, model));
+  }
+  ResultText(c, FormatNumber(NumOf(argv[0], s.nls), model, s.nls));
+}
+
+ORA_FN(ToCharDate) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  std::string model = argc > 1 ? (IsNull(argv[1]) ? "" : TextOf(argv[1], s.nls)) : s.nls.dateFormat;
+  if (argc > 1 && model.empty()) return sqlite3_result_null(c);
+  double d = 0;
+  if (IsNum(argv[0])) d = sqlite3_value_double(argv[0]);
+  else if (!ImplicitDate(TextOf(argv[0], s.nls), s.nls, d)) Ora(1861, "literal does not match format string");
+  ResultText(c, FormatDate(d, model));
+}
+
+ORA_FN(ToDate) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  // A date bound where a text was expected is already the date.
+  if (IsNum(argv[0])) return sqlite3_result_double(c, sqlite3_value_double(argv[0]));
+  std::string text = TextOf(argv[0], s.nls);
+  if (argc < 2) {
+    double d = 0;
+    if (!ImplicitDate(text, s.nls, d)) Ora(1861, "literal does not match format string");
+    return sqlite3_result_double(c, d);
+  }
+  if (IsNull(argv[1])) return sqlite3_result_null(c);
+  sqlite3_result_double(c, ParseDate(core::Trim(text), TextOf(argv[1], s.nls)));
+}
+
+ORA_FN(ToNumber) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (IsNum(argv[0])) return sqlite3_result_value(c, argv[0]);
+  ResultNumber(c, ParseNumber(TextOf(argv[0], s.nls), argc > 1 ? TextOf(argv[1], s.nls) : "", s.nls));
+}
+
+ORA_FN(TruncNum) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  double v = NumOf(argv[0], s.nls);
+  int places = argc > 1 ? static_cast<int>(NumOf(argv[1], s.nls)) : 0;
+  double scale = std::pow(10.0, places);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v * scale);
+  ResultNumber(c, Trunc(std::strtod(buf, nullptr)) / scale);
+}
+
+ORA_FN(RoundNum) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  int places = argc > 1 ? static_cast<int>(NumOf(argv[1], s.nls)) : 0;
+  ResultNumber(c, RoundTo(NumOf(argv[0], s.nls), places));
+}
+
+double TruncDate(double d, const std::string& modelIn) {
+  std::string m = core::UpperCase(modelIn);
+  DateFields f = ToFields(d);
+  if (m.empty() || m == "DD" || m == "DDD" || m == "J") return std::floor(d + 1e-9);
+  f.second = 0;
+  if (m == "MI") return FromFields(f);
+  f.minute = 0;
+  if (m == "HH" || m == "HH24" || m == "HH12") return FromFields(f);
+  f.hour = 0;
+  if (m == "MM" || m == "MON" || m == "MONTH" || m == "RM") { f.day = 1; return FromFields(f); }
+  if (m == "YYYY" || m == "YEAR" || m == "YY" || m == "Y" || m == "RR" || m == "RRRR" || m == "SYYYY") {
+    f.day = 1;
+    f.month = 1;
+    return FromFields(f);
+  }
+  if (m == "Q") { f.day = 1; f.month = (f.month - 1) / 3 * 3 + 1; return FromFields(f); }
+  if (m == "D" || m == "DY" || m == "DAY") { double day = std::floor(d + 1e-9); return day - DayOfWeek(day); }
+  Ora(1898, "too many precision specifiers");
+}
+
+ORA_FN(TruncDateFn) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  double d = IsNum(argv[0]) ? sqlite3_value_double(argv[0]) : 0;
+  if (!IsNum(argv[0]) && !ImplicitDate(TextOf(argv[0], s.nls), s.nls, d)) Ora(1861, "literal does not match format string");
+  sqlite3_result_double(c, TruncDate(d, argc > 1 ? TextOf(argv[1], s.nls) : ""));
+}
+
+ORA_FN(RoundDateFn) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  double d = NumOf(argv[0], s.nls);
+  std::string m = argc > 1 ? core::UpperCase(TextOf(argv[1], s.nls)) : "DD";
+  if (m == "DD" || m.empty()) return sqlite3_result_double(c, std::floor(d + 0.5));
+  if (m == "MM" || m == "MON" || m == "MONTH") {
+    DateFields f = ToFields(d);
+    double first = TruncDate(d, "MM");
+    return sqlite3_result_double(c, f.day >= 16 ? AddMonths(first, 1) : first);
+  }
+  if (m == "YYYY" || m == "YEAR" || m == "YY") {
+    DateFields f = ToFields(d);
+    double first = TruncDate(d, "YYYY");
+    return sqlite3_result_double(c, f.month >= 7 ? AddMonths(first, 12) : first);
+  }
+  Ora(1898, "too many precision specifiers");
+}
+
+std::u32string U(sqlite3_value* v, const Nls& nls) { return core::ToU32(TextOf(v, nls)); }
+
+ORA_FN(Substr) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  std::u32string str = U(argv[0], s.nls);
+  long len = static_cast<long>(str.size());
+  long pos = static_cast<long>(Trunc(NumOf(argv[1], s.nls)));
+  if (pos == 0) pos = 1;
+  if (pos < 0) pos = len + pos + 1;
+  if (pos < 1 || pos > len) return sqlite3_result_null(c);
+  long count = len - pos + 1;
+  if (argc > 2) {
+    double n = Trunc(NumOf(argv[2], s.nls));
+    if (n < 1) return sqlite3_result_null(c);
+    count = std::min<long>(count, static_cast<long>(n));
+  }
+  ResultText(c, core::FromU32(str.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(count))));
+}
+
+ORA_FN(Instr) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  std::u32string str = U(argv[0], s.nls), sub = U(argv[1], s.nls);
+  long pos = argc > 2 ? static_cast<long>(Trunc(NumOf(argv[2], s.nls))) : 1;
+  long occ = argc > 3 ? static_cast<long>(Trunc(NumOf(argv[3], s.nls))) : 1;
+  if (pos == 0 || occ <= 0) {
+    if (occ <= 0) Ora(1428, "argument '" + std::to_string(occ) + "' is out of range");
+    return sqlite3_result_int(c, 0);
+  }
+  long len = static_cast<long>(str.size()), sl = static_cast<long>(sub.size());
+  if (pos > 0) {
+    for (long i = pos - 1; i + sl <= len; ++i)
+      if (str.compare(static_cast<size_t>(i), static_cast<size_t>(sl), sub) == 0 && --occ == 0)
+        return sqlite3_result_int64(c, i + 1);
+  } else {
+    for (long i = len + pos + 1 - 1; i >= 0; --i)
+      if (i + sl <= len && str.compare(static_cast<size_t>(i), static_cast<size_t>(sl), sub) == 0 && --occ == 0)
+        return sqlite3_result_int64(c, i + 1);
+  }
+  sqlite3_result_int(c, 0);
+}
+
+ORA_FN(Length) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  sqlite3_result_int64(c, static_cast<sqlite3_int64>(core::Length(TextOf(argv[0], s.nls))));
+}
+
+void PadImpl(sqlite3_context* c, int argc, sqlite3_value** argv, SessionContext& s, bool left) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  std::u32string str = U(argv[0], s.nls);
+  double nd = Trunc(NumOf(argv[1], s.nls));
+  if (nd < 1) return sqlite3_result_null(c);
+  size_t n = static_cast<size_t>(nd);
+  std::u32string pad = argc > 2 ? U(argv[2], s.nls) : U" ";
+  if (str.size() >= n) return ResultText(c, core::FromU32(str.substr(0, n)));
+  std::u32string fill;
+  while (fill.size() < n - str.size()) fill += pad;
+  fill.resize(n - str.size());
+  ResultText(c, core::FromU32(left ? fill + str : str + fill));
+}
+ORA_FN(Lpad) { PadImpl(c, argc, argv, s, true); }
+ORA_FN(Rpad) { PadImpl(c, argc, argv, s, false); }
+
+ORA_FN(Upper) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  ResultText(c, core::UpperCase(TextOf(argv[0], s.nls)));
+}
+ORA_FN(Lower) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  ResultText(c, core::LowerCase(TextOf(argv[0], s.nls)));
+}
+ORA_FN(Initcap) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  std::u32string str = core::ToU32(core::LowerCase(TextOf(argv[0], s.nls)));
+  bool start = true;
+  std::string out;
+  for (char32_t ch : str) {
+    std::string one = core::FromU32(std::u32string(1, ch));
+    bool alnum = ch >= 0x80 || std::isalnum(static_cast<int>(ch));
+    out += start && alnum ? core::UpperCase(one) : one;
+    start = !alnum;
+  }
+  ResultText(c, out);
+}
+
+void TrimImpl(sqlite3_context* c, int argc, sqlite3_value** argv, SessionContext& s, bool l, bool r) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  std::u32string str = U(argv[0], s.nls);
+  std::u32string set = argc > 1 ? U(argv[1], s.nls) : U" ";
+  size_t b = 0, e = str.size();
+  if (l) while (b < e && set.find(str[b]) != std::u32string::npos) ++b;
+  if (r) while (e > b && set.find(str[e - 1]) != std::u32string::npos) --e;
+  ResultText(c, core::FromU32(str.substr(b, e - b)));
+}
+ORA_FN(Trim) { TrimImpl(c, argc, argv, s, true, true); }
+ORA_FN(Ltrim) { TrimImpl(c, argc, argv, s, true, false); }
+ORA_FN(Rtrim) { TrimImpl(c, argc, argv, s, false, true); }
+
+ORA_FN(Replace) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  std::string str = TextOf(argv[0], s.nls);
+  if (IsNull(argv[1])) return ResultText(c, str);
+  std::string from = TextOf(argv[1], s.nls);
+  std::string to = argc > 2 ? TextOf(argv[2], s.nls) : "";
+  std::string out;
+  size_t i = 0;
+  for (;;) {
+    size_t k = str.find(from, i);
+    if (k == std::string::npos) break;
+    out += str.substr(i, k - i) + to;
+    i = k + from.size();
+  }
+  ResultText(c, out + str.substr(i));
+}
+
+ORA_FN(Translate) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  std::u32string str = U(argv[0], s.nls), from = U(argv[1], s.nls), to = U(argv[2], s.nls);
+  std::u32string out;
+  for (char32_t ch : str) {
+    size_t k = from.find(ch);
+    if (k == std::u32string::npos) out += ch;
+    else if (k < to.size()) out += to[k];
+  }
+  ResultText(c, core::FromU32(out));
+}
+
+ORA_FN(Chr) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  ResultText(c, core::FromU32(std::u32string(1, static_cast<char32_t>(NumOf(argv[0], s.nls)))));
+}
+ORA_FN(Ascii) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  std::u32string str = U(argv[0], s.nls);
+  if (str.empty()) return sqlite3_result_null(c);
+  sqlite3_result_int64(c, static_cast<sqlite3_int64>(str[0]));
+}
+
+double DateArg(sqlite3_value* v, const Nls& nls) {
+  if (IsNum(v)) return sqlite3_value_double(v);
+  double d = 0;
+  if (!ImplicitDate(TextOf(v, nls), nls, d)) Ora(1861, "literal does not match format string");
+  return d;
+}
+
+ORA_FN(AddMonthsFn) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  sqlite3_result_double(c, AddMonths(DateArg(argv[0], s.nls), static_cast<int>(Trunc(NumOf(argv[1], s.nls)))));
+}
+ORA_FN(LastDay) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  double d = DateArg(argv[0], s.nls);
+  DateFields f = ToFields(d);
+  double time = d - std::floor(d);
+  f.day = MonthDays(f.year, f.month);
+  f.hour = f.minute = f.second = 0;
+  sqlite3_result_double(c, FromFields(f) + time);
+}
+ORA_FN(MonthsBetween) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  double a = DateArg(argv[0], s.nls), b = DateArg(argv[1], s.nls);
+  DateFields fa = ToFields(a), fb = ToFields(b);
+  double months = (fa.year - fb.year) * 12.0 + (fa.month - fb.month);
+  bool lastA = fa.day == MonthDays(fa.year, fa.month), lastB = fb.day == MonthDays(fb.year, fb.month);
+  if (fa.day == fb.day || (lastA && lastB)) return ResultNumber(c, months);
+  double ta = a - std::floor(a), tb = b - std::floor(b);
+  sqlite3_result_double(c, months + (fa.day - fb.day + (ta - tb)) / 31.0);
+}
+
+void Extreme(sqlite3_context* c, int argc, sqlite3_value** argv, SessionContext& s, bool greatest) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  if (IsNum(argv[0])) {
+    int best = 0;
+    double bv = NumOf(argv[0], s.nls);
+    for (int i = 1; i < argc; ++i) {
+      double v = NumOf(argv[i], s.nls);
+      if (greatest ? v > bv : v < bv) { bv = v; best = i; }
+    }
+    if (IsNum(argv[best])) return sqlite3_result_value(c, argv[best]);
+    return ResultNumber(c, bv);
+  }
+  std::string bv = TextOf(argv[0], s.nls);
+  for (int i = 1; i < argc; ++i) {
+    std::string v = TextOf(argv[i], s.nls);
+    if (greatest ? v > bv : v < bv) bv = v;
+  }
+  ResultText(c, bv);
+}
+ORA_FN(Greatest) { Extreme(c, argc, argv, s, true); }
+ORA_FN(Least) { Extreme(c, argc, argv, s, false); }
+
+ORA_FN(Mod) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  double a = NumOf(argv[0], s.nls), b = NumOf(argv[1], s.nls);
+  if (b == 0) return ResultNumber(c, a);
+  ResultNumber(c, a - b * Trunc(a / b));
+}
+ORA_FN(Floor) { if (IsNull(argv[0])) return sqlite3_result_null(c); ResultNumber(c, std::floor(NumOf(argv[0], s.nls))); }
+ORA_FN(Ceil) { if (IsNull(argv[0])) return sqlite3_result_null(c); ResultNumber(c, std::ceil(NumOf(argv[0], s.nls))); }
+ORA_FN(Abs) { if (IsNull(argv[0])) return sqlite3_result_null(c); ResultNumber(c, std::fabs(NumOf(argv[0], s.nls))); }
+ORA_FN(Sign) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  double v = NumOf(argv[0], s.nls);
+  sqlite3_result_int(c, v > 0 ? 1 : (v < 0 ? -1 : 0));
+}
+ORA_FN(Power) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  ResultNumber(c, std::pow(NumOf(argv[0], s.nls), NumOf(argv[1], s.nls)));
+}
+ORA_FN(Sqrt) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  double v = NumOf(argv[0], s.nls);
+  if (v < 0) Ora(1428, "argument '" + NumberText(v, s.nls) + "' is out of range");
+  ResultNumber(c, std::sqrt(v));
+}
+
+ORA_FN(Extract) {
+  if (IsNull(argv[1])) return sqlite3_result_null(c);
+  std::string part = TextOf(argv[0], s.nls);
+  DateFields f = ToFields(DateArg(argv[1], s.nls));
+  int v = part == "YEAR" ? f.year : part == "MONTH" ? f.month : part == "DAY" ? f.day
+        : part == "HOUR" ? f.hour : part == "MINUTE" ? f.minute : part == "SECOND" ? f.second : -1;
+  if (v < 0) Ora(907, "missing right parenthesis");
+  sqlite3_result_int(c, v);
+}
+
+ORA_FN(Sysdate) {
+  // Oracle's DATE keeps whole seconds.
+  double now = core::Now();
+  sqlite3_result_double(c, std::floor(now * 86400.0 + 1e-6) / 86400.0);
+}
+ORA_FN(Systimestamp) { sqlite3_result_double(c, core::Now()); }
+ORA_FN(User) { ResultText(c, s.user); }
+
+ORA_FN(Host) {
+  std::string name = TextOf(argv[0], s.nls);
+  std::vector<core::Variant> args;
+  for (int i = 1; i < argc; ++i) args.push_back(VariantOf(argv[i]));
+  if (!s.callHost) Ora(904, "\"" + name + "\": invalid identifier");
+  ResultVariant(c, s.callHost(name, args), s.nls);
+}
+
+ORA_FN(CheckLength) {
+  if (IsNull(argv[0]) || sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_int(c, 1);
+  size_t len = core::Length(TextOf(argv[0], s.nls));
+  long max = sqlite3_value_int(argv[1]);
+  if (static_cast<long>(len) > max)
+    Ora(12899, "value too large for column \"" + TextOf(argv[2], s.nls) + "\".\"" + TextOf(argv[3], s.nls) + "\".\"" +
+                   TextOf(argv[4], s.nls) + "\" (actual: " + std::to_string(len) + ", maximum: " + std::to_string(max) + ")");
+  sqlite3_result_int(c, 1);
+}
+
+ORA_FN(CheckPrecision) {
+  if (!IsNum(argv[0])) return sqlite3_result_int(c, 1);
+  int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
+  double v = std::fabs(sqlite3_value_double(argv[0]));
+  if (sc < 0) sc = 0;
+  if (v >= std::pow(10.0, p - sc)) Ora(1438, "value larger than specified precision allowed for this column");
+  sqlite3_result_int(c, 1);
+}
+
+struct Entry {
+  const char* name;
+  int args;
+  void (*fn)(sqlite3_context*, int, sqlite3_value**);
+  bool deterministic;
+};
+
+}  // namespace
+
+// Sequence functions need the database handle; they live in the connection.
+void RegisterFunctions(sqlite3* db, SessionContext* ctx) {
+  static const Entry kEntries[] = {
+      {"ora_num_in", 2, Wrap<NumIn>, true},
+      {"ora_date_in", 1, Wrap<DateIn>, true},
+      {"ora_text_in", 1, Wrap<TextIn>, true},
+      {"ora_date_text", 1, Wrap<DateText>, true},
+      {"ora_concat", -1, Wrap<Concat>, true},
+      {"ora_div", 2, Wrap<Div>, true},
+      {"ora_nvl2", 3, Wrap<Nvl2>, true},
+      {"ora_to_char", -1, Wrap<ToChar>, true},
+      {"ora_to_char_date", -1, Wrap<ToCharDate>, true},
+      {"ora_to_date", -1, Wrap<ToDate>, false},
+      {"ora_to_number", -1, Wrap<ToNumber>, true},
+      {"ora_trunc", -1, Wrap<TruncNum>, true},
+      {"ora_round", -1, Wrap<RoundNum>, true},
+      {"ora_trunc_date", -1, Wrap<TruncDateFn>, true},
+      {"ora_round_date", -1, Wrap<RoundDateFn>, true},
+      {"ora_substr", -1, Wrap<Substr>, true},
+      {"ora_instr", -1, Wrap<Instr>, true},
+      {"ora_length", 1, Wrap<Length>, true},
+      {"ora_lpad", -1, Wrap<Lpad>, true},
+      {"ora_rpad", -1, Wrap<Rpad>, true},
+      {"ora_upper", 1, Wrap<Upper>, true},
+      {"ora_lower", 1, Wrap<Lower>, true},
+      {"ora_initcap", 1, Wrap<Initcap>, true},
+      {"ora_trim", -1, Wrap<Trim>, true},
+      {"ora_ltrim", -1, Wrap<Ltrim>, true},
+      {"ora_rtrim", -1, Wrap<Rtrim>, true},
+      {"ora_replace", -1, Wrap<Replace>, true},
+      {"ora_translate", 3, Wrap<Translate>, true},
+      {"ora_chr", 1, Wrap<Chr>, true},
+      {"ora_ascii", 1, Wrap<Ascii>, true},
+      {"ora_add_months", 2, Wrap<AddMonthsFn>, true},
+      {"ora_last_day", 1, Wrap<LastDay>, true},
+      {"ora_months_between", 2, Wrap<MonthsBetween>, true},
+      {"ora_greatest", -1, Wrap<Greatest>, true},
+      {"ora_least", -1, Wrap<Least>, true},
+      {"ora_mod", 2, Wrap<Mod>, true},
+      {"ora_floor", 1, Wrap<Floor>, true},
+      {"ora_ceil", 1, Wrap<Ceil>, true},
+      {"ora_abs", 1, Wrap<Abs>, true},
+      {"ora_sign", 1, Wrap<Sign>, true},
+      {"ora_power", 2, Wrap<Power>, true},
+      {"ora_sqrt", 1, Wrap<Sqrt>, true},
+      {"ora_extract", 2, Wrap<Extract>, true},
+      {"ora_sysdate", 0, Wrap<Sysdate>, false},
+      {"ora_systimestamp", 0, Wrap<Systimestamp>, false},
+      {"ora_user", 0, Wrap<User>, false},
+      {"ora_host", -1, Wrap<Host>, false},
+      {"ora_check_length", 5, Wrap<CheckLength>, true},
+      {"ora_check_precision", 3, Wrap<CheckPrecision>, true},
+  };
+  for (const auto& e : kEntries) {
+    int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, e.name, e.args, flags, ctx, e.fn, nullptr, nullptr, nullptr);
+  }
+}
+
+}  // namespace db::oracle

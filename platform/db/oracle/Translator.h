@@ -1,0 +1,91 @@
+// The Oracle dialect translator: one statement as the module writes it for
+// Oracle in, the SQLite text (or, for an anonymous block, a list of steps)
+// out, with the Oracle types of the result columns.
+//
+// The translator never runs anything; it raises EOracleError before any step
+// exists when the text is malformed or uses a construct the embedded
+// database does not offer (the message names the construct).
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/FieldTypes.h"
+
+namespace db::oracle {
+
+enum class SqlKind { Unknown, Number, Integer, Text, Date, Clob, Blob };
+
+struct SqlType {
+  SqlKind kind = SqlKind::Unknown;
+  int size = 0;       // characters of VARCHAR2/CHAR
+  int precision = 0;  // NUMBER(p,s); 0 when not given
+  int scale = -1;     // -1 when not given
+};
+
+// "NUMBER(9,0)", "VARCHAR2(60)", "DATE"... (also the declared types we give
+// SQLite columns). Unknown text gives SqlKind::Unknown.
+SqlType ParseDeclaredType(const std::string& declared);
+TFieldType FieldTypeOf(const SqlType& t);
+
+struct ColumnDef {
+  std::string name;  // as stored (unquoted names upper case)
+  SqlType type;
+  bool notNull = false;
+};
+
+struct TableDef {
+  std::string name;  // "SCHEMA.TABLE"
+  std::vector<ColumnDef> columns;
+  const ColumnDef* Find(const std::string& column) const;  // nullptr when absent
+};
+
+// What the translator needs to know about the database. Lookups return
+// nullptr/false when nothing is found; the pointer lives until the next
+// catalog change.
+class Catalog {
+public:
+  virtual ~Catalog() = default;
+  virtual const TableDef* FindTable(const std::string& qualifiedName) = 0;  // upper case
+  virtual bool IsHostFunction(const std::string& qualifiedName) const = 0;
+  virtual bool IsHostProcedure(const std::string& qualifiedName) const = 0;
+  virtual std::string DefaultSchema() const = 0;
+};
+
+enum class StatementKind { Query, Dml, Ddl, Block, Commit, Rollback, NoOp };
+
+struct ResultColumn {
+  std::string name;  // the column heading Oracle reports
+  SqlType type;      // Unknown when not inferred (a star column, a bind...)
+};
+
+// One thing to run. Sql: a SQLite statement whose binds are ?N, N being the
+// 1-based position in Translation::bindNames. Call: a host procedure whose
+// arguments are SQLite expressions (evaluated together by argsSql).
+// An anonymous block is a list of steps; PL/SQL control flow (DECLARE, IF,
+// loops, handlers, COMMIT) is refused by name until an interpreter adds
+// step kinds of its own.
+struct Step {
+  enum Kind { Sql, Call } kind = Sql;
+  std::string sql;
+  std::string procedure;           // Call: the qualified name, upper case
+  std::string argsSql;             // Call: "SELECT a1, a2..." or empty
+  std::vector<int> argBinds;       // Call: bind index of a plain bind argument, else -1
+  bool changesCatalog = false;     // DDL
+};
+
+struct Translation {
+  StatementKind kind = StatementKind::Query;
+  std::vector<std::string> bindNames;  // distinct, upper case, in order of first use
+  std::vector<Step> steps;
+  std::vector<ResultColumn> columns;   // queries only; empty when a star was used
+  bool hasStar = false;
+};
+
+Translation Translate(const std::string& oracleSql, Catalog& catalog);
+
+// The SQLite name of an Oracle table: "SCHEMA.TABLE" quoted.
+std::string QuoteIdent(const std::string& name);
+
+}  // namespace db::oracle

@@ -1,0 +1,718 @@
+// The embedded backend's Connection: one SQLite connection per session, the
+// Oracle dialect translated in front of it (platform/db/oracle/).
+//
+// Costs: a statement text is translated once per session and its prepared
+// SQLite statements are kept and reused, so a repeated statement pays for
+// binding, stepping and value conversion only. DDL empties both caches
+// (translations depend on the catalog's column types).
+//
+// Transactions:
+//   autocommit --StartTransaction [BEGIN]--> explicit
+//   explicit --Commit [COMMIT] / Rollback [ROLLBACK]--> autocommit
+// A single SQLite statement is atomic on its own (a failed one leaves the
+// transaction as it was); steps that run several statements (anonymous
+// blocks, DDL with more than one step) run under a savepoint, so a failure
+// undoes exactly that statement, in or out of an explicit transaction.
+#include "platform/db/sqlite/EmbeddedDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/core/Text.h"
+#include "platform/db/HostObjects.h"
+#include "platform/db/oracle/Functions.h"
+#include "platform/db/oracle/Translator.h"
+
+namespace db::sqlite {
+
+namespace {
+
+using oracle::SqlKind;
+using oracle::SqlType;
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int OraCode(const std::string& msg) {
+  if (msg.rfind("ORA-", 0) == 0) return std::atoi(msg.c_str() + 4);
+  return 0;
+}
+
+// Turns SQLite's wording into the Oracle error the module would see.
+[[noreturn]] void RaiseSqlite(sqlite3* db, int rc) {
+  std::string msg = sqlite3_errmsg(db);
+  if (OraCode(msg) > 0 || msg.rfind("ORA-", 0) == 0) throw EOracleError(OraCode(msg), msg);
+  auto after = [&](const char* prefix) -> std::string {
+    size_t n = std::strlen(prefix);
+    return msg.rfind(prefix, 0) == 0 ? msg.substr(n) : std::string();
+  };
+  std::string rest;
+  if (!(rest = after("UNIQUE constraint failed: ")).empty() ||
+      !(rest = after("PRIMARY KEY constraint failed: ")).empty()) {
+    if (rest.rfind("ORA$SEQUENCES.", 0) == 0)
+      throw EOracleError(955, "ORA-00955: name is already used by an existing object");
+    // "SCHEMA.TABLE.COLUMN[, ...]" -> the constraint as Oracle names it.
+    std::string first = rest.substr(0, rest.find(','));
+    throw EOracleError(1, "ORA-00001: unique constraint (" + first + ") violated");
+  }
+  if (!(rest = after("NOT NULL constraint failed: ")).empty()) {
+    size_t dot2 = rest.rfind('.');
+    size_t dot1 = rest.find('.');
+    std::string quoted = "\"" + rest.substr(0, dot1) + "\".\"" + rest.substr(dot1 + 1, dot2 - dot1 - 1) + "\".\"" +
+                         rest.substr(dot2 + 1) + "\"";
+    throw EOracleError(1400, "ORA-01400: cannot insert NULL into (" + quoted + ")");
+  }
+  if (msg.rfind("no such table", 0) == 0 || msg.rfind("no such view", 0) == 0)
+    throw EOracleError(942, "ORA-00942: table or view does not exist");
+  if (!(rest = after("no such column: ")).empty()) {
+    std::string col = rest.substr(rest.rfind('.') == std::string::npos ? 0 : rest.rfind('.') + 1);
+    throw EOracleError(904, "ORA-00904: \"" + Upper(col) + "\": invalid identifier");
+  }
+  if (msg.rfind("ambiguous column name", 0) == 0)
+    throw EOracleError(918, "ORA-00918: column ambiguously defined");
+  if (msg.find("already exists") != std::string::npos)
+    throw EOracleError(955, "ORA-00955: name is already used by an existing object");
+  if (msg.rfind("no such index", 0) == 0) throw EOracleError(1418, "ORA-01418: specified index does not exist");
+  if (msg.rfind("misuse of aggregate", 0) == 0 || msg.find("GROUP BY") != std::string::npos)
+    throw EOracleError(979, "ORA-00979: not a GROUP BY expression");
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    throw EOracleError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+  if (msg.find("syntax error") != std::string::npos)
+    throw EOracleError(900, "ORA-00900: invalid SQL statement (" + msg + ")");
+  throw EOracleError(0, msg);
+}
+
+// The log never keeps a role password: "SET ROLE R IDENTIFIED BY secret"
+// is logged with the password as "********".
+std::string MaskSecrets(const std::string& sql) {
+  size_t b = sql.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos || strncasecmp(sql.c_str() + b, "SET", 3) != 0) return sql;
+  std::string upper = Upper(sql);
+  size_t role = upper.find("ROLE", b + 3);
+  size_t by = upper.find("IDENTIFIED BY", b + 3);
+  if (role == std::string::npos || by == std::string::npos) return sql;
+  size_t start = by + 13;
+  while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+  size_t end = start;
+  while (end < sql.size() && !std::isspace(static_cast<unsigned char>(sql[end])) && sql[end] != ',' && sql[end] != ';')
+    ++end;
+  if (end == start) return sql;
+  return sql.substr(0, start) + "********" + sql.substr(end);
+}
+
+class Statement {
+public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { if (stmt_) sqlite3_finalize(stmt_); }
+  void Prepare(sqlite3* db, const std::string& sql) {
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
+    if (rc != SQLITE_OK) RaiseSqlite(db, rc);
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct Cached {
+  oracle::Translation tr;
+  std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
+  bool busy = false;
+  bool haveColumns = false;
+  std::vector<ColumnInfo> columns;
+  std::vector<SqlType> types;
+  std::vector<bool> measured;  // columns whose type or size is read from the values
+  bool anyMeasured = false;
+};
+
+class EmbeddedConnection : public Connection, public oracle::Catalog {
+public:
+  explicit EmbeddedConnection(const EmbeddedOptions& o) {
+    int rc = sqlite3_open_v2(o.path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      if (db_) sqlite3_close(db_);
+      db_ = nullptr;
+      throw EOracleError(12154, "ORA-12154: could not open the database \"" + o.path + "\": " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    // A double-quoted name that matches nothing must fail, not become a string.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db_, 5000);
+    ctx_.user = Upper(o.userName);
+    ctx_.callHost = [this](const std::string& name, std::vector<core::Variant>& args) {
+      const HostFunction* f = HostObjects::Instance().FindFunction(name);
+      if (!f) throw EOracleError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+      HostCall call{args, *this};
+      return (*f)(call);
+    };
+    oracle::RegisterFunctions(db_, &ctx_);
+    sqlite3_create_function_v2(db_, "ora_nextval", 1, SQLITE_UTF8, this, &NextVal, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "ora_currval", 1, SQLITE_UTF8, this, &CurrVal, nullptr, nullptr, nullptr);
+    Exec("PRAGMA case_sensitive_like = ON");  // Oracle's LIKE tells case apart
+    if (o.path != ":memory:" && !o.path.empty()) Exec("PRAGMA journal_mode = WAL");
+    Exec("CREATE TABLE IF NOT EXISTS \"DUAL\" (\"DUMMY\" VARCHAR2(1))");
+    Exec("INSERT INTO \"DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"DUAL\")");
+    Exec("CREATE TABLE IF NOT EXISTS \"ORA$SEQUENCES\" (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, "
+         "INCREMENT_BY INTEGER NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS \"ORA$VIEW_COLUMNS\" (VIEW_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, "
+         "DECLARED_TYPE TEXT NOT NULL)");
+  }
+
+  ~EmbeddedConnection() override {
+    HostObjects::Instance().ForgetSession(*this);
+    cache_.clear();
+    nextval_.reset();
+    if (db_) sqlite3_close_v2(db_);
+  }
+
+  // ---- Catalog ----
+  const oracle::TableDef* FindTable(const std::string& name) override {
+    if (!catalogLoaded_) LoadCatalog();
+    const oracle::TableDef* t = Lookup(name);
+    if (!t) {
+      LoadCatalog();  // another session may have created it
+      t = Lookup(name);
+    }
+    return t;
+  }
+  bool IsHostFunction(const std::string& n) const override { return HostObjects::Instance().FindFunction(n) != nullptr; }
+  bool IsHostProcedure(const std::string& n) const override { return HostObjects::Instance().FindProcedure(n) != nullptr; }
+  std::string DefaultSchema() const override { return ctx_.user; }
+
+  // ---- Connection ----
+  StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
+    log_.push_back({MaskSecrets(sql), binds});
+    try {
+      return Run(sql, binds);
+    } catch (const EOracleError& e) {
+      // Some failures (disk full, I/O) make SQLite drop the whole transaction;
+      // say so rather than let a later Commit look like it kept the work.
+      if (inTransaction_ && sqlite3_get_autocommit(db_)) {
+        inTransaction_ = false;
+        throw EOracleError(e.Code(), e.Message() + " (the transaction was rolled back)");
+      }
+      throw;
+    }
+  }
+
+  StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
+    Cached* c = Prepared(sql);
+    std::unique_ptr<Cached> temp;
+    if (c->busy) {  // the same text re-entered from a host object: use a private copy
+      temp = std::make_unique<Cached>();
+      temp->tr = c->tr;
+      c = temp.get();
+    }
+    c->busy = true;
+    struct Release { Cached* c; ~Release() { c->busy = false; } } release{c};
+    std::vector<const core::Variant*> values = BindValues(c->tr, binds);
+    StatementResult result;
+    switch (c->tr.kind) {
+      case oracle::StatementKind::Commit:
+        if (inTransaction_) Commit();
+        return result;
+      case oracle::StatementKind::Rollback:
+        if (inTransaction_) Rollback();
+        return result;
+      case oracle::StatementKind::NoOp:
+        return result;
+      case oracle::StatementKind::Query:
+        RunQuery(*c, values, result);
+        return result;
+      case oracle::StatementKind::Dml:
+        result.rowsAffected = RunStep(*c, 0, values);
+        return result;
+      case oracle::StatementKind::Ddl:
+      case oracle::StatementKind::Block:
+        break;
+    }
+    bool ddl = c->tr.kind == oracle::StatementKind::Ddl;
+    if (ddl && inTransaction_) Commit();  // Oracle commits before DDL
+    Savepoint sp(*this);
+    try {
+      for (size_t i = 0; i < c->tr.steps.size(); ++i) {
+        const auto& step = c->tr.steps[i];
+        if (step.kind == oracle::Step::Call) RunCall(step, c->tr, values, binds);
+        else result.rowsAffected += RunStep(*c, i, values);
+      }
+      sp.Release();
+    } catch (...) {
+      sp.Undo();
+      if (ddl) InvalidateCaches();
+      throw;
+    }
+    if (ddl) {
+      InvalidateCaches();
+      result.rowsAffected = 0;
+    }
+    return result;
+  }
+
+  void StartTransaction() override {
+    if (inTransaction_) throw core::EDatabaseError("A transaction is already active");
+    Exec("BEGIN");
+    inTransaction_ = true;
+  }
+  void Commit() override {
+    if (!inTransaction_) return;
+    Exec("COMMIT");
+    inTransaction_ = false;
+  }
+  void Rollback() override {
+    if (!inTransaction_) return;
+    ResetAll();
+    Exec("ROLLBACK");
+    inTransaction_ = false;
+  }
+  bool InTransaction() const override { return inTransaction_; }
+  std::string UserName() const override { return ctx_.user; }
+  const std::vector<LogEntry>& StatementLog() const override { return log_; }
+  void ClearStatementLog() override { log_.clear(); }
+
+  EmbeddedCounters counters;
+
+private:
+  sqlite3* db_ = nullptr;
+  oracle::SessionContext ctx_;
+  std::vector<LogEntry> log_;
+  bool inTransaction_ = false;
+  int savepointDepth_ = 0;
+  bool catalogLoaded_ = false;
+  std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
+  std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
+  std::unique_ptr<Statement> nextval_;
+
+  class Savepoint {
+  public:
+    explicit Savepoint(EmbeddedConnection& c) : c_(c), name_("ora_sp" + std::to_string(++c.savepointDepth_)) {
+      c_.Exec("SAVEPOINT " + name_);
+    }
+    ~Savepoint() {
+      if (open_) Undo();
+      --c_.savepointDepth_;
+    }
+    void Release() {
+      c_.Exec("RELEASE " + name_);
+      open_ = false;
+    }
+    void Undo() {
+      if (!open_) return;
+      open_ = false;
+      c_.ResetAll();
+      sqlite3_exec(c_.db_, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+    }
+  private:
+    EmbeddedConnection& c_;
+    std::string name_;
+    bool open_ = true;
+  };
+
+  void Exec(const std::string& sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      std::string msg = err ? err : "";
+      sqlite3_free(err);
+      RaiseSqlite(db_, rc);
+    }
+  }
+
+  // Statements still stepping would hold back a ROLLBACK.
+  void ResetAll() {
+    for (auto& [k, c] : cache_)
+      if (!c->busy)
+        for (auto& s : c->stmts)
+          if (s) sqlite3_reset(s->get());
+  }
+
+  void InvalidateCaches() {
+    // Entries in use further up the stack stay alive until they finish.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->second->busy) ++it;
+      else it = cache_.erase(it);
+    }
+    catalogLoaded_ = false;
+  }
+
+  const oracle::TableDef* Lookup(const std::string& name) const {
+    std::string key = Upper(name);
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return &it->second;
+    if (key.find('.') != std::string::npos) return nullptr;
+    // An unqualified name the user's schema does not hold: a table of that
+    // name in exactly one schema (the host's public synonyms).
+    const oracle::TableDef* found = nullptr;
+    for (const auto& [k, t] : tables_) {
+      size_t dot = k.find('.');
+      if (dot != std::string::npos && k.compare(dot + 1, std::string::npos, key) == 0) {
+        if (found) return nullptr;
+        found = &t;
+      }
+    }
+    return found;
+  }
+
+  void LoadCatalog() {
+    tables_.clear();
+    std::vector<std::string> names;
+    {
+      Statement s;
+      s.Prepare(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name LIKE '%.%'");
+      while (sqlite3_step(s.get()) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    }
+    for (const auto& n : names) {
+      oracle::TableDef t;
+      t.name = n;
+      Statement s;
+      s.Prepare(db_, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)");
+      sqlite3_bind_text(s.get(), 1, n.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        oracle::ColumnDef c;
+        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        const unsigned char* type = sqlite3_column_text(s.get(), 1);
+        c.type = oracle::ParseDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+        c.notNull = sqlite3_column_int(s.get(), 2) != 0;
+        t.columns.push_back(std::move(c));
+      }
+      tables_[Upper(n)] = std::move(t);
+    }
+    Statement v;
+    v.Prepare(db_, "SELECT VIEW_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"ORA$VIEW_COLUMNS\"");
+    while (sqlite3_step(v.get()) == SQLITE_ROW) {
+      auto it = tables_.find(Upper(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 0))));
+      if (it == tables_.end()) continue;
+      for (auto& c : it->second.columns)
+        if (c.type.kind == SqlKind::Unknown &&
+            strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 1))) == 0)
+          c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 2)));
+    }
+    catalogLoaded_ = true;
+  }
+
+  Cached* Prepared(const std::string& sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second.get();
+    auto c = std::make_unique<Cached>();
+    c->tr = oracle::Translate(sql, *this);
+    ++counters.translations;
+    c->stmts.resize(c->tr.steps.size());
+    Cached* raw = c.get();
+    if (cache_.size() > 2000) InvalidateCaches();
+    cache_[sql] = std::move(c);
+    return raw;
+  }
+
+  // The value of each of the statement's binds, by position; nullptr for a
+  // parameter never set (it binds NULL). Points into `binds`.
+  static std::vector<const core::Variant*> BindValues(const oracle::Translation& tr, const std::vector<Bind>& binds) {
+    std::vector<const core::Variant*> out(tr.bindNames.size(), nullptr);
+    for (size_t i = 0; i < tr.bindNames.size(); ++i) {
+      for (const auto& b : binds) {
+        const char* bn = b.name.c_str();
+        if (*bn == ':') ++bn;
+        if (strcasecmp(bn, tr.bindNames[i].c_str()) == 0) {
+          out[i] = &b.value;
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  // Text and blob values are bound without a copy: they live in the
+  // caller's binds for the whole run of the statement.
+  static void BindOne(sqlite3_stmt* s, int i, const core::Variant* p) {
+    if (!p) {
+      sqlite3_bind_null(s, i);
+      return;
+    }
+    const core::Variant& v = *p;
+    switch (v.VarType()) {
+      case core::varEmpty:
+      case core::varNull:
+        sqlite3_bind_null(s, i);
+        return;
+      case core::varBoolean:
+        sqlite3_bind_int(s, i, v.AsBoolean() ? 1 : 0);
+        return;
+      case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
+      case core::varWord: case core::varLongWord: case core::varInt64:
+        sqlite3_bind_int64(s, i, v.AsInt64());
+        return;
+      case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
+        sqlite3_bind_double(s, i, v.AsFloat());
+        return;
+      case core::varBytes:
+        if (v.RawText().empty()) sqlite3_bind_null(s, i);
+        else sqlite3_bind_blob(s, i, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_STATIC);
+        return;
+      default: {
+        const std::string& text = v.RawText();
+        if (text.empty()) sqlite3_bind_null(s, i);  // Oracle: '' is NULL
+        else sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        return;
+      }
+    }
+  }
+
+  // SQLite numbers "?N" parameters by N, so parameter k is bind k.
+  static void BindAll(sqlite3_stmt* s, const std::vector<const core::Variant*>& values) {
+    int n = sqlite3_bind_parameter_count(s);
+    for (int k = 1; k <= n; ++k)
+      BindOne(s, k, static_cast<size_t>(k) <= values.size() ? values[static_cast<size_t>(k) - 1] : nullptr);
+  }
+
+  sqlite3_stmt* StepStatement(Cached& c, size_t i, const std::vector<const core::Variant*>& values) {
+    if (!c.stmts[i]) {
+      auto s = std::make_unique<Statement>();
+      s->Prepare(db_, c.tr.steps[i].sql);
+      ++counters.prepares;
+      c.stmts[i] = std::move(s);
+    }
+    sqlite3_stmt* s = c.stmts[i]->get();
+    sqlite3_reset(s);
+    BindAll(s, values);
+    return s;
+  }
+
+  int64_t RunStep(Cached& c, size_t i, const std::vector<const core::Variant*>& values) {
+    sqlite3_stmt* s = StepStatement(c, i, values);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      RaiseSqlite(db_, rc);
+    }
+    int64_t changes = sqlite3_changes64(db_);
+    sqlite3_reset(s);
+    return changes;
+  }
+
+  void Describe(Cached& c, sqlite3_stmt* s) {
+    int n = sqlite3_column_count(s);
+    c.columns.clear();
+    c.types.clear();
+    c.measured.clear();
+    c.anyMeasured = false;
+    for (int i = 0; i < n; ++i) {
+      ColumnInfo info;
+      info.name = sqlite3_column_name(s, i);
+      SqlType t;
+      if (!c.tr.hasStar && c.tr.columns.size() == static_cast<size_t>(n)) t = c.tr.columns[static_cast<size_t>(i)].type;
+      const char* table = sqlite3_column_table_name(s, i);
+      const char* origin = sqlite3_column_origin_name(s, i);
+      if (table && origin) {
+        if (const oracle::TableDef* def = Lookup(table)) {
+          if (const oracle::ColumnDef* col = def->Find(origin)) {
+            if (t.kind == SqlKind::Unknown) t = col->type;
+            info.required = col->notNull;
+          }
+        }
+      }
+      if (t.kind == SqlKind::Unknown) {
+        const char* decl = sqlite3_column_decltype(s, i);
+        if (decl) t = oracle::ParseDeclaredType(decl);
+      }
+      info.type = oracle::FieldTypeOf(t);
+      info.size = t.kind == SqlKind::Text ? t.size : 0;
+      info.precision = t.precision;
+      info.scale = t.scale < 0 ? 0 : t.scale;
+      c.columns.push_back(info);
+      c.types.push_back(t);
+      bool measure = t.kind == SqlKind::Unknown || (t.kind == SqlKind::Text && t.size == 0);
+      c.measured.push_back(measure);
+      c.anyMeasured = c.anyMeasured || measure;
+    }
+    c.haveColumns = true;
+  }
+
+  core::Variant Value(sqlite3_stmt* s, int i, SqlKind kind) {
+    int type = sqlite3_column_type(s, i);
+    if (type == SQLITE_NULL) return core::Variant::Null();
+    switch (kind) {
+      case SqlKind::Date:
+        if (type == SQLITE_TEXT) {
+          double d = 0;
+          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          if (oracle::ImplicitDate(text, ctx_.nls, d)) return core::Variant::FromDate(d);
+          return core::Variant(text);
+        }
+        return core::Variant::FromDate(sqlite3_column_double(s, i));
+      case SqlKind::Integer: {
+        if (type == SQLITE_TEXT) break;
+        sqlite3_int64 v = sqlite3_column_int64(s, i);
+        if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
+        return core::Variant(static_cast<int64_t>(v));
+      }
+      case SqlKind::Number:
+        if (type == SQLITE_TEXT) break;
+        return core::Variant(sqlite3_column_double(s, i));
+      default:
+        break;
+    }
+    switch (type) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 v = sqlite3_column_int64(s, i);
+        if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
+        return core::Variant(static_cast<int64_t>(v));
+      }
+      case SQLITE_FLOAT: return core::Variant(sqlite3_column_double(s, i));
+      case SQLITE_BLOB:
+        return core::Variant::FromBytes(std::string(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                                    static_cast<size_t>(sqlite3_column_bytes(s, i))));
+      default:
+        return core::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                         static_cast<size_t>(sqlite3_column_bytes(s, i))));
+    }
+  }
+
+  void RunQuery(Cached& c, const std::vector<const core::Variant*>& values, StatementResult& r) {
+    sqlite3_stmt* s = StepStatement(c, 0, values);
+    if (!c.haveColumns) Describe(c, s);
+    r.columns = c.columns;
+    int n = static_cast<int>(c.columns.size());
+    const std::vector<bool>& unknown = c.measured;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      std::vector<core::Variant> row;
+      row.reserve(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) row.push_back(Value(s, i, c.types[static_cast<size_t>(i)].kind));
+      r.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      RaiseSqlite(db_, rc);
+    }
+    sqlite3_reset(s);
+    // Expressions we could not type take the type of what they hold.
+    for (int i = 0; i < n && c.anyMeasured; ++i) {
+      if (!unknown[static_cast<size_t>(i)]) continue;
+      ColumnInfo& info = r.columns[static_cast<size_t>(i)];
+      for (const auto& row : r.rows) {
+        const core::Variant& v = row[static_cast<size_t>(i)];
+        if (v.IsNull()) continue;
+        if (v.IsText()) {
+          info.type = TFieldType::ftString;
+          info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
+        } else if (v.VarType() == core::varBytes) {
+          info.type = TFieldType::ftBlob;
+        } else if (info.type == TFieldType::ftUnknown) {
+          info.type = TFieldType::ftFloat;
+        }
+      }
+      if (info.type == TFieldType::ftUnknown) {
+        info.type = TFieldType::ftString;
+        info.size = 1;
+      }
+    }
+  }
+
+  void RunCall(const oracle::Step& step, const oracle::Translation& tr, const std::vector<const core::Variant*>& values,
+               std::vector<Bind>& binds) {
+    std::vector<core::Variant> args;
+    if (!step.argsSql.empty()) {
+      Statement st;
+      st.Prepare(db_, step.argsSql);
+      sqlite3_stmt* s = st.get();
+      BindAll(s, values);
+      int rc = sqlite3_step(s);
+      if (rc != SQLITE_ROW) RaiseSqlite(db_, rc);
+      for (int i = 0; i < sqlite3_column_count(s); ++i) args.push_back(Value(s, i, SqlKind::Unknown));
+    }
+    const HostProcedure* proc = HostObjects::Instance().FindProcedure(step.procedure);
+    if (!proc)
+      throw EOracleError(6550, "ORA-06550: PLS-00201: identifier '" + step.procedure + "' must be declared");
+    HostCall call{args, *this};
+    try {
+      (*proc)(call);
+    } catch (const EOracleError&) {
+      throw;
+    } catch (const core::EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      // What a package raises reaches the client as a database error.
+      throw EOracleError(0, e.what());
+    }
+    // OUT and IN OUT binds take what the procedure wrote.
+    for (size_t k = 0; k < step.argBinds.size() && k < args.size(); ++k) {
+      if (step.argBinds[k] < 0) continue;
+      const std::string& name = tr.bindNames[static_cast<size_t>(step.argBinds[k])];
+      for (auto& b : binds) {
+        const std::string& bn = !b.name.empty() && b.name[0] == ':' ? b.name.substr(1) : b.name;
+        if (strcasecmp(bn.c_str(), name.c_str()) == 0 &&
+            (b.direction == TParamType::ptOutput || b.direction == TParamType::ptInputOutput))
+          b.value = args[k];
+      }
+    }
+  }
+
+  static void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* self = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
+    std::string name = Upper(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    try {
+      if (!self->nextval_) {
+        self->nextval_ = std::make_unique<Statement>();
+        self->nextval_->Prepare(self->db_,
+                                "UPDATE \"ORA$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
+                                "WHERE NAME = ?1 RETURNING LAST_VALUE");
+      }
+      sqlite3_stmt* s = self->nextval_->get();
+      sqlite3_reset(s);
+      sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      int rc = sqlite3_step(s);
+      if (rc != SQLITE_ROW) {
+        sqlite3_reset(s);
+        if (rc == SQLITE_DONE) {
+          sqlite3_result_error(ctx, "ORA-02289: sequence does not exist", -1);
+          return;
+        }
+        sqlite3_result_error(ctx, sqlite3_errmsg(self->db_), -1);
+        return;
+      }
+      sqlite3_int64 v = sqlite3_column_int64(s, 0);
+      while (sqlite3_step(s) == SQLITE_ROW) {}
+      sqlite3_reset(s);
+      self->ctx_.currval[name] = static_cast<double>(v);
+      sqlite3_result_int64(ctx, v);
+    } catch (const std::exception& e) {
+      sqlite3_result_error(ctx, e.what(), -1);
+    }
+  }
+
+  static void CurrVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* self = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
+    std::string name = Upper(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    auto it = self->ctx_.currval.find(name);
+    if (it == self->ctx_.currval.end()) {
+      std::string msg = "ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session";
+      sqlite3_result_error(ctx, msg.c_str(), -1);
+      return;
+    }
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(it->second));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options) {
+  return std::make_shared<EmbeddedConnection>(options);
+}
+
+EmbeddedCounters CountersOf(const Connection& session) {
+  auto* e = dynamic_cast<const EmbeddedConnection*>(&session);
+  if (!e) throw core::EDatabaseError("Not an embedded database session");
+  return e->counters;
+}
+
+}  // namespace db::sqlite
