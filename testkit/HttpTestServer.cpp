@@ -6,11 +6,27 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 namespace testkit {
 
-HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) {}
+// Replies go out as headers and body in two writes: without TCP_NODELAY the
+// second waits for the client's delayed acknowledgement (about 40 ms).
+HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) {
+  server_->set_tcp_nodelay(true);
+}
+
+HttpTestServer::HttpTestServer(const std::string& certFile, const std::string& keyFile)
+    : server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())), tls_(true) {
+  if (!server_->is_valid()) throw std::runtime_error("HttpTestServer: invalid certificate or key");
+  server_->set_tcp_nodelay(true);
+}
 
 HttpTestServer::~HttpTestServer() { Stop(); }
 
@@ -30,7 +46,7 @@ void HttpTestServer::Stop() {
 }
 
 std::string HttpTestServer::BaseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
 int UnusedLocalPort() {
@@ -45,6 +61,47 @@ int UnusedLocalPort() {
   int port = ntohs(addr.sin_port);
   ::close(fd);
   return port;
+}
+
+}  // namespace testkit
+
+namespace testkit {
+
+TestCertificate MakeSelfSignedCertificate(const std::string& dir, const std::string& subjectAltName) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  if (!key || !cert) throw std::runtime_error("MakeSelfSignedCertificate: OpenSSL failure");
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("nf test peer"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  for (auto [nid, value] : {std::pair<int, std::string>{NID_subject_alt_name, subjectAltName},
+                            {NID_basic_constraints, "critical,CA:TRUE"},
+                            {NID_key_usage, "digitalSignature,keyCertSign"}}) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+    if (!ext) throw std::runtime_error("MakeSelfSignedCertificate: bad extension " + value);
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+  }
+  X509_sign(cert, key, EVP_sha256());
+  TestCertificate out{dir + "/cert.pem", dir + "/key.pem"};
+  FILE* f = std::fopen(out.CertFile.c_str(), "w");
+  FILE* k = std::fopen(out.KeyFile.c_str(), "w");
+  bool ok = f && k && PEM_write_X509(f, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+  if (f) std::fclose(f);
+  if (k) std::fclose(k);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!ok) throw std::runtime_error("MakeSelfSignedCertificate: cannot write into " + dir);
+  return out;
 }
 
 }  // namespace testkit

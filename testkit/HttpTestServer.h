@@ -3,8 +3,9 @@
 //
 // Ownership: the object owns the server and its thread; Stop() (also run by
 // the destructor) waits for the thread, and for connections that clients
-// still keep alive (up to 5 s): let clients go before their server. Handlers run on the server's worker
-// threads: what they share with the test needs a lock.
+// still keep alive (up to 5 s): let clients go before their server.
+// Handlers run on the server's worker threads: what they share with the test
+// needs a lock.
 #pragma once
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ namespace testkit {
 class HttpTestServer {
 public:
   HttpTestServer();
+  // A TLS server with this certificate and key (PEM files); BaseUrl() is
+  // then "https://127.0.0.1:<port>".
+  HttpTestServer(const std::string& certFile, const std::string& keyFile);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
@@ -33,10 +37,20 @@ public:
   std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
 
 private:
+  bool tls_ = false;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
 };
+
+// A self-signed certificate (EC P-256, valid for a day) for `subjectAltName`
+// (e.g. "IP:127.0.0.1" or "DNS:outro.example"), written as PEM files in
+// `dir`; the certificate is its own trust anchor (the CA file of a client).
+struct TestCertificate {
+  std::string CertFile;
+  std::string KeyFile;
+};
+TestCertificate MakeSelfSignedCertificate(const std::string& dir, const std::string& subjectAltName);
 
 // A local port on which nothing listens (bound, then released), for
 // refused-connection tests.

@@ -1,0 +1,24 @@
+// JSON for the module's REST peers: nlohmann/json under the platform's name,
+// and a parse that raises the platform's error instead of the library's.
+#pragma once
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Exceptions.h"
+
+namespace net {
+
+using Json = nlohmann::json;
+
+class EJsonError : public core::EConvertError {
+public:
+  using core::EConvertError::EConvertError;
+  std::string ClassName() const override { return "EJsonError"; }
+};
+
+// Raises EJsonError "Invalid JSON: <the library's message>" for a text that is
+// not one complete JSON value.
+Json ParseJson(const std::string& text);
+
+}  // namespace net
