@@ -1,5 +1,8 @@
-// The demo of nfhost: build, seed, reuse and report the embedded database.
+// The demo of nfhost: build, seed, reuse and report the embedded database,
+// then drive the module as the host does.
 #include "host/Demo.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +13,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "host/EmulationRuntime.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
+#include "platform/host/SessionHandle.h"
 
 namespace fs = std::filesystem;
 
@@ -246,7 +251,8 @@ void PrintDemoReport(const DemoReport& report, std::ostream& out) {
   for (const auto& n : report.notes) out << "Note: " << n << "\n";
 }
 
-int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const std::string& modulePath) {
   std::string dataDir;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data" && i + 1 < args.size()) {
@@ -260,12 +266,102 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   try {
     if (dataDir.empty()) dataDir = DefaultDataDirectory();
-    PrintDemoReport(RunDemo(dataDir), out);
+    DemoReport report = RunDemo(dataDir);
+    PrintDemoReport(report, out);
+    if (!modulePath.empty()) {
+      out << "\n";
+      RunModuleRoad({report.path, modulePath}, out);
+    }
     return 0;
   } catch (const std::exception& e) {
     err << "nfhost demo: " << e.what() << "\n";
     return 1;
   }
+}
+
+// --- the module's road -------------------------------------------------------
+
+
+namespace {
+
+using DBSyncFn = void (*)(void*, SessionHandle*);
+using LibExitFn = void (*)();
+using ExNotasFn = void (*)(void*, bool);
+
+template <class F>
+F Symbol(void* module, const char* name) {
+  void* p = dlsym(module, name);
+  if (!p) throw core::Exception(std::string("The module has no export ") + name);
+  return reinterpret_cast<F>(p);
+}
+
+// Runs one export, reporting what it raises.
+template <class F>
+void Step(std::ostream& out, const char* what, F&& f) {
+  out << "-> " << what << "\n";
+  try {
+    f();
+  } catch (const std::exception& e) {
+    out << "   raised: " << e.what() << "\n";
+  }
+}
+
+void ExecRoad(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
+
+db::Bind Value(const char* name, core::Variant v) {
+  db::Bind b;
+  b.name = name;
+  b.value = std::move(v);
+  return b;
+}
+
+}  // namespace
+
+void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
+  RegisterHostObjects();
+  emulation::RegisterRuntimeObjects();
+  db::sqlite::EmbeddedOptions eo;
+  eo.path = options.databasePath;
+  eo.userName = kDemoUser;
+  auto session = db::sqlite::OpenEmbedded(eo);
+
+  // The host's own session: its company, and the parameter lines it leaves
+  // for the module (read and deleted by DBSync).
+  ExecRoad(*session, "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", {Value("E", options.company)});
+  const std::pair<const char*, std::string> rows[] = {
+      {"*BDE*SERVER NAME", options.databasePath},
+      {"*BDE*USER NAME", kDemoUser},
+      {"*BDE*DEFAULT COMPANY", std::to_string(options.company)},
+      {"*BDE*LANGUAGE", std::to_string(options.language)},
+  };
+  int order = 0;
+  for (const auto& [name, value] : rows)
+    ExecRoad(*session, "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:N, :V, :O)",
+         {Value("N", name), Value("V", value), Value("O", ++order)});
+  out << "Session rows written: " << order << "\n";
+
+  void* module = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) throw core::Exception(std::string("Cannot load the module: ") + dlerror());
+  out << "Module loaded: " << options.modulePath << "\n";
+  try {
+    auto dbsync = Symbol<DBSyncFn>(module, "DBSync");
+    auto exNotas = Symbol<ExNotasFn>(module, "Ex_F_NotasFiscais");
+    auto libexit = Symbol<LibExitFn>(module, "LibExit");
+    SessionHandle handle;
+    handle.connection = session;
+    Step(out, "DBSync", [&] { dbsync(nullptr, &handle); });
+    std::vector<db::Bind> none;
+    db::StatementResult left =
+        session->Execute("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'", none);
+    out << "   session rows left: " << left.rows[0][0].AsString() << "\n";
+    Step(out, "Ex_F_NotasFiscais (modal)", [&] { exNotas(nullptr, true); });
+    Step(out, "LibExit", [&] { libexit(); });
+  } catch (...) {
+    dlclose(module);
+    throw;
+  }
+  dlclose(module);
+  out << "Module unloaded\n";
 }
 
 }  // namespace host

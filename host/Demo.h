@@ -38,7 +38,25 @@ inline constexpr const char* kDemoUser = "DEMO";
 DemoReport RunDemo(const std::string& dataDir);
 void PrintDemoReport(const DemoReport& report, std::ostream& out);
 
-// "nfhost demo [--data DIR]": returns the process exit code.
-int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The module's road as a host drives it, on the database file `databasePath`:
+// writes the session rows the module reads at DBSync, loads the module at
+// `modulePath` with dlopen, calls DBSync with the host's session, opens the
+// invoice browser modally through Ex_F_NotasFiscais, calls LibExit and
+// unloads. Each step is written to `out`; what an export raises is written
+// too and the road goes on to LibExit. The dialog service and the modal host
+// are the caller's (nfhost installs its console ones). Raises core::Exception
+// when the module cannot be loaded or lacks an export.
+struct ModuleRoadOptions {
+  std::string databasePath;
+  std::string modulePath;
+  int company = 1;
+  int language = 1;
+};
+void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
+
+// "nfhost demo [--data DIR]": returns the process exit code. With a module
+// path the demo then drives the module's road on the demo database.
+int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const std::string& modulePath = "");
 
 }  // namespace host

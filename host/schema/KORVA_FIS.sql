@@ -6,6 +6,9 @@ CREATE TABLE KORVA_FIS.EMPRESA (
   RAZAO_SOCIAL    VARCHAR2(100),
   LOGOTIPO        BLOB,
   RAMO_ATIVIDADE  VARCHAR2(10),
+  CGC             VARCHAR2(20),
+  UF              VARCHAR2(2),
+  CIDADE          VARCHAR2(100),
   CONSTRAINT PK_EMPRESA PRIMARY KEY (CODIGO_EMPRESA)
 );
 
@@ -17,4 +20,55 @@ CREATE TABLE KORVA_FIS.SITUACAO_TRIBUTARIA (
 CREATE TABLE KORVA_FIS.CLASSIFICACAO_FISCAL (
   ID_CLASSIFICACAO_FISCAL  NUMBER(9) NOT NULL PRIMARY KEY,
   UNIDADE_TRIBUTAVEL       VARCHAR2(6)
+);
+
+-- The accounting inconsistencies that the online postings record
+-- (filled and cleared by KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL).
+CREATE TABLE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (
+  CODIGO_EMPRESA  NUMBER(5),
+  DATA            DATE,
+  CHAVE           VARCHAR2(100),
+  ESPECIE         VARCHAR2(10),
+  DOCUMENTO       VARCHAR2(60),
+  DESCRICAO_ERRO  VARCHAR2(4000)
+);
+
+-- The fiscal document models of the digital bookkeeping (EFD): "55" NF-e,
+-- "65" NFC-e, "57" CT-e...
+CREATE TABLE KORVA_FIS.MODELO_DOCUMENTO_EFD (
+  ID_MODELO_DOCUMENTO_EFD  NUMBER(9) NOT NULL PRIMARY KEY,
+  CODIGO                   VARCHAR2(5),
+  DESCRICAO                VARCHAR2(100)
+);
+
+-- The documents a CT-e carries (the transported cargo's invoices and other
+-- documents): MODELO "55" an NF-e by its key; "01"/"04" a paper invoice;
+-- "00", "10", "99" other documents. The RETIRADA_* columns are filled when
+-- the cargo is picked up elsewhere than at the sender.
+CREATE TABLE KORVA_FIS.CTE_DOCUMENTO (
+  ID_CTE_DOCUMENTO           NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE                     NUMBER(12) NOT NULL,
+  MODELO                     VARCHAR2(2),
+  CHAVE_ACESSO               VARCHAR2(44),
+  PIN_SUFRAMA                VARCHAR2(10),
+  SERIE                      VARCHAR2(3),
+  NUMERO_DOCUMENTO           VARCHAR2(20),
+  DATA_EMISSAO               DATE,
+  DATA_PREVISTA              DATE,
+  VALOR_BASE_ICMS            NUMBER(15,2),
+  VALOR_ICMS                 NUMBER(15,2),
+  VALOR_BASE_ICMS_ST         NUMBER(15,2),
+  VALOR_ICMS_ST              NUMBER(15,2),
+  VALOR_PRODUTOS             NUMBER(15,2),
+  VALOR_DOCUMENTO            NUMBER(15,2),
+  CFOP                       VARCHAR2(4),
+  DESCRICAO_OUTROS           VARCHAR2(100),
+  RETIRADA_CNPJ              VARCHAR2(14),
+  RETIRADA_NOME              VARCHAR2(60),
+  RETIRADA_LOGRADOURO        VARCHAR2(60),
+  RETIRADA_NUMERO            VARCHAR2(10),
+  RETIRADA_BAIRRO            VARCHAR2(60),
+  RETIRADA_CODIGO_MUNICIPIO  VARCHAR2(7),
+  RETIRADA_MUNICIPIO         VARCHAR2(60),
+  RETIRADA_UF                VARCHAR2(2)
 );

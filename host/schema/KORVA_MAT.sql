@@ -1,0 +1,27 @@
+-- KORVA_MAT: registers (states) and the integration console. Only the
+-- tables and columns the module reads so far.
+
+CREATE TABLE KORVA_MAT.ESTADO (
+  UF                VARCHAR2(2) NOT NULL PRIMARY KEY,
+  NOME              VARCHAR2(60),
+  CODIGO_REGIAO_UF  NUMBER(2)
+);
+
+-- One row per outside API: address, credentials and the current token.
+CREATE TABLE KORVA_MAT.INTEGRACAO_API (
+  ID_INTEGRACAO_API  NUMBER(9) NOT NULL PRIMARY KEY,
+  NOME               VARCHAR2(100) NOT NULL,
+  URL                VARCHAR2(500),
+  USUARIO            VARCHAR2(100),
+  SENHA              VARCHAR2(200),
+  TOKEN              VARCHAR2(4000),
+  VALIDADE_TOKEN     DATE
+);
+
+-- One row per named resource of an API, with its service path.
+CREATE TABLE KORVA_MAT.INTEGRACAO_RECURSO (
+  ID_INTEGRACAO_RECURSO  NUMBER(9) NOT NULL PRIMARY KEY,
+  ID_INTEGRACAO_API      NUMBER(9) NOT NULL,
+  NOME_RECURSO           VARCHAR2(100) NOT NULL,
+  CAMINHO                VARCHAR2(500)
+);

@@ -1,0 +1,193 @@
+// The error dialog and the accounting-inconsistency list.
+#include "runtime/Erro.h"
+
+#include "platform/core/Format.h"
+#include "platform/ui/Application.h"
+#include "runtime/Globals.h"
+#include "runtime/Library.h"
+
+namespace nf {
+
+namespace {
+
+class RelatorioIndisponivel : public IRelatorioInconsistencia {
+public:
+  void Imprime(db::TDataSet&, const std::string&, const std::string&) override {
+    throw core::ENotAvailable(
+        "A impressão do relatório \"Relação Inconsistências Contabilização\" ainda não está disponível "
+        "nesta versão do módulo.");
+  }
+};
+
+std::shared_ptr<IRelatorioInconsistencia>& Relatorio() {
+  static std::shared_ptr<IRelatorioInconsistencia> r = std::make_shared<RelatorioIndisponivel>();
+  return r;
+}
+
+template <class T>
+T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
+  auto* c = new T(&form);
+  c->Name = name;
+  if constexpr (std::is_base_of_v<ui::TControl, T>) c->SetParent(parent);
+  return c;
+}
+
+}  // namespace
+
+void SetRelatorioInconsistencia(std::shared_ptr<IRelatorioInconsistencia> relatorio) {
+  Relatorio() = relatorio ? std::move(relatorio) : std::make_shared<RelatorioIndisponivel>();
+}
+
+// --- TF_Erro -------------------------------------------------------------------
+
+TF_Erro::TF_Erro(ui::TComponent* owner) : ui::TForm(owner) {
+  Name = "F_Erro";
+  SetCaption("Mensagem");
+  BorderStyle = ui::TFormBorderStyle::bsNone;
+  Position = ui::TPosition::poScreenCenter;
+  Image1 = Make<ui::TImage>(*this, this, "Image1");
+  Image1->Align = ui::TAlign::alClient;
+  Image1->Stretch = true;
+  Image2 = Make<ui::TImage>(*this, this, "Image2");
+  PopupMenu1 = Make<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
+  Copiarinformaestcnicas1 = PopupMenu1->AddItem("Copiarinformaestcnicas1", "Copiar informações técnicas");
+  Fechar1 = PopupMenu1->AddItem("Fechar1", "Fechar", "Enter");
+  Memo1 = Make<ui::TMemo>(*this, this, "Memo1");
+  Memo1->ReadOnly = true;
+  Memo1->Font.Color = ui::clNavy;
+  Memo1->PopupMenu = PopupMenu1;
+  SpeedButton1 = Make<ui::TSpeedButton>(*this, this, "SpeedButton1");
+  SpeedButton1->SetCaption("&OK");
+  SpeedButton1->Flat = true;
+  SpeedButton1->Font.Color = ui::clNavy;
+  SpeedButton1->Font.Style = ui::fsBold;
+
+  SpeedButton1->OnClick = [this](ui::TObject* s) { SpeedButton1Click(s); };
+  Fechar1->OnClick = [this](ui::TObject* s) { SpeedButton1Click(s); };
+  Copiarinformaestcnicas1->OnClick = [this](ui::TObject* s) { Copiarinformaestcnicas1Click(s); };
+}
+
+TF_Erro::~TF_Erro() {
+  if (F_Erro == this) F_Erro = nullptr;
+}
+
+void TF_Erro::Translate(ui::TObject*, const core::Exception& E) {
+  const std::string mensagem = E.Message();
+  if (mensagem.find("CTB_ONLINE") == std::string::npos) {
+    sMensagemTecnica = mensagem;
+    std::string texto;
+    {
+      db::TQuery q;
+      q.Name = "Q_Erro";
+      q.SetDatabaseName(kDataBase);
+      q.SQL.Add("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual");
+      q.ParamByName("1").SetAsString(mensagem);
+      q.Open();
+      texto = q.FieldByName("mensagem").AsString();
+    }
+    Memo1->SetText(texto);
+    if (Visible()) return;  // already showing: the open dialog now holds this failure
+    SetModalResult(ui::mrNone);
+    ShowModal();
+    return;
+  }
+
+  {
+    db::TQuery q;
+    q.SetDatabaseName(kDataBase);
+    q.SQL.Add(std::string("BEGIN") + "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
+    q.ExecSQL();
+  }
+  TF_ProcessarContabilizacaoInconsistencia* form = nullptr;
+  auto limpa = [&]() {
+    if (form) form->Release();
+    db::TQuery q;
+    q.SetDatabaseName(kDataBase);
+    q.SQL.Add(std::string("BEGIN") + "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
+              "  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;");
+    q.ExecSQL();
+  };
+  try {
+    form = ui::Create<TF_ProcessarContabilizacaoInconsistencia>(ui::Application());
+    form->Q_Inconsistencia.Close();
+    form->Q_Inconsistencia.Open();
+    if (!form->Q_Inconsistencia.IsEmpty()) form->ShowModal();
+  } catch (...) {
+    limpa();
+    throw;
+  }
+  limpa();
+}
+
+void TF_Erro::SpeedButton1Click(ui::TObject*) { SetModalResult(ui::mrOk); }
+
+void TF_Erro::Copiarinformaestcnicas1Click(ui::TObject*) {
+  // Each line ended by a line break, the memo's text as it stands.
+  std::string memo = Memo1->Text();
+  if (memo.size() >= 2 && memo.compare(memo.size() - 2, 2, "\r\n") == 0) memo.resize(memo.size() - 2);
+  ui::Application()->ClipboardText = "****** Mensagem Exibida ******\r\n" + memo + "\r\n" + "\r\n" +
+                                     "****** Mensagem Técnica ******\r\n" + sMensagemTecnica + "\r\n";
+}
+
+// --- TF_ProcessarContabilizacaoInconsistencia --------------------------------------
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(ui::TComponent* owner)
+    : TF_Single_Form5(owner) {
+  Name = "F_ProcessarContabilizacaoInconsistencia";
+  SetCaption("Inconsistências Contábeis");
+  BorderIcons = ui::biSystemMenu | ui::biMinimize | ui::biMaximize;
+  B_Imprime = NewToolButton(*this, *ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
+  B_Imprime->OnClick = [this](ui::TObject* s) { B_ImprimeClick(s); };
+
+  Q_Inconsistencia.Name = "Q_Inconsistencia";
+  Q_Inconsistencia.SetDatabaseName(kDataBase);
+  Q_Inconsistencia.SQL.Add("select i.*,");
+  Q_Inconsistencia.SQL.Add("       substr(i.descricao_erro, 1, 250) descricao");
+  Q_Inconsistencia.SQL.Add("  from korva_fis.inconsistencia_contabilizacao i");
+  Q_Inconsistencia.SQL.Add("order by i.data,");
+  Q_Inconsistencia.SQL.Add("         i.especie");
+  DS_Inconsistencia.Name = "DS_Inconsistencia";
+  DS_Inconsistencia.SetDataSet(&Q_Inconsistencia);
+
+  cxGrid1 = Make<ui::TcxGrid>(*this, this, "cxGrid1");
+  cxGrid1->Align = ui::TAlign::alClient;
+  cxGrid1DBTableView1 = Make<ui::TcxGridDBTableView>(*this, nullptr, "cxGrid1DBTableView1");
+  cxGrid1->ActiveView = cxGrid1DBTableView1;
+  cxGrid1DBTableView1->SetDataSource(&DS_Inconsistencia);
+  struct Col { const char* name; const char* field; const char* caption; };
+  for (const Col& c : {Col{"cxGrid1DBTableView1CODIGO_EMPRESA", "CODIGO_EMPRESA", "Empresa"},
+                       Col{"cxGrid1DBTableView1DATA", "DATA", "Data"},
+                       Col{"cxGrid1DBTableView1CHAVE", "CHAVE", "Chave"},
+                       Col{"cxGrid1DBTableView1ESPECIE", "ESPECIE", "Espécie"},
+                       Col{"cxGrid1DBTableView1DOCUMENTO", "DOCUMENTO", "Documento"},
+                       Col{"cxGrid1DBTableView1DESCRICAO", "DESCRICAO", "Descrição"}})
+    cxGrid1DBTableView1->CreateColumn(c.name, c.field, c.caption);
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
+  cxGrid1DBTableView1->SetDataSource(nullptr);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::TObject* Sender) {
+  TF_Single_Form5::FormCreate(Sender);
+  sEmpresaContabil = RetornaNomeEmpresa(RetornaEmpresa().AsFloat());
+  core::TDateTime hoje = RetornaDataServidor();
+  std::string inicio = core::DateToStr(hoje);
+  sPeriodoContabil = inicio + " a " + core::DateToStr(RetornaDataServidor());
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormShow(ui::TObject* Sender) {
+  TF_Single_Form5::FormShow(Sender);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(ui::TObject* Sender) {
+  RelatorioBeforePrint(Sender);
+  Relatorio()->Imprime(Q_Inconsistencia, pplbEmpresa, pplbPeriodo);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(ui::TObject*) {
+  pplbEmpresa = sEmpresaContabil;
+  pplbPeriodo = sPeriodoContabil;
+}
+
+}  // namespace nf

@@ -1,0 +1,79 @@
+// The module's entry points as the host sees them (extern "C", exact names)
+// and the pieces behind them: the invoice browser's creator, the workstation
+// clock of the browser's clock check, and the registry of the print routines
+// that the 38 print exports hand the host's certificate form to.
+//
+// Host contract: load the module (the start block runs), call DBSync with its
+// session handle before any export that touches the database, call the other
+// exports any number of times, call LibExit before unloading. The session
+// handle stays the host's: it must stay alive until LibExit or the next
+// DBSync. Failures reach the host as C++ exceptions (core::Exception), as the
+// original raised them to its host.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/DateTime.h"
+#include "platform/host/SessionHandle.h"
+#include "platform/ui/Form.h"
+
+namespace host {
+// The host's certificate forms (declared with the host's other objects).
+class TF_CertificadoInspecao;
+class TF_CertificadoInspecaoAvulsa;
+}  // namespace host
+
+extern "C" {
+// `applicationHandle` is not used; `session` is the host's session handle.
+void DBSync(void* applicationHandle, host::SessionHandle* session);
+void LibExit();
+// `ignored` is not used; `modal` true shows the browser modally.
+void Ex_F_NotasFiscais(void* ignored, bool modal);
+}
+
+namespace nf {
+
+// Print routines: each takes the host's variable holding its certificate
+// form. The certificate and permit units register theirs by routine name.
+using RotinaCertificado = void (*)(host::TF_CertificadoInspecao*& form);
+using RotinaCertificadoAvulso = void (*)(host::TF_CertificadoInspecaoAvulsa*& form);
+void RegistraRotinaImpressao(const std::string& rotina, RotinaCertificado fn);
+void RegistraRotinaImpressaoAvulsa(const std::string& rotina, RotinaCertificadoAvulso fn);
+// The registered routine, or nullptr when none is.
+RotinaCertificado RotinaImpressao(const std::string& rotina);
+RotinaCertificadoAvulso RotinaImpressaoAvulsa(const std::string& rotina);
+
+struct ExportacaoImpressao {
+  const char* exportacao;  // the export's exact name
+  const char* rotina;      // the print routine it calls
+  bool avulsa;             // takes the manual-certificate form
+};
+// The 38 print exports, certificates first, in the order of the export table.
+const std::vector<ExportacaoImpressao>& ExportacoesImpressao();
+// Calls the routine behind an export (what each export does). A routine not
+// registered raises core::ENotAvailable naming it; a null variable address
+// raises core::Exception.
+void ChamaRotinaCertificado(const char* rotina, host::TF_CertificadoInspecao** form);
+void ChamaRotinaCertificadoAvulso(const char* rotina, host::TF_CertificadoInspecaoAvulsa** form);
+
+// Creates an outgoing-invoice browser owned by `owner` into `ref` (before
+// its OnCreate runs). The invoice unit installs its own; nullptr restores the
+// built-in browser window.
+using CriadorNotasFiscais = std::function<void(ui::TComponent* owner, ui::TForm*& ref)>;
+void SetCriadorNotasFiscais(CriadorNotasFiscais criador);
+
+// The workstation's clock, compared with the database server's (SYSDATE) by
+// the modal browser's clock check; nullptr restores the process clock.
+void SetRelogioLocal(std::shared_ptr<core::Clock> relogio);
+core::TDateTime AgoraLocal();
+
+// Shows the browser: modal after the clock check (then frees it and clears
+// F_NotasFiscais, also when showing fails), or modeless without the check.
+void ExibeNotasFiscais(ui::TForm* form, bool modal);
+
+// The clock check's tolerance: 3 hours.
+inline constexpr double kToleranciaRelogio = 0.125;
+
+}  // namespace nf

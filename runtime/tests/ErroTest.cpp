@@ -1,0 +1,125 @@
+// The error dialog: the package's wording shown, both texts copied, Enter
+// closes, and the accounting-inconsistency branch.
+#include <gtest/gtest.h>
+
+#include "host/EmulationRuntime.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "runtime/Erro.h"
+#include "runtime/tests/ModuleFixture.h"
+#include "testkit/GridReader.h"
+#include "testkit/UiDriver.h"
+
+using namespace nf;
+using nftest::Raised;
+using testkit::Row;
+using testkit::UiDriver;
+
+namespace {
+
+class ErroTest : public nftest::ModuleTest {};
+
+const char* kTrigger = "ORA-20001: Cliente bloqueado para faturamento\nORA-06512: at \"KORVA_VEN.TRG_PEDIDO\", line 12";
+
+TEST_F(ErroTest, ShowsThePackageWordingAndCopiesBothTexts) {
+  host->Expect("F_Erro", [](ui::TForm& f) {
+    auto& erro = static_cast<TF_Erro&>(f);
+    EXPECT_EQ(erro.Memo1->Text(), "Cliente bloqueado para faturamento\r\n");
+    EXPECT_TRUE(erro.Memo1->ReadOnly);
+    EXPECT_TRUE(UiDriver::ClickMenu(f, "Copiarinformaestcnicas1"));
+    return ui::mrOk;
+  });
+  ui::Application()->Dispatch(nullptr, [] { throw db::EOracleError(20001, kTrigger); });
+  EXPECT_EQ(ui::Application()->ClipboardText,
+            std::string("****** Mensagem Exibida ******\r\nCliente bloqueado para faturamento\r\n\r\n"
+                        "****** Mensagem Técnica ******\r\n") +
+                kTrigger + "\r\n");
+  EXPECT_EQ(F_Erro->sMensagemTecnica, kTrigger);
+  EXPECT_EQ(fx->LoggedSql(), std::vector<std::string>{"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"});
+}
+
+TEST_F(ErroTest, EnterAndTheButtonCloseTheDialog) {
+  host->Expect("F_Erro", [](ui::TForm& f) {
+    UiDriver::Enter(f);
+    EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    return ui::mrNone;
+  });
+  host->Expect("F_Erro", [](ui::TForm& f) {
+    EXPECT_TRUE(UiDriver::Click(f, "SpeedButton1"));
+    EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    return ui::mrNone;
+  });
+  ui::Application()->Dispatch(nullptr, [] { throw core::Exception("Falha qualquer"); });
+  ui::Application()->Dispatch(nullptr, [] { throw core::Exception("Outra falha"); });
+  EXPECT_EQ(F_Erro->Memo1->Text(), "Outra falha\r\n");
+  // The silent abort never reaches the dialog.
+  ui::Application()->Dispatch(nullptr, [] { core::Abort(); });
+}
+
+TEST_F(ErroTest, AFailureWhileShowingIsWrittenIntoTheOpenDialog) {
+  host->Expect("F_Erro", [](ui::TForm& f) {
+    F_Erro->Translate(nullptr, core::Exception("Segunda falha"));
+    EXPECT_EQ(F_Erro->Memo1->Text(), "Segunda falha\r\n");
+    return ui::mrOk;
+  });
+  F_Erro->Translate(nullptr, core::Exception("Primeira falha"));
+  EXPECT_EQ(F_Erro->sMensagemTecnica, "Segunda falha");
+}
+
+TEST_F(ErroTest, AFailureOfTheErrorPackageReachesTheCaller) {
+  fx->Database().SetDatabaseName("Fixture_Base");
+  libexit();
+  CriaObjetosGlobais();  // not attached: no session to ask
+  EXPECT_NE(Raised([] { F_Erro->Translate(nullptr, core::Exception("x")); }), "");
+}
+
+TEST_F(ErroTest, AccountingFailureWithoutRowsShowsNothingAndStillClears) {
+  F_Erro->Translate(nullptr, core::Exception("ORA-20999: CTB_ONLINE: lançamento sem conta"));
+  EXPECT_EQ(fx->LoggedSql(),
+            (std::vector<std::string>{
+                "BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",
+                "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual",
+                "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT SYSDATE \"Data\" FROM DUAL",
+                "select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from "
+                "korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie",
+                "BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+                "KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"}));
+  EXPECT_EQ(SessionVariable(host::emulation::kGravaInconsistencia).AsInteger(), 1);
+  EXPECT_EQ(SessionVariable(host::emulation::kZeraInconsistencia).AsInteger(), 1);
+  EXPECT_TRUE(F_Erro->sMensagemTecnica.empty());  // the technical text is never shown here
+}
+
+TEST_F(ErroTest, AccountingFailureListsTheInconsistenciesThenEmptiesTheTable) {
+  fx->Seed("KORVA_FIS.EMPRESA", {Row{{"CODIGO_EMPRESA", 2}, {"RAZAO_SOCIAL", "Frigorífico Dois"}}});
+  fx->Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(2); END;");
+  const core::TDateTime d1 = core::EncodeDate(2026, 3, 1), d2 = core::EncodeDate(2026, 3, 2);
+  fx->Seed("KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO",
+           {Row{{"CODIGO_EMPRESA", 2}, {"DATA", core::Variant::FromDate(d2)}, {"CHAVE", "NF 10"}, {"ESPECIE", "NFS"},
+                {"DOCUMENTO", "10"}, {"DESCRICAO_ERRO", std::string(300, 'x')}},
+            Row{{"CODIGO_EMPRESA", 2}, {"DATA", core::Variant::FromDate(d1)}, {"CHAVE", "NF 9"}, {"ESPECIE", "NFS"},
+                {"DOCUMENTO", "9"}, {"DESCRICAO_ERRO", "Conta contábil não informada"}}});
+  fx->ClearLog();
+  host->Expect("F_ProcessarContabilizacaoInconsistencia", [](ui::TForm& f) {
+    auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+    EXPECT_EQ(f.Caption(), "Inconsistências Contábeis");
+    EXPECT_EQ(form.sEmpresaContabil, "FRIGORÍFICO DOIS");
+    EXPECT_EQ(form.sPeriodoContabil, "02/03/2026 a 02/03/2026");
+    auto* view = form.cxGrid1DBTableView1;
+    EXPECT_EQ(view->ViewRowCount(), 2);
+    EXPECT_EQ(view->DisplayText(0, *view->GetColumnByFieldName("DOCUMENTO")), "9");
+    EXPECT_EQ(view->DisplayText(0, *view->GetColumnByFieldName("DESCRICAO")), "Conta contábil não informada");
+    EXPECT_EQ(view->DisplayText(1, *view->GetColumnByFieldName("DESCRICAO")), std::string(250, 'x'));
+    EXPECT_EQ(view->Columns(3)->Caption, "Espécie");
+    EXPECT_EQ(Raised([&] { form.B_ImprimeClick(&form); }),
+              "A impressão do relatório \"Relação Inconsistências Contabilização\" ainda não está disponível nesta "
+              "versão do módulo.");
+    EXPECT_EQ(form.pplbEmpresa, "FRIGORÍFICO DOIS");
+    return ui::mrCancel;
+  });
+  F_Erro->Translate(nullptr, core::Exception("Falha CTB_ONLINE ao contabilizar"));
+  EXPECT_EQ(fx->Count("KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+  ui::Application()->ProcessMessages();
+  EXPECT_EQ(ui::Application()->FindForm("F_ProcessarContabilizacaoInconsistencia"), nullptr);
+}
+
+}  // namespace
