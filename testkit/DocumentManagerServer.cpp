@@ -518,20 +518,40 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
 }
 
 bool DocumentManagerServer::Authorized(const RecordedRequest& r, std::string& cnpj) const {
+  // The module percent-encodes the cookie's values where a character would
+  // break it, and the HTTP library hands header values over already decoded:
+  // the fields are found in their fixed order, and the password, the last,
+  // runs to the end of the cookie (";", "&" or "=" inside it included).
+  const std::string prefix = "ManagerAPIWeb=";
   for (const auto& header : r.Headers) {
     if (!IEquals(header.first, "Cookie")) continue;
-    for (const auto& pair : Split(header.second, ';')) {
-      std::string p = Trim(pair);
-      size_t eq = p.find('=');
-      if (eq == std::string::npos || p.substr(0, eq) != "ManagerAPIWeb") continue;
-      std::map<std::string, std::string> values;
-      for (const auto& kv : Split(p.substr(eq + 1), '&')) {
-        size_t e = kv.find('=');
-        if (e != std::string::npos) values[Lower(kv.substr(0, e))] = kv.substr(e + 1);
+    const std::string& v = header.second;
+    for (size_t at = v.find(prefix); at != std::string::npos; at = v.find(prefix, at + 1)) {
+      if (at != 0 && Trim(v.substr(0, at)).back() != ';') continue;
+      std::string s = v.substr(at + prefix.size());
+      if (!s.empty() && s.back() == ';') s.pop_back();
+      const char* keys[] = {"cnpj=", "&grupo=", "&usuario=", "&senha="};
+      std::string values[4];
+      size_t pos = 0;
+      bool ok = true;
+      for (int i = 0; i < 4 && ok; ++i) {
+        size_t k = s.find(keys[i], pos);
+        if (k == std::string::npos || (i == 0 && k != 0)) {
+          ok = false;
+          break;
+        }
+        size_t b = k + std::string(keys[i]).size();
+        size_t e = i < 3 ? s.find(keys[i + 1], b) : s.size();
+        if (e == std::string::npos) {
+          ok = false;
+          break;
+        }
+        values[i] = s.substr(b, e - b);
+        pos = e;
       }
-      if (cnpjs_.count(values["cnpj"]) && values["grupo"] == credentials_.Grupo &&
-          values["usuario"] == credentials_.Usuario && values["senha"] == credentials_.Senha) {
-        cnpj = values["cnpj"];
+      if (ok && cnpjs_.count(values[0]) && values[1] == credentials_.Grupo && values[2] == credentials_.Usuario &&
+          values[3] == credentials_.Senha) {
+        cnpj = values[0];
         return true;
       }
     }

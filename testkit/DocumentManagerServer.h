@@ -5,7 +5,10 @@
 // What it does:
 // - Every API request must carry the cookie "ManagerAPIWeb=cnpj=..&grupo=..
 //   &usuario=..&senha=..;" of the configured credentials (or of a tax number
-//   added with AcceptCnpj); otherwise it answers an "EXCEPTION" reply.
+//   added with AcceptCnpj); otherwise it answers an "EXCEPTION" reply. The
+//   HTTP library percent-decodes header values before the server (and the
+//   request record) sees them; the password, the last field, runs to the
+//   end of the cookie, so one holding ";", "&" or "=" is read back whole.
 // - envia parses the TX2 batch of the field "arquivo" (batch number from
 //   "NumLote=" or "idLote="; documents from "INCLUIR", "incluirCTe",
 //   "incluirenviMDFe" or "INCLUIRRPS"; the key from ID_A03 / id_3) and keeps
