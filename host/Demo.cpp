@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/EmulationRuntime.h"
+#include "host/PrintCommand.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
@@ -136,7 +137,7 @@ struct SeedRow {
 std::vector<SeedRow> SeedRows() {
   return {
       {"KORVA.CONFIG_KORVA",
-       {{"ATIVA_LOG_AUDITORIA", 1}, {"CALCULO_FATURAMENTO", 1}, {"METODO_PIS_COFINS", 1},
+       {{"ATIVA_LOG_AUDITORIA", 1}, {"CALCULO_FATURAMENTO", "METODO_B"}, {"METODO_PIS_COFINS", 1},
         {"CODIGO_PAIS_EMPRESA", 1058}, {"IMPRIME_DUPLICATA", 0}}},
       {"KORVA.PARAMETERS", {{"NAME", "Tramonta Demonstração"}}},
       {"KORVA_FIS.EMPRESA",
@@ -270,7 +271,9 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     PrintDemoReport(report, out);
     if (!modulePath.empty()) {
       out << "\n";
-      RunModuleRoad({report.path, modulePath}, out);
+      ModuleRoadOptions road{report.path, modulePath};
+      road.afterBrowser = ImprimeDemonstracao;
+      RunModuleRoad(road, out);
     }
     return 0;
   } catch (const std::exception& e) {
@@ -355,6 +358,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
         session->Execute("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'", none);
     out << "   session rows left: " << left.rows[0][0].AsString() << "\n";
     Step(out, "Ex_F_NotasFiscais (modal)", [&] { exNotas(nullptr, true); });
+    if (options.afterBrowser) options.afterBrowser(module, *session, out);
     Step(out, "LibExit", [&] { libexit(); });
   } catch (...) {
     dlclose(module);

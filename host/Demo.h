@@ -7,10 +7,15 @@
 // leaves no half-built database behind to be reused.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace host {
 
@@ -51,6 +56,9 @@ struct ModuleRoadOptions {
   std::string modulePath;
   int company = 1;
   int language = 1;
+  // Runs after the invoice browser and before LibExit, on the loaded module
+  // and the host's session (the demo's print step); nothing when empty.
+  std::function<void(void* module, db::Connection& session, std::ostream& out)> afterBrowser;
 };
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 

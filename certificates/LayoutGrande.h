@@ -1,0 +1,97 @@
+// The large layouts of certificates and permits: an item area of fixed rows
+// on every page, the observation text at its foot, rows left empty struck
+// through with "x" filler lines, and under it a footer with the page totals,
+// the shipment data and the city and date. Each layout is a table of numbers
+// (LayoutGrande) run by one routine, ImprimeLayoutGrande.
+//
+// The run, on the form's RDprint1 (every line in comp17):
+//   edible check -> values resolved from the first row -> observation lines b
+//   -> [stamp once] -> items (page break when the area is full and the
+//   remaining items and b lines no longer fit; observation after item N-b on
+//   the first page) -> observation read again from the last row -> fill
+//   (filler lines down to the observation area, observation lines, new pages
+//   while text is left) -> last footer. No Novapagina after the last footer.
+//
+// An observation never loops: at most eight lines are reserved per page (a
+// longer text continues on further pages, eight lines at the foot of each),
+// and a text that appears only on the second reading gets its lines reserved
+// at the foot of the last page.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "certificates/MolduraImpressao.h"
+#include "platform/host/CertificadoInspecao.h"
+#include "platform/print/RDprint.h"
+
+namespace nf::certificados {
+
+// Footer items, in their printing order.
+enum ItemRodape {
+  rdNotas, rdSerie, rdPeso, rdQuantidade, rdTemperatura, rdPontoEmbarque, rdRemetente, rdMarca,
+  rdConsignatario, rdOrigem, rdEmbarcador, rdVeiculo, rdDestino, rdHoraLacre, rdLacre, rdVias,
+  rdCidade, rdDia, rdMes, rdAno, kItensRodape
+};
+
+using Rodape = std::array<Posicao, kItensRodape>;
+
+// Which page break a footer closes.
+enum Quebra : int { qbItens = 1, qbObservacao = 2, qbUltima = 4, qbTodas = 7 };
+enum Variante : int { vrComestivel = 1, vrNaoComestivel = 2, vrAmbas = 3 };
+
+// A footer position that differs from the table in some footers.
+struct AjusteRodape {
+  int variantes = vrAmbas;
+  int quebras = qbTodas;
+  int dados = -1;  // IMPRIME_DADOS_CERTIFICADO: -1 any, 0 not 1, 1
+  ItemRodape item = rdNotas;
+  Posicao posicao;
+};
+
+struct Geometria {
+  int primeiraLinha = 0;
+  int linhasItens = 0;  // N
+  // Item line columns: DESCRICAO (also observation and filler), PESO,
+  // QUANTIDADE, NATUREZA_VOLUME.
+  int colDescricao = 0, colPeso = 0, colQuantidade = 0, colNatureza = 0;
+  Rodape rodape{};
+};
+
+struct PaginaRDprint {
+  int linhas = 0, colunas = 0;
+  print::TLPP lpp = print::Seis;
+  print::TFonteTamanho fonte = print::S17cpp;
+};
+
+struct LayoutGrande {
+  Geometria comestivel, naoComestivel;
+  int colunaBase = 0;
+  int largura = 120;  // W: characters per observation and filler line
+  // The date when edit_data_emissao holds none: DATA_EMISSAO of the first
+  // row, else today's date.
+  bool dataEmissaoPadrao = false;
+  // Stamp the lots of every item row before it prints, else once, for the
+  // first row's order and product, before the first item.
+  bool carimboPorItem = false;
+  TagsCarimbo tagsCarimbo;
+  EstiloComestivel estiloComestivel = EstiloComestivel::Alinhado;
+  std::string tagComestivel;
+  std::string colunaVeiculo = "PLACAS";
+  std::vector<AjusteRodape> ajustes;
+  // Page properties set on RDprint1 before the edible check; they stay set.
+  std::optional<PaginaRDprint> pagina;
+};
+
+// Prints one run of the layout on form.RDprint1; see the file comment.
+// Raises core::EAbort after the "Não há produtos para imprimir!" box when the
+// edible check finds no row (nothing printed, nothing stamped); database and
+// dataset errors propagate, leaving what was printed and stamped.
+void ImprimeLayoutGrande(host::TF_CertificadoInspecao& form, const LayoutGrande& layout);
+
+// The number of W-character lines a text of `comprimento` characters needs,
+// at most eight.
+int LinhasObservacao(int comprimento, int largura);
+
+}  // namespace nf::certificados

@@ -1,0 +1,79 @@
+// The host's side of a certificate or permit print: filling its certificate
+// form from the database (the selected orders under key 0 of
+// KORVA.CLAUSULA_IN, the form's datasets opened on them, the edits and fields
+// from the caller's options), and "nfhost print EXPORT", which does that for
+// the demo database, calls the print export through dlopen and writes the
+// pages as text, and as ESC/P bytes or to a CUPS queue when asked.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/db/Backend.h"
+#include "platform/host/CertificadoInspecao.h"
+
+namespace host {
+
+struct OpcoesCertificado {
+  int empresa = 1;
+  // The orders to print; empty: every order of the company.
+  std::vector<int64_t> pedidos;
+  int tipoDocumento = 1;  // 0 permit, 1 certificate, 2 additional certificate
+  int numeroDocumento = 0;
+  // Component name -> text, for edits, memos, date and time edits ("" clears);
+  // check boxes take "1" or "0".
+  std::map<std::string, std::string> campos;
+};
+
+// The host's item query (one row per order, product and invoice, invoices in
+// status G or I, over the orders under key 0).
+const std::vector<std::string>& SqlItensCertificado();
+
+// Puts the orders under key 0 (on `session`, the host's own session), opens the
+// form's datasets on "Data_Base" (which must be attached to that session),
+// applies the options and sets the fields the routines read: the document
+// number, ChecouDiversos cleared, the consignee and destination range starts
+// and the totals from the item rows, QuantidadeItens the number of orders.
+// Raises core::Exception "Componente desconhecido: X" for an option naming no
+// component of the form, and "Nenhum pedido para imprimir." when the company
+// has no order.
+void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, const OpcoesCertificado& opcoes);
+
+// Seeds the demo's orders, lots and invoices (a few edible products of company
+// 1 in two orders, lots of the company's SIF and one of another SIF) when the
+// database holds no order yet. Returns true when it seeded.
+bool SemeiaCertificadosDemonstracao(db::Connection& session);
+
+// One print as the host drives it, on the database file `databasePath`: the
+// demo's certificate data seeded when missing, the module loaded with dlopen,
+// DBSync, a certificate form filled, the job opened on both print components,
+// the export called with the form variable's address, the job closed and
+// its pages written to `out` (or `arquivoTexto`), the ESC/P bytes to
+// `arquivoEscp` and to the CUPS queue `fila` when given, LibExit. Returns 0,
+// or 1 when the export cancelled (its message box was shown). Raises
+// core::Exception when the module or the export is missing.
+struct ImpressaoHost {
+  std::string databasePath, modulePath, exportacao;
+  OpcoesCertificado opcoes;
+  std::string arquivoTexto, arquivoEscp, fila;
+};
+int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out);
+
+// The same print on a module the caller loaded and synchronised (DBSync
+// done, LibExit not yet); `session` is the host's session.
+int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& job, std::ostream& out);
+
+// The demo's print step, between DBSync and LibExit of the module road: the
+// Nebrasco certificate and the Nebrasco permit of the demo's orders, each
+// written to `out`; what a step raises is written too.
+void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& out);
+
+// "nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo N]
+// [--numero N] [--set NAME=TEXT]... [--text FILE] [--escp FILE] [--cups QUEUE]".
+// Returns the process exit code: 0 printed, 1 failed or cancelled, 2 usage.
+int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::string& modulePath);
+
+}  // namespace host
