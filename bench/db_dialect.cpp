@@ -1,7 +1,8 @@
 // The dataset layer and the Oracle dialect against plain SQLite on the same
 // data: a repeated single-row lookup by parameter, a three-table join over
-// 100,000 rows, and opening a 100,000-row dataset (time, and heap bytes held
-// per row while it is open).
+// 100,000 rows, a "(+)" outer join over them, an anonymous block that
+// updates the items of one customer's orders in a cursor loop, and opening a
+// 100,000-row dataset (time, and heap bytes held per row while it is open).
 //
 // Three levels per case: Plain (sqlite3 API, prepared once), Connection (the
 // embedded backend's Execute: dialect, caching, value conversion) and TQuery
@@ -65,9 +66,13 @@ struct Data {
   Data() {
     if (sqlite3_open(":memory:", &plain) != SQLITE_OK) throw std::runtime_error("sqlite3_open");
     Plain("CREATE TABLE B_CLIENTE (ID INTEGER PRIMARY KEY, NOME TEXT, UF TEXT)");
+    // The dialect's tables keep NUMBER keys in an index beside the rowid; this
+    // copy has the same shape, to tell that cost from the layer's own.
+    Plain("CREATE TABLE B_CLIENTE_NUM (ID NUMERIC PRIMARY KEY, NOME TEXT, UF TEXT)");
     Plain("CREATE TABLE B_PEDIDO (ID INTEGER PRIMARY KEY, CLIENTE_ID INTEGER, VALOR REAL)");
     Plain("CREATE TABLE B_ITEM (ID INTEGER PRIMARY KEY, PEDIDO_ID INTEGER, QTD REAL)");
     Plain("CREATE INDEX B_ITEM_PEDIDO ON B_ITEM (PEDIDO_ID)");
+    Plain("CREATE INDEX B_PEDIDO_CLIENTE ON B_PEDIDO (CLIENTE_ID)");
 
     db::sqlite::EmbeddedOptions o;
     o.path = ":memory:";
@@ -76,6 +81,7 @@ struct Data {
     Oracle("CREATE TABLE KORVA.B_PEDIDO (ID NUMBER(9) PRIMARY KEY, CLIENTE_ID NUMBER(9), VALOR NUMBER(15,2))");
     Oracle("CREATE TABLE KORVA.B_ITEM (ID NUMBER(9) PRIMARY KEY, PEDIDO_ID NUMBER(9), QTD NUMBER(15,3))");
     Oracle("CREATE INDEX KORVA.B_ITEM_PEDIDO ON KORVA.B_ITEM (PEDIDO_ID)");
+    Oracle("CREATE INDEX KORVA.B_PEDIDO_CLIENTE ON KORVA.B_PEDIDO (CLIENTE_ID)");
 
     Plain("BEGIN");
     session->StartTransaction();
@@ -83,6 +89,7 @@ struct Data {
       std::string nome = "Cliente " + std::to_string(i);
       std::string uf = i % 2 ? "SP" : "MG";
       PlainInsert("INSERT INTO B_CLIENTE VALUES (?, ?, ?)", i, nome, 0, uf);
+      PlainInsert("INSERT INTO B_CLIENTE_NUM VALUES (?, ?, ?)", i, nome, 0, uf);
       Insert("INSERT INTO KORVA.B_CLIENTE VALUES (:A, :B, :C)", i, nome, 0, uf);
     }
     for (int i = 1; i <= kPedidos; ++i) {
@@ -170,6 +177,23 @@ void BM_Lookup_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_Lookup_Plain)->Iterations(10000);
 
+void BM_Lookup_PlainNumericKey(benchmark::State& state) {
+  Data& d = Shared();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d.plain, "SELECT NOME, UF FROM B_CLIENTE_NUM WHERE ID = ?", -1, &st, nullptr);
+  int k = 0;
+  for (auto _ : state) {
+    sqlite3_reset(st);
+    sqlite3_bind_int(st, 1, 1 + (k++ % kClientes));
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      benchmark::DoNotOptimize(nome);
+    }
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_Lookup_PlainNumericKey)->Iterations(10000);
+
 void BM_Lookup_Connection(benchmark::State& state) {
   Data& d = Shared();
   std::vector<db::Bind> binds(1);
@@ -256,6 +280,84 @@ void BM_Join_TQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Join_TQuery)->Unit(benchmark::kMillisecond);
+
+// --- outer join ("(+)" against a hand-written LEFT JOIN) ----------------------------------------
+
+void BM_OuterJoin_Plain(benchmark::State& state) {
+  Data& d = Shared();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d.plain,
+                     "SELECT P.ID, P.VALOR, I.QTD FROM B_PEDIDO P LEFT JOIN B_ITEM I ON I.PEDIDO_ID = P.ID "
+                     "AND I.QTD > 1",
+                     -1, &st, nullptr);
+  for (auto _ : state) {
+    sqlite3_reset(st);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 1) * sqlite3_column_double(st, 2);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_OuterJoin_Plain)->Unit(benchmark::kMillisecond);
+
+void BM_OuterJoin_Connection(benchmark::State& state) {
+  Data& d = Shared();
+  for (auto _ : state) {
+    std::vector<db::Bind> none;
+    db::StatementResult r = d.session->Execute(
+        "SELECT P.ID, P.VALOR, I.QTD FROM KORVA.B_PEDIDO P, KORVA.B_ITEM I WHERE I.PEDIDO_ID(+) = P.ID AND I.QTD(+) > 1",
+        none);
+    double sum = 0;
+    for (const auto& row : r.rows) sum += row[1].AsFloat() * (row[2].IsNull() ? 0 : row[2].AsFloat());
+    benchmark::DoNotOptimize(sum);
+    d.session->ClearStatementLog();
+  }
+}
+BENCHMARK(BM_OuterJoin_Connection)->Unit(benchmark::kMillisecond);
+
+// --- anonymous block: a cursor loop updating 100 rows -----------------------------------------------
+
+void BM_BlockLoop_Plain(benchmark::State& state) {
+  Data& d = Shared();
+  sqlite3_stmt* sel = nullptr;
+  sqlite3_stmt* upd = nullptr;
+  sqlite3_prepare_v2(d.plain, "SELECT ID FROM B_PEDIDO WHERE CLIENTE_ID = ?", -1, &sel, nullptr);
+  sqlite3_prepare_v2(d.plain, "UPDATE B_ITEM SET QTD = ? WHERE PEDIDO_ID = ?", -1, &upd, nullptr);
+  int k = 0;
+  for (auto _ : state) {
+    d.Plain("SAVEPOINT B");
+    sqlite3_reset(sel);
+    sqlite3_bind_int(sel, 1, 1 + (k++ % kClientes));
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+      sqlite3_reset(upd);
+      sqlite3_bind_double(upd, 1, 3.5);
+      sqlite3_bind_int(upd, 2, sqlite3_column_int(sel, 0));
+      sqlite3_step(upd);
+    }
+    d.Plain("RELEASE B");
+  }
+  sqlite3_finalize(sel);
+  sqlite3_finalize(upd);
+}
+BENCHMARK(BM_BlockLoop_Plain)->Unit(benchmark::kMicrosecond);
+
+void BM_BlockLoop_Connection(benchmark::State& state) {
+  Data& d = Shared();
+  std::vector<db::Bind> binds(2);
+  binds[0].name = "C";
+  binds[1].name = "Q";
+  binds[1].value = 3.5;
+  int k = 0;
+  for (auto _ : state) {
+    binds[0].value = 1 + (k++ % kClientes);
+    d.session->Execute(
+        "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "
+        "UPDATE KORVA.B_ITEM SET QTD = :Q WHERE PEDIDO_ID = R.ID; END LOOP; END;",
+        binds);
+    if (k % 1000 == 0) d.session->ClearStatementLog();
+  }
+}
+BENCHMARK(BM_BlockLoop_Connection)->Unit(benchmark::kMicrosecond);
 
 // --- opening a 100,000-row dataset ------------------------------------------------------------------
 

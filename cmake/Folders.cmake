@@ -25,7 +25,13 @@ function(nf_add_test_folders)
     set(exe "test_${name}")
     file(GLOB _srcs CONFIGURE_DEPENDS "${d}/*.cpp")
     add_executable(${exe} ${_srcs})
-    target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)
+    # The module runs its start block when loaded: platform and host tests
+    # must not load it by chance through a shared template symbol.
+    if(rel MATCHES "^(platform|host)(/|$)")
+      target_link_libraries(${exe} PRIVATE testkit GTest::gtest_main)
+    else()
+      target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)
+    endif()
     target_include_directories(${exe} PRIVATE ${d})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${d}
                          PROPERTIES ENVIRONMENT "NF_TEST_DATA=${d}")

@@ -2,6 +2,8 @@
 // user and rights), PKG_ERRO (message wording), PKG_RPL (replication mode)
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
+#include "host/EmulationEdoc.h"
+#include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
 #include "platform/db/Backend.h"
@@ -79,6 +81,12 @@ void RegisterKorva() {
 
 }  // namespace emulation
 
-void RegisterHostObjects() { emulation::RegisterKorva(); }
+// Every emulation file registers its own objects; this is the one entry
+// that sessions and tests call.
+void RegisterHostObjects() {
+  emulation::RegisterKorva();
+  emulation::RegisterRuntimeObjects();
+  emulation::RegisterEdocObjects();
+}
 
 }  // namespace host

@@ -15,7 +15,12 @@ namespace host {
 std::string SchemaDirectory();
 
 // Runs the DDL of the named schemas ("KORVA", "KORVA_NFE"...) on the session;
-// an empty list loads every schema file.
+// an empty list loads every schema file. Raises EOracleError naming the file
+// and statement that failed. To build the far end of a database link, load
+// the schemas into its session:
+//   host::LoadSchemas(db::sqlite::RemoteSession(*session, "MASTER"), {"KORVA"});
+// its tables are then "KORVA.X@MASTER" from the local session (seeding
+// helpers can name them so).
 void LoadSchemas(db::Connection& session, const std::vector<std::string>& schemas = {});
 
 // Registers the emulated packages, procedures and functions (idempotent).

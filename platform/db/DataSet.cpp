@@ -3,12 +3,36 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 
 namespace db {
+
+namespace {
+
+// The listeners as they were when an event started (a handler may attach or
+// detach others); held without an allocation for the usual few.
+template <class T>
+class Snapshot {
+public:
+  explicit Snapshot(const std::vector<T*>& v) : n_(v.size()) {
+    if (n_ <= kInline) std::copy(v.begin(), v.end(), inline_);
+    else heap_ = v;
+  }
+  T* const* begin() const { return n_ <= kInline ? inline_ : heap_.data(); }
+  T* const* end() const { return begin() + n_; }
+
+private:
+  static constexpr size_t kInline = 8;
+  size_t n_;
+  T* inline_[kInline];
+  std::vector<T*> heap_;
+};
+
+}  // namespace
 
 std::string DataSetStateName(TDataSetState s) {
   static const char* names[] = {"dsInactive", "dsBrowse", "dsEdit", "dsInsert", "dsSetKey",
@@ -45,7 +69,7 @@ void TDataSource::Edit() {
 
 void TDataSource::Notify(Event e, TField* field) {
   TDataSetState st = State();
-  std::vector<TDataLink*> links = links_;
+  Snapshot<TDataLink> links(links_);
   if (st != lastState_) {
     bool wasActive = lastState_ != TDataSetState::dsInactive;
     bool wasEditing = lastState_ == TDataSetState::dsEdit || lastState_ == TDataSetState::dsInsert;
@@ -242,24 +266,27 @@ void TDataSet::Open() {
   if (Active()) return;
   Fire(BeforeOpen);
   StatementResult result = InternalOpen();
-  fields_.items_.clear();
+  DropFields();
+  fields_.items_.reserve(result.columns.size() + calcDefs_.size());
   int i = 0;
-  for (const auto& c : result.columns) {
-    auto f = std::make_unique<TField>(*this, i++, c.name, c.type, c.size);
-    fields_.items_.push_back(std::move(f));
-  }
-  for (const auto& c : calcDefs_)
-    fields_.items_.push_back(
-        std::make_unique<TField>(*this, i++, c.name, c.type, c.size, TFieldKind::fkCalculated));
+  for (const auto& c : result.columns) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
+  for (const auto& c : calcDefs_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkCalculated);
   const size_t width = fields_.items_.size();
-  records_.clear();
-  records_.reserve(result.rows.size());
+  ReleaseRecords();
+  const size_t n = result.rows.size();
+  if (n > blockSize_ - blockUsed_) {
+    blocks_.clear();
+    blocks_.push_back(std::make_unique<Record[]>(n));
+    blockSize_ = n;
+    blockUsed_ = 0;
+  }
+  records_.reserve(n);
   for (auto& row : result.rows) {
-    auto r = std::make_unique<Record>();
+    Record* r = NewRecord();
     r->values = std::move(row);
-    r->values.resize(width, core::Variant::Null());
+    if (r->values.size() != width) r->values.resize(width, core::Variant::Null());
     r->id = nextId_++;
-    records_.push_back(std::move(r));
+    records_.push_back(r);
   }
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
@@ -270,9 +297,9 @@ void TDataSet::Open() {
     RebuildView(nullptr);
   } catch (...) {
     state_ = TDataSetState::dsInactive;
-    records_.clear();
+    ReleaseRecords();
     view_.clear();
-    fields_.items_.clear();
+    DropFields();
     throw;
   }
   cur_ = view_.empty() ? -1 : 0;
@@ -288,15 +315,69 @@ void TDataSet::Close() {
   Fire(BeforeClose);
   InternalClose();
   state_ = TDataSetState::dsInactive;
-  records_.clear();
+  ReleaseRecords();
   view_.clear();
   cur_ = -1;
   bof_ = eof_ = true;
   buffer_.clear();
   modified_ = false;
   DataEvent(TDataSource::Event::ActiveChanged);
-  fields_.items_.clear();
+  DropFields();
   Fire(AfterClose);
+}
+
+TDataSet::Record* TDataSet::NewRecord() {
+  if (!freeRecords_.empty()) {
+    Record* r = freeRecords_.back();
+    freeRecords_.pop_back();
+    return r;
+  }
+  if (blocks_.empty() || blockUsed_ == blockSize_) {
+    blockSize_ = 16;  // records added by hand come a few at a time
+    blocks_.push_back(std::make_unique<Record[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  return &blocks_.back()[blockUsed_++];
+}
+
+void TDataSet::FreeRecord(Record* r) {
+  *r = Record{};
+  freeRecords_.push_back(r);
+}
+
+void TDataSet::ReleaseRecords() {
+  records_.clear();
+  freeRecords_.clear();
+  // One small block stays for the next open (a repeated lookup of a row or
+  // two); its records are emptied now, as deleting them would.
+  constexpr size_t kKeptBlock = 64;
+  if (blocks_.size() == 1 && blockSize_ <= kKeptBlock) {
+    for (size_t i = 0; i < blockUsed_; ++i) blocks_[0][i] = Record{};
+    blockUsed_ = 0;
+    return;
+  }
+  blocks_.clear();
+  blockUsed_ = blockSize_ = 0;
+}
+
+TField& TDataSet::MakeField(int index, const std::string& name, TFieldType type, int size, TFieldKind kind) {
+  if (spareFields_.empty()) {
+    fields_.items_.push_back(std::make_unique<TField>(*this, index, name, type, size, kind));
+    return *fields_.items_.back();
+  }
+  fields_.items_.push_back(std::move(spareFields_.back()));
+  spareFields_.pop_back();
+  TField& f = *fields_.items_.back();
+  f.Reinit(index, name, type, size, kind);
+  return f;
+}
+
+void TDataSet::DropFields() {
+  for (auto& f : fields_.items_) {
+    f->OnChange = nullptr;  // let go of what the handler holds now, as deleting would
+    spareFields_.push_back(std::move(f));
+  }
+  fields_.items_.clear();
 }
 
 TDataSet::Record* TDataSet::Current() const {
@@ -375,8 +456,7 @@ void TDataSet::DataEvent(TDataSource::Event e, TField* field) {
     pendingChange_ = true;
     return;
   }
-  std::vector<TDataSource*> sources = sources_;
-  for (TDataSource* s : sources) s->Notify(e, field);
+  for (TDataSource* s : Snapshot<TDataSource>(sources_)) s->Notify(e, field);
 }
 
 void TDataSet::DisableControls() { ++disableCount_; }
@@ -540,27 +620,29 @@ void TDataSet::Post() {
       r->values = buffer_;
     }
   } else {
-    auto rec = std::make_unique<Record>();
-    rec->values = buffer_;
-    rec->old.assign(buffer_.size(), core::Variant::Null());
-    rec->id = nextId_++;
-    if (!CachedUpdates) {
-      ApplyRecord(TUpdateKind::ukInsert, rec->values, rec->old);
-      rec->old.clear();
-    } else {
-      rec->status = TUpdateStatus::usInserted;
+    Record* rec = NewRecord();
+    try {
+      rec->values = buffer_;
+      rec->old.assign(buffer_.size(), core::Variant::Null());
+      rec->id = nextId_++;
+      if (!CachedUpdates) {
+        ApplyRecord(TUpdateKind::ukInsert, rec->values, rec->old);
+        rec->old.clear();
+      } else {
+        rec->status = TUpdateStatus::usInserted;
+      }
+    } catch (...) {
+      FreeRecord(rec);
+      throw;
     }
-    Record* raw = rec.get();
     if (insertAt_ >= 0 && insertAt_ < static_cast<int>(view_.size())) {
       Record* before = view_[static_cast<size_t>(insertAt_)];
-      auto it = std::find_if(records_.begin(), records_.end(),
-                             [&](const std::unique_ptr<Record>& p) { return p.get() == before; });
-      records_.insert(it, std::move(rec));
-      view_.insert(view_.begin() + insertAt_, raw);
+      records_.insert(std::find(records_.begin(), records_.end(), before), rec);
+      view_.insert(view_.begin() + insertAt_, rec);
       cur_ = insertAt_;
     } else {
-      records_.push_back(std::move(rec));
-      view_.push_back(raw);
+      records_.push_back(rec);
+      view_.push_back(rec);
       cur_ = static_cast<int>(view_.size()) - 1;
     }
   }
@@ -588,9 +670,8 @@ void TDataSet::Cancel() {
 
 void TDataSet::RemoveRecord(Record* r) {
   view_.erase(std::remove(view_.begin(), view_.end(), r), view_.end());
-  records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                [&](const std::unique_ptr<Record>& p) { return p.get() == r; }),
-                 records_.end());
+  records_.erase(std::remove(records_.begin(), records_.end(), r), records_.end());
+  FreeRecord(r);
 }
 
 void TDataSet::Delete() {
@@ -673,7 +754,7 @@ void TDataSet::CommitUpdates() {
   Record* keep = Current();
   std::vector<Record*> gone;
   for (auto& r : records_) {
-    if (r->status == TUpdateStatus::usDeleted) gone.push_back(r.get());
+    if (r->status == TUpdateStatus::usDeleted) gone.push_back(r);
     r->old.clear();
     if (r->status != TUpdateStatus::usDeleted) r->status = TUpdateStatus::usUnmodified;
   }
@@ -689,7 +770,7 @@ void TDataSet::CancelUpdates() {
   std::vector<Record*> gone;
   for (auto& r : records_) {
     if (r->status == TUpdateStatus::usInserted) {
-      gone.push_back(r.get());
+      gone.push_back(r);
       continue;
     }
     if (r->status != TUpdateStatus::usUnmodified) {
@@ -763,7 +844,7 @@ void TDataSet::RebuildView(const Record* keep) {
   view_.clear();
   view_.reserve(records_.size());
   for (auto& r : records_)
-    if (VisibleStatus(*r) && Accepts(*r)) view_.push_back(r.get());
+    if (VisibleStatus(*r) && Accepts(*r)) view_.push_back(r);
   int idx = keep ? ViewIndexOf(keep) : -1;
   if (idx < 0) idx = std::min(oldCur, static_cast<int>(view_.size()) - 1);
   if (idx < 0 && !view_.empty()) idx = 0;
@@ -808,7 +889,7 @@ void TDataSet::SetFilterOptions(TFilterOptions o) {
 
 void TDataSet::CompileFilter() {
   filterTree_.reset();
-  if (core::Trim(filter_).empty() || !Active()) return;
+  if (filter_.empty() || !Active() || core::Trim(filter_).empty()) return;
   FilterLexer lex(filter_);
   FilterToken tok = lex.Next();
   auto advance = [&] { tok = lex.Next(); };

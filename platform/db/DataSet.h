@@ -298,6 +298,11 @@ private:
   void ResetEditFlags();
   void RemoveRecord(Record* r);
   void CompileFilter();
+  Record* NewRecord();
+  void FreeRecord(Record* r);
+  void ReleaseRecords();
+  TField& MakeField(int index, const std::string& name, TFieldType type, int size, TFieldKind kind);
+  void DropFields();
   bool EvalFilter(const FilterNode& node, const Record& r) const;
   bool MatchKeys(const Record& r, const std::vector<int>& idx, const std::vector<core::Variant>& v,
                  TLocateOptions options) const;
@@ -306,7 +311,16 @@ private:
   TDataSetState state_ = TDataSetState::dsInactive;
   TFields fields_;
   std::vector<CalcFieldDef> calcDefs_;
-  std::vector<std::unique_ptr<Record>> records_;
+  // Records in dataset order. They live in blocks_ (one block holds all the
+  // rows an Open fetches); a removed record goes to freeRecords_ for reuse.
+  // All of them go when the dataset closes.
+  std::vector<Record*> records_;
+  std::vector<std::unique_ptr<Record[]>> blocks_;
+  size_t blockUsed_ = 0, blockSize_ = 0;  // of blocks_.back()
+  std::vector<Record*> freeRecords_;
+  // Field objects of the last open, kept for the next one (each is built
+  // afresh in place, so nothing set on a field survives a reopen).
+  std::vector<std::unique_ptr<TField>> spareFields_;
   std::vector<Record*> view_;
   int cur_ = -1;  // index into view_
   bool bof_ = true, eof_ = true;

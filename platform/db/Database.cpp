@@ -2,11 +2,13 @@
 #include "platform/db/Database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Names.h"
 
 namespace db {
 
@@ -16,6 +18,7 @@ struct Registry {
   std::mutex mutex;
   std::vector<TDatabase*> items;  // registration order; the newest wins a name
   ConnectionFactory defaultFactory;
+  std::atomic<uint64_t> generation{1};
 };
 
 Registry& GetRegistry() {
@@ -35,7 +38,7 @@ TDatabase* FindDatabase(const std::string& databaseName) {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (auto it = r.items.rbegin(); it != r.items.rend(); ++it)
-    if (core::SameText((*it)->DatabaseName(), databaseName)) return *it;
+    if (SameName((*it)->DatabaseName(), databaseName)) return *it;
   return nullptr;
 }
 
@@ -43,6 +46,8 @@ TDatabase& DatabaseByName(const std::string& databaseName) {
   if (TDatabase* d = FindDatabase(databaseName)) return *d;
   throw core::EDatabaseError("Unknown database: " + databaseName);
 }
+
+uint64_t DatabaseRegistryGeneration() { return GetRegistry().generation.load(std::memory_order_acquire); }
 
 std::vector<TDatabase*> Databases() {
   auto& r = GetRegistry();
@@ -54,9 +59,15 @@ TDatabase::TDatabase() {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.items.push_back(this);
+  ++r.generation;
 }
 
-TDatabase::TDatabase(const std::string& databaseName) : TDatabase() { databaseName_ = databaseName; }
+TDatabase::TDatabase(const std::string& databaseName) : TDatabase() {
+  auto& r = GetRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  databaseName_ = databaseName;
+  ++r.generation;
+}
 
 TDatabase::~TDatabase() {
   try {
@@ -67,11 +78,15 @@ TDatabase::~TDatabase() {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.items.erase(std::remove(r.items.begin(), r.items.end(), this), r.items.end());
+  ++r.generation;
 }
 
 void TDatabase::SetDatabaseName(const std::string& name) {
   if (Connected()) throw core::EDatabaseError("Cannot perform this operation on an open database");
+  auto& r = GetRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
   databaseName_ = name;
+  ++r.generation;
 }
 
 void TDatabase::Open() {

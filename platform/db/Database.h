@@ -12,6 +12,7 @@
 // Close closes the datasets open on the database first; detaching never
 // closes the host's session.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,5 +97,8 @@ TDatabase* FindDatabase(const std::string& databaseName);
 // As FindDatabase; raises EDatabaseError "Unknown database: X" when none.
 TDatabase& DatabaseByName(const std::string& databaseName);
 std::vector<TDatabase*> Databases();
+// Changes whenever a database joins or leaves the registry or is renamed, so
+// a caller may keep what FindDatabase gave while this stays the same.
+uint64_t DatabaseRegistryGeneration();
 
 }  // namespace db

@@ -7,6 +7,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Names.h"
 
 namespace db {
 
@@ -31,6 +32,31 @@ TField::TField(TDataSet& dataSet, int index, std::string name, TFieldType type, 
                TFieldKind kind)
     : dataSet_(dataSet), index_(index), fieldName_(std::move(name)), dataType_(type), size_(size),
       kind_(kind) {}
+
+void TField::Reinit(int index, const std::string& name, TFieldType type, int size, TFieldKind kind) {
+  DisplayFormat.clear();
+  EditFormat.clear();
+  EditMask.clear();
+  Visible = true;
+  ReadOnly = false;
+  Required = false;
+  Precision = 15;
+  OnChange = nullptr;
+  index_ = index;
+  fieldName_ = name;
+  dataType_ = type;
+  size_ = size;
+  kind_ = kind;
+  displayLabel_.clear();
+  displayWidth_ = 0;
+  modified_ = false;
+}
+
+const core::Variant& TField::Data() const {
+  static const core::Variant kNull = core::Variant::Null();
+  const core::Variant& v = dataSet_.FieldData(index_);
+  return v.IsEmpty() ? kNull : v;
+}
 
 std::string TField::ClassName() const {
   switch (dataType_) {
@@ -83,7 +109,7 @@ core::Variant TField::Value() const {
 core::Variant TField::OldValue() const { return dataSet_.FieldOldData(index_); }
 
 std::string TField::AsString() const {
-  core::Variant v = Value();
+  const core::Variant& v = Data();
   if (v.IsNull()) return "";
   if (IsDateType(dataType_) || v.IsDate()) {
     core::TDateTime d = v.AsDateTime();
@@ -98,7 +124,7 @@ std::string TField::AsString() const {
 }
 
 int64_t TField::AsInteger() const {
-  core::Variant v = Value();
+  const core::Variant& v = Data();
   if (v.IsNull()) return 0;
   switch (v.VarType()) {
     case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
@@ -109,22 +135,22 @@ int64_t TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-  core::Variant v = Value();
+  const core::Variant& v = Data();
   return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
 core::TDateTime TField::AsDateTime() const {
-  core::Variant v = Value();
+  const core::Variant& v = Data();
   return v.IsNull() ? 0.0 : v.AsDateTime();
 }
 
 bool TField::AsBoolean() const {
-  core::Variant v = Value();
+  const core::Variant& v = Data();
   return v.IsNull() ? false : v.AsBoolean();
 }
 
 std::string TField::DisplayText() const {
-  core::Variant v = Value();
+  const core::Variant& v = Data();
   if (v.IsNull()) return "";
   if (!DisplayFormat.empty()) {
     if (IsFloatType(dataType_) || IsIntegerType(dataType_))
@@ -203,7 +229,7 @@ TField& TFields::operator[](int i) const {
 
 TField* TFields::FindField(const std::string& name) const {
   for (const auto& f : items_)
-    if (core::SameText(f->FieldName(), name)) return f.get();
+    if (SameName(f->FieldName(), name)) return f.get();
   return nullptr;
 }
 

@@ -1,8 +1,10 @@
 // Field objects of a dataset: typed access to one column of the current
 // record, with the original's display properties.
 //
-// A TField belongs to its dataset and lives until the dataset closes (fields
-// are created again on every open, as the original's dynamic fields are).
+// A TField belongs to its dataset; a reference to one is good until the
+// dataset closes. Every open gives fields built afresh from the columns, as
+// the original's dynamic fields are (the dataset may reuse the objects'
+// storage, never what was set on them).
 // Readers of a Null field give "", 0, 0.0 or false; Value gives Null.
 // Writers need the dataset in edit or insert state ("Dataset not in edit or
 // insert mode" otherwise).
@@ -55,7 +57,7 @@ public:
   // Runs after a value was written (the original's OnChange).
   std::function<void(TField&)> OnChange;
 
-  bool IsNull() const { return Value().IsNullOrEmpty(); }
+  bool IsNull() const { return Data().IsNullOrEmpty(); }
   core::Variant Value() const;
   core::Variant AsVariant() const { return Value(); }
   core::Variant OldValue() const;  // as fetched (Null for a new record)
@@ -87,6 +89,12 @@ public:
 
 private:
   friend class TDataSet;
+  // Makes this object what the constructor would make of these arguments
+  // (the dataset reuses field objects across opens). Every member below
+  // must be reset here.
+  void Reinit(int index, const std::string& name, TFieldType type, int size, TFieldKind kind);
+  const core::Variant& Data() const;  // the current value without a copy; Empty reads as Null
+
   TDataSet& dataSet_;
   int index_;
   std::string fieldName_;

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Names.h"
 
 namespace db {
 
@@ -61,11 +62,16 @@ bool TParam::AsBoolean() const { return IsNull() ? false : value_.AsBoolean(); }
 
 Bind TParam::ToBind() const {
   Bind b;
+  FillBind(b);
+  return b;
+}
+
+void TParam::FillBind(Bind& b) const {
   b.name = name_;
-  b.value = IsNull() ? core::Variant::Null() : value_;
+  if (IsNull()) b.value = core::Variant::Null();
+  else b.value = value_;
   b.type = dataType_;
   b.direction = paramType_ == TParamType::ptUnknown ? TParamType::ptInput : paramType_;
-  return b;
 }
 
 TParam& TParams::operator[](int i) {
@@ -79,7 +85,7 @@ const TParam& TParams::operator[](int i) const {
 
 TParam* TParams::FindParam(const std::string& name) {
   for (auto& p : items_)
-    if (core::SameText(p.Name(), name)) return &p;
+    if (SameName(p.Name(), name)) return &p;
   return nullptr;
 }
 const TParam* TParams::FindParam(const std::string& name) const {
@@ -112,6 +118,11 @@ std::vector<Bind> TParams::ToBinds() const {
   out.reserve(items_.size());
   for (const auto& p : items_) out.push_back(p.ToBind());
   return out;
+}
+
+void TParams::FillBinds(std::vector<Bind>& out) const {
+  out.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) items_[i].FillBind(out[i]);
 }
 
 namespace {
@@ -159,7 +170,7 @@ ParsedSQL ParseSQLParams(const std::string& sql) {
     std::string name = sql.substr(i + 1, j - i - 1);
     bool seen = false;
     for (const auto& k : out.names)
-      if (core::SameText(k, name)) { seen = true; break; }
+      if (SameName(k, name)) { seen = true; break; }
     if (!seen) out.names.push_back(name);
     out.text.append(sql, i, j - i);
     i = j - 1;

@@ -66,6 +66,7 @@ public:
   bool AsBoolean() const;
 
   Bind ToBind() const;
+  void FillBind(Bind& b) const;  // as ToBind, reusing b's storage
 
 private:
   std::string name_;
@@ -98,6 +99,8 @@ public:
   void AssignValues(const TParams& other);
 
   std::vector<Bind> ToBinds() const;
+  // As ToBinds, into `out` (resized to Count()), reusing its storage.
+  void FillBinds(std::vector<Bind>& out) const;
 
   std::string OwnerName;  // for error messages
 

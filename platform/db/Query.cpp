@@ -123,6 +123,7 @@ TQuery::~TQuery() {
 void TQuery::SetDatabaseName(const std::string& name) {
   CheckInactive();
   databaseName_ = name;
+  resolved_ = nullptr;
 }
 
 void TQuery::SQLChanged() {
@@ -162,7 +163,13 @@ bool TQuery::CanModify() const {
 
 TDatabase& TQuery::ResolveDatabase() {
   if (databaseName_.empty()) Error("Database name missing");
-  return ConnectedDatabase(databaseName_);
+  const uint64_t gen = DatabaseRegistryGeneration();
+  if (!resolved_ || resolvedGen_ != gen) {
+    resolved_ = &DatabaseByName(databaseName_);
+    resolvedGen_ = gen;
+  }
+  if (!resolved_->Connected()) resolved_->Open();
+  return *resolved_;
 }
 
 void TQuery::Prepare() {
@@ -184,17 +191,22 @@ void TQuery::SetParamsFromMaster() {
 
 StatementResult TQuery::Run(std::vector<Bind>& binds) {
   TDatabase& db = ResolveDatabase();
-  StatementResult r = db.GetConnection().Execute(SQLText(), binds);
+  StatementResult r = ParamCheck ? db.GetConnection().Execute(parsed_.text, binds)
+                                 : db.GetConnection().Execute(JoinLines(SQL.Lines()), binds);
   database_ = &db;
   return r;
+}
+
+std::vector<Bind>& TQuery::CurrentBinds() {
+  params_.FillBinds(binds_);
+  return binds_;
 }
 
 StatementResult TQuery::InternalOpen() {
   params_.OwnerName = Name;
   if (SQL.Count() == 0) Error("No SQL statement available");
   SetParamsFromMaster();
-  std::vector<Bind> binds = params_.ToBinds();
-  StatementResult r = Run(binds);
+  StatementResult r = Run(CurrentBinds());
   if (r.columns.empty()) {
     database_ = nullptr;
     Error("Error creating cursor handle");
@@ -214,7 +226,7 @@ void TQuery::ExecSQL() {
   params_.OwnerName = Name;
   if (SQL.Count() == 0) Error("No SQL statement available");
   SetParamsFromMaster();
-  std::vector<Bind> binds = params_.ToBinds();
+  std::vector<Bind>& binds = CurrentBinds();
   StatementResult r = Run(binds);
   database_ = nullptr;  // only an open cursor keeps the database
   rowsAffected_ = r.rowsAffected;

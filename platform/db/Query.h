@@ -150,11 +150,17 @@ private:
   void SetParamsFromMaster();
   TDatabase& ResolveDatabase();
   StatementResult Run(std::vector<Bind>& binds);
+  std::vector<Bind>& CurrentBinds();
 
   std::string databaseName_;
   TDatabase* database_ = nullptr;  // while open
+  // The database DatabaseName found last; valid while the registry's
+  // generation is still resolvedGen_.
+  TDatabase* resolved_ = nullptr;
+  uint64_t resolvedGen_ = 0;
   TParams params_;
   ParsedSQL parsed_;
+  std::vector<Bind> binds_;  // reused from run to run; rebuilt from params_ each time
   bool prepared_ = false;
   int64_t rowsAffected_ = 0;
   TUpdateSQL* updateObject_ = nullptr;

@@ -8,6 +8,7 @@
 // functions named ora_* (platform/db/oracle/Functions.h).
 #include "platform/db/oracle/Translator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/oracle/DateMath.h"
 #include "platform/db/oracle/Lexer.h"
+#include "platform/db/oracle/Plsql.h"
 
 namespace db::oracle {
 
@@ -224,6 +226,11 @@ private:
   size_t p_ = 0;
   Catalog& catalog_;
   std::vector<std::string>& binds_;
+  // While the WHERE clause of a comma-joined select is read: the tables a
+  // "(+)" marks in the current condition, and the tables it names.
+  std::vector<std::string>* outerMarks_ = nullptr;
+  std::vector<std::string>* outerRefs_ = nullptr;
+  const Scope* outerScope_ = nullptr;
 
   const Token& Cur() const { return t_[p_]; }
   const Token& Peek(size_t k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
@@ -259,8 +266,22 @@ private:
     return t_[p_++].text;
   }
   void CheckNotSpecial() {
-    if (AtOp("(+)")) Unsupported("outer join operator (+)");
-    if (AtOp("@")) Unsupported("database link @" + Peek().text);
+    if (AtOp("(+)")) Unsupported("outer join operator (+) outside the WHERE clause of a comma-joined query");
+    if (AtOp("@")) Fail(2019, "ORA-02019: connection description for remote database not found");
+  }
+
+  // "@LINK" after a name: the link, upper case ("" when none).
+  std::string OptionalLink() {
+    if (!AcceptOp("@")) return "";
+    std::string link = Name();
+    while (AcceptOp(".")) link += "." + Name();
+    return link;
+  }
+  // The name suffix of the objects behind a link (or of the session's own
+  // side when it works at the far end of one).
+  std::string LinkSuffix(const std::string& link) const {
+    std::string l = link.empty() ? catalog_.LinkScope() : link;
+    return l.empty() ? "" : "@" + l;
   }
 
   std::string BindRef(const std::string& name) {
@@ -627,13 +648,16 @@ private:
       quoted.push_back(Cur().kind == Tok::QuotedIdent);
       ++p_;
     }
-    CheckNotSpecial();
+    std::string link = OptionalLink();
     Expr e;
     const std::string& last = parts.back();
     if (parts.size() >= 2 && !quoted.back() && (last == "NEXTVAL" || last == "CURRVAL")) {
       std::string seq;
       for (size_t i = 0; i + 1 < parts.size(); ++i) seq += (seq.empty() ? "" : ".") + parts[i];
       if (parts.size() == 2) seq = catalog_.DefaultSchema() + "." + seq;
+      if (!link.empty() && !catalog_.LinkExists(link))
+        Fail(2019, "ORA-02019: connection description for remote database not found");
+      seq += LinkSuffix(link);
       e.sql = (last == "NEXTVAL" ? "ora_nextval(" : "ora_currval(") + SqlString(seq) + ")";
       e.type = Kind(SqlKind::Number);
       return e;
@@ -663,12 +687,16 @@ private:
     if (!host.empty() && catalog_.IsHostFunction(host)) {
       std::vector<Expr> args;
       if (call) args = Arguments(s);
+      if (!link.empty()) {
+        if (!catalog_.LinkExists(link)) Fail(2019, "ORA-02019: connection description for remote database not found");
+        host += "@" + link;
+      }
       e.sql = "ora_host(" + SqlString(host);
       for (auto& a : args) e.sql += ", " + a.sql;
       e.sql += ")";
       return e;
     }
-    if (call) {
+    if (call || !link.empty()) {
       std::string name;
       for (const auto& p : parts) name += (name.empty() ? "" : ".") + p;
       Fail(904, "ORA-00904: \"" + name + "\": invalid identifier");
@@ -696,7 +724,33 @@ private:
     e.sql = (qualifier.empty() ? "" : QuoteIdent(qualifier) + ".") + QuoteIdent(last);
     e.type = ColumnType(s, qualifier, last);
     e.column = last;
+    if (outerRefs_) {
+      std::string alias = OwnerAlias(qualifier, last);
+      if (!alias.empty()) outerRefs_->push_back(alias);
+    }
+    if (AtOp("(+)")) {
+      if (!outerMarks_) CheckNotSpecial();
+      ++p_;
+      std::string alias = OwnerAlias(qualifier, last);
+      if (alias.empty()) Fail(904, "ORA-00904: \"" + last + "\": invalid identifier");
+      outerMarks_->push_back(alias);
+    }
     return e;
+  }
+
+  // The alias of the table of the select being joined that holds a column
+  // ("" when it is a column of an enclosing query).
+  std::string OwnerAlias(const std::string& qualifier, const std::string& column) const {
+    if (!outerScope_) return "";
+    for (const auto& t : outerScope_->tables) {
+      if (!qualifier.empty()) {
+        if (strcasecmp(t.alias.c_str(), qualifier.c_str()) == 0) return t.alias;
+        continue;
+      }
+      for (const auto& c : t.columns)
+        if (strcasecmp(c.name.c_str(), column.c_str()) == 0) return t.alias;
+    }
+    return "";
   }
 
   Expr BuiltinCall(const Scope& s, const std::string& name) {
@@ -867,16 +921,19 @@ public:
   };
 
 private:
-  const TableDef* ResolveTable(const std::vector<std::string>& parts) {
+  const TableDef* ResolveTable(const std::vector<std::string>& parts, const std::string& link = "") {
     std::string name;
     for (const auto& p : parts) name += (name.empty() ? "" : ".") + p;
+    std::string suffix = LinkSuffix(link);
     const TableDef* t = nullptr;
     if (parts.size() == 1) {
-      t = catalog_.FindTable(catalog_.DefaultSchema() + "." + name);
-      if (!t) t = catalog_.FindTable(name);
+      t = catalog_.FindTable(catalog_.DefaultSchema() + "." + name + suffix);
+      if (!t) t = catalog_.FindTable(name + suffix);
     } else if (parts.size() == 2) {
-      t = catalog_.FindTable(name);
+      t = catalog_.FindTable(name + suffix);
     }
+    if (!t && !link.empty() && !catalog_.LinkExists(link))
+      Fail(2019, "ORA-02019: connection description for remote database not found");
     if (!t) Fail(942, "ORA-00942: table or view does not exist");
     return t;
   }
@@ -917,6 +974,7 @@ private:
     }
     std::vector<std::string> parts{Name()};
     while (AcceptOp(".")) parts.push_back(Name());
+    std::string link = OptionalLink();
     CheckNotSpecial();
     ScopeTable st;
     std::string sqlName;
@@ -925,7 +983,7 @@ private:
       sqlName = QuoteIdent("DUAL");
       st.columns.push_back({"DUMMY", ParseDeclaredType("VARCHAR2(1)"), false});
     } else {
-      const TableDef* t = ResolveTable(parts);
+      const TableDef* t = ResolveTable(parts, link);
       st.name = t->name;
       st.columns = t->columns;
       sqlName = QuoteIdent(t->name);
@@ -937,11 +995,30 @@ private:
     return sql;
   }
 
-  std::string FromList(Scope& s, const Scope* outer) {
-    std::string sql = TableRef(s, outer);
+  // One element of a comma-separated FROM list (with the ANSI joins that
+  // follow it) and the scope tables it brought in.
+  struct FromItem {
+    std::string sql;
+    size_t firstTable = 0, endTable = 0;
+    bool ansi = false;
+  };
+
+  std::string FromList(Scope& s, const Scope* outer, std::vector<FromItem>* items = nullptr) {
+    std::vector<FromItem> local;
+    if (!items) items = &local;
+    auto begin = [&]() {
+      FromItem it;
+      it.firstTable = s.tables.size();
+      it.sql = TableRef(s, outer);
+      it.endTable = s.tables.size();
+      items->push_back(std::move(it));
+    };
+    begin();
+    std::string sql = items->back().sql;
     for (;;) {
       if (AcceptOp(",")) {
-        sql += ", " + TableRef(s, outer);
+        begin();
+        sql += ", " + items->back().sql;
         continue;
       }
       std::string join;
@@ -956,9 +1033,9 @@ private:
       else if (AtWord("NATURAL")) Unsupported("NATURAL JOIN");
       if (join.empty()) break;
       ++p_;  // JOIN
-      sql += " " + join + " " + TableRef(s, outer);
+      std::string part = " " + join + " " + TableRef(s, outer);
       if (AcceptWord("ON")) {
-        sql += " ON " + Expression(s).sql;
+        part += " ON " + Expression(s).sql;
       } else if (AcceptWord("USING")) {
         ExpectOp("(");
         std::string cols;
@@ -967,8 +1044,81 @@ private:
           if (!AcceptOp(",")) break;
         }
         ExpectOp(")");
-        sql += " USING (" + cols + ")";
+        part += " USING (" + cols + ")";
       }
+      sql += part;
+      items->back().sql += part;
+      items->back().endTable = s.tables.size();
+      items->back().ansi = true;
+    }
+    return sql;
+  }
+
+  // Whether "(+)" stands in the WHERE clause starting here (subqueries
+  // included).
+  bool WhereHasOuterMark() const {
+    int depth = 0;
+    for (size_t i = p_; i < t_.size(); ++i) {
+      const Token& k = t_[i];
+      if (k.kind == Tok::End || (depth == 0 && k.Is(";"))) break;
+      if (k.Is("(")) ++depth;
+      else if (k.Is(")")) { if (depth == 0) break; --depth; }
+      else if (depth == 0 && k.kind == Tok::Ident &&
+               (k.text == "GROUP" || k.text == "HAVING" || k.text == "ORDER" || k.text == "UNION" ||
+                k.text == "MINUS" || k.text == "INTERSECT" || k.text == "FOR" || k.text == "CONNECT"))
+        break;
+      else if (k.Is("(+)")) return true;
+    }
+    return false;
+  }
+
+  // Oracle's "(+)" joins as LEFT JOINs: each table a condition marks is
+  // joined with all the conditions that mark it as its ON clause, after the
+  // tables those conditions name.
+  std::string OuterJoinedFrom(const std::vector<FromItem>& items, const Scope& scope,
+                              const std::vector<std::pair<std::string, std::vector<std::string>>>& onConds) {
+    for (const auto& it : items)
+      if (it.ansi) Fail(25156, "ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+    auto itemOf = [&](const std::string& alias) -> size_t {
+      for (size_t i = 0; i < items.size(); ++i)
+        for (size_t t = items[i].firstTable; t < items[i].endTable; ++t)
+          if (scope.tables[t].alias == alias) return i;
+      return items.size();
+    };
+    std::vector<std::string> on(items.size());
+    std::vector<std::vector<size_t>> deps(items.size());
+    std::vector<bool> outerItem(items.size(), false);
+    for (const auto& [cond, refs] : onConds) {
+      size_t target = itemOf(refs[0]);  // refs[0]: the marked table
+      outerItem[target] = true;
+      on[target] += (on[target].empty() ? "" : " AND ") + cond;
+      for (size_t r = 1; r < refs.size(); ++r) {
+        size_t d = itemOf(refs[r]);
+        if (d != target && d < items.size()) deps[target].push_back(d);
+      }
+    }
+    std::string sql;
+    std::vector<bool> done(items.size(), false);
+    for (size_t emitted = 0; emitted < items.size();) {
+      bool progress = false;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (done[i]) continue;
+        bool ready = true;
+        for (size_t d : deps[i]) ready = ready && done[d];
+        if (!ready) continue;
+        if (sql.empty()) {
+          if (outerItem[i]) continue;  // the first table is an inner one
+          sql = items[i].sql;
+        } else if (outerItem[i]) {
+          sql += " LEFT JOIN " + items[i].sql + " ON " + on[i];
+        } else {
+          sql += ", " + items[i].sql;
+        }
+        done[i] = true;
+        ++emitted;
+        progress = true;
+      }
+      if (!progress) Fail(1416, "ORA-01416: two tables cannot be outer-joined to each other");
     }
     return sql;
   }
@@ -1042,6 +1192,19 @@ private:
   }
 
   void SelectBlock(Block& b, const Scope* outer) {
+    // A subquery keeps its joins to itself.
+    struct Isolate {
+      Parser* p;
+      std::vector<std::string>* m;
+      std::vector<std::string>* r;
+      const Scope* s;
+      explicit Isolate(Parser* self) : p(self), m(self->outerMarks_), r(self->outerRefs_), s(self->outerScope_) {
+        p->outerMarks_ = nullptr;
+        p->outerRefs_ = nullptr;
+        p->outerScope_ = nullptr;
+      }
+      ~Isolate() { p->outerMarks_ = m; p->outerRefs_ = r; p->outerScope_ = s; }
+    } isolate(this);
     ExpectWord("SELECT");
     std::string distinct;
     if (AcceptWord("DISTINCT") || AcceptWord("UNIQUE")) distinct = "DISTINCT ";
@@ -1050,23 +1213,62 @@ private:
     size_t fromPos = FindFrom();
     p_ = fromPos + 1;
     b.scope.parent = outer;
-    std::string from = FromList(b.scope, outer);
+    std::vector<FromItem> items;
+    std::string from = FromList(b.scope, outer, &items);
     std::string tail;
-    if (AcceptWord("WHERE") && !WhereHasRownum()) {
+    bool outerJoin = false;
+    if (AcceptWord("WHERE") && !WhereHasRownum() && !(outerJoin = WhereHasOuterMark())) {
       tail += " WHERE " + Expression(b.scope).sql;
     } else if (t_[p_ - 1].IsWord("WHERE")) {
+      // Condition by condition: ROWNUM limits and outer-join conditions
+      // leave the WHERE clause.
       std::string cond;
+      std::vector<std::pair<std::string, std::vector<std::string>>> onConds;
+      auto savedMarks = outerMarks_;
+      auto savedRefs = outerRefs_;
+      auto savedScope = outerScope_;
+      std::vector<std::string> marks, refs;
+      if (outerJoin) {
+        outerMarks_ = &marks;
+        outerRefs_ = &refs;
+        outerScope_ = &b.scope;
+      }
+      struct Restore {
+        Parser* p;
+        std::vector<std::string>* m;
+        std::vector<std::string>* r;
+        const Scope* s;
+        ~Restore() { p->outerMarks_ = m; p->outerRefs_ = r; p->outerScope_ = s; }
+      } restore{this, savedMarks, savedRefs, savedScope};
       for (;;) {
+        marks.clear();
+        refs.clear();
         std::string lim = RownumLimit(b.scope);
         if (!lim.empty()) {
           if (!b.limit.empty()) Unsupported("more than one ROWNUM condition");
           b.limit = lim;
         } else {
-          cond += (cond.empty() ? "" : " AND ") + NotExpr(b.scope).sql;
+          std::string c = NotExpr(b.scope).sql;
+          std::vector<std::string> marked;
+          for (const auto& m : marks)
+            if (std::find(marked.begin(), marked.end(), m) == marked.end()) marked.push_back(m);
+          if (marked.size() > 1) Fail(1468, "ORA-01468: a predicate may reference only one outer-joined table");
+          if (marked.empty()) {
+            cond += (cond.empty() ? "" : " AND ") + c;
+          } else {
+            std::vector<std::string> r{marked[0]};
+            for (const auto& x : refs)
+              if (std::find(r.begin(), r.end(), x) == r.end()) r.push_back(x);
+            onConds.emplace_back(c, std::move(r));
+          }
         }
         if (!AcceptWord("AND")) break;
       }
-      if (AtWord("OR")) Unsupported("ROWNUM inside an OR condition");
+      if (AtWord("OR")) {
+        if (outerJoin) Fail(1719, "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        Unsupported("ROWNUM inside an OR condition");
+      }
+      if (!onConds.empty()) from = OuterJoinedFrom(items, b.scope, onConds);
       if (!cond.empty()) tail += " WHERE " + cond;
     }
     if (AtWord("CONNECT") || AtWord("START")) Unsupported("CONNECT BY (hierarchical query)");
@@ -1199,9 +1401,10 @@ private:
   Target DmlTarget(bool allowAlias) {
     std::vector<std::string> parts{Name()};
     while (AcceptOp(".")) parts.push_back(Name());
+    std::string link = OptionalLink();
     CheckNotSpecial();
     Target t;
-    t.table = ResolveTable(parts);
+    t.table = ResolveTable(parts, link);
     ScopeTable st;
     st.name = t.table->name;
     st.columns = t.table->columns;
@@ -1304,10 +1507,14 @@ private:
   }
 
   // ---- DDL ----
+  // The name of a schema object a DDL statement creates or drops (on the
+  // session's side of a link).
   std::string QualifiedName() {
     std::string n = Name();
-    if (AcceptOp(".")) return n + "." + Name();
-    return catalog_.DefaultSchema() + "." + n;
+    if (AcceptOp(".")) n += "." + Name();
+    else n = catalog_.DefaultSchema() + "." + n;
+    if (AtOp("@")) Unsupported("DDL through a database link");
+    return n + LinkSuffix("");
   }
 
   // The SQLite declared type of an Oracle column type (kept readable so that
@@ -1372,9 +1579,21 @@ private:
     }
   }
 
+  // The CHECK that gives a column Oracle's size errors (ORA-12899, ORA-01438).
+  static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type) {
+    SqlType st = ParseDeclaredType(type);
+    std::string schema = table.substr(0, table.find('.'));
+    std::string tableShort = table.substr(table.find('.') + 1);
+    std::string q = SqlString(schema) + ", " + SqlString(tableShort) + ", " + SqlString(col);
+    if (st.kind == SqlKind::Text && st.size > 0)
+      return " CHECK (ora_check_length(" + QuoteIdent(col) + ", " + std::to_string(st.size) + ", " + q + "))";
+    if (IsNumeric(st.kind) && st.precision > 0)
+      return " CHECK (ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
+             std::to_string(st.scale) + "))";
+    return "";
+  }
+
   std::string CreateTable(const std::string& name) {
-    std::string schema = name.substr(0, name.find('.'));
-    std::string tableShort = name.substr(name.find('.') + 1);
     ExpectOp("(");
     std::string defs;
     std::vector<std::string> tableConstraints;
@@ -1404,7 +1623,6 @@ private:
         std::string col = Name();
         std::string type = ColumnTypeText();
         std::string def = QuoteIdent(col) + " " + type;
-        SqlType st = ParseDeclaredType(type);
         for (;;) {
           if (AcceptWord("DEFAULT")) {
             Scope none;
@@ -1430,12 +1648,7 @@ private:
             break;
           }
         }
-        std::string q = SqlString(schema) + ", " + SqlString(tableShort) + ", " + SqlString(col);
-        if (st.kind == SqlKind::Text && st.size > 0)
-          def += " CHECK (ora_check_length(" + QuoteIdent(col) + ", " + std::to_string(st.size) + ", " + q + "))";
-        else if (IsNumeric(st.kind) && st.precision > 0)
-          def += " CHECK (ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
-                 std::to_string(st.scale) + "))";
+        def += SizeCheck(name, col, type);
         defs += (defs.empty() ? "" : ", ") + def;
       }
       if (!AcceptOp(",")) break;
@@ -1582,6 +1795,7 @@ private:
           if (!e.isNull) def += " DEFAULT (" + e.sql + ")";
         }
         if (AcceptWord("NOT")) { ExpectWord("NULL"); def += " NOT NULL"; }
+        def += SizeCheck(name, col, type);
         step("ALTER TABLE " + QuoteIdent(name) + " ADD COLUMN " + def);
         if (!paren || !AcceptOp(",")) break;
       }
@@ -1590,74 +1804,6 @@ private:
       Unsupported(Cur().text);
     }
     return tr;
-  }
-
-  // ---- anonymous blocks ----
-  Translation AnonymousBlock() {
-    Translation tr;
-    tr.kind = StatementKind::Block;
-    if (AtWord("DECLARE")) Unsupported("PL/SQL DECLARE section");
-    ExpectWord("BEGIN");
-    for (;;) {
-      if (AtWord("END")) break;
-      if (Cur().kind == Tok::End) Fail(6550, "ORA-06550: PLS-00103: Encountered the symbol \"end-of-file\"");
-      if (AcceptWord("NULL")) {
-      } else if (AtWord("INSERT") || AtWord("UPDATE") || AtWord("DELETE")) {
-        Step s;
-        s.sql = Dml();
-        tr.steps.push_back(std::move(s));
-      } else if (AtWord("SELECT")) {
-        Unsupported("PL/SQL SELECT INTO");
-      } else if (AtWord("IF")) {
-        Unsupported("PL/SQL IF statement");
-      } else if (AtWord("FOR") || AtWord("LOOP") || AtWord("WHILE")) {
-        Unsupported("PL/SQL " + Cur().text + " loop");
-      } else if (AtWord("EXCEPTION")) {
-        Unsupported("PL/SQL EXCEPTION handler");
-      } else if (AtWord("COMMIT") || AtWord("ROLLBACK")) {
-        Unsupported(Cur().text + " inside a PL/SQL block");
-      } else if (AtWord("BEGIN") || AtWord("DECLARE")) {
-        Unsupported("nested PL/SQL block");
-      } else if (AtWord("RAISE") || AtWord("RETURN") || AtWord("EXECUTE") || AtWord("OPEN") ||
-                 AtWord("FETCH") || AtWord("CLOSE") || AtWord("GOTO") || AtWord("EXIT")) {
-        Unsupported("PL/SQL " + Cur().text + " statement");
-      } else if (AtName()) {
-        tr.steps.push_back(Call());
-      } else {
-        Fail(6550, "ORA-06550: PLS-00103: Encountered the symbol \"" + Cur().raw + "\"");
-      }
-      if (!AcceptOp(";")) Fail(6550, "ORA-06550: PLS-00103: Encountered the symbol \"" + Cur().raw + "\" when expecting \";\"");
-    }
-    ExpectWord("END");
-    AcceptOp(";");
-    if (Cur().kind != Tok::End) Fail(6550, "ORA-06550: PLS-00103: Encountered the symbol \"" + Cur().raw + "\"");
-    return tr;
-  }
-
-  Step Call() {
-    std::vector<std::string> parts{Name()};
-    while (AcceptOp(".")) parts.push_back(Name());
-    if (AtOp(":=")) Unsupported("PL/SQL assignment");
-    CheckNotSpecial();
-    std::string name;
-    for (const auto& p : parts) name += (name.empty() ? "" : ".") + p;
-    std::string resolved = QualifiedFunctionName(parts);
-    if (resolved.empty() || !catalog_.IsHostProcedure(resolved))
-      Fail(6550, "ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
-    Step s;
-    s.kind = Step::Call;
-    s.procedure = resolved;
-    if (AtOp("(")) {
-      Scope none;
-      auto args = Arguments(none);
-      std::string sel;
-      for (auto& a : args) {
-        sel += (sel.empty() ? "SELECT " : ", ") + a.sql;
-        s.argBinds.push_back(a.isBind ? std::atoi(a.sql.c_str() + 1) - 1 : -1);
-      }
-      s.argsSql = sel;
-    }
-    return s;
   }
 
   std::string Dml() {
@@ -1708,7 +1854,6 @@ public:
       ExpectEnd();
       return d;
     }
-    if (AtWord("BEGIN") || AtWord("DECLARE")) return AnonymousBlock();
     if (AcceptWord("COMMIT")) {
       AcceptWord("WORK");
       ExpectEnd();
@@ -1738,9 +1883,18 @@ public:
 
 }  // namespace
 
+Translation Catalog::CheckStatement(const std::string& sql) { return Translate(sql, *this); }
+
 Translation Translate(const std::string& oracleSql, Catalog& catalog) {
+  std::vector<Token> tokens = Tokenize(oracleSql);
+  if (tokens[0].IsWord("BEGIN") || tokens[0].IsWord("DECLARE")) {
+    Translation tr;
+    tr.kind = StatementKind::Block;
+    tr.program = plsql::Parse(oracleSql, catalog);
+    return tr;
+  }
   std::vector<std::string> binds;
-  Parser parser(Tokenize(oracleSql), catalog, binds);
+  Parser parser(std::move(tokens), catalog, binds);
   Translation tr = parser.Run();
   tr.bindNames = std::move(binds);
   return tr;

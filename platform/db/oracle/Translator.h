@@ -1,6 +1,7 @@
 // The Oracle dialect translator: one statement as the module writes it for
-// Oracle in, the SQLite text (or, for an anonymous block, a list of steps)
-// out, with the Oracle types of the result columns.
+// Oracle in, the SQLite text (or, for an anonymous block, the parsed block:
+// platform/db/oracle/Plsql.h) out, with the Oracle types of the result
+// columns.
 //
 // The translator never runs anything; it raises EOracleError before any step
 // exists when the text is malformed or uses a construct the embedded
@@ -41,6 +42,8 @@ struct TableDef {
   const ColumnDef* Find(const std::string& column) const;  // nullptr when absent
 };
 
+struct Translation;
+
 // What the translator needs to know about the database. Lookups return
 // nullptr/false when nothing is found; the pointer lives until the next
 // catalog change.
@@ -51,6 +54,16 @@ public:
   virtual bool IsHostFunction(const std::string& qualifiedName) const = 0;
   virtual bool IsHostProcedure(const std::string& qualifiedName) const = 0;
   virtual std::string DefaultSchema() const = 0;
+  // Database links. The tables, views and sequences behind link L are stored
+  // as "SCHEMA.NAME@L". A session working at the far end of a link (see
+  // db::sqlite::RemoteSession) gives its link here: every name it writes
+  // without a link is then one of that side.
+  virtual std::string LinkScope() const { return {}; }
+  virtual bool LinkExists(const std::string& link) = 0;  // upper case
+  // A statement inside an anonymous block, checked when the block is read:
+  // its translation (a database may also compile it, so that an unknown
+  // column fails before the block runs). Raises EOracleError.
+  virtual Translation CheckStatement(const std::string& sql);
 };
 
 enum class StatementKind { Query, Dml, Ddl, Block, Commit, Rollback, NoOp };
@@ -60,18 +73,14 @@ struct ResultColumn {
   SqlType type;      // Unknown when not inferred (a star column, a bind...)
 };
 
-// One thing to run. Sql: a SQLite statement whose binds are ?N, N being the
-// 1-based position in Translation::bindNames. Call: a host procedure whose
-// arguments are SQLite expressions (evaluated together by argsSql).
-// An anonymous block is a list of steps; PL/SQL control flow (DECLARE, IF,
-// loops, handlers, COMMIT) is refused by name until an interpreter adds
-// step kinds of its own.
+namespace plsql {
+struct Program;
+}
+
+// One SQLite statement to run; its binds are ?N, N being the 1-based
+// position in Translation::bindNames.
 struct Step {
-  enum Kind { Sql, Call } kind = Sql;
   std::string sql;
-  std::string procedure;           // Call: the qualified name, upper case
-  std::string argsSql;             // Call: "SELECT a1, a2..." or empty
-  std::vector<int> argBinds;       // Call: bind index of a plain bind argument, else -1
   bool changesCatalog = false;     // DDL
 };
 
@@ -79,6 +88,7 @@ struct Translation {
   StatementKind kind = StatementKind::Query;
   std::vector<std::string> bindNames;  // distinct, upper case, in order of first use
   std::vector<Step> steps;
+  std::shared_ptr<const plsql::Program> program;  // Block: the parsed block
   std::vector<ResultColumn> columns;   // queries only; empty when a star was used
   bool hasStar = false;
 };

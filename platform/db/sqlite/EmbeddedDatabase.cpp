@@ -13,17 +13,34 @@
 // transaction as it was); steps that run several statements (anonymous
 // blocks, DDL with more than one step) run under a savepoint, so a failure
 // undoes exactly that statement, in or out of an explicit transaction.
+//
+// COMMIT or ROLLBACK inside an anonymous block ends the session's whole
+// work, as on the host's database (the client's pending work included), but
+// not the client's transaction: in explicit mode a new SQLite transaction
+// begins at once, so InTransaction() stays true and the client's later
+// Commit or Rollback covers exactly the work done after the block's COMMIT.
+// The savepoints of the statements still running are set again, so a later
+// failure in the block undoes only what followed its COMMIT.
+//
+// Database links: the far end of link L is a LinkedSession on the same
+// SQLite connection whose statements resolve names to "SCHEMA.NAME@L"
+// (scope_ holds L while it runs). Its work shares the local transaction.
+//
+// The statement log keeps what the client sent: statements that blocks and
+// host objects run on the session's behalf are not logged.
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 #include "platform/core/Text.h"
 #include "platform/db/HostObjects.h"
 #include "platform/db/oracle/Functions.h"
+#include "platform/db/oracle/Plsql.h"
 #include "platform/db/oracle/Translator.h"
 
 namespace db::sqlite {
@@ -132,6 +149,28 @@ struct Cached {
   bool anyMeasured = false;
 };
 
+class EmbeddedConnection;
+
+// The far end of a database link (see the file comment).
+class LinkedSession : public Connection {
+public:
+  LinkedSession(EmbeddedConnection& local, std::string link) : local_(local), link_(std::move(link)) {}
+  StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override;
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override;
+  std::string UserName() const override;
+  const std::vector<LogEntry>& StatementLog() const override { return log_; }
+  void ClearStatementLog() override { log_.clear(); }
+  EmbeddedConnection& Local() const { return local_; }
+
+private:
+  EmbeddedConnection& local_;
+  std::string link_;
+  std::vector<LogEntry> log_;
+};
+
 class EmbeddedConnection : public Connection, public oracle::Catalog {
 public:
   explicit EmbeddedConnection(const EmbeddedOptions& o) {
@@ -150,9 +189,12 @@ public:
     sqlite3_busy_timeout(db_, 5000);
     ctx_.user = Upper(o.userName);
     ctx_.callHost = [this](const std::string& name, std::vector<core::Variant>& args) {
-      const HostFunction* f = HostObjects::Instance().FindFunction(name);
-      if (!f) throw EOracleError(904, "ORA-00904: \"" + name + "\": invalid identifier");
-      HostCall call{args, *this};
+      size_t at = name.find('@');
+      std::string fn = name.substr(0, at);
+      Connection& target = at == std::string::npos ? CurrentSession() : Link(name.substr(at + 1));
+      const HostFunction* f = HostObjects::Instance().FindFunction(fn);
+      if (!f) throw EOracleError(904, "ORA-00904: \"" + fn + "\": invalid identifier");
+      HostCall call{args, target};
       return (*f)(call);
     };
     oracle::RegisterFunctions(db_, &ctx_);
@@ -170,6 +212,8 @@ public:
 
   ~EmbeddedConnection() override {
     HostObjects::Instance().ForgetSession(*this);
+    for (auto& [name, link] : links_) HostObjects::Instance().ForgetSession(*link);
+    links_.clear();
     cache_.clear();
     nextval_.reset();
     if (db_) sqlite3_close_v2(db_);
@@ -188,10 +232,66 @@ public:
   bool IsHostFunction(const std::string& n) const override { return HostObjects::Instance().FindFunction(n) != nullptr; }
   bool IsHostProcedure(const std::string& n) const override { return HostObjects::Instance().FindProcedure(n) != nullptr; }
   std::string DefaultSchema() const override { return ctx_.user; }
+  std::string LinkScope() const override { return scope_; }
+  bool LinkExists(const std::string& link) override {
+    if (links_.count(link)) return true;
+    if (!catalogLoaded_) LoadCatalog();
+    std::string suffix = "@" + link;
+    for (const auto& [name, t] : tables_)
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return true;
+    return false;
+  }
+
+  // Translated, cached and compiled: a block's statements fail on an
+  // unknown name before the block runs.
+  oracle::Translation CheckStatement(const std::string& sql) override {
+    Cached* c = Prepared(sql);
+    for (size_t i = 0; i < c->tr.steps.size(); ++i) {
+      if (c->stmts[i]) continue;
+      auto st = std::make_unique<Statement>();
+      st->Prepare(db_, c->tr.steps[i].sql);
+      ++counters.prepares;
+      c->stmts[i] = std::move(st);
+    }
+    return c->tr;
+  }
+
+  // The session at the far end of `link` (upper case), created on first use.
+  LinkedSession& Link(const std::string& link) {
+    auto it = links_.find(link);
+    if (it != links_.end()) return *it->second;
+    if (!LinkExists(link)) throw EOracleError(2019, "ORA-02019: connection description for remote database not found");
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+  }
+  LinkedSession& DeclareLink(const std::string& link) {
+    auto it = links_.find(link);
+    if (it != links_.end()) return *it->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+  }
+  Connection& CurrentSession() { return scope_.empty() ? static_cast<Connection&>(*this) : Link(scope_); }
+
+  // A statement of the far end of `link`.
+  StatementResult RunAt(const std::string& link, const std::string& sql, std::vector<Bind>& binds) {
+    std::string saved = scope_;
+    scope_ = link;
+    ++depth_;
+    struct Restore {
+      EmbeddedConnection* c;
+      std::string scope;
+      ~Restore() { c->scope_ = scope; --c->depth_; }
+    } restore{this, saved};
+    return Run(sql, binds);
+  }
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    log_.push_back({MaskSecrets(sql), binds});
+    if (depth_ == 0) log_.push_back({MaskSecrets(sql), binds});
+    ++depth_;
+    struct Depth {
+      int& d;
+      ~Depth() { --d; }
+    } depth{depth_};
     try {
       return Run(sql, binds);
     } catch (const EOracleError& e) {
@@ -232,30 +332,62 @@ public:
       case oracle::StatementKind::Dml:
         result.rowsAffected = RunStep(*c, 0, values);
         return result;
+      case oracle::StatementKind::Block: {
+        Savepoint sp(*this);
+        BlockEngine engine(*this);
+        try {
+          oracle::plsql::Run(*c->tr.program, engine, binds);
+          sp.Release();
+        } catch (...) {
+          sp.Undo();
+          throw;
+        }
+        return result;
+      }
       case oracle::StatementKind::Ddl:
-      case oracle::StatementKind::Block:
         break;
     }
-    bool ddl = c->tr.kind == oracle::StatementKind::Ddl;
-    if (ddl && inTransaction_) Commit();  // Oracle commits before DDL
+    if (inTransaction_) Commit();  // Oracle commits before DDL
     Savepoint sp(*this);
     try {
-      for (size_t i = 0; i < c->tr.steps.size(); ++i) {
-        const auto& step = c->tr.steps[i];
-        if (step.kind == oracle::Step::Call) RunCall(step, c->tr, values, binds);
-        else result.rowsAffected += RunStep(*c, i, values);
-      }
+      for (size_t i = 0; i < c->tr.steps.size(); ++i) RunStep(*c, i, values);
       sp.Release();
     } catch (...) {
       sp.Undo();
-      if (ddl) InvalidateCaches();
+      InvalidateCaches();
       throw;
     }
-    if (ddl) {
-      InvalidateCaches();
-      result.rowsAffected = 0;
-    }
+    InvalidateCaches();
     return result;
+  }
+
+  // COMMIT and ROLLBACK inside a block (see the file comment).
+  void CommitWork() {
+    ResetAll();
+    Exec("COMMIT");
+    Reopen();
+  }
+  void RollbackWork() {
+    ResetAll();
+    Exec("ROLLBACK");
+    Reopen();
+  }
+
+  void CallProcedure(const std::string& name, const std::string& link, std::vector<core::Variant>& args) {
+    Connection& target = link.empty() ? CurrentSession() : Link(link);
+    const HostProcedure* proc = HostObjects::Instance().FindProcedure(name);
+    if (!proc) throw EOracleError(6550, "ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
+    HostCall call{args, target};
+    try {
+      (*proc)(call);
+    } catch (const EOracleError&) {
+      throw;
+    } catch (const core::EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      // What a package raises reaches the client as a database error.
+      throw EOracleError(0, e.what());
+    }
   }
 
   void StartTransaction() override {
@@ -263,16 +395,20 @@ public:
     Exec("BEGIN");
     inTransaction_ = true;
   }
+  // Called while a block runs (by a host object), they end the work as the
+  // block's own COMMIT and ROLLBACK do, and the block's savepoints go on.
   void Commit() override {
     if (!inTransaction_) return;
     Exec("COMMIT");
     inTransaction_ = false;
+    Reopen();
   }
   void Rollback() override {
     if (!inTransaction_) return;
     ResetAll();
     Exec("ROLLBACK");
     inTransaction_ = false;
+    Reopen();
   }
   bool InTransaction() const override { return inTransaction_; }
   std::string UserName() const override { return ctx_.user; }
@@ -282,7 +418,24 @@ public:
   EmbeddedCounters counters;
 
 private:
+  class BlockEngine : public oracle::plsql::Engine {
+  public:
+    explicit BlockEngine(EmbeddedConnection& c) : c_(c) {}
+    StatementResult RunSql(const std::string& sql, std::vector<Bind>& binds) override { return c_.Run(sql, binds); }
+    void CallProcedure(const std::string& name, const std::string& link, std::vector<core::Variant>& args) override {
+      c_.CallProcedure(name, link, args);
+    }
+    void CommitWork() override { c_.CommitWork(); }
+    void RollbackWork() override { c_.RollbackWork(); }
+  private:
+    EmbeddedConnection& c_;
+  };
+
   sqlite3* db_ = nullptr;
+  std::string scope_;  // the link whose far end is running a statement ("" for the local side)
+  int depth_ = 0;      // Execute calls in progress (nested ones are not logged)
+  std::vector<std::string> savepoints_;  // open savepoints, outermost first
+  std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
   std::vector<LogEntry> log_;
   bool inTransaction_ = false;
@@ -296,26 +449,38 @@ private:
   public:
     explicit Savepoint(EmbeddedConnection& c) : c_(c), name_("ora_sp" + std::to_string(++c.savepointDepth_)) {
       c_.Exec("SAVEPOINT " + name_);
+      c_.savepoints_.push_back(name_);
     }
     ~Savepoint() {
       if (open_) Undo();
       --c_.savepointDepth_;
     }
     void Release() {
+      Close();
       c_.Exec("RELEASE " + name_);
-      open_ = false;
     }
     void Undo() {
       if (!open_) return;
-      open_ = false;
+      Close();
       c_.ResetAll();
       sqlite3_exec(c_.db_, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
     }
   private:
+    void Close() {
+      open_ = false;
+      if (!c_.savepoints_.empty() && c_.savepoints_.back() == name_) c_.savepoints_.pop_back();
+    }
     EmbeddedConnection& c_;
     std::string name_;
     bool open_ = true;
   };
+
+  // After a COMMIT or ROLLBACK inside a block: the client's transaction and
+  // the savepoints of the statements still running begin again.
+  void Reopen() {
+    if (inTransaction_) Exec("BEGIN");
+    for (const auto& sp : savepoints_) Exec("SAVEPOINT " + sp);
+  }
 
   void Exec(const std::string& sql) {
     char* err = nullptr;
@@ -400,8 +565,13 @@ private:
     catalogLoaded_ = true;
   }
 
-  Cached* Prepared(const std::string& sql) {
-    auto it = cache_.find(sql);
+  Cached* Prepared(const std::string& text) {
+    // The far end of a link reads the same text with other tables.
+    std::string scoped;
+    if (!scope_.empty()) scoped = "@" + scope_ + "\n" + text;
+    const std::string& key = scope_.empty() ? text : scoped;
+    const std::string& sql = text;
+    auto it = cache_.find(key);
     if (it != cache_.end()) return it->second.get();
     auto c = std::make_unique<Cached>();
     c->tr = oracle::Translate(sql, *this);
@@ -409,7 +579,7 @@ private:
     c->stmts.resize(c->tr.steps.size());
     Cached* raw = c.get();
     if (cache_.size() > 2000) InvalidateCaches();
-    cache_[sql] = std::move(c);
+    cache_[key] = std::move(c);
     return raw;
   }
 
@@ -618,45 +788,6 @@ private:
     }
   }
 
-  void RunCall(const oracle::Step& step, const oracle::Translation& tr, const std::vector<const core::Variant*>& values,
-               std::vector<Bind>& binds) {
-    std::vector<core::Variant> args;
-    if (!step.argsSql.empty()) {
-      Statement st;
-      st.Prepare(db_, step.argsSql);
-      sqlite3_stmt* s = st.get();
-      BindAll(s, values);
-      int rc = sqlite3_step(s);
-      if (rc != SQLITE_ROW) RaiseSqlite(db_, rc);
-      for (int i = 0; i < sqlite3_column_count(s); ++i) args.push_back(Value(s, i, SqlKind::Unknown));
-    }
-    const HostProcedure* proc = HostObjects::Instance().FindProcedure(step.procedure);
-    if (!proc)
-      throw EOracleError(6550, "ORA-06550: PLS-00201: identifier '" + step.procedure + "' must be declared");
-    HostCall call{args, *this};
-    try {
-      (*proc)(call);
-    } catch (const EOracleError&) {
-      throw;
-    } catch (const core::EAbort&) {
-      throw;
-    } catch (const std::exception& e) {
-      // What a package raises reaches the client as a database error.
-      throw EOracleError(0, e.what());
-    }
-    // OUT and IN OUT binds take what the procedure wrote.
-    for (size_t k = 0; k < step.argBinds.size() && k < args.size(); ++k) {
-      if (step.argBinds[k] < 0) continue;
-      const std::string& name = tr.bindNames[static_cast<size_t>(step.argBinds[k])];
-      for (auto& b : binds) {
-        const std::string& bn = !b.name.empty() && b.name[0] == ':' ? b.name.substr(1) : b.name;
-        if (strcasecmp(bn.c_str(), name.c_str()) == 0 &&
-            (b.direction == TParamType::ptOutput || b.direction == TParamType::ptInputOutput))
-          b.value = args[k];
-      }
-    }
-  }
-
   static void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* self = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
     std::string name = Upper(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
@@ -705,8 +836,27 @@ private:
 
 }  // namespace
 
+StatementResult LinkedSession::Execute(const std::string& sql, std::vector<Bind>& binds) {
+  log_.push_back({MaskSecrets(sql), binds});
+  return local_.RunAt(link_, sql, binds);
+}
+void LinkedSession::StartTransaction() { local_.StartTransaction(); }
+void LinkedSession::Commit() { local_.Commit(); }
+void LinkedSession::Rollback() { local_.Rollback(); }
+bool LinkedSession::InTransaction() const { return local_.InTransaction(); }
+std::string LinkedSession::UserName() const { return local_.UserName(); }
+
 std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options) {
   return std::make_shared<EmbeddedConnection>(options);
+}
+
+Connection& RemoteSession(Connection& local, const std::string& link) {
+  auto* e = dynamic_cast<EmbeddedConnection*>(&local);
+  if (!e) {
+    if (auto* l = dynamic_cast<LinkedSession*>(&local)) e = &l->Local();
+  }
+  if (!e) throw core::EDatabaseError("Not an embedded database session");
+  return e->DeclareLink(Upper(link));
 }
 
 EmbeddedCounters CountersOf(const Connection& session) {

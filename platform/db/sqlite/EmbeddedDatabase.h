@@ -1,5 +1,6 @@
 // The embedded backend: SQLite underneath, speaking the host database's
-// Oracle dialect above (see platform/db/oracle/ for the translator).
+// Oracle dialect above (see platform/db/oracle/ for the translator and the
+// PL/SQL interpreter).
 #pragma once
 #include <memory>
 #include <string>
@@ -15,8 +16,25 @@ struct EmbeddedOptions {
 
 // Opens (creating when missing) an embedded database. Each call gives a new
 // session; sessions on one file share its data.
+//
+// An anonymous block runs as one statement: when an exception leaves it,
+// nothing it did stays, except what a COMMIT inside it committed. A COMMIT
+// (or ROLLBACK) inside a block ends the session's whole work, the client's
+// pending work included, as on the host's database; the client's
+// transaction stays open (InTransaction() is still true) and its later
+// Commit or Rollback covers the work done after the block's COMMIT.
 // Raises EOracleError (ORA-12154) when the file cannot be opened.
 std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options);
+
+// The far end of the database link `link` ("MASTER") of an embedded
+// session: a session that reads and writes the link's side of the database
+// (tables, views and sequences stored as "SCHEMA.NAME@MASTER", which
+// "X@MASTER" names from the local side), in the local session's
+// transaction, with package state of its own. Load schemas into it to create
+// that side (host::LoadSchemas); a link is known once the remote session
+// exists. The result lives as long as `local`.
+// Raises core::EDatabaseError for a session of another backend.
+Connection& RemoteSession(Connection& local, const std::string& link);
 
 // Work counters of an embedded session (for tests and benchmarks): how many
 // statement texts were translated and how many SQLite statements prepared.

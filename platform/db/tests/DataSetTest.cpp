@@ -3,6 +3,8 @@
 // TUpdateSQL, Locate, filters, bookmarks, master/detail and data links.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FakeConnection.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
@@ -488,6 +490,38 @@ TEST_F(DataSetTest, DataLinksSeeStateAndScrollAndDisableControlsHoldsThemBack) {
   q.Close();
   EXPECT_EQ(link.events.back(), "active");
   EXPECT_EQ(ds.State(), db::TDataSetState::dsInactive);
+}
+
+// A link that joins or leaves while an event is delivered takes part from the
+// next event on; a dozen links (more than are kept without allocating) too.
+TEST_F(DataSetTest, LinksJoiningOrLeavingDuringAnEventSeeFromTheNextOne) {
+  db::TDataSource ds(&q);
+  struct Switcher : db::TDataLink {
+    RecordingLink* leaving = nullptr;
+    RecordingLink* joining = nullptr;
+    db::TDataSource* source = nullptr;
+    void DataSetScrolled() override {
+      if (leaving) leaving->SetDataSource(nullptr);
+      if (joining) joining->SetDataSource(source);
+      leaving = joining = nullptr;
+    }
+  } switcher;
+  switcher.SetDataSource(&ds);  // hears each event before the others
+  std::vector<std::unique_ptr<RecordingLink>> links;
+  for (int i = 0; i < 12; ++i) {
+    links.push_back(std::make_unique<RecordingLink>());
+    links.back()->SetDataSource(&ds);
+  }
+  RecordingLink late;
+  OPEN_CLIENTES();
+  switcher.leaving = links.back().get();
+  switcher.joining = &late;
+  switcher.source = &ds;
+  q.Next();  // the last of the dozen still hears this one
+  q.Next();
+  EXPECT_EQ(links.front()->events, (std::vector<std::string>{"active", "scrolled", "scrolled"}));
+  EXPECT_EQ(links.back()->events, (std::vector<std::string>{"active", "scrolled"}));
+  EXPECT_EQ(late.events, (std::vector<std::string>{"scrolled"}));
 }
 
 TEST_F(DataSetTest, DetailTakesMasterFieldsAndReopensOnScroll) {

@@ -59,22 +59,23 @@ TEST_F(OracleTest, UnsupportedConstructsAreNamedAndNothingRuns) {
   const char* prefix = "Oracle construct not supported by the embedded database: ";
   struct Case { const char* sql; const char* construct; };
   const Case cases[] = {
-      {"SELECT 1 FROM KORVA_NFE.NOTA_FISCAL A, KORVA.CLAUSULA_IN C WHERE C.NUMERO(+) = A.ID_NOTA_FISCAL",
-       "outer join operator (+)"},
-      {"SELECT 1 FROM KORVA_NFE.NOTA_FISCAL@MASTER", "database link @MASTER"},
-      {"DELETE KORVA_NFE.NOTA_FISCAL@MASTER WHERE 1 = 1", "database link @MASTER"},
+      {"SELECT C.NUMERO(+) FROM KORVA.CLAUSULA_IN C", "outer join operator (+) outside the WHERE clause of a comma-joined query"},
       {"MERGE INTO KORVA.PARAMETERS P USING DUAL ON (1 = 1)", "MERGE"},
       {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL < 3", "CONNECT BY (hierarchical query)"},
       {"WITH X AS (SELECT 1 FROM DUAL) SELECT * FROM X", "WITH (subquery factoring)"},
-      {"DECLARE V NUMBER; BEGIN NULL; END;", "PL/SQL DECLARE section"},
-      {"BEGIN INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('a'); IF 1 = 1 THEN NULL; END IF; END;", "PL/SQL IF statement"},
-      {"BEGIN INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('a'); COMMIT; END;", "COMMIT inside a PL/SQL block"},
-      {"begin begin insert into KORVA.LOG_KORVA (USUARIO) values (USER); commit; EXCEPTION WHEN others THEN null; end; end;",
-       "nested PL/SQL block"},
-      {"BEGIN FOR R IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;", "PL/SQL FOR loop"},
-      {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;", "PL/SQL EXCEPTION handler"},
-      {"BEGIN X := 1; END;", "PL/SQL assignment"},
       {"INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('a') RETURNING NAME INTO :N", "RETURNING INTO"},
+      {"CREATE TABLE KORVA.X@MASTER (N NUMBER)", "DDL through a database link"},
+      // A block is read whole first: its first statement has not run.
+      {"BEGIN INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('a'); CASE WHEN 1 = 1 THEN NULL; END CASE; END;",
+       "PL/SQL CASE statement"},
+      {"BEGIN INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('a'); EXECUTE IMMEDIATE 'x'; END;", "EXECUTE IMMEDIATE"},
+      {"DECLARE R KORVA.PARAMETERS%ROWTYPE; BEGIN NULL; END;", "%ROWTYPE"},
+      {"DECLARE CURSOR C(P NUMBER) IS SELECT 1 FROM DUAL; BEGIN NULL; END;", "cursor parameters"},
+      {"DECLARE CURSOR C IS SELECT NAME FROM KORVA.PARAMETERS; N VARCHAR2(9); BEGIN INSERT INTO KORVA.PARAMETERS "
+       "(NAME) VALUES ('a'); OPEN C; FETCH C BULK COLLECT INTO N; END;", "BULK COLLECT"},
+      {"DECLARE E EXCEPTION; PRAGMA EXCEPTION_INIT(E, -1); BEGIN NULL; END;", "PRAGMA EXCEPTION_INIT"},
+      {"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(P_EMPRESA => 1); END;", "named argument P_EMPRESA =>"},
+      {"BEGIN KORVA.PKG_KORVA.EMPRESA := 1; END;", "assignment to package variable KORVA.PKG_KORVA"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), std::string(prefix) + c.construct) << c.sql;
   EXPECT_EQ(Count("KORVA.PARAMETERS"), 0);

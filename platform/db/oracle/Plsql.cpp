@@ -1,0 +1,1399 @@
+// PL/SQL anonymous blocks: parser and interpreter (see Plsql.h).
+//
+// Variables live in numbered slots that every statement of the block sees as
+// binds :"PL$n"; a loop record's fields are slots of their own, found when
+// the body names them (REG.ID_LOTE_ENTRADA). Inside an embedded statement a
+// name that is a column of one of the statement's tables stays a column, as
+// Oracle resolves it; any other name of a variable in scope becomes its bind.
+//
+// Control flow: Exec returns how a statement list ended (normally, by EXIT,
+// or by RETURN); PL/SQL exceptions are EOracleError travelling as C++
+// exceptions, caught by the handlers of the block they leave.
+#include "platform/db/oracle/Plsql.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/core/Text.h"
+#include "platform/db/oracle/Functions.h"
+#include "platform/db/oracle/Lexer.h"
+#include "platform/db/oracle/Translator.h"
+
+namespace db::oracle::plsql {
+
+namespace {
+
+[[noreturn]] void Unsupported(const std::string& what) {
+  throw EOracleError(0, "Oracle construct not supported by the embedded database: " + what);
+}
+[[noreturn]] void Pls(const std::string& text) { throw EOracleError(6550, "ORA-06550: " + text); }
+
+// Pseudo variables, always the first slots.
+enum Pseudo { kRowCount, kFound, kNotFound, kSqlCode, kSqlErrm, kPseudoCount };
+
+enum class VarKind { Scalar, Boolean, Record, Cursor, Exception };
+
+struct Expr {
+  enum Kind { Const, Slot, UserBind, Sql } kind = Const;
+  core::Variant value = core::Variant::Null();
+  int slot = -1;
+  std::string bind;  // upper case
+  std::string sql;   // "SELECT ... FROM DUAL"
+};
+
+struct Target {
+  int slot = -1;     // a variable or a record field
+  std::string bind;  // or a bind of the caller (upper case)
+};
+
+struct Block;
+
+struct Stmt {
+  enum Kind { Null, Assign, If, Loop, While, ForRange, ForCursor, Exit, Sql, SelectInto, Call, Commit, Rollback,
+              Raise, Reraise, RaiseApp, Nested, Return, Open, Fetch, Close } kind = Null;
+  Target target;                       // Assign; ForRange: the index
+  std::vector<Target> targets;         // SelectInto
+  Expr expr, expr2;                    // Assign, Exit (condition), While, ForRange bounds, RaiseApp
+  bool hasCondition = false;           // Exit
+  bool reverse = false;                // ForRange
+  std::vector<std::pair<Expr, std::vector<Stmt>>> branches;  // If
+  std::vector<Stmt> body;              // loops; If: the ELSE part
+  std::string sql;                     // Sql, SelectInto, ForCursor
+  std::shared_ptr<std::map<std::string, int>> fields;  // ForCursor: record field -> slot
+  std::string procedure, link;         // Call
+  std::vector<Expr> args;              // Call
+  std::vector<Target> argTargets;      // Call: where an argument came from (for OUT values)
+  int code = 0;                        // Raise: ORA code, or a user exception's id (negative); Open, Fetch, Close: the cursor
+  std::shared_ptr<Block> block;        // Nested
+};
+
+struct Handler {
+  std::vector<int> codes;  // ORA codes; user exceptions as negative ids
+  bool others = false;
+  std::vector<Stmt> body;
+};
+
+struct Decl {
+  int slot;
+  Expr init;
+  bool hasInit = false;
+};
+
+struct Block {
+  std::vector<int> cursors;  // declared here: closed when the block ends
+  std::vector<Decl> decls;
+  std::vector<Stmt> body;
+  std::vector<Handler> handlers;
+};
+
+struct SlotInfo {
+  SqlType type;
+  bool boolean = false;
+  bool notNull = false;
+  std::string name;  // for messages
+};
+
+}  // namespace
+
+// A named cursor: its query and the slots of its attributes (%FOUND,
+// %NOTFOUND, %ROWCOUNT, %ISOPEN, in this order).
+struct CursorDef {
+  std::string sql;
+  int attrSlot = -1;
+};
+
+struct Program {
+  Block root;
+  std::vector<SlotInfo> slots;
+  std::vector<CursorDef> cursors;
+};
+
+namespace {
+
+struct VarInfo {
+  VarKind kind = VarKind::Scalar;
+  int slot = -1;
+  bool constant = false;
+  std::shared_ptr<std::map<std::string, int>> fields;  // Record
+  std::vector<std::string> columns;                    // Record: the cursor's columns when known
+  std::string cursorSql;                               // Cursor
+  std::vector<std::string> cursorColumns;
+  int cursorId = -1;
+  int exceptionId = 0;                                 // Exception (negative)
+};
+
+struct Predefined {
+  const char* name;
+  int code;
+  const char* message;
+};
+const Predefined kExceptions[] = {
+    {"NO_DATA_FOUND", 1403, "ORA-01403: no data found"},
+    {"TOO_MANY_ROWS", 1422, "ORA-01422: exact fetch returns more than requested number of rows"},
+    {"DUP_VAL_ON_INDEX", 1, "ORA-00001: unique constraint violated"},
+    {"ZERO_DIVIDE", 1476, "ORA-01476: divisor is equal to zero"},
+    {"VALUE_ERROR", 6502, "ORA-06502: PL/SQL: numeric or value error"},
+    {"INVALID_NUMBER", 1722, "ORA-01722: invalid number"},
+};
+const Predefined* FindException(const std::string& name) {
+  for (const auto& e : kExceptions)
+    if (name == e.name) return &e;
+  return nullptr;
+}
+
+// A user-defined exception on its way out.
+class UserException : public EOracleError {
+public:
+  explicit UserException(int id) : EOracleError(6510, "ORA-06510: PL/SQL: unhandled user-defined exception"), id_(id) {}
+  int Id() const { return id_; }
+private:
+  int id_;
+};
+
+std::string SlotBind(int slot) { return ":\"PL$" + std::to_string(slot) + "\""; }
+std::string SlotBindName(int slot) { return "PL$" + std::to_string(slot); }
+
+class Parser {
+public:
+  Parser(const std::string& text, Catalog& catalog) : text_(text), t_(Tokenize(text)), catalog_(catalog) {}
+
+  std::shared_ptr<Program> Run() {
+    program_ = std::make_shared<Program>();
+    const char* pseudo[] = {"SQL%ROWCOUNT", "SQL%FOUND", "SQL%NOTFOUND", "SQLCODE", "SQLERRM"};
+    for (const char* n : pseudo) {
+      SlotInfo s;
+      s.name = n;
+      program_->slots.push_back(s);
+    }
+    program_->slots[kFound].boolean = program_->slots[kNotFound].boolean = true;
+    program_->root = BlockBody();
+    AcceptOp(";");
+    if (Cur().kind != Tok::End) Encountered();
+    return program_;
+  }
+
+private:
+  const std::string& text_;
+  std::vector<Token> t_;
+  size_t p_ = 0;
+  Catalog& catalog_;
+  std::shared_ptr<Program> program_;
+  std::vector<std::map<std::string, VarInfo>> scopes_;
+  int handlerDepth_ = 0;
+  int loopDepth_ = 0;
+  int nextException_ = -1;
+
+  const Token& Cur() const { return t_[p_]; }
+  const Token& Peek(size_t k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+  bool AtWord(const char* w) const { return Cur().IsWord(w); }
+  bool AtOp(const char* o) const { return Cur().Is(o); }
+  bool AcceptWord(const char* w) {
+    if (!AtWord(w)) return false;
+    ++p_;
+    return true;
+  }
+  bool AcceptOp(const char* o) {
+    if (!AtOp(o)) return false;
+    ++p_;
+    return true;
+  }
+  [[noreturn]] void Encountered() {
+    std::string sym = Cur().kind == Tok::End ? "end-of-file" : Cur().raw;
+    Pls("PLS-00103: Encountered the symbol \"" + sym + "\"");
+  }
+  void ExpectWord(const char* w) {
+    if (!AcceptWord(w)) Encountered();
+  }
+  void ExpectOp(const char* o) {
+    if (!AcceptOp(o)) Encountered();
+  }
+  std::string Name() {
+    if (Cur().kind != Tok::Ident && Cur().kind != Tok::QuotedIdent) Encountered();
+    return t_[p_++].text;
+  }
+
+  const VarInfo* Find(const std::string& name) const {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->find(name);
+      if (f != it->end()) return &f->second;
+    }
+    return nullptr;
+  }
+
+  int NewSlot(const std::string& name, const SqlType& type, bool boolean) {
+    SlotInfo s;
+    s.name = name;
+    s.type = type;
+    s.boolean = boolean;
+    program_->slots.push_back(s);
+    return static_cast<int>(program_->slots.size()) - 1;
+  }
+
+  // ---- blocks ----
+
+  Block BlockBody() {
+    scopes_.emplace_back();
+    Block b;
+    if (AcceptWord("DECLARE")) {
+      while (!AtWord("BEGIN")) {
+        if (Cur().kind == Tok::End) Encountered();
+        Declaration(b);
+      }
+    }
+    ExpectWord("BEGIN");
+    b.body = Statements();
+    if (b.body.empty()) Encountered();
+    if (AcceptWord("EXCEPTION")) {
+      while (AcceptWord("WHEN")) {
+        Handler h;
+        for (;;) {
+          std::string n = Name();
+          if (n == "OTHERS") {
+            h.others = true;
+          } else if (const Predefined* e = FindException(n)) {
+            h.codes.push_back(e->code);
+          } else if (const VarInfo* v = Find(n); v && v->kind == VarKind::Exception) {
+            h.codes.push_back(v->exceptionId);
+          } else {
+            Pls("PLS-00201: identifier '" + n + "' must be declared");
+          }
+          if (!AcceptWord("OR")) break;
+        }
+        ExpectWord("THEN");
+        ++handlerDepth_;
+        h.body = Statements();
+        --handlerDepth_;
+        if (h.body.empty()) Encountered();
+        b.handlers.push_back(std::move(h));
+      }
+      if (b.handlers.empty()) Encountered();
+    }
+    ExpectWord("END");
+    if (Cur().kind == Tok::Ident && !AtWord("END")) ++p_;  // the block's label after END
+    scopes_.pop_back();
+    return b;
+  }
+
+  SqlType TypeSpec(bool& boolean) {
+    boolean = false;
+    std::vector<std::string> parts{Name()};
+    while (AcceptOp(".")) parts.push_back(Name());
+    if (AcceptOp("%")) {
+      std::string attr = Name();
+      if (attr == "ROWTYPE") Unsupported("%ROWTYPE");
+      if (attr != "TYPE") Encountered();
+      if (parts.size() == 1) {
+        const VarInfo* v = Find(parts[0]);
+        if (!v || (v->kind != VarKind::Scalar && v->kind != VarKind::Boolean))
+          Pls("PLS-00201: identifier '" + parts[0] + "' must be declared");
+        boolean = v->kind == VarKind::Boolean;
+        return program_->slots[static_cast<size_t>(v->slot)].type;
+      }
+      std::string column = parts.back();
+      std::string table;
+      for (size_t i = 0; i + 1 < parts.size(); ++i) table += (table.empty() ? "" : ".") + parts[i];
+      const TableDef* t = catalog_.FindTable(parts.size() == 2 ? catalog_.DefaultSchema() + "." + table : table);
+      if (!t && parts.size() == 2) t = catalog_.FindTable(table);
+      const ColumnDef* c = t ? t->Find(column) : nullptr;
+      if (!c) Pls("PLS-00201: identifier '" + table + "." + column + "' must be declared");
+      return c->type;
+    }
+    if (parts.size() != 1) Pls("PLS-00201: identifier '" + parts.back() + "' must be declared");
+    std::string word = parts[0];
+    if (word == "BOOLEAN") {
+      boolean = true;
+      return {};
+    }
+    std::string declared = word;
+    if (AcceptOp("(")) {
+      declared += "(";
+      for (;;) {
+        if (Cur().kind != Tok::Number && !AtOp("*")) Encountered();
+        declared += Cur().text;
+        ++p_;
+        if (AcceptWord("BYTE") || AcceptWord("CHAR")) {}
+        if (!AcceptOp(",")) break;
+        declared += ",";
+      }
+      ExpectOp(")");
+      declared += ")";
+    }
+    if (word == "PLS_INTEGER" || word == "BINARY_INTEGER" || word == "NATURAL" || word == "POSITIVE")
+      declared = "INTEGER";
+    SqlType t = ParseDeclaredType(declared);
+    if (t.kind == SqlKind::Unknown) Pls("PLS-00201: identifier '" + word + "' must be declared");
+    if (word == "NUMBER" && declared.find('(') != std::string::npos && t.scale < 0) t.scale = 0;
+    return t;
+  }
+
+  void Declaration(Block& b) {
+    if (AtWord("CURSOR")) {
+      ++p_;
+      std::string name = Name();
+      if (AtOp("(")) Unsupported("cursor parameters");
+      ExpectWord("IS");
+      size_t from = p_;
+      size_t to = StatementEnd();
+      VarInfo v;
+      v.kind = VarKind::Cursor;
+      v.cursorSql = SqlText(from, to);
+      v.cursorColumns = QueryColumns(v.cursorSql);
+      CursorDef def;
+      def.sql = v.cursorSql;
+      def.attrSlot = NewSlot(name + "%FOUND", {}, true);
+      NewSlot(name + "%NOTFOUND", {}, true);
+      NewSlot(name + "%ROWCOUNT", ParseDeclaredType("INTEGER"), false);
+      NewSlot(name + "%ISOPEN", {}, true);
+      v.cursorId = static_cast<int>(program_->cursors.size());
+      program_->cursors.push_back(def);
+      b.cursors.push_back(v.cursorId);
+      p_ = to;
+      ExpectOp(";");
+      scopes_.back()[name] = std::move(v);
+      return;
+    }
+    if (AtWord("PRAGMA")) Unsupported("PRAGMA " + Peek().text);
+    if (AtWord("TYPE") || AtWord("SUBTYPE")) Unsupported("PL/SQL type declarations");
+    if (AtWord("PROCEDURE") || AtWord("FUNCTION")) Unsupported("local " + Cur().text);
+    std::string name = Name();
+    if (scopes_.back().count(name)) Pls("PLS-00371: at most one declaration for '" + name + "' is permitted");
+    if (AcceptWord("EXCEPTION")) {
+      VarInfo v;
+      v.kind = VarKind::Exception;
+      v.exceptionId = nextException_--;
+      ExpectOp(";");
+      scopes_.back()[name] = v;
+      return;
+    }
+    bool constant = AcceptWord("CONSTANT");
+    bool boolean = false;
+    SqlType type = TypeSpec(boolean);
+    bool notNull = false;
+    if (AcceptWord("NOT")) {
+      ExpectWord("NULL");
+      notNull = true;
+    }
+    Decl d;
+    d.slot = NewSlot(name, type, boolean);
+    program_->slots[static_cast<size_t>(d.slot)].notNull = notNull;
+    if (AcceptOp(":=") || AcceptWord("DEFAULT")) {
+      size_t from = p_;
+      size_t to = ExpressionEnd({}, {";"});
+      d.init = MakeExpr(from, to, boolean ? Want::Boolean : Want::Value);
+      d.hasInit = true;
+      p_ = to;
+    } else if (constant || notNull) {
+      Pls("PLS-00322: declaration of a constant '" + name + "' must contain an initialization assignment");
+    }
+    ExpectOp(";");
+    VarInfo v;
+    v.kind = boolean ? VarKind::Boolean : VarKind::Scalar;
+    v.slot = d.slot;
+    v.constant = constant;
+    // The variable is visible from here on (its own default cannot see it).
+    scopes_.back()[name] = v;
+    b.decls.push_back(std::move(d));
+  }
+
+  // ---- statements ----
+
+  bool AtListEnd() const {
+    return AtWord("END") || AtWord("ELSE") || AtWord("ELSIF") || AtWord("EXCEPTION") || AtWord("WHEN") ||
+           Cur().kind == Tok::End;
+  }
+
+  std::vector<Stmt> Statements() {
+    std::vector<Stmt> out;
+    while (!AtListEnd()) out.push_back(Statement());
+    return out;
+  }
+
+  Stmt Statement() {
+    Stmt s;
+    if (AtOp("<<")) Unsupported("PL/SQL labels");
+    if (AtOp("<") && Peek().Is("<")) Unsupported("PL/SQL labels");
+    if (Cur().kind == Tok::Bind) {
+      s.kind = Stmt::Assign;
+      s.target.bind = core::UpperCase(Cur().text);
+      ++p_;
+      ExpectOp(":=");
+      size_t from = p_;
+      size_t to = ExpressionEnd({}, {";"});
+      s.expr = MakeExpr(from, to, Want::Value);
+      p_ = to;
+      ExpectOp(";");
+      return s;
+    }
+    if (Cur().kind != Tok::Ident && Cur().kind != Tok::QuotedIdent) Encountered();
+    const std::string w = Cur().kind == Tok::Ident ? Cur().text : std::string();
+    if (w == "NULL" && Peek().Is(";")) {
+      p_ += 2;
+      return s;
+    }
+    if (w == "BEGIN" || w == "DECLARE") {
+      s.kind = Stmt::Nested;
+      s.block = std::make_shared<Block>(BlockBody());
+      ExpectOp(";");
+      return s;
+    }
+    if (w == "IF") return If();
+    if (w == "LOOP" || w == "WHILE" || w == "FOR") return LoopStmt();
+    if (w == "EXIT" || w == "CONTINUE") {
+      if (w == "CONTINUE") Unsupported("PL/SQL CONTINUE statement");
+      ++p_;
+      if (loopDepth_ == 0) Pls("PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop");
+      s.kind = Stmt::Exit;
+      if (Cur().kind == Tok::Ident && !AtWord("WHEN")) Unsupported("EXIT with a loop label");
+      if (AcceptWord("WHEN")) {
+        size_t from = p_;
+        size_t to = ExpressionEnd({}, {";"});
+        s.expr = MakeExpr(from, to, Want::Condition);
+        s.hasCondition = true;
+        p_ = to;
+      }
+      ExpectOp(";");
+      return s;
+    }
+    if (w == "COMMIT" || w == "ROLLBACK") {
+      ++p_;
+      AcceptWord("WORK");
+      if (w == "ROLLBACK" && AtWord("TO")) Unsupported("ROLLBACK TO SAVEPOINT");
+      s.kind = w == "COMMIT" ? Stmt::Commit : Stmt::Rollback;
+      ExpectOp(";");
+      return s;
+    }
+    if (w == "RAISE") {
+      ++p_;
+      if (AcceptOp(";")) {
+        if (handlerDepth_ == 0)
+          Pls("PLS-00367: a RAISE statement with no exception name must be inside an exception handler");
+        s.kind = Stmt::Reraise;
+        return s;
+      }
+      std::string n = Name();
+      s.kind = Stmt::Raise;
+      if (const Predefined* e = FindException(n)) s.code = e->code;
+      else if (const VarInfo* v = Find(n); v && v->kind == VarKind::Exception) s.code = v->exceptionId;
+      else Pls("PLS-00201: identifier '" + n + "' must be declared");
+      ExpectOp(";");
+      return s;
+    }
+    if (w == "RAISE_APPLICATION_ERROR") {
+      ++p_;
+      auto args = CallArguments(nullptr);
+      if (args.size() < 2 || args.size() > 3)
+        Pls("PLS-00306: wrong number or types of arguments in call to 'RAISE_APPLICATION_ERROR'");
+      s.kind = Stmt::RaiseApp;
+      s.expr = args[0];
+      s.expr2 = args[1];
+      ExpectOp(";");
+      return s;
+    }
+    if (w == "RETURN") {
+      ++p_;
+      if (!AtOp(";")) Pls("PLS-00372: In a procedure, RETURN statement cannot contain an expression");
+      ++p_;
+      s.kind = Stmt::Return;
+      return s;
+    }
+    if (w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "MERGE" || w == "LOCK") return SqlStatement();
+    if (w == "SELECT" || w == "WITH") return SelectInto();
+    if (w == "CASE") Unsupported("PL/SQL CASE statement");
+    if (w == "GOTO") Unsupported("PL/SQL GOTO statement");
+    if (w == "EXECUTE") Unsupported("EXECUTE IMMEDIATE");
+    if (w == "OPEN" || w == "FETCH" || w == "CLOSE") return CursorStatement();
+    if (w == "SAVEPOINT") Unsupported("SAVEPOINT");
+    if (w == "FORALL" || w == "PIPE") Unsupported("PL/SQL " + w + " statement");
+    return AssignmentOrCall();
+  }
+
+  Stmt CursorStatement() {
+    Stmt s;
+    std::string w = Name();
+    s.kind = w == "OPEN" ? Stmt::Open : w == "FETCH" ? Stmt::Fetch : Stmt::Close;
+    std::string n = Name();
+    const VarInfo* v = Find(n);
+    if (!v || v->kind != VarKind::Cursor) Pls("PLS-00201: identifier '" + n + "' must be declared");
+    s.code = v->cursorId;
+    if (s.kind == Stmt::Open && AtOp("(")) Unsupported("cursor parameters");
+    if (s.kind == Stmt::Fetch) {
+      if (AtWord("BULK")) Unsupported("BULK COLLECT");
+      ExpectWord("INTO");
+      for (;;) {
+        s.targets.push_back(TargetRef());
+        if (!AcceptOp(",")) break;
+      }
+      if (!v->cursorColumns.empty() && v->cursorColumns.size() != s.targets.size())
+        Pls("PLS-00394: wrong number of values in the INTO list of a FETCH statement");
+    }
+    ExpectOp(";");
+    return s;
+  }
+
+  Stmt If() {
+    Stmt s;
+    s.kind = Stmt::If;
+    ExpectWord("IF");
+    for (;;) {
+      size_t from = p_;
+      size_t to = ExpressionEnd({"THEN"}, {";"});
+      Expr cond = MakeExpr(from, to, Want::Condition);
+      p_ = to;
+      ExpectWord("THEN");
+      std::vector<Stmt> body = Statements();
+      if (body.empty()) Encountered();
+      s.branches.emplace_back(std::move(cond), std::move(body));
+      if (!AcceptWord("ELSIF")) break;
+    }
+    if (AcceptWord("ELSE")) {
+      s.body = Statements();
+      if (s.body.empty()) Encountered();
+    }
+    ExpectWord("END");
+    ExpectWord("IF");
+    ExpectOp(";");
+    return s;
+  }
+
+  Stmt LoopStmt() {
+    Stmt s;
+    scopes_.emplace_back();
+    if (AcceptWord("WHILE")) {
+      s.kind = Stmt::While;
+      size_t from = p_;
+      size_t to = ExpressionEnd({"LOOP"}, {";"});
+      s.expr = MakeExpr(from, to, Want::Condition);
+      p_ = to;
+    } else if (AcceptWord("FOR")) {
+      std::string index = Name();
+      ExpectWord("IN");
+      if (AtOp("(") && (Peek().IsWord("SELECT") || Peek().IsWord("WITH"))) {
+        ++p_;
+        size_t from = p_;
+        size_t to = MatchingParen(p_ - 1);
+        s.kind = Stmt::ForCursor;
+        s.sql = SqlText(from, to);
+        VarInfo rec;
+        rec.kind = VarKind::Record;
+        rec.fields = std::make_shared<std::map<std::string, int>>();
+        rec.columns = QueryColumns(s.sql);
+        s.fields = rec.fields;
+        p_ = to + 1;
+        scopes_.back()[index] = rec;
+      } else if (Cur().kind == Tok::Ident && Find(Cur().text) && Find(Cur().text)->kind == VarKind::Cursor) {
+        const VarInfo* c = Find(Cur().text);
+        ++p_;
+        if (AtOp("(")) Unsupported("cursor parameters");
+        s.kind = Stmt::ForCursor;
+        s.sql = c->cursorSql;
+        VarInfo rec;
+        rec.kind = VarKind::Record;
+        rec.fields = std::make_shared<std::map<std::string, int>>();
+        rec.columns = c->cursorColumns;
+        s.fields = rec.fields;
+        scopes_.back()[index] = rec;
+      } else {
+        s.kind = Stmt::ForRange;
+        s.reverse = AcceptWord("REVERSE");
+        size_t from = p_;
+        size_t to = ExpressionEnd({}, {".."});
+        if (!t_[to].Is("..")) Encountered();
+        s.expr = MakeExpr(from, to, Want::Value);
+        p_ = to + 1;
+        from = p_;
+        to = ExpressionEnd({"LOOP"}, {";"});
+        s.expr2 = MakeExpr(from, to, Want::Value);
+        p_ = to;
+        VarInfo v;
+        v.kind = VarKind::Scalar;
+        v.constant = true;
+        v.slot = NewSlot(index, ParseDeclaredType("INTEGER"), false);
+        s.target.slot = v.slot;
+        scopes_.back()[index] = v;
+      }
+    } else {
+      ExpectWord("LOOP");
+      --p_;
+      s.kind = Stmt::Loop;
+    }
+    ExpectWord("LOOP");
+    ++loopDepth_;
+    s.body = Statements();
+    --loopDepth_;
+    if (s.body.empty()) Encountered();
+    ExpectWord("END");
+    ExpectWord("LOOP");
+    ExpectOp(";");
+    scopes_.pop_back();
+    return s;
+  }
+
+  Stmt SqlStatement() {
+    Stmt s;
+    s.kind = Stmt::Sql;
+    size_t from = p_;
+    size_t to = StatementEnd();
+    s.sql = SqlText(from, to);
+    catalog_.CheckStatement(s.sql);
+    p_ = to;
+    ExpectOp(";");
+    return s;
+  }
+
+  Stmt SelectInto() {
+    Stmt s;
+    s.kind = Stmt::SelectInto;
+    size_t from = p_;
+    size_t to = StatementEnd();
+    // The INTO list at the top level, between the select list and FROM.
+    size_t into = 0, intoEnd = 0;
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+      if (t_[i].Is("(")) ++depth;
+      else if (t_[i].Is(")")) --depth;
+      else if (depth == 0 && t_[i].IsWord("INTO") && !into) into = i;
+      else if (depth == 0 && t_[i].IsWord("FROM") && into && !intoEnd) intoEnd = i;
+    }
+    if (!into) Pls("PLS-00428: an INTO clause is expected in this SELECT statement");
+    if (!intoEnd) intoEnd = to;
+    p_ = into + 1;
+    for (;;) {
+      s.targets.push_back(TargetRef());
+      if (!AcceptOp(",")) break;
+    }
+    if (p_ != intoEnd) Encountered();
+    s.sql = SqlText(from, into) + " " + SqlText(intoEnd, to);
+    std::vector<std::string> cols = QueryColumns(s.sql);
+    if (!cols.empty() && cols.size() < s.targets.size()) throw EOracleError(947, "ORA-00947: not enough values");
+    if (!cols.empty() && cols.size() > s.targets.size()) throw EOracleError(913, "ORA-00913: too many values");
+    p_ = to;
+    ExpectOp(";");
+    return s;
+  }
+
+  Target TargetRef() {
+    Target t;
+    if (Cur().kind == Tok::Bind) {
+      t.bind = core::UpperCase(Cur().text);
+      ++p_;
+      return t;
+    }
+    std::string n = Name();
+    const VarInfo* v = Find(n);
+    if (!v) Pls("PLS-00201: identifier '" + n + "' must be declared");
+    if (v->kind == VarKind::Record) {
+      ExpectOp(".");
+      t.slot = FieldSlot(*v, Name());
+      return t;
+    }
+    if (v->kind != VarKind::Scalar && v->kind != VarKind::Boolean)
+      Pls("PLS-00201: identifier '" + n + "' must be declared");
+    if (v->constant) Pls("PLS-00363: expression '" + n + "' cannot be used as an assignment target");
+    t.slot = v->slot;
+    return t;
+  }
+
+  Stmt AssignmentOrCall() {
+    size_t start = p_;
+    std::vector<std::string> parts{Name()};
+    while (AtOp(".") && (Peek().kind == Tok::Ident || Peek().kind == Tok::QuotedIdent)) {
+      ++p_;
+      parts.push_back(Name());
+    }
+    if (AtOp(":=")) {
+      p_ = start;
+      Stmt s;
+      s.kind = Stmt::Assign;
+      if (parts.size() > 1 && !(Find(parts[0]) && Find(parts[0])->kind == VarKind::Record))
+        Unsupported("assignment to package variable " + parts[0] + "." + parts[1]);
+      s.target = TargetRef();
+      ExpectOp(":=");
+      size_t from = p_;
+      size_t to = ExpressionEnd({}, {";"});
+      bool boolean = s.target.slot >= 0 && program_->slots[static_cast<size_t>(s.target.slot)].boolean;
+      s.expr = MakeExpr(from, to, boolean ? Want::Boolean : Want::Value);
+      p_ = to;
+      ExpectOp(";");
+      return s;
+    }
+    Stmt s;
+    s.kind = Stmt::Call;
+    if (AcceptOp("@")) s.link = Name();
+    std::string name;
+    for (const auto& p : parts) name += (name.empty() ? "" : ".") + p;
+    if (catalog_.IsHostProcedure(name)) s.procedure = name;
+    else if (catalog_.IsHostProcedure(catalog_.DefaultSchema() + "." + name)) s.procedure = catalog_.DefaultSchema() + "." + name;
+    else if (parts.size() == 1 && Find(parts[0])) Encountered();
+    else Pls("PLS-00201: identifier '" + name + "' must be declared");
+    if (AtOp("(")) s.args = CallArguments(&s.argTargets);
+    ExpectOp(";");
+    return s;
+  }
+
+  // "(a, b, ...)" of a call; `targets` gets, per argument, the variable or
+  // bind it names (empty when it is an expression).
+  std::vector<Expr> CallArguments(std::vector<Target>* targets) {
+    ExpectOp("(");
+    std::vector<Expr> out;
+    if (AcceptOp(")")) return out;
+    for (;;) {
+      if ((Cur().kind == Tok::Ident) && Peek().Is("=>")) Unsupported("named argument " + Cur().text + " =>");
+      size_t from = p_;
+      size_t to = ExpressionEnd({}, {",", ")"});
+      Expr e = MakeExpr(from, to, Want::Value);
+      if (targets) {
+        Target t;
+        if (e.kind == Expr::Slot && e.slot >= kPseudoCount) t.slot = e.slot;
+        if (e.kind == Expr::UserBind) t.bind = e.bind;
+        targets->push_back(t);
+      }
+      out.push_back(std::move(e));
+      p_ = to;
+      if (AcceptOp(")")) break;
+      ExpectOp(",");
+    }
+    return out;
+  }
+
+  // ---- token ranges ----
+
+  // The end of an expression: the first of the words or operators at
+  // parenthesis depth 0 (or ";" / end of text).
+  size_t ExpressionEnd(std::initializer_list<const char*> words, std::initializer_list<const char*> ops) const {
+    int depth = 0;
+    for (size_t i = p_; i < t_.size(); ++i) {
+      const Token& k = t_[i];
+      if (k.kind == Tok::End) return i;
+      if (depth == 0) {
+        for (const char* o : ops)
+          if (k.Is(o)) return i;
+        for (const char* w : words)
+          if (k.IsWord(w)) return i;
+        if (k.Is(";")) return i;
+      }
+      if (k.Is("(")) ++depth;
+      else if (k.Is(")")) {
+        if (depth == 0) return i;
+        --depth;
+      }
+    }
+    return t_.size() - 1;
+  }
+
+  size_t StatementEnd() const { return ExpressionEnd({}, {";"}); }
+
+  size_t MatchingParen(size_t open) const {
+    int depth = 0;
+    for (size_t i = open; i < t_.size(); ++i) {
+      if (t_[i].Is("(")) ++depth;
+      else if (t_[i].Is(")") && --depth == 0) return i;
+      if (t_[i].kind == Tok::End) break;
+    }
+    throw EOracleError(907, "ORA-00907: missing right parenthesis");
+  }
+
+  int FieldSlot(const VarInfo& rec, const std::string& field) {
+    auto it = rec.fields->find(field);
+    if (it != rec.fields->end()) return it->second;
+    if (!rec.columns.empty()) {
+      bool known = false;
+      for (const auto& c : rec.columns) known = known || strcasecmp(c.c_str(), field.c_str()) == 0;
+      if (!known) Pls("PLS-00302: component '" + field + "' must be declared");
+    }
+    int slot = NewSlot(field, {}, false);
+    (*rec.fields)[field] = slot;
+    return slot;
+  }
+
+  // The column headings of a query (empty when a star leaves them open).
+  std::vector<std::string> QueryColumns(const std::string& sql) {
+    Translation tr = catalog_.CheckStatement(sql);
+    if (tr.kind != StatementKind::Query) Pls("PLS-00103: Encountered the symbol \"" + sql.substr(0, sql.find(' ')) + "\"");
+    std::vector<std::string> out;
+    for (const auto& c : tr.columns) out.push_back(c.name);
+    return out;
+  }
+
+  // Columns of the tables a statement names (FROM, JOIN, INTO, UPDATE and
+  // comma-joined lists): such a name means the column, not a variable.
+  std::set<std::string> StatementColumns(size_t from, size_t to) {
+    std::set<std::string> cols;
+    std::vector<bool> inFrom(1, false);
+    for (size_t i = from; i < to; ++i) {
+      const Token& k = t_[i];
+      if (k.Is("(")) { inFrom.push_back(false); continue; }
+      if (k.Is(")")) { if (inFrom.size() > 1) inFrom.pop_back(); continue; }
+      bool tablePos = false;
+      if (i > from) {
+        const Token& prev = t_[i - 1];
+        tablePos = prev.IsWord("FROM") || prev.IsWord("JOIN") || prev.IsWord("UPDATE") || prev.IsWord("INTO") ||
+                   (prev.Is(",") && inFrom.back()) || (prev.IsWord("DELETE") && !k.IsWord("FROM"));
+      } else {
+        tablePos = false;
+      }
+      if (k.kind == Tok::Ident) {
+        if (k.text == "FROM" || k.text == "JOIN") inFrom.back() = true;
+        else if (k.text == "WHERE" || k.text == "GROUP" || k.text == "ORDER" || k.text == "SET" ||
+                 k.text == "VALUES" || k.text == "HAVING" || k.text == "ON" || k.text == "CONNECT")
+          inFrom.back() = false;
+      }
+      if (!tablePos || (k.kind != Tok::Ident && k.kind != Tok::QuotedIdent)) continue;
+      std::string name = k.text;
+      size_t j = i + 1;
+      if (t_[j].Is(".") && (t_[j + 1].kind == Tok::Ident || t_[j + 1].kind == Tok::QuotedIdent)) {
+        name += "." + t_[j + 1].text;
+        j += 2;
+      }
+      std::string link;
+      if (t_[j].Is("@") && t_[j + 1].kind == Tok::Ident) link = "@" + t_[j + 1].text;
+      const TableDef* t = nullptr;
+      if (name.find('.') == std::string::npos) {
+        if (name == "DUAL") continue;
+        t = catalog_.FindTable(catalog_.DefaultSchema() + "." + name + link);
+      } else {
+        t = catalog_.FindTable(name + link);
+      }
+      if (t)
+        for (const auto& c : t->columns) cols.insert(core::UpperCase(c.name));
+    }
+    return cols;
+  }
+
+  enum class Want { Value, Condition, Boolean };
+
+  // The text of tokens [from, to) with PL/SQL names made binds. In
+  // `sqlMode` (an embedded statement) names of the statement's columns stay.
+  std::string Rewrite(size_t from, size_t to, bool sqlMode) {
+    std::set<std::string> columns;
+    if (sqlMode) columns = StatementColumns(from, to);
+    // An INSERT's VALUES list sees no columns: its names are variables.
+    size_t valuesEnd = 0;
+    std::string out;
+    for (size_t i = from; i < to; ++i) {
+      const Token& k = t_[i];
+      if (sqlMode && k.IsWord("VALUES") && t_[i + 1].Is("(")) valuesEnd = MatchingParen(i + 1);
+      if (valuesEnd && i > valuesEnd) valuesEnd = 0;
+      if (i > from && k.spaceBefore) out += ' ';
+      bool afterDot = i > from && t_[i - 1].Is(".");
+      if (k.kind == Tok::Ident && !afterDot) {
+        if (k.text == "SQL" && t_[i + 1].Is("%") && t_[i + 2].kind == Tok::Ident) {
+          const std::string& a = t_[i + 2].text;
+          int slot = a == "ROWCOUNT" ? kRowCount : a == "FOUND" ? kFound : a == "NOTFOUND" ? kNotFound : -1;
+          if (slot < 0) Unsupported("SQL%" + a);
+          out += SlotBind(slot);
+          i += 2;
+          continue;
+        }
+        const VarInfo* v = Find(k.text);
+        if (v) {
+          switch (v->kind) {
+            case VarKind::Record:
+              if (!t_[i + 1].Is(".") || t_[i + 2].kind == Tok::End) Unsupported("record " + k.text + " used as a whole");
+              out += SlotBind(FieldSlot(*v, t_[i + 2].text));
+              i += 2;
+              continue;
+            case VarKind::Scalar:
+            case VarKind::Boolean:
+              if (sqlMode && ((!valuesEnd && columns.count(k.text)) || t_[i + 1].Is("."))) break;
+              if (t_[i + 1].Is("%")) Unsupported(k.text + "%" + t_[i + 2].text);
+              out += SlotBind(v->slot);
+              continue;
+            case VarKind::Cursor:
+              if (t_[i + 1].Is("%") && t_[i + 2].kind == Tok::Ident) {
+                const std::string& a = t_[i + 2].text;
+                int idx = a == "FOUND" ? 0 : a == "NOTFOUND" ? 1 : a == "ROWCOUNT" ? 2 : a == "ISOPEN" ? 3 : -1;
+                if (idx < 0) Unsupported("cursor attribute %" + a);
+                out += SlotBind(program_->cursors[static_cast<size_t>(v->cursorId)].attrSlot + idx);
+                i += 2;
+                continue;
+              }
+              Pls("PLS-00321: expression '" + k.text + "' is inappropriate as the left hand side of an assignment statement");
+            case VarKind::Exception:
+              Pls("PLS-00320: the declaration of the type of this expression is incomplete or malformed");
+          }
+        } else if ((k.text == "SQLCODE" || k.text == "SQLERRM") && !t_[i + 1].Is("(") &&
+                   !(sqlMode && columns.count(k.text))) {
+          if (sqlMode) Pls("PLS-00231: function '" + k.text + "' may not be used in SQL");
+          out += SlotBind(k.text == "SQLCODE" ? kSqlCode : kSqlErrm);
+          continue;
+        } else if (!sqlMode && (k.text == "TRUE" || k.text == "FALSE")) {
+          out += k.text == "TRUE" ? "1" : "0";
+          continue;
+        }
+      }
+      out += k.raw;
+    }
+    return out;
+  }
+
+  std::string SqlText(size_t from, size_t to) { return Rewrite(from, to, true); }
+
+  Expr MakeExpr(size_t from, size_t to, Want want) {
+    if (from >= to) Encountered();
+    Expr e;
+    if (to - from == 1 || (to - from == 3 && t_[from + 1].Is(".")) || (to - from == 3 && t_[from + 1].Is("%"))) {
+      const Token& k = t_[from];
+      if (to - from == 1) {
+        if (k.kind == Tok::Number && want == Want::Value) {
+          e.value = std::strtod(k.text.c_str(), nullptr);
+          double v = e.value.AsFloat();
+          if (v == std::floor(v) && std::fabs(v) < 2e9) e.value = static_cast<int>(v);
+          return e;
+        }
+        if (k.kind == Tok::String && want == Want::Value) {
+          e.value = k.text.empty() ? core::Variant::Null() : core::Variant(k.text);
+          return e;
+        }
+        if (k.IsWord("NULL")) return e;
+        if (want != Want::Value && (k.IsWord("TRUE") || k.IsWord("FALSE"))) {
+          e.value = k.IsWord("TRUE");
+          return e;
+        }
+        if (k.kind == Tok::Bind && want == Want::Value) {
+          e.kind = Expr::UserBind;
+          e.bind = core::UpperCase(k.text);
+          return e;
+        }
+      }
+      if (k.kind == Tok::Ident) {
+        std::string one = Rewrite(from, to, false);
+        if (one.rfind(":\"PL$", 0) == 0 && one.back() == '"' && one.find(' ') == std::string::npos) {
+          int slot = std::atoi(one.c_str() + 5);
+          bool boolean = program_->slots[static_cast<size_t>(slot)].boolean;
+          if ((want == Want::Value && !boolean) || (want != Want::Value && boolean)) {
+            e.kind = Expr::Slot;
+            e.slot = slot;
+            return e;
+          }
+        }
+      }
+    }
+    std::string text = Rewrite(from, to, false);
+    e.kind = Expr::Sql;
+    if (want == Want::Value) e.sql = "SELECT " + text + " FROM DUAL";
+    else if (want == Want::Condition) e.sql = "SELECT CASE WHEN " + text + " THEN 1 ELSE 0 END FROM DUAL";
+    else e.sql = "SELECT CASE WHEN " + text + " THEN 1 WHEN NOT (" + text + ") THEN 0 END FROM DUAL";
+    catalog_.CheckStatement(e.sql);
+    return e;
+  }
+};
+
+// ---------------------------------------------------------------- runtime
+
+enum class Flow { Normal, Exit, Return };
+
+class Interpreter {
+public:
+  Interpreter(const Program& p, Engine& e, std::vector<Bind>& callerBinds) : p_(p), e_(e), caller_(callerBinds) {
+    binds_ = callerBinds;
+    for (auto& b : binds_)
+      if (!b.name.empty() && b.name[0] == ':') b.name.erase(0, 1);
+    base_ = binds_.size();
+    for (size_t i = 0; i < p.slots.size(); ++i) {
+      Bind b;
+      b.name = SlotBindName(static_cast<int>(i));
+      b.value = core::Variant::Null();
+      binds_.push_back(std::move(b));
+    }
+    Slot(kSqlCode) = 0;
+    Slot(kSqlErrm) = "ORA-0000: normal, successful completion";
+    cursors_.resize(p.cursors.size());
+    for (size_t c = 0; c < p.cursors.size(); ++c) Slot(p.cursors[c].attrSlot + 3) = false;
+  }
+
+  void RunAll() {
+    RunBlock(p_.root);
+    // OUT and IN OUT binds take what the block gave them.
+    for (size_t i = 0; i < base_; ++i) {
+      Bind& c = caller_[i];
+      if (c.direction == TParamType::ptOutput || c.direction == TParamType::ptInputOutput ||
+          c.direction == TParamType::ptResult)
+        c.value = binds_[i].value;
+    }
+  }
+
+private:
+  const Program& p_;
+  Engine& e_;
+  std::vector<Bind>& caller_;
+  std::vector<Bind> binds_;
+  size_t base_ = 0;
+  Nls nls_;
+
+  core::Variant& Slot(int slot) { return binds_[base_ + static_cast<size_t>(slot)].value; }
+
+  core::Variant* BindValue(const std::string& name) {
+    for (size_t i = 0; i < base_; ++i)
+      if (strcasecmp(binds_[i].name.c_str(), name.c_str()) == 0) return &binds_[i].value;
+    return nullptr;
+  }
+
+  core::Variant Eval(const Expr& x) {
+    switch (x.kind) {
+      case Expr::Const: return x.value;
+      case Expr::Slot: return Slot(x.slot);
+      case Expr::UserBind: {
+        core::Variant* v = BindValue(x.bind);
+        return v ? *v : core::Variant::Null();
+      }
+      case Expr::Sql: {
+        StatementResult r = e_.RunSql(x.sql, binds_);
+        if (r.rows.empty() || r.rows[0].empty()) return core::Variant::Null();
+        return r.rows[0][0];
+      }
+    }
+    return core::Variant::Null();
+  }
+
+  bool Cond(const Expr& x) {
+    core::Variant v = Eval(x);
+    if (v.IsNullOrEmpty()) return false;
+    return v.AsFloat() != 0;
+  }
+
+  [[noreturn]] static void ValueError(const std::string& detail) {
+    throw EOracleError(6502, "ORA-06502: PL/SQL: numeric or value error" + detail);
+  }
+
+  core::Variant Coerce(const SlotInfo& s, core::Variant v) {
+    if (v.IsNullOrEmpty()) {
+      if (s.notNull) ValueError("");
+      return core::Variant::Null();
+    }
+    if (s.boolean) return core::Variant(v.AsFloat() != 0);
+    switch (s.type.kind) {
+      case SqlKind::Text:
+      case SqlKind::Clob: {
+        std::string text;
+        if (v.IsText()) text = v.RawText();
+        else if (v.IsDate()) text = FormatDate(v.AsFloat(), nls_.dateFormat);
+        else if (v.VarType() == core::varBoolean) ValueError("");
+        else if (v.IsNumeric()) text = NumberText(v.AsFloat(), nls_);
+        else text = v.AsString();
+        if (s.type.kind == SqlKind::Text && s.type.size > 0 && static_cast<int>(core::Length(text)) > s.type.size)
+          ValueError(": character string buffer too small");
+        return core::Variant(text);
+      }
+      case SqlKind::Number:
+      case SqlKind::Integer: {
+        double d;
+        if (v.IsText()) {
+          try {
+            d = ParseNumber(v.RawText(), "", nls_);
+          } catch (const EOracleError&) {
+            ValueError(": character to number conversion error");
+          }
+        } else if (v.IsNumeric() && v.VarType() != core::varBoolean) {
+          d = v.AsFloat();
+        } else {
+          ValueError("");
+        }
+        if (s.type.scale == 0) d = std::round(d);
+        if (d == std::floor(d) && std::fabs(d) < 2e9) return core::Variant(static_cast<int>(d));
+        return core::Variant(d);
+      }
+      case SqlKind::Date: {
+        if (v.IsDate()) return v;
+        if (v.IsText()) {
+          double d = 0;
+          if (!ImplicitDate(v.RawText(), nls_, d))
+            throw EOracleError(1861, "ORA-01861: literal does not match format string");
+          return core::Variant::FromDate(d);
+        }
+        ValueError("");
+      }
+      default:
+        return v;
+    }
+  }
+
+  void Store(const Target& t, core::Variant v) {
+    if (t.slot >= 0) {
+      Slot(t.slot) = Coerce(p_.slots[static_cast<size_t>(t.slot)], std::move(v));
+      return;
+    }
+    core::Variant* b = BindValue(t.bind);
+    if (b) {
+      *b = std::move(v);
+      return;
+    }
+    Bind nb;
+    nb.name = t.bind;
+    nb.value = std::move(v);
+    binds_.insert(binds_.begin() + static_cast<std::ptrdiff_t>(base_), std::move(nb));
+    ++base_;
+  }
+
+  void SetRowCount(int64_t n) {
+    Slot(kRowCount) = static_cast<int>(n);
+    Slot(kFound) = n > 0;
+    Slot(kNotFound) = n == 0;
+  }
+
+  Flow RunBlock(const Block& b) {
+    // The block's cursors close when it ends, however it ends.
+    struct CloseCursors {
+      Interpreter* self;
+      const Block& b;
+      ~CloseCursors() {
+        for (int c : b.cursors) self->CloseCursor(c, false);
+      }
+    } close{this, b};
+    for (const auto& d : b.decls) {
+      if (d.hasInit) Slot(d.slot) = Coerce(p_.slots[static_cast<size_t>(d.slot)], Eval(d.init));
+      else Slot(d.slot) = core::Variant::Null();
+    }
+    Flow f = Flow::Normal;
+    RunBody(b, f);
+    return f;
+  }
+
+  void RunBody(const Block& b, Flow& f) {
+    try {
+      f = Exec(b.body);
+    } catch (const EOracleError& err) {
+      const Handler* h = Match(b, err);
+      if (!h) throw;
+      core::Variant savedCode = Slot(kSqlCode), savedErrm = Slot(kSqlErrm);
+      auto* user = dynamic_cast<const UserException*>(&err);
+      if (user) {
+        Slot(kSqlCode) = 1;
+        Slot(kSqlErrm) = "User-Defined Exception";
+      } else {
+        Slot(kSqlCode) = err.Code() == 1403 ? 100 : err.Code() == 0 ? 1 : -err.Code();
+        std::string m = err.Message();
+        Slot(kSqlErrm) = m.substr(0, m.find('\n'));
+      }
+      current_.push_back(user ? std::unique_ptr<EOracleError>(new UserException(user->Id()))
+                              : std::make_unique<EOracleError>(err.Code(), err.Message()));
+      struct Pop {
+        Interpreter* self;
+        core::Variant code, errm;
+        ~Pop() {
+          self->current_.pop_back();
+          self->Slot(kSqlCode) = code;
+          self->Slot(kSqlErrm) = errm;
+        }
+      } pop{this, savedCode, savedErrm};
+      f = Exec(h->body);
+    }
+  }
+
+  std::vector<std::unique_ptr<EOracleError>> current_;  // the exceptions being handled, innermost last
+
+  struct CursorState {
+    bool open = false;
+    std::vector<std::vector<core::Variant>> rows;
+    size_t next = 0;
+  };
+  std::vector<CursorState> cursors_;
+
+  void SetCursorAttrs(int cursor, core::Variant found, int rowCount, bool open) {
+    int a = p_.cursors[static_cast<size_t>(cursor)].attrSlot;
+    Slot(a + 1) = found.IsNull() ? core::Variant::Null() : core::Variant(!found.AsBoolean());
+    Slot(a) = std::move(found);
+    Slot(a + 2) = rowCount;
+    Slot(a + 3) = open;
+  }
+
+  void CloseCursor(int cursor, bool mustBeOpen) {
+    CursorState& c = cursors_[static_cast<size_t>(cursor)];
+    if (!c.open) {
+      if (mustBeOpen) throw EOracleError(1001, "ORA-01001: invalid cursor");
+      return;
+    }
+    c = CursorState();
+    SetCursorAttrs(cursor, core::Variant::Null(), 0, false);
+  }
+
+  static const Handler* Match(const Block& b, const EOracleError& err) {
+    auto* user = dynamic_cast<const UserException*>(&err);
+    for (const auto& h : b.handlers) {
+      for (int c : h.codes)
+        if (user ? c == user->Id() : c == err.Code()) return &h;
+      if (h.others) return &h;
+    }
+    return nullptr;
+  }
+
+  Flow Exec(const std::vector<Stmt>& list) {
+    for (const auto& s : list) {
+      Flow f = ExecOne(s);
+      if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+  }
+
+  Flow ExecOne(const Stmt& s) {
+    switch (s.kind) {
+      case Stmt::Null:
+        return Flow::Normal;
+      case Stmt::Assign:
+        Store(s.target, Eval(s.expr));
+        return Flow::Normal;
+      case Stmt::If:
+        for (const auto& [cond, body] : s.branches)
+          if (Cond(cond)) return Exec(body);
+        return Exec(s.body);
+      case Stmt::Loop:
+        for (;;) {
+          Flow f = Exec(s.body);
+          if (f == Flow::Exit) return Flow::Normal;
+          if (f == Flow::Return) return f;
+        }
+      case Stmt::While:
+        while (Cond(s.expr)) {
+          Flow f = Exec(s.body);
+          if (f == Flow::Exit) return Flow::Normal;
+          if (f == Flow::Return) return f;
+        }
+        return Flow::Normal;
+      case Stmt::ForRange: {
+        core::Variant lo = Eval(s.expr), hi = Eval(s.expr2);
+        if (lo.IsNullOrEmpty() || hi.IsNullOrEmpty()) ValueError(": NULL index table key value");
+        auto a = static_cast<int64_t>(std::llround(lo.AsFloat())), b = static_cast<int64_t>(std::llround(hi.AsFloat()));
+        for (int64_t i = s.reverse ? b : a; s.reverse ? i >= a : i <= b; i += s.reverse ? -1 : 1) {
+          Slot(s.target.slot) = static_cast<int>(i);
+          Flow f = Exec(s.body);
+          if (f == Flow::Exit) return Flow::Normal;
+          if (f == Flow::Return) return f;
+        }
+        return Flow::Normal;
+      }
+      case Stmt::ForCursor: {
+        // The cursor's rows are read first: the loop body may change the
+        // tables it reads, or commit.
+        StatementResult r = e_.RunSql(s.sql, binds_);
+        std::vector<std::pair<int, size_t>> map;
+        for (const auto& [field, slot] : *s.fields) {
+          size_t col = r.columns.size();
+          for (size_t c = 0; c < r.columns.size(); ++c)
+            if (strcasecmp(r.columns[c].name.c_str(), field.c_str()) == 0) col = c;
+          if (col == r.columns.size()) Pls("PLS-00302: component '" + field + "' must be declared");
+          map.emplace_back(slot, col);
+        }
+        for (const auto& row : r.rows) {
+          for (const auto& [slot, col] : map) Slot(slot) = row[col];
+          Flow f = Exec(s.body);
+          if (f == Flow::Exit) return Flow::Normal;
+          if (f == Flow::Return) return f;
+        }
+        return Flow::Normal;
+      }
+      case Stmt::Exit:
+        if (!s.hasCondition || Cond(s.expr)) return Flow::Exit;
+        return Flow::Normal;
+      case Stmt::Sql: {
+        StatementResult r = e_.RunSql(s.sql, binds_);
+        SetRowCount(r.rowsAffected);
+        return Flow::Normal;
+      }
+      case Stmt::SelectInto: {
+        StatementResult r = e_.RunSql(s.sql, binds_);
+        if (r.rows.empty()) {
+          SetRowCount(0);
+          throw EOracleError(1403, "ORA-01403: no data found");
+        }
+        if (r.rows.size() > 1) {
+          SetRowCount(static_cast<int64_t>(r.rows.size()));
+          throw EOracleError(1422, "ORA-01422: exact fetch returns more than requested number of rows");
+        }
+        if (r.rows[0].size() < s.targets.size()) throw EOracleError(947, "ORA-00947: not enough values");
+        if (r.rows[0].size() > s.targets.size()) throw EOracleError(913, "ORA-00913: too many values");
+        for (size_t i = 0; i < s.targets.size(); ++i) Store(s.targets[i], r.rows[0][i]);
+        SetRowCount(1);
+        return Flow::Normal;
+      }
+      case Stmt::Call: {
+        std::vector<core::Variant> args;
+        args.reserve(s.args.size());
+        for (const auto& a : s.args) args.push_back(Eval(a));
+        std::vector<core::Variant> before = args;
+        e_.CallProcedure(s.procedure, s.link, args);
+        for (size_t i = 0; i < s.argTargets.size() && i < args.size(); ++i) {
+          const Target& t = s.argTargets[i];
+          if (t.slot < 0 && t.bind.empty()) continue;
+          if (args[i].VarType() == before[i].VarType() && args[i] == before[i]) continue;
+          Store(t, args[i]);
+        }
+        return Flow::Normal;
+      }
+      case Stmt::Commit:
+        e_.CommitWork();
+        return Flow::Normal;
+      case Stmt::Rollback:
+        e_.RollbackWork();
+        return Flow::Normal;
+      case Stmt::Raise:
+        if (s.code < 0) throw UserException(s.code);
+        for (const auto& e : kExceptions)
+          if (e.code == s.code) throw EOracleError(e.code, e.message);
+        throw EOracleError(s.code, "ORA-" + std::to_string(s.code));
+      case Stmt::Reraise: {
+        const EOracleError& cur = *current_.back();
+        if (auto* u = dynamic_cast<const UserException*>(&cur)) throw UserException(u->Id());
+        throw EOracleError(cur.Code(), cur.Message());
+      }
+      case Stmt::RaiseApp: {
+        core::Variant code = Eval(s.expr);
+        core::Variant msg = Eval(s.expr2);
+        double c = code.IsNullOrEmpty() ? 0 : code.AsFloat();
+        if (c > -20000 || c < -20999) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%.0f", c);
+          throw EOracleError(21000, std::string("ORA-21000: error number argument to raise_application_error of ") +
+                                        buf + " is out of range");
+        }
+        int n = static_cast<int>(-c);
+        std::string text = msg.IsNullOrEmpty() ? "" : msg.IsText() ? msg.RawText() : msg.AsString();
+        throw EOracleError(n, "ORA-" + std::to_string(n) + ": " + text);
+      }
+      case Stmt::Nested:
+        return RunBlock(*s.block);
+      case Stmt::Return:
+        return Flow::Return;
+      case Stmt::Open: {
+        CursorState& c = cursors_[static_cast<size_t>(s.code)];
+        if (c.open) throw EOracleError(6511, "ORA-06511: PL/SQL: cursor already open");
+        StatementResult r = e_.RunSql(p_.cursors[static_cast<size_t>(s.code)].sql, binds_);
+        c.rows = std::move(r.rows);
+        c.next = 0;
+        c.open = true;
+        SetCursorAttrs(s.code, core::Variant::Null(), 0, true);
+        return Flow::Normal;
+      }
+      case Stmt::Fetch: {
+        CursorState& c = cursors_[static_cast<size_t>(s.code)];
+        if (!c.open) throw EOracleError(1001, "ORA-01001: invalid cursor");
+        if (c.next >= c.rows.size()) {
+          SetCursorAttrs(s.code, false, static_cast<int>(c.next), true);
+          return Flow::Normal;
+        }
+        const auto& row = c.rows[c.next++];
+        for (size_t i = 0; i < s.targets.size() && i < row.size(); ++i) Store(s.targets[i], row[i]);
+        SetCursorAttrs(s.code, true, static_cast<int>(c.next), true);
+        return Flow::Normal;
+      }
+      case Stmt::Close:
+        CloseCursor(s.code, true);
+        return Flow::Normal;
+    }
+    return Flow::Normal;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const Program> Parse(const std::string& text, Catalog& catalog) {
+  Parser parser(text, catalog);
+  return parser.Run();
+}
+
+void Run(const Program& program, Engine& engine, std::vector<Bind>& binds) {
+  Interpreter in(program, engine, binds);
+  in.RunAll();
+}
+
+}  // namespace db::oracle::plsql
