@@ -153,4 +153,22 @@ bool permiteContingenciaFSDA(const core::Variant& codigoEmpresa) {
   return !v.IsNullOrEmpty() && v.AsInteger() == 1;
 }
 
+bool existeApuracaoSigSifFechada(const core::Variant& idOrdemCompraGado) {
+  Consulta c(kDataBase);
+  c.q.SQL.Add("SELECT COUNT(*) QTDE");
+  c.q.SQL.Add("  FROM KORVA_PEC.ACERTO A, KORVA_PEC.ACERTO_LOTE AL, KORVA_PEC.LOTE_ABATE LA,");
+  c.q.SQL.Add("       KORVA_PCP.SIGSIF_APURACAO_ABATE SA, KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE SAL");
+  c.q.SQL.Add(" WHERE AL.ID_ACERTO = A.ID_ACERTO");
+  c.q.SQL.Add("   AND LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE");
+  c.q.SQL.Add("   AND TRUNC(SA.DATA_ABATE) = TRUNC(LA.DATA_ABATE)");
+  c.q.SQL.Add("   AND SAL.ID_SIGSIF_APURACAO_ABATE = SA.ID_SIGSIF_APURACAO_ABATE");
+  c.q.SQL.Add("   AND SAL.ID_LOTE_ABATE = LA.ID_LOTE_ABATE");
+  c.q.SQL.Add("   AND SA.FECHAMENTO_DATA IS NOT NULL");
+  c.q.SQL.Add("   AND SA.SITUACAO <> 'A'");
+  c.q.SQL.Add("   AND A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado");
+  c.q.ParamByName("id_ordem_compra_gado").SetValue(idOrdemCompraGado);
+  c.q.Open();
+  return c.q.FieldByName("QTDE").AsInteger() > 0;
+}
+
 }  // namespace nf::edoc

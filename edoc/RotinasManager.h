@@ -67,4 +67,9 @@ void setarCupomNaoTransmitido(db::TDatabase& conexao, double idCupom);
 // (a Null setting allows it; a company without a row does not).
 bool permiteContingenciaFSDA(const core::Variant& codigoEmpresa);
 
+// Whether a slaughter lot settled for the cattle purchase order was counted
+// by a closed SIGSIF tally of its slaughter day (the order's invoices can no
+// longer change the tally).
+bool existeApuracaoSigSifFechada(const core::Variant& idOrdemCompraGado);
+
 }  // namespace nf::edoc

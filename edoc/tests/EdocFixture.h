@@ -41,7 +41,7 @@ protected:
   void SetUp() override {
     testkit::UiTest::SetUp();
     testkit::DbFixtureOptions o;
-    o.schemas = {"KORVA", "KORVA_FIS", "KORVA_FIN", "KORVA_VEN", "KORVA_NFE", "KORVA_PDV"};
+    o.schemas = {"KORVA", "KORVA_FIS", "KORVA_FIN", "KORVA_VEN", "KORVA_NFE", "KORVA_PDV", "KORVA_PEC", "KORVA_PCP"};
     o.useFile = true;
     fx = std::make_unique<testkit::DbFixture>(o);
     host::emulation::RegisterEdocObjects();

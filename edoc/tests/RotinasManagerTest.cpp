@@ -139,6 +139,38 @@ TEST_F(RotinasManagerTest, FsdaContingencyPermission) {
   EXPECT_FALSE(e::permiteContingenciaFSDA(4)) << "no row";
 }
 
+TEST_F(RotinasManagerTest, ClosedSigSifTallyOfASettledLotBlocksTheOrder) {
+  const core::TDateTime dia = core::EncodeDate(2026, 3, 2);
+  fx->Seed("KORVA_PEC.ACERTO", {{{"ID_ACERTO", 1}, {"ID_ORDEM_COMPRA_GADO", 500}},
+                                {{"ID_ACERTO", 2}, {"ID_ORDEM_COMPRA_GADO", 600}}});
+  fx->Seed("KORVA_PEC.ACERTO_LOTE", {{{"ID_ACERTO_LOTE", 1}, {"ID_ACERTO", 1}, {"ID_LOTE_ABATE", 10}},
+                                     {{"ID_ACERTO_LOTE", 2}, {"ID_ACERTO", 2}, {"ID_LOTE_ABATE", 20}}});
+  fx->Seed("KORVA_PEC.LOTE_ABATE", {{{"ID_LOTE_ABATE", 10}, {"DATA_ABATE", dia}},
+                                    {{"ID_LOTE_ABATE", 20}, {"DATA_ABATE", dia}}});
+  // One tally of the day; only lot 10 was counted in it.
+  fx->Seed("KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE",
+           {{{"ID_SIGSIF_APURACAO_ABATE_LOTE", 1}, {"ID_SIGSIF_APURACAO_ABATE", 7}, {"ID_LOTE_ABATE", 10}}});
+  struct Caso {
+    core::Variant fechamento;
+    const char* situacao;
+    bool fechada;
+  } casos[] = {
+      {core::Variant(), "F", false},  // not closed yet
+      {dia, "A", false},              // reopened
+      {dia, "F", true},
+  };
+  for (const auto& caso : casos) {
+    fx->Exec("DELETE KORVA_PCP.SIGSIF_APURACAO_ABATE");
+    fx->Seed("KORVA_PCP.SIGSIF_APURACAO_ABATE", {{{"ID_SIGSIF_APURACAO_ABATE", 7},
+                                                  {"DATA_ABATE", dia},
+                                                  {"FECHAMENTO_DATA", caso.fechamento},
+                                                  {"SITUACAO", caso.situacao}}});
+    EXPECT_EQ(e::existeApuracaoSigSifFechada(500), caso.fechada) << caso.situacao;
+    EXPECT_FALSE(e::existeApuracaoSigSifFechada(600)) << "lot 20 was not in the tally";
+    EXPECT_FALSE(e::existeApuracaoSigSifFechada(core::Variant())) << "no order";
+  }
+}
+
 TEST_F(RotinasManagerTest, TickedCTesAndTripsGoToKeyList1) {
   EXPECT_EQ(Raised([] { e::registrarSelecaoCTe(); }),
             "O passo registrarSelecaoCTe do gerenciador eDoc não está disponível nesta versão do módulo.");

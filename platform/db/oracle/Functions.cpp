@@ -497,7 +497,8 @@ ORA_FN(NumIn) {
   int scale = argc > 1 ? sqlite3_value_int(argv[1]) : -1;
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
   double v = NumOf(argv[0], s.nls);
-  if (scale >= 0) v = RoundTo(v, scale);
+  // Whole numbers (most keys) are already exact at any scale.
+  if (scale >= 0 && v != std::floor(v)) v = RoundTo(v, scale);
   ResultNumber(c, v);
 }
 
