@@ -33,7 +33,7 @@ function(nf_add_test_folders)
       target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)
     endif()
     target_include_directories(${exe} PRIVATE ${d})
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${d}
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES WORKING_DIRECTORY ${d}
                          PROPERTIES ENVIRONMENT "NF_TEST_DATA=${d}")
   endforeach()
 endfunction()

@@ -10,20 +10,6 @@ namespace nf {
 
 namespace {
 
-class RelatorioIndisponivel : public IRelatorioInconsistencia {
-public:
-  void Imprime(db::TDataSet&, const std::string&, const std::string&) override {
-    throw core::ENotAvailable(
-        "A impressão do relatório \"Relação Inconsistências Contabilização\" ainda não está disponível "
-        "nesta versão do módulo.");
-  }
-};
-
-std::shared_ptr<IRelatorioInconsistencia>& Relatorio() {
-  static std::shared_ptr<IRelatorioInconsistencia> r = std::make_shared<RelatorioIndisponivel>();
-  return r;
-}
-
 template <class T>
 T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
   auto* c = new T(&form);
@@ -33,10 +19,6 @@ T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
 }
 
 }  // namespace
-
-void SetRelatorioInconsistencia(std::shared_ptr<IRelatorioInconsistencia> relatorio) {
-  Relatorio() = relatorio ? std::move(relatorio) : std::make_shared<RelatorioIndisponivel>();
-}
 
 // --- TF_Erro -------------------------------------------------------------------
 
@@ -162,9 +144,95 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                        Col{"cxGrid1DBTableView1DOCUMENTO", "DOCUMENTO", "Documento"},
                        Col{"cxGrid1DBTableView1DESCRICAO", "DESCRICAO", "Descrição"}})
     cxGrid1DBTableView1->CreateColumn(c.name, c.field, c.caption);
+  CriaRelatorio();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio() {
+  using namespace report;
+  Relatorio = ui::Create<TReport>(this);
+  Relatorio->Name = "Relatorio";
+  Relatorio->Title = "Relação Inconsistências Contabilização";
+  Relatorio->SetDataSet(&Q_Inconsistencia);
+  const double largura = Relatorio->Page.ContentWidth();
+  auto rotulo = [](TBand* b, const std::string& nome, const std::string& texto, double left, double top,
+                   uint8_t estilo = 0) {
+    auto* l = b->Add<TRLabel>(nome);
+    l->Caption = texto;
+    l->Left = left;
+    l->Top = top;
+    l->Height = 16;
+    l->Font.Size = 8;
+    l->Font.Style = estilo;
+    return l;
+  };
+  auto linha = [&](TBand* b, const std::string& nome, double top) {
+    auto* s = b->Add<TRShape>(nome);
+    s->Shape = TShapeType::stHorLine;
+    s->Top = top;
+    s->Width = largura;
+    s->Height = 2;
+  };
+
+  // Columns: title, field, left edge, width.
+  struct Coluna { const char* titulo; const char* campo; double left, width; };
+  const Coluna colunas[] = {{"Empresa", "CODIGO_EMPRESA", 0, 50},   {"Espécie", "ESPECIE", 54, 50},
+                            {"Documento", "DOCUMENTO", 108, 80},   {"Descrição", "DESCRICAO_ERRO", 192, 290},
+                            {"Data", "DATA", 486, 66},             {"Chave", "CHAVE", 556, largura - 556}};
+
+  TBand* cabecalho = Relatorio->AddBand(TBandType::btPageHeader, "ppHeaderBand1", 86);
+  auto* titulo = rotulo(cabecalho, "ppLabelTitulo", "Relação Inconsistências Contabilização", 0, 0, ui::fsBold);
+  titulo->AutoSize = false;
+  titulo->AlignToBand = true;
+  titulo->Alignment = ui::TAlignment::taCenter;
+  titulo->Font.Size = 12;
+  titulo->Height = 22;
+  rotulo(cabecalho, "ppLabelEmpresa", "Empresa:", 0, 28, ui::fsBold);
+  pplbEmpresa = rotulo(cabecalho, "pplbEmpresa", "", 60, 28);
+  rotulo(cabecalho, "ppLabelPeriodo", "Período:", 0, 46, ui::fsBold);
+  pplbPeriodo = rotulo(cabecalho, "pplbPeriodo", "", 60, 46);
+  for (const Coluna& c : colunas) {
+    auto* l = rotulo(cabecalho, std::string("ppTitulo") + c.campo, c.titulo, c.left, 66, ui::fsBold);
+    l->AutoSize = false;
+    l->Width = c.width;
+  }
+  linha(cabecalho, "ppLineCabecalho", 83);
+
+  TBand* detalhe = Relatorio->AddBand(TBandType::btDetail, "ppDetailBand1", 16);
+  for (const Coluna& c : colunas) {
+    TRDBText* t = std::string(c.campo) == "DESCRICAO_ERRO" ? detalhe->Add<TRDBMemo>("ppDBMemoDescricao")
+                                                           : detalhe->Add<TRDBText>(std::string("ppDB") + c.campo);
+    t->DataField = c.campo;
+    t->Left = c.left;
+    t->Top = 1;
+    t->Width = c.width;
+    t->Height = 14;
+    t->Font.Size = 8;
+  }
+
+  TBand* rodape = Relatorio->AddBand(TBandType::btPageFooter, "ppFooterBand1", 22);
+  linha(rodape, "ppLineRodape", 0);
+  rotulo(rodape, "ppLabelProduto", "Tramonta ERP", 0, 5);
+  rotulo(rodape, "ppLabelEmissao", "Emissão:", 420, 5);
+  auto* emissao = rodape->Add<TRSysData>("ppSystemVariableEmissao");
+  emissao->Data = TSysDataKind::sdDateTime;
+  emissao->Left = 466;
+  emissao->Top = 5;
+  emissao->Font.Size = 8;
+  rotulo(rodape, "ppLabelPagina", "Pag.:", 630, 5);
+  auto* pagina = rodape->Add<TRSysData>("ppSystemVariablePagina");
+  pagina->Data = TSysDataKind::sdPageNumber;
+  pagina->Alignment = ui::TAlignment::taRightJustify;
+  pagina->Left = 660;
+  pagina->Width = largura - 660;
+  pagina->Top = 5;
+  pagina->Font.Size = 8;
+
+  Relatorio->BeforePrint = [this](TReport&) { RelatorioBeforePrint(Relatorio); };
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
+  Relatorio->BeforePrint = nullptr;
+  Relatorio->SetDataSet(nullptr);
   cxGrid1DBTableView1->SetDataSource(nullptr);
 }
 
@@ -180,14 +248,14 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow(ui::TObject* Sender) {
   TF_Single_Form5::FormShow(Sender);
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(ui::TObject* Sender) {
-  RelatorioBeforePrint(Sender);
-  Relatorio()->Imprime(Q_Inconsistencia, pplbEmpresa, pplbPeriodo);
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(ui::TObject*) {
+  Relatorio->DeviceType = "Printer";
+  Relatorio->Print();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(ui::TObject*) {
-  pplbEmpresa = sEmpresaContabil;
-  pplbPeriodo = sPeriodoContabil;
+  pplbEmpresa->Caption = sEmpresaContabil;
+  pplbPeriodo->Caption = sPeriodoContabil;
 }
 
 }  // namespace nf

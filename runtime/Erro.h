@@ -14,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
@@ -43,17 +44,6 @@ public:
   void Copiarinformaestcnicas1Click(ui::TObject* Sender);
 };
 
-// Printing of the inconsistency report: the printed layout is not part of
-// this build yet; the placeholder raises that the report is not available.
-class IRelatorioInconsistencia {
-public:
-  virtual ~IRelatorioInconsistencia() = default;
-  // Prints the rows of `dados` with the header texts.
-  virtual void Imprime(db::TDataSet& dados, const std::string& empresa, const std::string& periodo) = 0;
-};
-// Installs the report (nullptr restores the placeholder).
-void SetRelatorioInconsistencia(std::shared_ptr<IRelatorioInconsistencia> relatorio);
-
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 public:
   explicit TF_ProcessarContabilizacaoInconsistencia(ui::TComponent* owner);
@@ -66,8 +56,10 @@ public:
   db::TQuery Q_Inconsistencia;
   db::TDataSource DS_Inconsistencia;
   std::string sEmpresaContabil, sPeriodoContabil;
-  // The report header's labels.
-  std::string pplbEmpresa, pplbPeriodo;
+  // The printed list (A4) over Q_Inconsistencia, with the full error texts.
+  report::TReport* Relatorio;
+  report::TRLabel* pplbEmpresa;
+  report::TRLabel* pplbPeriodo;
   // The footer's row-count format of the grid.
   std::string FooterFormat = "Total:,0";
 
@@ -75,6 +67,9 @@ public:
   void FormShow(ui::TObject* Sender) override;
   void B_ImprimeClick(ui::TObject* Sender);
   void RelatorioBeforePrint(ui::TObject* Sender);
+
+private:
+  void CriaRelatorio();
 };
 
 }  // namespace nf

@@ -133,11 +133,17 @@ void ReleaseFontCaches() {
   FcFini();
 }
 
+// Every path into pango registers the release, drawing as well as
+// measuring: a report without measured texts still loads fonts.
+void RegisterRelease() {
+  static bool registered = (std::atexit(ReleaseFontCaches), true);
+  (void)registered;
+}
+
 PangoLayout* MeasureLayout() {
   MeasureState& m = Measure();
   if (!m.layout) {
-    static bool registered = (std::atexit(ReleaseFontCaches), true);
-    (void)registered;
+    RegisterRelease();
     m.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     m.cr = cairo_create(m.surface);
     m.layout = pango_cairo_create_layout(m.cr);
@@ -405,6 +411,10 @@ bool PictureSize(const std::string& bytes, int& width, int& height) {
 }
 
 void RenderPdf(const TPreparedReport& pages, const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(MeasureMutex());
+    RegisterRelease();
+  }
   double w0 = pages.Pages.empty() ? Mm(210) : pages.Pages[0].Width;
   double h0 = pages.Pages.empty() ? Mm(297) : pages.Pages[0].Height;
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), w0 * kPtPerPx, h0 * kPtPerPx);
@@ -434,6 +444,10 @@ void RenderPdf(const TPreparedReport& pages, const std::string& path) {
 }
 
 void RenderPng(const TPreparedPage& page, const std::string& path, double dpi) {
+  {
+    std::lock_guard<std::mutex> lock(MeasureMutex());
+    RegisterRelease();
+  }
   double scale = dpi / kPxPerInch;
   int w = std::max(1, static_cast<int>(std::lround(page.Width * scale)));
   int h = std::max(1, static_cast<int>(std::lround(page.Height * scale)));

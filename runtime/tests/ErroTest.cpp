@@ -2,9 +2,13 @@
 // closes, and the accounting-inconsistency branch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/EmulationRuntime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/report/Report.h"
+#include "platform/report/tests/PdfProbe.h"
 #include "runtime/Erro.h"
 #include "runtime/tests/ModuleFixture.h"
 #include "testkit/GridReader.h"
@@ -18,6 +22,19 @@ using testkit::UiDriver;
 namespace {
 
 class ErroTest : public nftest::ModuleTest {};
+
+// Keeps what a print job sent, read back from its PDF.
+class ImpressoraGravada : public report::IReportPrinter {
+public:
+  void PrintPdf(const std::string& pdf, const std::string& printer, int, const std::string& title) override {
+    impressora = printer;
+    titulo = title;
+    texto = probe::PdfText(pdf);
+    paginas = probe::PdfPages(pdf);
+  }
+  std::string impressora, titulo, texto;
+  int paginas = 0;
+};
 
 const char* kTrigger = "ORA-20001: Cliente bloqueado para faturamento\nORA-06512: at \"KORVA_VEN.TRG_PEDIDO\", line 12";
 
@@ -99,7 +116,7 @@ TEST_F(ErroTest, AccountingFailureListsTheInconsistenciesThenEmptiesTheTable) {
             Row{{"CODIGO_EMPRESA", 2}, {"DATA", core::Variant::FromDate(d1)}, {"CHAVE", "NF 9"}, {"ESPECIE", "NFS"},
                 {"DOCUMENTO", "9"}, {"DESCRICAO_ERRO", "Conta contábil não informada"}}});
   fx->ClearLog();
-  host->Expect("F_ProcessarContabilizacaoInconsistencia", [](ui::TForm& f) {
+  host->Expect("F_ProcessarContabilizacaoInconsistencia", [this](ui::TForm& f) {
     auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
     EXPECT_EQ(f.Caption(), "Inconsistências Contábeis");
     EXPECT_EQ(form.sEmpresaContabil, "FRIGORÍFICO DOIS");
@@ -110,16 +127,30 @@ TEST_F(ErroTest, AccountingFailureListsTheInconsistenciesThenEmptiesTheTable) {
     EXPECT_EQ(view->DisplayText(0, *view->GetColumnByFieldName("DESCRICAO")), "Conta contábil não informada");
     EXPECT_EQ(view->DisplayText(1, *view->GetColumnByFieldName("DESCRICAO")), std::string(250, 'x'));
     EXPECT_EQ(view->Columns(3)->Caption, "Espécie");
-    EXPECT_EQ(Raised([&] { form.B_ImprimeClick(&form); }),
-              "A impressão do relatório \"Relação Inconsistências Contabilização\" ainda não está disponível nesta "
-              "versão do módulo.");
-    EXPECT_EQ(form.pplbEmpresa, "FRIGORÍFICO DOIS");
+    dialogs->ExpectPrinter("Contabilidade");
+    form.B_ImprimeClick(&form);
+    EXPECT_EQ(form.pplbEmpresa->Caption, "FRIGORÍFICO DOIS");
     return ui::mrCancel;
   });
+  auto impressora = std::make_shared<ImpressoraGravada>();
+  report::SetReportPrinter(impressora);
   F_Erro->Translate(nullptr, core::Exception("Falha CTB_ONLINE ao contabilizar"));
+  report::SetReportPrinter(nullptr);
   EXPECT_EQ(fx->Count("KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
   ui::Application()->ProcessMessages();
   EXPECT_EQ(ui::Application()->FindForm("F_ProcessarContabilizacaoInconsistencia"), nullptr);
+
+  // The printed list: header texts, rows by date, the full error text.
+  EXPECT_EQ(impressora->impressora, "Contabilidade");
+  EXPECT_EQ(impressora->titulo, "Relação Inconsistências Contabilização");
+  EXPECT_EQ(impressora->paginas, 1);
+  const std::string& t = impressora->texto;
+  for (const char* esperado : {"Relação Inconsistências Contabilização", "Empresa:", "FRIGORÍFICO DOIS", "Período:",
+                               "02/03/2026 a 02/03/2026", "Espécie", "Documento", "Descrição", "Chave", "Pag.:",
+                               "Conta contábil não informada", "NF 9", "NF 10", "01/03/2026", "Emissão:"})
+    EXPECT_NE(t.find(esperado), std::string::npos) << esperado;
+  EXPECT_LT(t.find("NF 9"), t.find("NF 10"));
+  EXPECT_EQ(std::count(t.begin(), t.end(), 'x'), 300);
 }
 
 }  // namespace

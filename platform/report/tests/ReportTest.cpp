@@ -457,3 +457,26 @@ TEST_F(ReportTest, ViewerMovesBetweenPagesZoomsAndScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed-size texts are drawn without being measured first; the fonts the
+// drawing loads must still be given back at exit (the sanitizer's leak check
+// of this test's own process fails otherwise).
+TEST_F(ReportTest, FixedSizeTextsDrawWithoutMeasuring) {
+  auto* r = ui::Create<TReport>(ui::Application());
+  TBand* b = r->AddBand(TBandType::btDetail, "Detalhe", 20);
+  auto* l = b->Add<TRLabel>("Fixo");
+  l->AutoSize = false;
+  l->Caption = "Sem medida";
+  l->Width = 200;
+  l->Height = 18;
+  const std::string pdf = scratch.Path("fixo.pdf"), png = scratch.Path("fixo.png");
+  r->ExportPdf(pdf);
+  r->ExportPng(1, png);
+  EXPECT_NE(probe::PdfText(pdf).find("Sem medida"), std::string::npos);
+  EXPECT_EQ(probe::PngSize(png).first, 794);
+  r->Free();
+}
+
+}  // namespace
