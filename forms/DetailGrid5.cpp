@@ -347,6 +347,11 @@ void TF_DetailGrid5::FormClose(ui::TObject*, ui::TCloseAction& Action) {
 void TF_DetailGrid5::FormKeyPress(ui::TObject*, char32_t& Key) { EnterAsTab(*this, Key, true); }
 
 void TF_DetailGrid5::B_NovoClick(ui::TObject*) {
+  // "&Novo" starts a row as NovoRegistro does: the same right applies.
+  if (NO_Insert) {
+    ui::MessageDlg(kSemDireitoIncluir, ui::TMsgDlgType::mtWarning, ui::mbOK);
+    core::Abort();
+  }
   ExecutaOnExit();
   Grava();
   Novo();

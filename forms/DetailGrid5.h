@@ -25,9 +25,9 @@
 // handler removed), undone by NovoRegistro. SavedObjects keeps what it
 // changed; it starts with 513 entries and grows when a form has more.
 //
-// Rights: a user without the insert right cannot start a new row, nor one
-// without the delete right delete one: the editor shows a warning and ends
-// the action with the silent abort.
+// Rights: a user without the insert right cannot start a new row (neither
+// NovoRegistro nor "&Novo"), nor one without the delete right delete one:
+// the editor shows a warning and ends the action with the silent abort.
 #pragma once
 #include <functional>
 #include <string>

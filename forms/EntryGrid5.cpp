@@ -20,7 +20,11 @@ ExibeListagem& Listagem() {
 
 }  // namespace
 
-void SetExibeListagem(ExibeListagem exibe) { Listagem() = std::move(exibe); }
+ExibeListagem SetExibeListagem(ExibeListagem exibe) {
+  ExibeListagem anterior = std::move(Listagem());
+  Listagem() = std::move(exibe);
+  return anterior;
+}
 
 TF_EntryGrid5::TF_EntryGrid5(ui::TComponent* owner)
     : ui::TForm(owner), DS_MainTable(&MainTable), Q_Criterio_Filtro2(ColunasCriterio()) {

@@ -40,10 +40,11 @@ struct FonteListagem {
 // Builds, previews and frees the listing of the grid with that title. The
 // listing unit installs it; until then the placeholder raises
 // core::ENotAvailable "A listagem de conferência não está disponível nesta
-// versão do módulo.". nullptr restores the placeholder.
+// versão do módulo.". nullptr restores the placeholder. Returns the one
+// installed before.
 using ExibeListagem = std::function<void(ui::TForm& dono, const FonteListagem& fonte,
                                          const std::string& titulo)>;
-void SetExibeListagem(ExibeListagem exibe);
+ExibeListagem SetExibeListagem(ExibeListagem exibe);
 
 class TF_EntryGrid5 : public ui::TForm {
 public:

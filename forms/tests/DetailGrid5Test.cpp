@@ -192,6 +192,19 @@ TEST_F(DetailGrid5, RightsThatDenyInsertOrDeleteRefuseTheAction) {
   EXPECT_THROW(editor->ExcluiRegistro(itens.q, false, mrYes), core::EAbort);
   EXPECT_EQ(3, ItensComitados());
   EXPECT_TRUE(host->Shown().empty());
+  // Changing a row is allowed, but "&Novo" inside the editor is not.
+  dialogs->Expect(nf::kSemDireitoIncluir, TMsgDlgType::mtWarning);
+  dialogs->Expect("Dados alterados. Deseja gravar o registro?", TMsgDlgType::mtConfirmation, mrNo);
+  host->Expect("F_EditorItem", [this](TForm& f) {
+    Digita(f, "E_Nome", "Aba");
+    EXPECT_TRUE(UiDriver::Click(f, "B_Novo"));
+    EXPECT_EQ(db::TDataSetState::dsEdit, itens.q.State());  // nothing saved, no row started
+    EXPECT_TRUE(UiDriver::Click(f, "B_Sair"));
+    return mrNone;
+  });
+  editor->AlteraRegistro(itens.q);
+  EXPECT_EQ(3, ItensComitados());
+  EXPECT_EQ("Alcatra", NomeNoBanco(1));
 }
 
 TEST_F(DetailGrid5, CloseQuestionCancelKeepsTheEditorOpenAndYesSaves) {

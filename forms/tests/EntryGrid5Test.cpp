@@ -3,6 +3,7 @@
 // bound values, the listing and the title-click sorts.
 #include <gtest/gtest.h>
 
+#include "forms/DetailGrid5.h"
 #include "forms/EntryGrid5.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "platform/ui/DataAware.h"
@@ -272,6 +273,7 @@ TEST_F(EntryGrid5, NewCriterionRowsStartWithTheDialogsDefaults) {
 }
 
 TEST_F(EntryGrid5, PrintPreviewsTheGridWithTheTranslatedTitle) {
+  auto instalada = nf::SetExibeListagem(nullptr);
   dialogs->Expect("A listagem de conferência não está disponível nesta versão do módulo.",
                   TMsgDlgType::mtError);
   EXPECT_TRUE(UiDriver::Click(*lista, "B_Print"));
@@ -285,7 +287,7 @@ TEST_F(EntryGrid5, PrintPreviewsTheGridWithTheTranslatedTitle) {
   EXPECT_EQ("&Imprime", lista->B_Print->Caption());
   EXPECT_EQ("En&contra", lista->B_Localiza->Caption());
   UiDriver::Click(*lista, "B_Print");
-  nf::SetExibeListagem(nullptr);
+  nf::SetExibeListagem(instalada);
   EXPECT_EQ((std::vector<std::string>{"Listagem Itens", "ListadoItens"}), titulos);
 }
 
@@ -313,6 +315,81 @@ TEST_F(EntryGrid5, EnterInTheGridWrapsToTheFirstColumn) {
   lista->DBGrid1->SetSelectedIndex(3);
   UiDriver::Enter(*lista);
   EXPECT_EQ(0, lista->DBGrid1->SelectedIndex());
+}
+
+}  // namespace
+
+namespace {
+
+// A list whose buttons open its editor, as the module's browse screens do.
+class TF_EditorDaLista : public nf::TF_DetailGrid5 {
+public:
+  TF_EditorDaLista(TComponent* owner, db::TDataSource& ds) : nf::TF_DetailGrid5(owner) {
+    Name = "F_EditorDaLista";
+    for (const char* campo : {"ID", "NOME"}) {
+      auto* e = new TDBEdit(this);
+      e->Name = std::string("E_") + campo;
+      e->SetParent(this);
+      e->SetDataField(campo);
+      e->SetDataSource(&ds);
+    }
+  }
+};
+
+class TF_ListaComEditor : public TF_ListaItens {
+public:
+  explicit TF_ListaComEditor(TComponent* owner) : TF_ListaItens(owner) {
+    Name = "F_ListaComEditor";
+    UPD_MainTable.InsertSQL.Add("INSERT INTO KORVA.ITEM_TESTE (ID, NOME) VALUES (:ID, :NOME)");
+    UPD_MainTable.ModifySQL.Add("UPDATE KORVA.ITEM_TESTE SET NOME = :NOME WHERE ID = :OLD_ID");
+    UPD_MainTable.DeleteSQL.Add("DELETE FROM KORVA.ITEM_TESTE WHERE ID = :OLD_ID");
+    editor = Create<TF_EditorDaLista>(this, DS_MainTable);
+    B_Novo->OnClick = [this](TObject*) { editor->NovoRegistro(MainTable); };
+  }
+  void B_AlteraClick(TObject*) override { editor->AlteraRegistro(MainTable); }
+  void B_ExcluiClick(TObject*) override { editor->ExcluiRegistro(MainTable, true, 0); }
+  TF_EditorDaLista* editor;
+};
+
+TEST_F(EntryGrid5, TheListsButtonsRunItsEditorAndFollowWhatItSavesAndDeletes) {
+  fx->Exec("DELETE FROM KORVA.ITEM_TESTE");
+  auto* f = Create<TF_ListaComEditor>(Application());
+  f->Show();
+  EXPECT_FALSE(f->B_Altera->Enabled());
+  EXPECT_FALSE(f->B_Exclui->Enabled());
+  host->Expect("F_EditorDaLista", [](TForm& e) {
+    Digita(e, "E_ID", "7");
+    Digita(e, "E_NOME", "Costela");
+    EXPECT_TRUE(UiDriver::Click(e, "B_Grava"));
+    return mrNone;
+  });
+  EXPECT_TRUE(UiDriver::ClickMenu(*f, "Novo1"));
+  EXPECT_EQ(std::vector<std::string>{"Costela"}, testkit::GridReader(*f->DBGrid1).Column("NOME"));
+  EXPECT_EQ(1, ItensComitados());
+  EXPECT_TRUE(f->B_Altera->Enabled());
+  EXPECT_TRUE(f->Exclui1->Enabled);
+
+  // A change the database refuses leaves the editor open on the row; the
+  // user gives up and the list shows what is stored.
+  f->editor->OnCommit = [](int) { throw core::EDatabaseError("ORA-20001: Item bloqueado"); };
+  dialogs->Expect("ORA-20001: Item bloqueado", TMsgDlgType::mtError);
+  dialogs->Expect("Dados alterados. Deseja gravar o registro?", TMsgDlgType::mtConfirmation, mrNo);
+  host->Expect("F_EditorDaLista", [&](TForm& e) {
+    Digita(e, "E_NOME", "Costela Minga");
+    EXPECT_TRUE(UiDriver::Click(e, "B_Grava"));
+    EXPECT_EQ(db::TDataSetState::dsEdit, f->MainTable.State());
+    EXPECT_TRUE(UiDriver::Click(e, "B_Sair"));
+    return mrNone;
+  });
+  EXPECT_TRUE(UiDriver::Click(*f, "B_Altera"));
+  EXPECT_EQ(std::vector<std::string>{"Costela"}, testkit::GridReader(*f->DBGrid1).Column("NOME"));
+
+  f->editor->OnCommit = [](int) {};
+  dialogs->Expect("Deseja excluir registro?", TMsgDlgType::mtConfirmation, mrYes);
+  EXPECT_TRUE(UiDriver::Click(*f, "B_Exclui"));
+  EXPECT_EQ(0, ItensComitados());
+  EXPECT_FALSE(f->B_Altera->Enabled());
+  EXPECT_FALSE(f->Exclui1->Enabled);
 }
 
 }  // namespace

@@ -88,6 +88,10 @@ TEST_F(ExportsTest, StartBlockObjectsAreFreedInCreationOrder) {
       f->OnDestroy = [&freed, name](ui::TObject*) { freed.push_back(name); };
     };
   };
+  // The search unit installs its dialogs at load; this test starts without them.
+  InstalaPesquisasGlobais(nullptr, nullptr, nullptr, nullptr);
+  for (ui::TForm** v : {&F_PesquisaGlobal, &F_PesquisaGlobal2, &F_PesquisaGlobal5, &F_PesquisaGlobalXE})
+    ui::FreeAndNil(*v);
   EXPECT_EQ(Raised([] { PesquisaGlobal(2); }),
             "A pesquisa F_PesquisaGlobal5 não está disponível nesta versão do módulo.");
   // Installed after load: created at once.
