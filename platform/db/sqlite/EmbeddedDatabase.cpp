@@ -122,6 +122,14 @@ std::string MaskSecrets(const std::string& sql) {
   return sql.substr(0, start) + "********" + sql.substr(end);
 }
 
+// A long session would otherwise keep every statement it ran: past the
+// limit the older half goes.
+constexpr size_t kLogLimit = 20000;
+void AppendLog(std::vector<LogEntry>& log, const std::string& sql, const std::vector<Bind>& binds) {
+  if (log.size() >= kLogLimit) log.erase(log.begin(), log.begin() + kLogLimit / 2);
+  log.push_back({MaskSecrets(sql), binds});
+}
+
 class Statement {
 public:
   Statement() = default;
@@ -286,7 +294,7 @@ public:
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    if (depth_ == 0) log_.push_back({MaskSecrets(sql), binds});
+    if (depth_ == 0) AppendLog(log_, sql, binds);
     ++depth_;
     struct Depth {
       int& d;
@@ -837,7 +845,7 @@ private:
 }  // namespace
 
 StatementResult LinkedSession::Execute(const std::string& sql, std::vector<Bind>& binds) {
-  log_.push_back({MaskSecrets(sql), binds});
+  AppendLog(log_, sql, binds);
   return local_.RunAt(link_, sql, binds);
 }
 void LinkedSession::StartTransaction() { local_.StartTransaction(); }

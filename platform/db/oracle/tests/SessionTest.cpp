@@ -119,6 +119,15 @@ TEST_F(OracleTest, StatementLogKeepsTextAndBindsAlsoOfFailures) {
   EXPECT_EQ(log[0].sql, "SET ROLE KORVA_USER IDENTIFIED BY ********");
 }
 
+TEST_F(OracleTest, StatementLogOfALongSessionStaysBoundedAndKeepsTheLatest) {
+  for (int i = 0; i < 25000; ++i) Run("SELECT :N FROM DUAL", {B("N", std::to_string(i))});
+  const auto& log = session->StatementLog();
+  EXPECT_LE(log.size(), 20000u);
+  EXPECT_GE(log.size(), 10000u);
+  EXPECT_EQ(log.back().binds[0].value.AsString(), "24999");
+  EXPECT_EQ(log[log.size() - 2].binds[0].value.AsString(), "24998");
+}
+
 TEST_F(OracleTest, FailedStatementInTransactionRollsBackOnlyItself) {
   session->StartTransaction();
   EXPECT_TRUE(session->InTransaction());
