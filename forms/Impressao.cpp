@@ -90,6 +90,20 @@ struct CursorEspera {
   ~CursorEspera() { ui::Screen()->Cursor = anterior; }
 };
 
+// A second click while the first one's handler runs is dropped silently;
+// the guard is released however the handler ends.
+void ExecutaUmaVez(bool& clicado, const ui::TNotifyEvent& evento, ui::TObject* Sender) {
+  if (clicado) throw core::EAbort();
+  clicado = true;
+  try {
+    if (evento) evento(Sender);
+  } catch (...) {
+    clicado = false;
+    throw;
+  }
+  clicado = false;
+}
+
 }  // namespace
 
 std::string NomePlanilha(const std::string& caminho) {
@@ -162,15 +176,7 @@ void TF_Print_Form5::FormCreate(ui::TObject*) {
 
 void TF_Print_Form5::Executa(const ui::TNotifyEvent& evento, ui::TObject* Sender) {
   SetActiveControl(nullptr);
-  if (BotaoClicado) throw core::EAbort();
-  BotaoClicado = true;
-  try {
-    if (evento) evento(Sender);
-  } catch (...) {
-    BotaoClicado = false;
-    throw;
-  }
-  BotaoClicado = false;
+  ExecutaUmaVez(BotaoClicado, evento, Sender);
 }
 
 void TF_Print_Form5::ExecutaVisualiza(ui::TObject* Sender) { Executa(EventoVisualizaFilho, Sender); }
@@ -314,15 +320,7 @@ void TF_Print_Form::FormCreate(ui::TObject*) {
 
 void TF_Print_Form::Executa(const ui::TNotifyEvent& evento, ui::TObject* Sender) {
   SetActiveControl(nullptr);
-  if (BotaoClicado) throw core::EAbort();
-  BotaoClicado = true;
-  try {
-    if (evento) evento(Sender);
-  } catch (...) {
-    BotaoClicado = false;
-    throw;
-  }
-  BotaoClicado = false;
+  ExecutaUmaVez(BotaoClicado, evento, Sender);
 }
 
 void TF_Print_Form::FormShow(ui::TObject*) {
