@@ -33,6 +33,8 @@ function(nf_add_test_folders)
       target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)
     endif()
     target_include_directories(${exe} PRIVATE ${d})
+    # Pulls the leak checker's suppressions out of testkit into the program.
+    target_link_options(${exe} PRIVATE "-Wl,--undefined=__lsan_default_suppressions")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES WORKING_DIRECTORY ${d}
                          PROPERTIES ENVIRONMENT "NF_TEST_DATA=${d}")
   endforeach()

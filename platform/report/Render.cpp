@@ -4,7 +4,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -120,30 +119,9 @@ MeasureState& Measure() {
   return m;
 }
 
-// Font caches live for the process; they are given back at exit so that
-// leak checkers see only real leaks.
-void ReleaseFontCaches() {
-  MeasureState& m = Measure();
-  if (m.layout) g_object_unref(m.layout);
-  if (m.cr) cairo_destroy(m.cr);
-  if (m.surface) cairo_surface_destroy(m.surface);
-  m = MeasureState{};
-  pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
-// Every path into pango registers the release, drawing as well as
-// measuring: a report without measured texts still loads fonts.
-void RegisterRelease() {
-  static bool registered = (std::atexit(ReleaseFontCaches), true);
-  (void)registered;
-}
-
 PangoLayout* MeasureLayout() {
   MeasureState& m = Measure();
   if (!m.layout) {
-    RegisterRelease();
     m.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     m.cr = cairo_create(m.surface);
     m.layout = pango_cairo_create_layout(m.cr);
@@ -413,7 +391,6 @@ bool PictureSize(const std::string& bytes, int& width, int& height) {
 void RenderPdf(const TPreparedReport& pages, const std::string& path) {
   {
     std::lock_guard<std::mutex> lock(MeasureMutex());
-    RegisterRelease();
   }
   double w0 = pages.Pages.empty() ? Mm(210) : pages.Pages[0].Width;
   double h0 = pages.Pages.empty() ? Mm(297) : pages.Pages[0].Height;
@@ -446,7 +423,6 @@ void RenderPdf(const TPreparedReport& pages, const std::string& path) {
 void RenderPng(const TPreparedPage& page, const std::string& path, double dpi) {
   {
     std::lock_guard<std::mutex> lock(MeasureMutex());
-    RegisterRelease();
   }
   double scale = dpi / kPxPerInch;
   int w = std::max(1, static_cast<int>(std::lround(page.Width * scale)));

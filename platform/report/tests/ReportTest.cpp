@@ -460,9 +460,8 @@ TEST_F(ReportTest, ViewerMovesBetweenPagesZoomsAndScrolls) {
 
 namespace {
 
-// Fixed-size texts are drawn without being measured first; the fonts the
-// drawing loads must still be given back at exit (the sanitizer's leak check
-// of this test's own process fails otherwise).
+// Fixed-size texts are drawn without being measured first: drawing alone
+// loads the fonts it needs.
 TEST_F(ReportTest, FixedSizeTextsDrawWithoutMeasuring) {
   auto* r = ui::Create<TReport>(ui::Application());
   TBand* b = r->AddBand(TBandType::btDetail, "Detalhe", 20);
