@@ -21,7 +21,8 @@ public:
   virtual std::string Caption() const = 0;
   // codigo_empresa of the current document query; Null when none has a row.
   virtual core::Variant EmpresaDocumentoCorrente() const = 0;
-  // One consult reply line to a record (the field split and states).
+  // One consult reply line to a record: its fields split at the delimiter
+  // and the manager's state read into the record.
   virtual TRetornoManager converterSituacaoManager(const std::string& linha, double idDocumento) = 0;
   // ID_CTE of the grid rows whose check column shows "1", in grid order.
   virtual std::vector<double> CTesMarcados() const = 0;
