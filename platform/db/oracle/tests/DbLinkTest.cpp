@@ -47,6 +47,24 @@ TEST_F(DbLinkTest, TablesBehindTheLinkAreTheRemoteSidesOwn) {
   EXPECT_EQ(Count("KORVA.PARAMETERS@MASTER") + Count("KORVA.PARAMETERS"), 2);
 }
 
+// A plant's own link, named by data (KORVA.UNIDADE.DBLINK) and written after
+// each table of a union branch, stays apart from MASTER.
+TEST_F(DbLinkTest, APlantsLinkIsASideOfItsOwn) {
+  db::Connection& planta = db::sqlite::RemoteSession(*session, "PLANTA2");
+  host::LoadSchemas(planta, {"KORVA"});
+  std::vector<db::Bind> none;
+  planta.Execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('abate da planta 2')", none);
+  Run("INSERT INTO KORVA.PARAMETERS@MASTER (NAME) VALUES ('matriz')");
+  Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('local')");
+  const std::string link = "PLANTA2";
+  auto r = Run("SELECT 'L' LADO, NAME FROM KORVA.PARAMETERS UNION ALL "
+               "SELECT 'R' LADO, P.NAME FROM KORVA.PARAMETERS@" + link + " P ORDER BY 1");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][1].AsString(), "local");
+  EXPECT_EQ(r.rows[1][1].AsString(), "abate da planta 2");
+  EXPECT_EQ(Count("KORVA.PARAMETERS@MASTER"), 1);
+}
+
 TEST_F(DbLinkTest, SequencesAndPackagesAtTheLinkKeepTheirOwnState) {
   EXPECT_EQ(Scalar("SELECT KORVA.SQ_TESTE.NEXTVAL@MASTER FROM DUAL").AsInteger(), 500);
   EXPECT_EQ(Scalar("SELECT KORVA.SQ_TESTE.NEXTVAL FROM DUAL").AsInteger(), 1);
