@@ -887,7 +887,7 @@ private:
       ExpectOp(")");
       e.sql += over + ")";
     } else if (f->aggregate && f->maxArgs == 0) {
-      Fail(30484, "ORA-30484: missing window specification for this function");
+      Fail(30484, "ORA-30484: missing OVER window clause for this function");
     }
     return e;
   }
