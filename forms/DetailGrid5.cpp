@@ -2,7 +2,7 @@
 // delete transactions, read-only mode, close question.
 #include "forms/DetailGrid5.h"
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"

@@ -2,7 +2,7 @@
 // title-click sort.
 #include "forms/EntryGrid5.h"
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "forms/DetailGrid5.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Exceptions.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "forms/DataControls.h"
 #include "forms/MemoryDataSet.h"
 #include "platform/db/Query.h"

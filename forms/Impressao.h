@@ -24,7 +24,7 @@
 #include <functional>
 #include <string>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"

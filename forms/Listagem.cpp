@@ -60,9 +60,11 @@ report::TRShape* Linha(report::TBand* band, const std::string& name, double top,
   return s;
 }
 
+}  // namespace
+
 // The browse base's conference listing: built from the grid, titled,
 // previewed and freed.
-const bool kListagemInstalada = [] {
+void InstalaListagem() {
   SetExibeListagem([](ui::TForm& dono, const FonteListagem& fonte, const std::string& titulo) {
     TF_Listagem5* l = ui::Create<TF_Listagem5>(&dono);
     try {
@@ -81,15 +83,11 @@ const bool kListagemInstalada = [] {
     }
     l->Free();
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 // --- TF_Relatorio_Default5 -------------------------------------------------------
 
 TF_Relatorio_Default5::TF_Relatorio_Default5(ui::TComponent* owner) : ui::TForm(owner) {
-  (void)kListagemInstalada;
   Name = "F_Relatorio_Default5";
   SetCaption("Relatório");
   QuickRep = ui::Create<report::TReport>(this);

@@ -7,9 +7,9 @@
 // form and live as long as it. CriaRelatorio keeps a pointer to the grid's
 // dataset (or its rows), which must outlive the listing's printing.
 //
-// Loading this unit installs the listing as the browse base's conference
-// listing (SetExibeListagem): build it from the grid, title it, preview it,
-// free it.
+// InstalaListagem, called by the module's load routine, installs the listing
+// as the browse base's conference listing (SetExibeListagem): build it from
+// the grid, title it, preview it, free it.
 #pragma once
 #include <memory>
 #include <string>
@@ -78,5 +78,8 @@ private:
   double proximaEsquerda_ = 0;
   int colunas_ = 0;
 };
+
+// Installs TF_Listagem5 as the browse base's conference listing.
+void InstalaListagem();
 
 }  // namespace nf

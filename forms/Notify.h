@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "forms/MemoryDataSet.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"

@@ -2,7 +2,7 @@
 // search dialogs.
 #include "forms/PesquisaGlobal.h"
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
@@ -203,16 +203,9 @@ T& Instancia(int slot) {
   return *t;
 }
 
-// The dialogs exist from the module's load on.
-const bool kInstalado = [] {
-  InstalaPesquisas();
-  return true;
-}();
-
 }  // namespace
 
 void InstalaPesquisas() {
-  (void)kInstalado;
   InstalaPesquisasGlobais(Criador<TF_PesquisaGlobal>(), Criador<TF_PesquisaGlobal2>(),
                           Criador<TF_PesquisaGlobal5>(), Criador<TF_PesquisaGlobalXE>());
 }

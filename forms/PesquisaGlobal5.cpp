@@ -2,7 +2,7 @@
 // word search and title-click sort.
 #include "forms/PesquisaGlobal5.h"
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "platform/ui/Application.h"
 
 namespace nf {
@@ -18,9 +18,9 @@ T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
   return c;
 }
 
-// Installs the window as the report layer's preview for as long as the
-// module is loaded.
-const bool kInstalled = [] {
+}  // namespace
+
+void InstalaPreview() {
   report::SetPreviewHandler([](report::TReport& r) {
     TF_Preview* f = ui::Create<TF_Preview>(ui::Application());
     try {
@@ -31,13 +31,9 @@ const bool kInstalled = [] {
     }
     f->Free();
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 TF_Preview::TF_Preview(ui::TComponent* owner) : ui::TForm(owner) {
-  (void)kInstalled;
   Name = "F_Preview";
   SetCaption("Visualização");
   WindowState = ui::TWindowState::wsMaximized;

@@ -3,9 +3,9 @@
 // keyboard, and printing. Callers create it per use, run Execute with the
 // report and release it after; the report must outlive the run.
 //
-// Loading this unit installs the window as the report layer's preview
-// handler (report::SetPreviewHandler), so TReport::Print on the "Screen"
-// device shows it.
+// InstalaPreview, called by the module's load routine, installs the window as
+// the report layer's preview handler (report::SetPreviewHandler), so
+// TReport::Print on the "Screen" device shows it.
 #pragma once
 #include <string>
 
@@ -75,5 +75,8 @@ private:
   void GoToBoxPage();
   void Focus(ui::TWinControl* c);
 };
+
+// Installs TF_Preview as the report layer's preview handler.
+void InstalaPreview();
 
 }  // namespace nf

@@ -2,7 +2,6 @@
 #include "permits/LayoutsGrandes.h"
 
 #include "platform/core/Exceptions.h"
-#include "runtime/Lifecycle.h"
 
 namespace nf::guias {
 
@@ -100,14 +99,5 @@ void ImprimeGuiaTransitoNebrascoPalvera(host::TF_CertificadoInspecao*& form) {
 }
 void ImprimeGuiaTransitoLumbrava(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaLumbrava()); }
 
-namespace {
-const bool registrado = [] {
-  RegistraRotinaImpressao("ImprimeGuiaTransitoNebrasco", &ImprimeGuiaTransitoNebrasco);
-  RegistraRotinaImpressao("ImprimeGuiaTransitoNebrascoEstrelo", &ImprimeGuiaTransitoNebrascoEstrelo);
-  RegistraRotinaImpressao("ImprimeGuiaTransitoNebrascoPalvera", &ImprimeGuiaTransitoNebrascoPalvera);
-  RegistraRotinaImpressao("ImprimeGuiaTransitoLumbrava", &ImprimeGuiaTransitoLumbrava);
-  return true;
-}();
-}  // namespace
 
 }  // namespace nf::guias

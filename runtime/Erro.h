@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"

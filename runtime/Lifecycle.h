@@ -1,14 +1,8 @@
-// The module's entry points as the host sees them (extern "C", exact names)
-// and the pieces behind them: the invoice browser's creator, the workstation
-// clock of the browser's clock check, and the registry of the print routines
-// that the 38 print exports hand the host's certificate form to.
-//
-// Host contract: load the module (the start block runs), call DBSync with its
-// session handle before any export that touches the database, call the other
-// exports any number of times, call LibExit before unloading. The session
-// handle stays the host's: it must stay alive until LibExit or the next
-// DBSync. Failures reach the host as C++ exceptions (core::Exception), as the
-// original raised them to its host.
+// What stands behind the module's exports (module/Exports.h): the registry
+// of the print routines that the 38 print exports hand the host's certificate
+// form to, the invoice browser's creator and the workstation clock of the
+// browser's clock check. Subsystems fill the registries from their
+// registration routine, which the load routine calls; the exports read them.
 #pragma once
 #include <functional>
 #include <memory>
@@ -25,15 +19,11 @@ class TF_CertificadoInspecao;
 class TF_CertificadoInspecaoAvulsa;
 }  // namespace host
 
-extern "C" {
-// `applicationHandle` is not used; `session` is the host's session handle.
-void DBSync(void* applicationHandle, host::SessionHandle* session);
-void LibExit();
-// `ignored` is not used; `modal` true shows the browser modally.
-void Ex_F_NotasFiscais(void* ignored, bool modal);
-}
-
 namespace nf {
+
+// Raises the start block's failure (FalhaCarga) when the start block failed;
+// every export that needs the module's objects calls it first.
+void CheckLoaded();
 
 // Print routines: each takes the host's variable holding its certificate
 // form. The certificate and permit units register theirs by routine name.
@@ -45,13 +35,6 @@ void RegistraRotinaImpressaoAvulsa(const std::string& rotina, RotinaCertificadoA
 RotinaCertificado RotinaImpressao(const std::string& rotina);
 RotinaCertificadoAvulso RotinaImpressaoAvulsa(const std::string& rotina);
 
-struct ExportacaoImpressao {
-  const char* exportacao;  // the export's exact name
-  const char* rotina;      // the print routine it calls
-  bool avulsa;             // takes the manual-certificate form
-};
-// The 38 print exports, certificates first, in the order of the export table.
-const std::vector<ExportacaoImpressao>& ExportacoesImpressao();
 // Calls the routine behind an export (what each export does). A routine not
 // registered raises core::ENotAvailable naming it; a null variable address
 // raises core::Exception.
@@ -63,6 +46,8 @@ void ChamaRotinaCertificadoAvulso(const char* rotina, host::TF_CertificadoInspec
 // built-in browser window.
 using CriadorNotasFiscais = std::function<void(ui::TComponent* owner, ui::TForm*& ref)>;
 void SetCriadorNotasFiscais(CriadorNotasFiscais criador);
+// The installed creator; empty when none is (the built-in window is used).
+const CriadorNotasFiscais& CriadorNotasFiscaisInstalado();
 
 // The workstation's clock, compared with the database server's (SYSDATE) by
 // the modal browser's clock check; nullptr restores the process clock.

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 
 namespace nf::runtime {
 

@@ -1,4 +1,4 @@
-// The start-up registration of the SOAP clients and its load-time trigger.
+// The start-up registration of the SOAP clients.
 #include "tms/Registrations.h"
 
 #include <mutex>
@@ -48,10 +48,5 @@ void RegisterSoapClients() {
 }
 
 std::vector<std::string> RegisteredSoapServices() { return Ran(); }
-
-namespace {
-// Runs the registration when the module is loaded, before its start block.
-const bool kRegisteredAtLoad = (RegisterSoapClients(), true);
-}  // namespace
 
 }  // namespace nf::tms

@@ -2,9 +2,8 @@
 // registers its interface and then its types with the SOAP layer's two
 // registries, in a fixed order, once per process.
 //
-// RegisterSoapClients is idempotent and safe to call from the module's load
-// routine; until that routine exists, a static initializer of this folder
-// calls it when the module is loaded. Unloading undoes nothing.
+// The module's load routine calls RegisterSoapClients before the start block;
+// it is idempotent. Unloading undoes nothing.
 #pragma once
 #include <string>
 #include <vector>

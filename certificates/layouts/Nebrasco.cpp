@@ -2,7 +2,6 @@
 #include "certificates/layouts/Nebrasco.h"
 
 #include "platform/core/Exceptions.h"
-#include "runtime/Lifecycle.h"
 
 namespace nf::certificados {
 
@@ -34,11 +33,5 @@ void ImprimeCertificadoSanitarioNebrasco(host::TF_CertificadoInspecao*& form) {
   ImprimeLayoutGrande(*form, LayoutCertificadoNebrasco());
 }
 
-namespace {
-const bool registrado = [] {
-  RegistraRotinaImpressao("ImprimeCertificadoSanitarioNebrasco", &ImprimeCertificadoSanitarioNebrasco);
-  return true;
-}();
-}  // namespace
 
 }  // namespace nf::certificados

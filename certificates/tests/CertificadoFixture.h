@@ -18,6 +18,7 @@
 #include "runtime/DataModule.h"
 #include "runtime/Globals.h"
 #include "runtime/Lifecycle.h"
+#include "testkit/ModuleExports.h"
 #include "testkit/DbFixture.h"
 #include "testkit/RecordingPrinter.h"
 #include "testkit/ScriptedUi.h"
@@ -43,7 +44,7 @@ class CertificadoTest : public testkit::UiTest {
 protected:
   void SetUp() override {
     testkit::UiTest::SetUp();
-    LibExit();
+    testkit::modulo::LibExit();
     nf::CriaObjetosGlobais();
     ASSERT_EQ(nf::FalhaCarga(), "");
     testkit::DbFixtureOptions o;
@@ -51,7 +52,7 @@ protected:
     fx = std::make_unique<testkit::DbFixture>(o);
     fx->Database().SetHandle(nullptr);
     fx->Database().SetDatabaseName("Fixture_Base");
-    DBSync(nullptr, fx->Handle().get());
+    testkit::modulo::DBSync(nullptr, fx->Handle().get());
     fx->Exec("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE, UF, SIF) "
              "VALUES (1, 'NEBRASCO ALIMENTOS S/A', 'CAMPO GRANDE', 'MS', 1234)");
     fx->Exec("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA) "
@@ -71,7 +72,7 @@ protected:
       form->Free();
       form = nullptr;
     }
-    LibExit();
+    testkit::modulo::LibExit();
     fx.reset();
     testkit::UiTest::TearDown();
   }

@@ -11,6 +11,7 @@
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "runtime/Globals.h"
 #include "runtime/Lifecycle.h"
+#include "testkit/ModuleExports.h"
 #include "testkit/ScriptedUi.h"
 
 namespace nftest {
@@ -28,13 +29,13 @@ protected:
   void TearDown() override {
     fs::remove_all(dir);
     // The command ends the module's session; later tests start a fresh one.
-    LibExit();
+    testkit::modulo::LibExit();
     nf::CriaObjetosGlobais();
     testkit::UiTest::TearDown();
   }
   int Run(std::vector<std::string> args) {
     // A fresh module session, as a freshly loaded module has.
-    LibExit();
+    testkit::modulo::LibExit();
     nf::CriaObjetosGlobais();
     return host::PrintCommand(args, out, err, NF_MODULE_PATH);
   }

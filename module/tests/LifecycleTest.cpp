@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Translation.h"
+#include "module/Exports.h"
 #include "runtime/Erro.h"
 #include "tms/Registrations.h"
 #include "runtime/tests/ModuleFixture.h"

@@ -1,5 +1,5 @@
 // Base windows and parameter dialogs: their form definitions and handlers.
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 
 #include "platform/ui/Application.h"
 

@@ -1,7 +1,7 @@
 // The base windows and parameter dialogs driven as a user drives them.
 #include <gtest/gtest.h>
 
-#include "forms/BaseForms.h"
+#include "runtime/BaseForms.h"
 #include "platform/ui/Application.h"
 #include "testkit/ScriptedUi.h"
 #include "testkit/UiDriver.h"

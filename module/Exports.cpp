@@ -1,7 +1,13 @@
-// The module's exports, its load routine and the invoice browser's start.
-#include <map>
-#include <mutex>
+// The module's top: the load routine, which registers every unit and then
+// runs the start block, and the exports a host calls.
+//
+// This unit's objects are linked last, so the load routine runs after every
+// other unit's static initialisers; the units register nothing on their own.
+#include "module/Exports.h"
 
+#include "certificates/Registro.h"
+#include "forms/Registro.h"
+#include "permits/Registro.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/StringList.h"
@@ -18,122 +24,6 @@
 
 #define NF_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace nf {
-
-namespace {
-
-void CheckLoaded() {
-  if (!FalhaCarga().empty()) throw core::Exception(FalhaCarga());
-}
-
-// --- print routines ------------------------------------------------------------
-
-struct Rotinas {
-  std::mutex mutex;
-  std::map<std::string, RotinaCertificado> certificado;
-  std::map<std::string, RotinaCertificadoAvulso> avulso;
-};
-Rotinas& GetRotinas() {
-  static Rotinas r;
-  return r;
-}
-
-[[noreturn]] void Indisponivel(const char* rotina) {
-  throw core::ENotAvailable(std::string("O layout de impressão ") + rotina +
-                            " ainda não está disponível nesta versão do módulo.");
-}
-
-// --- invoice browser and clock -----------------------------------------------------
-
-CriadorNotasFiscais& Criador() {
-  static CriadorNotasFiscais c;
-  return c;
-}
-std::shared_ptr<core::Clock>& RelogioLocal() {
-  static std::shared_ptr<core::Clock> c;
-  return c;
-}
-
-}  // namespace
-
-void RegistraRotinaImpressao(const std::string& rotina, RotinaCertificado fn) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.certificado[rotina] = fn;
-}
-
-void RegistraRotinaImpressaoAvulsa(const std::string& rotina, RotinaCertificadoAvulso fn) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.avulso[rotina] = fn;
-}
-
-RotinaCertificado RotinaImpressao(const std::string& rotina) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.certificado.find(rotina);
-  return it != r.certificado.end() ? it->second : nullptr;
-}
-
-RotinaCertificadoAvulso RotinaImpressaoAvulsa(const std::string& rotina) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.avulso.find(rotina);
-  return it != r.avulso.end() ? it->second : nullptr;
-}
-
-void ChamaRotinaCertificado(const char* rotina, host::TF_CertificadoInspecao** form) {
-  CheckLoaded();
-  RotinaCertificado fn = RotinaImpressao(rotina);
-  if (!fn) Indisponivel(rotina);
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  fn(*form);
-}
-
-void ChamaRotinaCertificadoAvulso(const char* rotina, host::TF_CertificadoInspecaoAvulsa** form) {
-  CheckLoaded();
-  RotinaCertificadoAvulso fn = RotinaImpressaoAvulsa(rotina);
-  if (!fn) Indisponivel(rotina);
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  fn(*form);
-}
-
-void SetCriadorNotasFiscais(CriadorNotasFiscais criador) { Criador() = std::move(criador); }
-
-void SetRelogioLocal(std::shared_ptr<core::Clock> relogio) { RelogioLocal() = std::move(relogio); }
-
-core::TDateTime AgoraLocal() {
-  auto& c = RelogioLocal();
-  return c ? c->Now() : core::Now();
-}
-
-void ExibeNotasFiscais(ui::TForm* form, bool modal) {
-  if (!form) return;
-  if (!modal) {
-    form->Show();
-    return;
-  }
-  auto libera = [form]() {
-    if (F_NotasFiscais == form) F_NotasFiscais = nullptr;
-    form->Free();
-  };
-  try {
-    core::TDateTime servidor = RetornaDataServidor();
-    core::TDateTime local = AgoraLocal();
-    if (servidor - kToleranciaRelogio > local || servidor + kToleranciaRelogio < local)
-      ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::TMsgDlgType::mtWarning,
-                     ui::mbOK);
-    else
-      form->ShowModal();
-  } catch (...) {
-    libera();
-    throw;
-  }
-  libera();
-}
-
-}  // namespace nf
-
 // --- load routine -------------------------------------------------------------------
 
 namespace {
@@ -142,8 +32,11 @@ namespace {
 __attribute__((constructor)) void LibEntry() {
   try {
     nf::tms::RegisterSoapClients();
+    nf::RegistraFormularios();
+    nf::certificados::RegistraLayouts();
+    nf::guias::RegistraLayouts();
   } catch (...) {
-    // Registration failures surface when a client is used; the module loads.
+    // A unit that failed to register is missing when used; the module loads.
   }
   nf::CriaObjetosGlobais();
 }
@@ -191,7 +84,7 @@ NF_EXPORT void LibExit() {
 
 NF_EXPORT void Ex_F_NotasFiscais(void* /*ignored*/, bool modal) {
   nf::CheckLoaded();
-  auto& criador = nf::Criador();
+  const auto& criador = nf::CriadorNotasFiscaisInstalado();
   if (criador) {
     criador(ui::Application(), nf::F_NotasFiscais);
   } else {

@@ -1,0 +1,125 @@
+# The rooms of the tree (cmake/FolderDependencies.txt) and their include roots.
+#
+# Every target compiles against an include root of its own: a folder in the
+# build tree holding links to the rooms (or single headers) its code may use,
+# so that "#include "forms/X.h"" from runtime/ fails to compile instead of
+# passing review by chance.
+
+set(NF_ROOM_TABLE ${CMAKE_SOURCE_DIR}/cmake/FolderDependencies.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NF_ROOM_TABLE})
+
+# Reads the table into NF_ROOMS and NF_ROOM_DIRECT_<id>.
+function(nf_read_rooms)
+  file(STRINGS ${NF_ROOM_TABLE} _lines)
+  set(_rooms "")
+  foreach(line ${_lines})
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" _words "${line}")
+    list(POP_FRONT _words _room)
+    list(APPEND _rooms ${_room})
+    string(MAKE_C_IDENTIFIER "${_room}" _id)
+    set(NF_ROOM_DIRECT_${_id} "${_words}" PARENT_SCOPE)
+  endforeach()
+  set(NF_ROOMS ${_rooms} PARENT_SCOPE)
+endfunction()
+
+# The entries a room may include, with "platform" expanded and the closure
+# taken over the rooms it names.
+function(nf_room_allowed room out)
+  set(_todo ${room})
+  set(_seen "")
+  set(_allowed "")
+  while(_todo)
+    list(POP_FRONT _todo _r)
+    if(_r IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_r})
+    string(MAKE_C_IDENTIFIER "${_r}" _id)
+    foreach(e ${NF_ROOM_DIRECT_${_id}})
+      if(e STREQUAL "platform")
+        foreach(r ${NF_ROOMS})
+          if(r MATCHES "^platform/")
+            list(APPEND _allowed ${r})
+            list(APPEND _todo ${r})
+          endif()
+        endforeach()
+      elseif(e MATCHES "\\.h$")
+        list(APPEND _allowed ${e})
+      elseif(e IN_LIST NF_ROOMS)
+        list(APPEND _allowed ${e})
+        list(APPEND _todo ${e})
+      else()
+        message(FATAL_ERROR "${NF_ROOM_TABLE}: ${_r} names ${e}, which is not a room")
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES _allowed)
+  set(${out} ${_allowed} PARENT_SCOPE)
+endfunction()
+
+# Creates an include root named `name` holding links to `entries` (rooms or
+# single headers) and returns its path.
+function(nf_include_root name out)
+  set(_root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  file(REMOVE_RECURSE ${_root})
+  file(MAKE_DIRECTORY ${_root})
+  set(_entries ${ARGN})
+  list(REMOVE_DUPLICATES _entries)
+  # Folders first, then headers whose folder is not already linked whole.
+  foreach(e ${_entries})
+    if(NOT e MATCHES "\\.h$" AND EXISTS ${CMAKE_SOURCE_DIR}/${e})
+      get_filename_component(_parent ${_root}/${e} DIRECTORY)
+      file(MAKE_DIRECTORY ${_parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${e} ${_root}/${e} SYMBOLIC)
+    endif()
+  endforeach()
+  foreach(e ${_entries})
+    if(e MATCHES "\\.h$")
+      get_filename_component(_dir ${e} DIRECTORY)
+      if(NOT _dir IN_LIST _entries)
+        file(MAKE_DIRECTORY ${_root}/${_dir})
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${e} ${_root}/${e} SYMBOLIC)
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${_root} PARENT_SCOPE)
+endfunction()
+
+# Gives `target` the include root of `room` (its own files and what it may use).
+function(nf_room_includes target room)
+  nf_room_allowed(${room} _allowed)
+  string(MAKE_C_IDENTIFIER "${room}" _id)
+  nf_include_root(${_id} _root ${room} ${_allowed})
+  target_include_directories(${target} PRIVATE ${_root})
+endfunction()
+
+# The include root of a room's tests: the room's, plus the testkit's.
+function(nf_room_test_includes target room)
+  nf_room_allowed(${room} _allowed)
+  nf_room_allowed(testkit _kit)
+  string(MAKE_C_IDENTIFIER "${room}_tests" _id)
+  nf_include_root(${_id} _root ${room} ${_allowed} testkit ${_kit})
+  target_include_directories(${target} PRIVATE ${_root})
+endfunction()
+
+# The room a path of the tree (relative to the source folder) belongs to: the
+# longest room that is a prefix of it.
+function(nf_room_of path out)
+  set(_best "")
+  foreach(r ${NF_ROOMS})
+    if(path STREQUAL r OR path MATCHES "^${r}/")
+      string(LENGTH "${r}" _n)
+      string(LENGTH "${_best}" _b)
+      if(_n GREATER _b)
+        set(_best ${r})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${_best}" PARENT_SCOPE)
+endfunction()
+
+nf_read_rooms()

@@ -1,0 +1,10 @@
+// The forms unit's part of the module's load: the search dialogs' creators,
+// the report preview and the browse base's conference listing.
+#pragma once
+
+namespace nf {
+
+// Called once by the module's load routine, before the start block.
+void RegistraFormularios();
+
+}  // namespace nf

@@ -1,0 +1,196 @@
+// Every #include of the tree against the table of allowed folder
+// dependencies (cmake/FolderDependencies.txt): platform layers bottom-up,
+// subsystems on platform and runtime, sideways only where the table says,
+// the module's top above all.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The table as the build reads it: each room with what it may include
+// (rooms or single headers), "platform" standing for every platform layer.
+struct RoomTable {
+  std::vector<std::string> rooms;
+  std::map<std::string, std::vector<std::string>> direct;
+
+  static RoomTable Read(const fs::path& file) {
+    RoomTable t;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string room;
+      if (!(words >> room) || room[0] == '#') continue;
+      t.rooms.push_back(room);
+      auto& d = t.direct[room];
+      for (std::string w; words >> w;) d.push_back(w);
+    }
+    return t;
+  }
+
+  // The closure: what the room may include, directly or through the rooms
+  // it names.
+  std::set<std::string> Allowed(const std::string& room) const {
+    std::set<std::string> allowed{room}, seen;
+    std::vector<std::string> todo{room};
+    while (!todo.empty()) {
+      std::string r = todo.back();
+      todo.pop_back();
+      if (!seen.insert(r).second) continue;
+      auto it = direct.find(r);
+      if (it == direct.end()) continue;
+      for (const auto& e : it->second) {
+        if (e == "platform") {
+          for (const auto& p : rooms)
+            if (p.rfind("platform/", 0) == 0) allowed.insert(p), todo.push_back(p);
+        } else {
+          allowed.insert(e);
+          if (e.size() < 2 || e.substr(e.size() - 2) != ".h") todo.push_back(e);
+        }
+      }
+    }
+    return allowed;
+  }
+
+  // The longest room that is a prefix of `path` ("" when none is).
+  std::string RoomOf(const std::string& path) const {
+    std::string best;
+    for (const auto& r : rooms)
+      if ((path == r || path.rfind(r + "/", 0) == 0) && r.size() > best.size()) best = r;
+    return best;
+  }
+};
+
+struct Violation {
+  std::string file;
+  int line;
+  std::string include;
+  bool operator==(const Violation& o) const { return file == o.file && line == o.line && include == o.include; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Violation& v) {
+  return os << v.file << ":" << v.line << " includes \"" << v.include << "\"";
+}
+
+bool Allows(const std::set<std::string>& allowed, const std::string& include) {
+  for (const auto& a : allowed)
+    if (include == a || include.rfind(a + "/", 0) == 0) return true;
+  return false;
+}
+
+// Every quoted include of the sources below `root` that names a file of the
+// tree ("room/...") and that the including file's room may not use. A test
+// file may also use the testkit; includes of its own folder are local.
+std::vector<Violation> Check(const fs::path& root, const RoomTable& table) {
+  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+  std::vector<Violation> out;
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name == ".git" || name.rfind("build", 0) == 0)) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (it->is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) {
+    const std::string rel = fs::relative(f, root).generic_string();
+    const std::string room = table.RoomOf(rel);
+    if (room.empty()) {
+      out.push_back({rel, 0, "(a file outside every room)"});
+      continue;
+    }
+    const bool isTest = rel.find("/tests/") != std::string::npos;
+    std::set<std::string> allowed = table.Allowed(room);
+    if (isTest)
+      for (const auto& k : table.Allowed("testkit")) allowed.insert(k);
+    std::ifstream in(f);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      std::smatch m;
+      if (!std::regex_search(line, m, kInclude)) continue;
+      const std::string inc = m[1];
+      if (inc.find('/') == std::string::npos) continue;  // a header beside the file
+      if (table.RoomOf(inc).empty()) continue;           // not a file of the tree
+      if (!Allows(allowed, inc)) out.push_back({rel, n, inc});
+    }
+  }
+  return out;
+}
+
+fs::path SourceDir() { return fs::path(NF_SOURCE_DIR); }
+
+TEST(FolderDependencies, EveryIncludeOfTheTreeIsAllowedByTheTable) {
+  RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
+  ASSERT_FALSE(table.rooms.empty());
+  std::vector<Violation> v = Check(SourceDir(), table);
+  // The scripts and cmake folders hold no C++ of the module.
+  v.erase(std::remove_if(v.begin(), v.end(),
+                         [](const Violation& x) { return x.file.rfind("cmake/", 0) == 0; }),
+          v.end());
+  EXPECT_TRUE(v.empty()) << ::testing::PrintToString(v);
+}
+
+TEST(FolderDependencies, TheTableNamesOnlyFoldersAndHeadersOfTheTree) {
+  RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
+  for (const auto& [room, entries] : table.direct)
+    for (const auto& e : entries) {
+      if (e == "platform") continue;
+      bool header = e.size() > 2 && e.substr(e.size() - 2) == ".h";
+      if (header)
+        EXPECT_TRUE(fs::is_regular_file(SourceDir() / e)) << room << " names " << e;
+      else
+        EXPECT_NE(std::find(table.rooms.begin(), table.rooms.end(), e), table.rooms.end())
+            << room << " names " << e << ", which is not a room";
+    }
+}
+
+// A small tree with the real table and planted includes: the upward and
+// sideways ones are found, the allowed ones (through the closure, a single
+// header, the testkit from a test, a local header) are not.
+TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
+  const fs::path root = fs::temp_directory_path() / ("nf-rooms-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel) << text;
+  };
+  write("runtime/Rotina.cpp", "#include \"runtime/Library.h\"\n#include \"forms/Listagem.h\"\n");
+  write("runtime/tests/RotinaTest.cpp", "#include \"testkit/DbFixture.h\"\n#include \"Local.h\"\n");
+  write("permits/Guia.cpp", "// a permit\n#include \"runtime/Library.h\"\n#include \"certificates/LayoutGrande.h\"\n");
+  write("certificates/Certificado.cpp", "#include \"permits/LayoutsGrandes.h\"\n");
+  write("platform/db/Base.cpp",
+        "#include \"platform/host/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
+  write("platform/core/Nucleo.cpp", "  #  include \"platform/ui/Form.h\"\n#include <string>\n");
+  write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
+  write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/Registro.h\"\n");
+
+  RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
+  std::vector<Violation> v = Check(root, table);
+  fs::remove_all(root);
+  std::vector<Violation> expected{
+      {"certificates/Certificado.cpp", 1, "permits/LayoutsGrandes.h"},
+      {"edoc/Manager.cpp", 1, "module/Exports.h"},
+      {"platform/core/Nucleo.cpp", 1, "platform/ui/Form.h"},
+      {"platform/db/Base.cpp", 2, "platform/host/CertificadoInspecao.h"},
+      {"runtime/Rotina.cpp", 2, "forms/Listagem.h"},
+  };
+  EXPECT_EQ(v, expected);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The module's exports as a host finds them: by name, with dlsym, in the
+// module library (NF_MODULE_PATH). Tests of the subsystems call the exports
+// through these, as a host does, instead of seeing the module's top.
+//
+// The library stays loaded for the rest of the test program once any of
+// these is first called. A missing export fails the calling test with its
+// name.
+#pragma once
+#include "platform/host/SessionHandle.h"
+
+namespace testkit::modulo {
+
+void DBSync(void* applicationHandle, host::SessionHandle* session);
+void LibExit();
+void Ex_F_NotasFiscais(void* ignored, bool modal);
+
+// The address of the export `name`; throws std::runtime_error naming it when
+// the module has no such export.
+void* Export(const char* name);
+
+}  // namespace testkit::modulo
