@@ -44,7 +44,7 @@ public:
       data_ = core::Date();
 
     observacao_ = LeObservacao();
-    b_ = LinhasObservacao(static_cast<int>(core::Length(observacao_)), l_.largura);
+    b_ = LinhasObservacao(static_cast<int>(core::Length(observacao_)), l_.larguraObservacao);
     limite_ = primeira + N - 1 - b_;
     linha_ = primeira;
 
@@ -60,12 +60,12 @@ public:
                      itens.FieldByName("SEQUENCIAL_PEDIDO").AsInteger(),
                      itens.FieldByName("SEQUENCIAL_PRODUTO").AsInteger());
       if (impressos_ + b_ > N && linha_ - primeira == N) NovaPagina(qbItens);
-      ImpF(linha_, g_->colDescricao, itens.FieldByName("DESCRICAO").AsString());
+      ImpF(linha_, g_->colunaDescricao, itens.FieldByName("DESCRICAO").AsString());
       double peso = itens.FieldByName("PESO").AsFloat();
       double quantidade = itens.FieldByName("QUANTIDADE").AsFloat();
-      ImpF(linha_, g_->colPeso, FormataPeso(peso));
-      ImpF(linha_, g_->colQuantidade, FormataQuantidade(quantidade, 10));
-      ImpF(linha_, g_->colNatureza, itens.FieldByName("NATUREZA_VOLUME").AsString());
+      ImpF(linha_, g_->colunaPeso, FormataPeso(peso));
+      ImpF(linha_, g_->colunaQuantidade, FormataQuantidade(quantidade, 10));
+      ImpF(linha_, g_->colunaNaturezaVolume, itens.FieldByName("NATUREZA_VOLUME").AsString());
       quantidadePagina_ += quantidade;
       pesoPagina_ += peso;
       itens.Next();
@@ -82,7 +82,7 @@ public:
       // A text that the first reading did not see has no rows yet: reserve
       // them at the foot of the last page, as the first reading would have.
       if (b_ == 0 && !observacao_.empty()) {
-        b_ = LinhasObservacao(static_cast<int>(core::Length(observacao_)), l_.largura);
+        b_ = LinhasObservacao(static_cast<int>(core::Length(observacao_)), l_.larguraObservacao);
         limite_ = primeira + N - 1 - b_;
       }
     }
@@ -92,7 +92,7 @@ public:
         NovaPagina(qbObservacao);
         if (b_ > 0) limite_ = primeira + N - 1 - b_;
       } else if (linha_ <= limite_) {
-        ImpF(linha_, g_->colDescricao, Replica("x", l_.largura));
+        ImpF(linha_, g_->colunaDescricao, Replica("x", l_.larguraObservacao));
         ++linha_;
       } else {
         LinhaObservacao();
@@ -117,8 +117,8 @@ private:
   }
 
   void LinhaObservacao() {
-    ImpF(linha_, g_->colDescricao, RemoveChar(f_, core::Trim(core::Copy(observacao_, 1, l_.largura))));
-    observacao_ = core::Delete(observacao_, 1, l_.largura);
+    ImpF(linha_, g_->colunaDescricao, RemoveChar(f_, core::Trim(core::Copy(observacao_, 1, l_.larguraObservacao))));
+    observacao_ = core::Delete(observacao_, 1, l_.larguraObservacao);
     ++linha_;
   }
 
@@ -130,8 +130,8 @@ private:
     quantidadePagina_ = 0;
   }
 
-  Posicao Pos(ItemRodape item, Quebra quebra, int dados) const {
-    Posicao p = g_->rodape[item];
+  Posicao Pos(Posicao PosicoesRodape::*item, Quebra quebra, int dados) const {
+    Posicao p = g_->rodape.*item;
     int variante = comestivel_ ? vrComestivel : vrNaoComestivel;
     for (const auto& a : l_.ajustes)
       if (a.item == item && (a.variantes & variante) && (a.quebras & quebra) && (a.dados < 0 || a.dados == dados))
@@ -147,24 +147,25 @@ private:
         dados = f_.Q_Verifica_Imprime_Dados->FieldByName("IMPRIME_DADOS_CERTIFICADO").AsFloat() == 1 ? 1 : 0;
         break;
       }
-    auto put = [&](ItemRodape item, const std::string& texto) {
+    auto put = [&](Posicao PosicoesRodape::*item, const std::string& texto) {
       Posicao p = Pos(item, quebra, dados);
       ImpF(p.linha, p.coluna, texto);
     };
     auto coluna = [&](const char* nome) { return r.FieldByName(nome).AsString(); };
     bool transferencia = f_.CheckBox2->Checked();
+    using R = PosicoesRodape;
 
-    put(rdNotas, !f_.edit_notas->Text().empty() ? f_.edit_notas->Text() : coluna("NOTAS"));
-    put(rdSerie, f_.edSerie->Text());
-    put(rdPeso, FormataPeso(pesoPagina_));
-    put(rdQuantidade, FormataQuantidade(quantidadePagina_, 10));
-    if (f_.edGrau1->Text() != "0") put(rdTemperatura, f_.edGrau1->Text() + " " + f_.edGrau2->Text());
-    put(rdPontoEmbarque, transferencia ? f_.edtPontoEmbarque->Text() : coluna("PONTO_EMBARQUE"));
-    put(rdRemetente, transferencia ? f_.edtRemetente->Text() : remetente_);
-    put(rdMarca, transferencia ? f_.edtMarca->Text() : coluna("MARCA"));
-    put(rdConsignatario, !f_.edit_consignatario->Text().empty() ? f_.edit_consignatario->Text()
-                         : f_.ImprimeDiversos                   ? std::string("DIVERSOS")
-                                                                : consignatario_);
+    put(&R::notas, !f_.edit_notas->Text().empty() ? f_.edit_notas->Text() : coluna("NOTAS"));
+    put(&R::serie, f_.edSerie->Text());
+    put(&R::peso, FormataPeso(pesoPagina_));
+    put(&R::quantidade, FormataQuantidade(quantidadePagina_, 10));
+    if (f_.edGrau1->Text() != "0") put(&R::temperatura, f_.edGrau1->Text() + " " + f_.edGrau2->Text());
+    put(&R::pontoEmbarque, transferencia ? f_.edtPontoEmbarque->Text() : coluna("PONTO_EMBARQUE"));
+    put(&R::remetente, transferencia ? f_.edtRemetente->Text() : remetente_);
+    put(&R::marca, transferencia ? f_.edtMarca->Text() : coluna("MARCA"));
+    put(&R::consignatario, !f_.edit_consignatario->Text().empty() ? f_.edit_consignatario->Text()
+                           : f_.ImprimeDiversos                   ? std::string("DIVERSOS")
+                                                                  : consignatario_);
     std::string origem;
     if (transferencia)
       origem = f_.edtEstabelecimentoOrigem->Text();
@@ -174,21 +175,21 @@ private:
       origem = "SIF - " + f_.EdtSIF->Text();
     else
       origem = "SIF - " + coluna("SIF");
-    put(rdOrigem, origem);
-    put(rdEmbarcador, transferencia ? f_.edtEmbarcador->Text() : embarcador_);
-    put(rdVeiculo, "ROD: " + coluna(l_.colunaVeiculo.c_str()));
-    put(rdDestino, !f_.edit_destino->Text().empty() ? f_.edit_destino->Text()
-                   : f_.ImprimeDiversos             ? std::string("DIVERSOS")
-                                                    : coluna("DESTINO"));
+    put(&R::origem, origem);
+    put(&R::embarcador, transferencia ? f_.edtEmbarcador->Text() : embarcador_);
+    put(&R::veiculo, "ROD: " + coluna(l_.campoVeiculo.c_str()));
+    put(&R::destino, !f_.edit_destino->Text().empty() ? f_.edit_destino->Text()
+                     : f_.ImprimeDiversos             ? std::string("DIVERSOS")
+                                                      : coluna("DESTINO"));
     core::TDateTime hora = f_.AdrockDateTimeEdit3->Time();
-    if (hora != 0) put(rdHoraLacre, core::TimeToStr(hora));
-    put(rdLacre, coluna("NUMERO_LACRE"));
+    if (hora != 0) put(&R::horaLacre, core::TimeToStr(hora));
+    put(&R::lacre, coluna("NUMERO_LACRE"));
     double vias = static_cast<double>(f_.edVias->Value());
-    if (vias > 0) put(rdVias, FormataVias(vias));
-    put(rdCidade, AlinhaDireita(f_.Q_Empresa->FieldByName("CIDADE").AsString(), 30));
-    put(rdDia, DiaData(data_));
-    put(rdMes, MesData(data_));
-    put(rdAno, AnoData(data_));
+    if (vias > 0) put(&R::vias, FormataVias(vias));
+    put(&R::cidade, AlinhaDireita(f_.Q_Empresa->FieldByName("CIDADE").AsString(), 30));
+    put(&R::dia, DiaData(data_));
+    put(&R::mes, MesData(data_));
+    put(&R::ano, AnoData(data_));
   }
 
   host::TF_CertificadoInspecao& f_;

@@ -17,7 +17,6 @@
 // and a text that appears only on the second reading gets its lines reserved
 // at the foot of the last page.
 #pragma once
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,14 +27,14 @@
 
 namespace nf::certificados {
 
-// Footer items, in their printing order.
-enum ItemRodape {
-  rdNotas, rdSerie, rdPeso, rdQuantidade, rdTemperatura, rdPontoEmbarque, rdRemetente, rdMarca,
-  rdConsignatario, rdOrigem, rdEmbarcador, rdVeiculo, rdDestino, rdHoraLacre, rdLacre, rdVias,
-  rdCidade, rdDia, rdMes, rdAno, kItensRodape
+// Where each footer item prints, in the footer's printing order.
+struct PosicoesRodape {
+  Posicao notas{}, serie{}, peso{}, quantidade{}, temperatura{};
+  Posicao pontoEmbarque{}, remetente{}, marca{}, consignatario{};
+  Posicao origem{}, embarcador{}, veiculo{}, destino{};
+  Posicao horaLacre{}, lacre{}, vias{};
+  Posicao cidade{}, dia{}, mes{}, ano{};
 };
-
-using Rodape = std::array<Posicao, kItensRodape>;
 
 // Which page break a footer closes.
 enum Quebra : int { qbItens = 1, qbObservacao = 2, qbUltima = 4, qbTodas = 7 };
@@ -46,17 +45,17 @@ struct AjusteRodape {
   int variantes = vrAmbas;
   int quebras = qbTodas;
   int dados = -1;  // IMPRIME_DADOS_CERTIFICADO: -1 any, 0 not 1, 1
-  ItemRodape item = rdNotas;
-  Posicao posicao;
+  Posicao PosicoesRodape::*item = &PosicoesRodape::notas;
+  Posicao posicao{};
 };
 
 struct Geometria {
   int primeiraLinha = 0;
   int linhasItens = 0;  // N
-  // Item line columns: DESCRICAO (also observation and filler), PESO,
-  // QUANTIDADE, NATUREZA_VOLUME.
-  int colDescricao = 0, colPeso = 0, colQuantidade = 0, colNatureza = 0;
-  Rodape rodape{};
+  // Columns of the item line; the description's is also the observation's
+  // and the filler's.
+  int colunaDescricao = 0, colunaPeso = 0, colunaQuantidade = 0, colunaNaturezaVolume = 0;
+  PosicoesRodape rodape{};
 };
 
 struct PaginaRDprint {
@@ -66,22 +65,22 @@ struct PaginaRDprint {
 };
 
 struct LayoutGrande {
-  Geometria comestivel, naoComestivel;
-  int colunaBase = 0;
-  int largura = 120;  // W: characters per observation and filler line
+  Geometria comestivel{}, naoComestivel{};
+  int colunaBase = 0;  // added to every column
+  int larguraObservacao = 120;  // W: characters per observation and filler line
   // The date when edit_data_emissao holds none: DATA_EMISSAO of the first
   // row, else today's date.
   bool dataEmissaoPadrao = false;
   // Stamp the lots of every item row before it prints, else once, for the
   // first row's order and product, before the first item.
   bool carimboPorItem = false;
-  TagsCarimbo tagsCarimbo;
+  TagsCarimbo tagsCarimbo{};
   EstiloComestivel estiloComestivel = EstiloComestivel::Alinhado;
-  std::string tagComestivel;
-  std::string colunaVeiculo = "PLACAS";
-  std::vector<AjusteRodape> ajustes;
+  std::string tagComestivel{};
+  std::string campoVeiculo = "PLACAS";  // item dataset column after "ROD: "
+  std::vector<AjusteRodape> ajustes{};
   // Page properties set on RDprint1 before the edible check; they stay set.
-  std::optional<PaginaRDprint> pagina;
+  std::optional<PaginaRDprint> pagina{};
 };
 
 // Prints one run of the layout on form.RDprint1; see the file comment.

@@ -63,8 +63,8 @@ bool VerificaComestivel(host::TF_CertificadoInspecao& form, const std::vector<st
 // order under key 0 of the key list.
 enum class EscopoCarimbo { PedidoProduto, Selecao };
 struct TagsCarimbo {
-  std::string select;  // after the loop query's SELECT
-  std::string update;  // after UPDATE
+  std::string select{};  // after the loop query's SELECT
+  std::string update{};  // after UPDATE
 };
 
 std::vector<std::string> LinhasCarimbo(EscopoCarimbo escopo, const TagsCarimbo& tags = {});

@@ -9,28 +9,163 @@ using namespace certificados;
 
 namespace {
 
-// Footer items in the order notas, serie, peso, qtde, temp, ponto, remet,
-// marca, consig, origem, embarc, veiculo, destino, hora, lacre, vias, cidade,
-// dia, mes, ano.
-const Rodape kNebrascoComestivel{{{36, 30}, {36, 60}, {36, 80}, {36, 103}, {36, 122}, {38, 37}, {38, 107},
-                                  {40, 37}, {40, 107}, {42, 49}, {42, 107}, {44, 37}, {44, 107}, {47, 49},
-                                  {47, 107}, {49, 104}, {51, 64}, {51, 101}, {51, 115}, {51, 150}}};
-const Rodape kNebrascoNaoComestivel{{{35, 30}, {35, 60}, {35, 80}, {35, 103}, {35, 122}, {37, 37}, {37, 107},
-                                     {39, 37}, {39, 107}, {42, 49}, {42, 107}, {44, 36}, {44, 107}, {46, 49},
-                                     {46, 107}, {48, 104}, {50, 64}, {50, 101}, {50, 115}, {50, 150}}};
-const Rodape kEstrelo{{{29, 30}, {29, 60}, {29, 85}, {29, 106}, {29, 132}, {33, 37}, {33, 107}, {35, 37},
-                       {35, 107}, {37, 40}, {37, 107}, {39, 34}, {39, 107}, {41, 49}, {41, 107}, {43, 85},
-                       {47, 64}, {47, 101}, {47, 117}, {47, 150}}};
-const Rodape kPalvera{{{35, 30}, {35, 60}, {35, 80}, {35, 103}, {35, 122}, {37, 37}, {37, 106}, {39, 37},
-                       {39, 106}, {41, 49}, {41, 106}, {43, 36}, {43, 106}, {45, 49}, {45, 106}, {47, 99},
-                       {50, 64}, {50, 101}, {50, 115}, {50, 150}}};
-const Rodape kLumbrava{{{33, 25}, {33, 48}, {33, 75}, {33, 93}, {33, 122}, {36, 29}, {36, 90}, {38, 29},
-                        {38, 90}, {40, 39}, {40, 90}, {42, 32}, {42, 90}, {44, 49}, {44, 90}, {46, 88},
-                        {49, 40}, {49, 80}, {49, 90}, {49, 130}}};
+constexpr Geometria kNebrascoComestivel{
+    .primeiraLinha = 17,
+    .linhasItens = 18,
+    .colunaDescricao = 8,
+    .colunaPeso = 80,
+    .colunaQuantidade = 103,
+    .colunaNaturezaVolume = 122,
+    .rodape = {.notas = {.linha = 36, .coluna = 30},
+               .serie = {.linha = 36, .coluna = 60},
+               .peso = {.linha = 36, .coluna = 80},
+               .quantidade = {.linha = 36, .coluna = 103},
+               .temperatura = {.linha = 36, .coluna = 122},
+               .pontoEmbarque = {.linha = 38, .coluna = 37},
+               .remetente = {.linha = 38, .coluna = 107},
+               .marca = {.linha = 40, .coluna = 37},
+               .consignatario = {.linha = 40, .coluna = 107},
+               .origem = {.linha = 42, .coluna = 49},
+               .embarcador = {.linha = 42, .coluna = 107},
+               .veiculo = {.linha = 44, .coluna = 37},
+               .destino = {.linha = 44, .coluna = 107},
+               .horaLacre = {.linha = 47, .coluna = 49},
+               .lacre = {.linha = 47, .coluna = 107},
+               .vias = {.linha = 49, .coluna = 104},
+               .cidade = {.linha = 51, .coluna = 64},
+               .dia = {.linha = 51, .coluna = 101},
+               .mes = {.linha = 51, .coluna = 115},
+               .ano = {.linha = 51, .coluna = 150}},
+};
+
+constexpr Geometria kNebrascoNaoComestivel{
+    .primeiraLinha = 17,
+    .linhasItens = 17,
+    .colunaDescricao = 8,
+    .colunaPeso = 80,
+    .colunaQuantidade = 103,
+    .colunaNaturezaVolume = 122,
+    .rodape = {.notas = {.linha = 35, .coluna = 30},
+               .serie = {.linha = 35, .coluna = 60},
+               .peso = {.linha = 35, .coluna = 80},
+               .quantidade = {.linha = 35, .coluna = 103},
+               .temperatura = {.linha = 35, .coluna = 122},
+               .pontoEmbarque = {.linha = 37, .coluna = 37},
+               .remetente = {.linha = 37, .coluna = 107},
+               .marca = {.linha = 39, .coluna = 37},
+               .consignatario = {.linha = 39, .coluna = 107},
+               .origem = {.linha = 42, .coluna = 49},
+               .embarcador = {.linha = 42, .coluna = 107},
+               .veiculo = {.linha = 44, .coluna = 36},
+               .destino = {.linha = 44, .coluna = 107},
+               .horaLacre = {.linha = 46, .coluna = 49},
+               .lacre = {.linha = 46, .coluna = 107},
+               .vias = {.linha = 48, .coluna = 104},
+               .cidade = {.linha = 50, .coluna = 64},
+               .dia = {.linha = 50, .coluna = 101},
+               .mes = {.linha = 50, .coluna = 115},
+               .ano = {.linha = 50, .coluna = 150}},
+};
+
+// Both variants.
+constexpr Geometria kEstrelo{
+    .primeiraLinha = 17,
+    .linhasItens = 12,
+    .colunaDescricao = 8,
+    .colunaPeso = 85,
+    .colunaQuantidade = 106,
+    .colunaNaturezaVolume = 130,
+    .rodape = {.notas = {.linha = 29, .coluna = 30},
+               .serie = {.linha = 29, .coluna = 60},
+               .peso = {.linha = 29, .coluna = 85},
+               .quantidade = {.linha = 29, .coluna = 106},
+               .temperatura = {.linha = 29, .coluna = 132},
+               .pontoEmbarque = {.linha = 33, .coluna = 37},
+               .remetente = {.linha = 33, .coluna = 107},
+               .marca = {.linha = 35, .coluna = 37},
+               .consignatario = {.linha = 35, .coluna = 107},
+               .origem = {.linha = 37, .coluna = 40},
+               .embarcador = {.linha = 37, .coluna = 107},
+               .veiculo = {.linha = 39, .coluna = 34},
+               .destino = {.linha = 39, .coluna = 107},
+               .horaLacre = {.linha = 41, .coluna = 49},
+               .lacre = {.linha = 41, .coluna = 107},
+               .vias = {.linha = 43, .coluna = 85},
+               .cidade = {.linha = 47, .coluna = 64},
+               .dia = {.linha = 47, .coluna = 101},
+               .mes = {.linha = 47, .coluna = 117},
+               .ano = {.linha = 47, .coluna = 150}},
+};
+
+// Both variants.
+constexpr Geometria kPalvera{
+    .primeiraLinha = 16,
+    .linhasItens = 18,
+    .colunaDescricao = 8,
+    .colunaPeso = 80,
+    .colunaQuantidade = 103,
+    .colunaNaturezaVolume = 122,
+    .rodape = {.notas = {.linha = 35, .coluna = 30},
+               .serie = {.linha = 35, .coluna = 60},
+               .peso = {.linha = 35, .coluna = 80},
+               .quantidade = {.linha = 35, .coluna = 103},
+               .temperatura = {.linha = 35, .coluna = 122},
+               .pontoEmbarque = {.linha = 37, .coluna = 37},
+               .remetente = {.linha = 37, .coluna = 106},
+               .marca = {.linha = 39, .coluna = 37},
+               .consignatario = {.linha = 39, .coluna = 106},
+               .origem = {.linha = 41, .coluna = 49},
+               .embarcador = {.linha = 41, .coluna = 106},
+               .veiculo = {.linha = 43, .coluna = 36},
+               .destino = {.linha = 43, .coluna = 106},
+               .horaLacre = {.linha = 45, .coluna = 49},
+               .lacre = {.linha = 45, .coluna = 106},
+               .vias = {.linha = 47, .coluna = 99},
+               .cidade = {.linha = 50, .coluna = 64},
+               .dia = {.linha = 50, .coluna = 101},
+               .mes = {.linha = 50, .coluna = 115},
+               .ano = {.linha = 50, .coluna = 150}},
+};
+
+// Both variants; every column moves by the layout's base column.
+constexpr Geometria kLumbrava{
+    .primeiraLinha = 17,
+    .linhasItens = 14,
+    .colunaDescricao = 8,
+    .colunaPeso = 75,
+    .colunaQuantidade = 93,
+    .colunaNaturezaVolume = 115,
+    .rodape = {.notas = {.linha = 33, .coluna = 25},
+               .serie = {.linha = 33, .coluna = 48},
+               .peso = {.linha = 33, .coluna = 75},
+               .quantidade = {.linha = 33, .coluna = 93},
+               .temperatura = {.linha = 33, .coluna = 122},
+               .pontoEmbarque = {.linha = 36, .coluna = 29},
+               .remetente = {.linha = 36, .coluna = 90},
+               .marca = {.linha = 38, .coluna = 29},
+               .consignatario = {.linha = 38, .coluna = 90},
+               .origem = {.linha = 40, .coluna = 39},
+               .embarcador = {.linha = 40, .coluna = 90},
+               .veiculo = {.linha = 42, .coluna = 32},
+               .destino = {.linha = 42, .coluna = 90},
+               .horaLacre = {.linha = 44, .coluna = 49},
+               .lacre = {.linha = 44, .coluna = 90},
+               .vias = {.linha = 46, .coluna = 88},
+               .cidade = {.linha = 49, .coluna = 40},
+               .dia = {.linha = 49, .coluna = 80},
+               .mes = {.linha = 49, .coluna = 90},
+               .ano = {.linha = 49, .coluna = 130}},
+};
 
 // The last page of the edible variant moves its year two columns left when
 // the company prints its certificate data.
-AjusteRodape AnoDados(int linha) { return {vrComestivel, qbUltima, 1, rdAno, {linha, 148}}; }
+AjusteRodape AnoDados(int linha) {
+  return {.variantes = vrComestivel,
+          .quebras = qbUltima,
+          .dados = 1,
+          .item = &PosicoesRodape::ano,
+          .posicao = {.linha = linha, .coluna = 148}};
+}
 
 void Imprime(host::TF_CertificadoInspecao*& form, const LayoutGrande& layout) {
   if (!form) throw core::Exception("O formulário do certificado não foi informado.");
@@ -40,53 +175,66 @@ void Imprime(host::TF_CertificadoInspecao*& form, const LayoutGrande& layout) {
 }  // namespace
 
 const LayoutGrande& LayoutGuiaNebrasco() {
-  static const LayoutGrande layout = [] {
-    LayoutGrande l;
-    l.comestivel = {17, 18, 8, 80, 103, 122, kNebrascoComestivel};
-    l.naoComestivel = {17, 17, 8, 80, 103, 122, kNebrascoNaoComestivel};
-    l.ajustes = {AnoDados(51)};
-    return l;
-  }();
+  static const LayoutGrande layout{
+      .comestivel = kNebrascoComestivel,
+      .naoComestivel = kNebrascoNaoComestivel,
+      .ajustes = {AnoDados(51)},
+  };
   return layout;
 }
 
 const LayoutGrande& LayoutGuiaNebrascoEstrelo() {
-  static const LayoutGrande layout = [] {
-    LayoutGrande l;
-    l.comestivel = l.naoComestivel = {17, 12, 8, 85, 106, 130, kEstrelo};
-    l.colunaVeiculo = "PLACA_VEICULO";
-    l.ajustes = {AnoDados(47), {vrNaoComestivel, qbItens | qbUltima, -1, rdVeiculo, {39, 37}}};
-    return l;
-  }();
+  static const LayoutGrande layout{
+      .comestivel = kEstrelo,
+      .naoComestivel = kEstrelo,
+      .campoVeiculo = "PLACA_VEICULO",
+      .ajustes = {AnoDados(47),
+                  // Inedible: the vehicle moves right on pages broken by items and on the last page.
+                  {.variantes = vrNaoComestivel,
+                   .quebras = qbItens | qbUltima,
+                   .item = &PosicoesRodape::veiculo,
+                   .posicao = {.linha = 39, .coluna = 37}}},
+  };
   return layout;
 }
 
 const LayoutGrande& LayoutGuiaNebrascoPalvera() {
-  static const LayoutGrande layout = [] {
-    LayoutGrande l;
-    l.comestivel = l.naoComestivel = {16, 18, 8, 80, 103, 122, kPalvera};
-    l.tagComestivel = "/*PRG# 8273*/";
-    l.tagsCarimbo = {"/*PRG# 8273*/", "/*PRG# 8273*/"};
-    l.ajustes = {AnoDados(50),
-                 {vrComestivel, qbObservacao, -1, rdCidade, {51, 64}},
-                 {vrComestivel, qbObservacao, -1, rdDia, {51, 101}},
-                 {vrComestivel, qbObservacao, -1, rdMes, {51, 115}},
-                 {vrComestivel, qbObservacao, -1, rdAno, {51, 150}}};
-    return l;
-  }();
+  static const LayoutGrande layout{
+      .comestivel = kPalvera,
+      .naoComestivel = kPalvera,
+      .tagsCarimbo = {.select = "/*PRG# 8273*/", .update = "/*PRG# 8273*/"},
+      .tagComestivel = "/*PRG# 8273*/",
+      .ajustes = {AnoDados(50),
+                  // Edible: a page broken by the observation has its city and date a line lower.
+                  {.variantes = vrComestivel,
+                   .quebras = qbObservacao,
+                   .item = &PosicoesRodape::cidade,
+                   .posicao = {.linha = 51, .coluna = 64}},
+                  {.variantes = vrComestivel,
+                   .quebras = qbObservacao,
+                   .item = &PosicoesRodape::dia,
+                   .posicao = {.linha = 51, .coluna = 101}},
+                  {.variantes = vrComestivel,
+                   .quebras = qbObservacao,
+                   .item = &PosicoesRodape::mes,
+                   .posicao = {.linha = 51, .coluna = 115}},
+                  {.variantes = vrComestivel,
+                   .quebras = qbObservacao,
+                   .item = &PosicoesRodape::ano,
+                   .posicao = {.linha = 51, .coluna = 150}}},
+  };
   return layout;
 }
 
 const LayoutGrande& LayoutGuiaLumbrava() {
-  static const LayoutGrande layout = [] {
-    LayoutGrande l;
-    l.comestivel = l.naoComestivel = {17, 14, 8, 75, 93, 115, kLumbrava};
-    l.colunaBase = -7;
-    l.largura = 131;
-    l.dataEmissaoPadrao = true;
-    l.pagina = PaginaRDprint{48, 136, print::Oito, print::S17cpp};
-    return l;
-  }();
+  static const LayoutGrande layout{
+      .comestivel = kLumbrava,
+      .naoComestivel = kLumbrava,
+      .colunaBase = -7,
+      .larguraObservacao = 131,
+      .dataEmissaoPadrao = true,
+      .pagina = PaginaRDprint{.linhas = 48, .colunas = 136, .lpp = print::Oito, .fonte = print::S17cpp},
+  };
   return layout;
 }
 

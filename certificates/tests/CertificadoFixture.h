@@ -35,7 +35,7 @@ inline db::Bind B(const char* name, core::Variant v) {
 struct PedidoTeste {
   int64_t pedido = 0;
   int itens = 1;
-  std::string observacao;
+  std::string observacao{};
   int comestivel = 1;  // -1: the invoice carries no product row at all
   int cliente = 10;
 };

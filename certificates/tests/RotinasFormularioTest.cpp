@@ -86,6 +86,43 @@ TEST_F(RotinasTest, PalveraFooterAtItsRowsWithTheYearsLastDigit) {
   EXPECT_EQ(form->Col, 2);
 }
 
+TEST_F(RotinasTest, DataFootersTakeOnlyPalverasBrandFromTheTransferSwitch) {
+  Pedido({5001, 1});
+  struct Linha {
+    int linha, coluna;
+    std::string texto;
+  };
+  struct Caso {
+    const char* nome;
+    void (*rotina)(host::TF_CertificadoInspecao&);
+    std::vector<Linha> linhas;
+  } casos[] = {
+      {"Palvera",
+       ImprimeTotaisGuiaTransitoPalvera,
+       {{29, 40, Campos(40, {{40, "CAMPO GRANDE - MS"}, {104, "NEBRASCO ALIMENTOS S/A"}})},
+        {30, 40, Campos(40, {{40, "MARCA DIGITADA"}, {104, "MERCADO SUL"}})},
+        {31, 40, Campos(40, {{40, " - S.I.F 1234"}, {104, "NEBRASCO ALIMENTOS S/A"}})}}},
+      {"DadosCertificado",
+       ImprimeTotaisGuiaTransitoDadosCertificado,
+       {{25, 31, Campos(31, {{31, "CAMPO GRANDE - MS"}, {95, "NEBRASCO ALIMENTOS S/A"}})},
+        {26, 31, Campos(31, {{31, "VERRASCO"}, {95, "MERCADO SUL"}})},
+        {28, 31, Campos(31, {{31, "VERRASCO - S.I.F 1234"}, {95, "NEBRASCO ALIMENTOS S/A"}})}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Preenche({.campos = {{"CheckBox2", "1"},
+                         {"edtMarca", "MARCA DIGITADA"},
+                         {"edtPontoEmbarque", "PONTO DIGITADO"},
+                         {"edtRemetente", "REMETENTE DIGITADO"},
+                         {"edtEstabelecimentoOrigem", "ORIGEM DIGITADA"},
+                         {"edtEmbarcador", "EMBARCADOR DIGITADO"}}});
+    form->RDprint1->Abortar();
+    form->RDprint1->Abrir();
+    c.rotina(*form);
+    for (const auto& l : c.linhas) EXPECT_EQ(Em(1, l.linha, l.coluna), l.texto) << l.linha;
+  }
+}
+
 TEST_F(RotinasTest, QuelmarFooterListsEverySifFiveColumnsApartAndRestoresCol) {
   Pedido({5001, 2});
   Preenche();
