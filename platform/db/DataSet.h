@@ -281,7 +281,7 @@ private:
     TUpdateStatus status = TUpdateStatus::usUnmodified;
     int64_t id = 0;
   };
-  struct FilterNode;
+  struct FilterNode;  // a compiled Filter (DataSetFilter.cpp)
   struct CalcFieldDef { std::string name; TFieldType type; int size; };
 
   bool Accepts(Record& r);

@@ -1,0 +1,311 @@
+// This file holds the translation of DDL: CREATE TABLE (with the CHECKs that
+// give Oracle's size errors), CREATE INDEX, CREATE VIEW (with the Oracle types
+// of its columns kept aside), sequences as rows of "ORA$SEQUENCES", ALTER
+// TABLE ADD, DROP and TRUNCATE.
+#include "platform/db/oracle/TranslatorParser.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace db::oracle::translator {
+
+// The name of a schema object a DDL statement creates or drops (on the
+// session's side of a link).
+std::string Parser::QualifiedName() {
+  std::string n = Name();
+  if (AcceptOp(".")) n += "." + Name();
+  else n = catalog_.DefaultSchema() + "." + n;
+  if (AtOp("@")) Unsupported("DDL through a database link");
+  return n + LinkSuffix("");
+}
+
+// The SQLite declared type of an Oracle column type (kept readable so that
+// ParseDeclaredType gets the Oracle type back; the words give the right
+// SQLite affinity).
+std::string Parser::ColumnTypeText() {
+  std::string word = Name();
+  if (word == "DOUBLE" && AtWord("PRECISION")) ++p_;
+  if (word == "LONG" && AtWord("RAW")) { ++p_; word = "BLOB"; }
+  std::string args;
+  if (AcceptOp("(")) {
+    for (;;) {
+      if (Cur().kind == Tok::Number) args += Cur().text;
+      else if (AtOp("*")) args += "*";
+      else Fail(902, "ORA-00902: invalid datatype");
+      ++p_;
+      if (AcceptWord("BYTE") || AcceptWord("CHAR")) {}
+      if (AcceptOp(",")) { args += ","; continue; }
+      break;
+    }
+    ExpectOp(")");
+  }
+  if (word == "VARCHAR" || word == "NVARCHAR2") word = "VARCHAR2";
+  if (word == "LONG") return "LONG TEXT";
+  if (word == "RAW") return "RAW BLOB";
+  if (word == "TIMESTAMP") return "DATE";
+  SqlType t = ParseDeclaredType(word);
+  if (t.kind == SqlKind::Unknown) Fail(902, "ORA-00902: invalid datatype");
+  if (word == "NUMBER" && !args.empty() && args.find(',') == std::string::npos) args += ",0";
+  return word + (args.empty() ? "" : "(" + args + ")");
+}
+
+void Parser::SkipParenthesized() {
+  ExpectOp("(");
+  int depth = 1;
+  while (depth > 0) {
+    if (Cur().kind == Tok::End) Fail(907, "ORA-00907: missing right parenthesis");
+    if (AtOp("(")) ++depth;
+    if (AtOp(")")) --depth;
+    ++p_;
+  }
+}
+
+std::string Parser::ColumnList() {
+  ExpectOp("(");
+  std::string cols;
+  for (;;) {
+    cols += (cols.empty() ? "" : ", ") + QuoteIdent(Name());
+    AcceptWord("ASC");
+    AcceptWord("DESC");
+    if (!AcceptOp(",")) break;
+  }
+  ExpectOp(")");
+  return cols;
+}
+
+// Storage clauses after a table or index definition mean nothing here.
+void Parser::SkipStorage() {
+  while (Cur().kind != Tok::End && !AtOp(";")) {
+    if (AtOp("(")) SkipParenthesized();
+    else ++p_;
+  }
+}
+
+// The CHECK that gives a column Oracle's size errors (ORA-12899, ORA-01438).
+std::string Parser::SizeCheck(const std::string& table, const std::string& col, const std::string& type) {
+  SqlType st = ParseDeclaredType(type);
+  std::string schema = table.substr(0, table.find('.'));
+  std::string tableShort = table.substr(table.find('.') + 1);
+  std::string q = SqlString(schema) + ", " + SqlString(tableShort) + ", " + SqlString(col);
+  if (st.kind == SqlKind::Text && st.size > 0)
+    return " CHECK (ora_check_length(" + QuoteIdent(col) + ", " + std::to_string(st.size) + ", " + q + "))";
+  if (IsNumeric(st.kind) && st.precision > 0)
+    return " CHECK (ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
+           std::to_string(st.scale) + "))";
+  return "";
+}
+
+std::string Parser::CreateTable(const std::string& name) {
+  ExpectOp("(");
+  std::string defs;
+  std::vector<std::string> tableConstraints;
+  for (;;) {
+    std::string constraintName;
+    if (AcceptWord("CONSTRAINT")) constraintName = Name();
+    if (AtWord("PRIMARY") || AtWord("UNIQUE") || AtWord("FOREIGN") || AtWord("CHECK")) {
+      if (AcceptWord("PRIMARY")) {
+        ExpectWord("KEY");
+        tableConstraints.push_back("PRIMARY KEY (" + ColumnList() + ")");
+      } else if (AcceptWord("UNIQUE")) {
+        tableConstraints.push_back("UNIQUE (" + ColumnList() + ")");
+      } else if (AcceptWord("FOREIGN")) {
+        // Referential constraints are the host database's business; the
+        // embedded one does not enforce them (tests seed single tables).
+        ExpectWord("KEY");
+        SkipParenthesized();
+        ExpectWord("REFERENCES");
+        QualifiedName();
+        if (AtOp("(")) SkipParenthesized();
+        if (AcceptWord("ON")) { ExpectWord("DELETE"); if (!AcceptWord("CASCADE")) { ExpectWord("SET"); ExpectWord("NULL"); } }
+      } else {
+        ++p_;
+        SkipParenthesized();
+      }
+    } else {
+      std::string col = Name();
+      std::string type = ColumnTypeText();
+      std::string def = QuoteIdent(col) + " " + type;
+      for (;;) {
+        if (AcceptWord("DEFAULT")) {
+          Scope none;
+          Expr e = Expression(none);
+          if (!e.isNull) def += " DEFAULT (" + e.sql + ")";
+        } else if (AcceptWord("NOT")) {
+          ExpectWord("NULL");
+          def += " NOT NULL";
+        } else if (AcceptWord("NULL")) {
+        } else if (AcceptWord("PRIMARY")) {
+          ExpectWord("KEY");
+          def += " PRIMARY KEY";
+        } else if (AcceptWord("UNIQUE")) {
+          def += " UNIQUE";
+        } else if (AcceptWord("CONSTRAINT")) {
+          Name();
+        } else if (AcceptWord("REFERENCES")) {
+          QualifiedName();
+          if (AtOp("(")) SkipParenthesized();
+        } else if (AcceptWord("CHECK")) {
+          SkipParenthesized();
+        } else {
+          break;
+        }
+      }
+      def += SizeCheck(name, col, type);
+      defs += (defs.empty() ? "" : ", ") + def;
+    }
+    if (!AcceptOp(",")) break;
+  }
+  ExpectOp(")");
+  SkipStorage();
+  for (auto& c : tableConstraints) defs += ", " + c;
+  return "CREATE TABLE " + QuoteIdent(name) + " (" + defs + ")";
+}
+
+std::string Parser::SequenceInsert(const std::string& name) {
+  long long start = 1, inc = 1;
+  auto number = [&]() -> long long {
+    bool neg = AcceptOp("-");
+    if (Cur().kind != Tok::Number) Fail(933, "ORA-00933: SQL command not properly ended");
+    long long v = std::atoll(Cur().text.c_str());
+    ++p_;
+    return neg ? -v : v;
+  };
+  while (Cur().kind != Tok::End && !AtOp(";")) {
+    if (AcceptWord("START")) { ExpectWord("WITH"); start = number(); }
+    else if (AcceptWord("INCREMENT")) { ExpectWord("BY"); inc = number(); }
+    else if (AcceptWord("MINVALUE") || AcceptWord("MAXVALUE") || AcceptWord("CACHE")) number();
+    else if (AcceptWord("NOCACHE") || AcceptWord("NOCYCLE") || AcceptWord("NOMINVALUE") ||
+             AcceptWord("NOMAXVALUE") || AcceptWord("ORDER") || AcceptWord("NOORDER")) {}
+    else if (AtWord("CYCLE")) Unsupported("CYCLE sequence");
+    else Fail(933, "ORA-00933: SQL command not properly ended");
+  }
+  return "INSERT INTO \"ORA$SEQUENCES\" (NAME, LAST_VALUE, INCREMENT_BY) VALUES (" + SqlString(name) + ", " +
+         std::to_string(start - inc) + ", " + std::to_string(inc) + ")";
+}
+
+std::string Parser::TypeText(const SqlType& t) {
+  switch (t.kind) {
+    case SqlKind::Integer: return "NUMBER(" + std::to_string(t.precision > 0 ? t.precision : 9) + ",0)";
+    case SqlKind::Number:
+      if (t.precision > 0) return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(std::max(t.scale, 0)) + ")";
+      return "NUMBER";
+    case SqlKind::Text: return "VARCHAR2(" + std::to_string(t.size > 0 ? t.size : 4000) + ")";
+    case SqlKind::Date: return "DATE";
+    case SqlKind::Clob: return "CLOB";
+    case SqlKind::Blob: return "BLOB";
+    default: return "";
+  }
+}
+
+Translation Parser::Ddl() {
+  Translation tr;
+  tr.kind = StatementKind::Ddl;
+  auto step = [&](std::string sql) {
+    Step s;
+    s.sql = std::move(sql);
+    s.changesCatalog = true;
+    tr.steps.push_back(std::move(s));
+  };
+  if (AcceptWord("CREATE")) {
+    bool orReplace = false;
+    if (AcceptWord("OR")) { ExpectWord("REPLACE"); orReplace = true; }
+    if (AcceptWord("GLOBAL")) { ExpectWord("TEMPORARY"); }
+    if (AcceptWord("TABLE")) {
+      std::string name = QualifiedName();
+      if (AcceptWord("AS")) Unsupported("CREATE TABLE AS SELECT");
+      step(CreateTable(name));
+    } else if (AcceptWord("SEQUENCE")) {
+      step(SequenceInsert(QualifiedName()));
+    } else if (AtWord("UNIQUE") || AtWord("INDEX")) {
+      bool unique = AcceptWord("UNIQUE");
+      ExpectWord("INDEX");
+      std::string idx = QualifiedName();
+      ExpectWord("ON");
+      std::string table = QualifiedName();
+      std::string cols = ColumnList();
+      SkipStorage();
+      step(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QuoteIdent(idx) + " ON " +
+           QuoteIdent(table) + " (" + cols + ")");
+    } else if (AcceptWord("VIEW") || (AcceptWord("FORCE") && AcceptWord("VIEW"))) {
+      std::string name = QualifiedName();
+      std::vector<std::string> names;
+      std::string cols;
+      if (AcceptOp("(")) {
+        for (;;) {
+          names.push_back(Name());
+          cols += (cols.empty() ? "" : ", ") + QuoteIdent(names.back());
+          if (!AcceptOp(",")) break;
+        }
+        ExpectOp(")");
+        cols = " (" + cols + ")";
+      }
+      ExpectWord("AS");
+      auto q = Query(nullptr);
+      if (AcceptWord("WITH")) { ExpectWord("READ"); ExpectWord("ONLY"); }
+      if (orReplace) step("DROP VIEW IF EXISTS " + QuoteIdent(name));
+      step("CREATE VIEW " + QuoteIdent(name) + cols + " AS " + q.sql);
+      // SQLite keeps no type for a view's computed columns: record the
+      // Oracle types we inferred, so that a date stays a date.
+      step("DELETE FROM \"ORA$VIEW_COLUMNS\" WHERE VIEW_NAME = " + SqlString(name));
+      if (!q.hasStar) {
+        for (size_t i = 0; i < q.columns.size(); ++i) {
+          std::string type = TypeText(q.columns[i].type);
+          if (type.empty()) continue;
+          std::string col = i < names.size() ? names[i] : q.columns[i].name;
+          step("INSERT INTO \"ORA$VIEW_COLUMNS\" VALUES (" + SqlString(name) + ", " + SqlString(col) + ", " +
+               SqlString(type) + ")");
+        }
+      }
+    } else {
+      Unsupported("CREATE " + Cur().text);
+    }
+  } else if (AcceptWord("DROP")) {
+    if (AcceptWord("TABLE")) {
+      std::string name = QualifiedName();
+      AcceptWord("CASCADE");
+      AcceptWord("CONSTRAINTS");
+      AcceptWord("PURGE");
+      step("DROP TABLE " + QuoteIdent(name));
+    } else if (AcceptWord("VIEW")) {
+      std::string name = QualifiedName();
+      step("DROP VIEW " + QuoteIdent(name));
+      step("DELETE FROM \"ORA$VIEW_COLUMNS\" WHERE VIEW_NAME = " + SqlString(name));
+    } else if (AcceptWord("INDEX")) {
+      step("DROP INDEX " + QuoteIdent(QualifiedName()));
+    } else if (AcceptWord("SEQUENCE")) {
+      step("DELETE FROM \"ORA$SEQUENCES\" WHERE NAME = " + SqlString(QualifiedName()));
+    } else {
+      Unsupported("DROP " + Cur().text);
+    }
+  } else if (AcceptWord("TRUNCATE")) {
+    ExpectWord("TABLE");
+    std::vector<std::string> parts{Name()};
+    while (AcceptOp(".")) parts.push_back(Name());
+    step("DELETE FROM " + QuoteIdent(ResolveTable(parts)->name));
+  } else if (AcceptWord("ALTER")) {
+    ExpectWord("TABLE");
+    std::string name = QualifiedName();
+    if (!AcceptWord("ADD")) Unsupported("ALTER TABLE " + Cur().text);
+    bool paren = AcceptOp("(");
+    for (;;) {
+      std::string col = Name();
+      std::string type = ColumnTypeText();
+      std::string def = QuoteIdent(col) + " " + type;
+      if (AcceptWord("DEFAULT")) {
+        Scope none;
+        Expr e = Expression(none);
+        if (!e.isNull) def += " DEFAULT (" + e.sql + ")";
+      }
+      if (AcceptWord("NOT")) { ExpectWord("NULL"); def += " NOT NULL"; }
+      def += SizeCheck(name, col, type);
+      step("ALTER TABLE " + QuoteIdent(name) + " ADD COLUMN " + def);
+      if (!paren || !AcceptOp(",")) break;
+    }
+    if (paren) ExpectOp(")");
+  } else {
+    Unsupported(Cur().text);
+  }
+  return tr;
+}
+
+}  // namespace db::oracle::translator

@@ -1,0 +1,137 @@
+// This file holds the translation of INSERT (VALUES or a query), UPDATE
+// (column lists set from a subquery included) and DELETE (with or without
+// FROM): values going into a column take the column's Oracle type. MERGE and
+// RETURNING INTO are refused by name.
+#include "platform/db/oracle/TranslatorParser.h"
+
+namespace db::oracle::translator {
+
+std::string Parser::Into(const Expr& e, const ColumnDef* c) {
+  if (!c || e.isNull) return e.sql;
+  switch (c->type.kind) {
+    case SqlKind::Date: return "ora_date_in(" + e.sql + ")";
+    case SqlKind::Number:
+    case SqlKind::Integer: return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
+    case SqlKind::Text:
+    case SqlKind::Clob: return "ora_text_in(" + e.sql + ")";
+    default: return e.sql;
+  }
+}
+
+Parser::Target Parser::DmlTarget(bool allowAlias) {
+  std::vector<std::string> parts{Name()};
+  while (AcceptOp(".")) parts.push_back(Name());
+  std::string link = OptionalLink();
+  CheckNotSpecial();
+  Target t;
+  t.table = ResolveTable(parts, link);
+  ScopeTable st;
+  st.name = t.table->name;
+  st.columns = t.table->columns;
+  if (allowAlias) st.alias = OptionalAlias();
+  if (st.alias.empty()) st.alias = parts.back();
+  t.sql = QuoteIdent(t.table->name) + " AS " + QuoteIdent(st.alias);
+  t.scope.tables.push_back(std::move(st));
+  return t;
+}
+
+std::string Parser::ColumnName() {
+  std::string n = Name();
+  while (AcceptOp(".")) n = Name();  // alias.column: SQLite wants the bare name
+  return n;
+}
+
+std::string Parser::Insert() {
+  ExpectWord("INTO");
+  Target t = DmlTarget(true);
+  std::vector<const ColumnDef*> cols;
+  std::string colSql;
+  if (AtOp("(") && !(Peek().IsWord("SELECT"))) {
+    ++p_;
+    for (;;) {
+      std::string n = ColumnName();
+      const ColumnDef* c = t.table->Find(n);
+      if (!c) Fail(904, "ORA-00904: \"" + n + "\": invalid identifier");
+      cols.push_back(c);
+      colSql += (colSql.empty() ? "" : ", ") + QuoteIdent(c->name);
+      if (!AcceptOp(",")) break;
+    }
+    ExpectOp(")");
+  } else {
+    for (const auto& c : t.table->columns) cols.push_back(&c);
+  }
+  std::string target = QuoteIdent(t.table->name) + (colSql.empty() ? "" : " (" + colSql + ")");
+  if (AcceptWord("VALUES")) {
+    ExpectOp("(");
+    std::string vals;
+    size_t i = 0;
+    Scope empty;
+    for (;;) {
+      Expr e = Expression(empty);
+      if (i >= cols.size()) Fail(913, "ORA-00913: too many values");
+      vals += (i ? ", " : "") + Into(e, cols[i]);
+      ++i;
+      if (!AcceptOp(",")) break;
+    }
+    ExpectOp(")");
+    if (i < cols.size()) Fail(947, "ORA-00947: not enough values");
+    if (AtWord("RETURNING")) Unsupported("RETURNING INTO");
+    return "INSERT INTO " + target + " VALUES (" + vals + ")";
+  }
+  bool paren = AcceptOp("(");
+  auto q = Query(nullptr);
+  if (paren) ExpectOp(")");
+  return "INSERT INTO " + target + " " + q.sql;
+}
+
+std::string Parser::Update() {
+  Target t = DmlTarget(true);
+  ExpectWord("SET");
+  std::string sets;
+  for (;;) {
+    if (AcceptOp("(")) {
+      std::string cols;
+      for (;;) {
+        cols += (cols.empty() ? "" : ", ") + QuoteIdent(ColumnName());
+        if (!AcceptOp(",")) break;
+      }
+      ExpectOp(")");
+      ExpectOp("=");
+      ExpectOp("(");
+      auto q = Query(&t.scope);
+      ExpectOp(")");
+      sets += (sets.empty() ? "" : ", ") + ("(" + cols + ") = (" + q.sql + ")");
+    } else {
+      std::string n = ColumnName();
+      const ColumnDef* c = t.table->Find(n);
+      if (!c) Fail(904, "ORA-00904: \"" + n + "\": invalid identifier");
+      ExpectOp("=");
+      Expr e = Expression(t.scope);
+      sets += (sets.empty() ? "" : ", ") + QuoteIdent(c->name) + " = " + Into(e, c);
+    }
+    if (!AcceptOp(",")) break;
+  }
+  std::string sql = "UPDATE " + t.sql + " SET " + sets;
+  if (AcceptWord("WHERE")) sql += " WHERE " + Expression(t.scope).sql;
+  if (AtWord("RETURNING")) Unsupported("RETURNING INTO");
+  return sql;
+}
+
+std::string Parser::Delete() {
+  AcceptWord("FROM");
+  Target t = DmlTarget(true);
+  std::string sql = "DELETE FROM " + t.sql;
+  if (AcceptWord("WHERE")) sql += " WHERE " + Expression(t.scope).sql;
+  if (AtWord("RETURNING")) Unsupported("RETURNING INTO");
+  return sql;
+}
+
+std::string Parser::Dml() {
+  if (AcceptWord("INSERT")) return Insert();
+  if (AcceptWord("UPDATE")) return Update();
+  if (AcceptWord("DELETE")) return Delete();
+  if (AtWord("MERGE")) Unsupported("MERGE");
+  Fail(900, "ORA-00900: invalid SQL statement");
+}
+
+}  // namespace db::oracle::translator

@@ -1,0 +1,204 @@
+// The parser behind Translate(), private to platform/db/oracle: a
+// recursive-descent parser over the tokens that emits SQLite text as it goes
+// and infers the Oracle type of every expression (dates are REAL day numbers
+// underneath, so the type is what tells a date from a number).
+//
+// Runtime semantics that SQLite lacks (Oracle's NULL-skipping ||, implicit
+// conversions into typed columns, TO_CHAR/TO_DATE models...) are SQLite
+// functions named ora_* (platform/db/oracle/Functions.h).
+//
+// The members live in one file per part of the grammar:
+//   Translator.cpp         the entry point, statement dispatch, names, links, binds
+//   TranslateExpr.cpp      expressions: operators, comparisons, CASE, columns, literals
+//   TranslateBuiltins.cpp  calls of Oracle's built-in functions and host functions
+//   TranslateSelect.cpp    SELECT: FROM lists, joins, (+) outer joins, ROWNUM, subqueries
+//   TranslateDml.cpp       INSERT, UPDATE, DELETE
+//   TranslateDdl.cpp       CREATE, ALTER, DROP, TRUNCATE, sequences
+//
+// A Parser reads one statement once; it keeps references to the catalog and
+// to the caller's bind list, which must outlive it.
+#pragma once
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Backend.h"
+#include "platform/db/oracle/Lexer.h"
+#include "platform/db/oracle/Translator.h"
+
+namespace db::oracle::translator {
+
+[[noreturn]] inline void Fail(int code, const std::string& message) { throw EOracleError(code, message); }
+[[noreturn]] inline void Unsupported(const std::string& what) {
+  throw EOracleError(0, "Oracle construct not supported by the embedded database: " + what);
+}
+
+inline std::string SqlString(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+inline SqlType Kind(SqlKind k) {
+  SqlType t;
+  t.kind = k;
+  return t;
+}
+inline bool IsNumeric(SqlKind k) { return k == SqlKind::Number || k == SqlKind::Integer; }
+
+struct Expr {
+  std::string sql;
+  SqlType type;
+  bool isBind = false;
+  bool isText = false;  // a string literal
+  bool isNull = false;  // the NULL literal (or '')
+  std::string column;   // a plain column reference: its name
+};
+
+struct ScopeTable {
+  std::string alias;  // upper case (or as quoted)
+  std::string name;   // "SCHEMA.TABLE", empty for a derived table
+  std::vector<ColumnDef> columns;
+};
+
+struct Scope {
+  std::vector<ScopeTable> tables;
+  const Scope* parent = nullptr;
+};
+
+class Parser {
+public:
+  Parser(std::vector<Token> tokens, Catalog& catalog, std::vector<std::string>& binds)
+      : t_(std::move(tokens)), catalog_(catalog), binds_(binds) {}
+
+  // Translator.cpp: the whole statement. Raises EOracleError.
+  Translation Run();
+
+  struct QueryOut {
+    std::string sql;
+    std::vector<ResultColumn> columns;
+    bool hasStar = false;
+  };
+  // TranslateSelect.cpp: a query (with UNION/MINUS/INTERSECT, ORDER BY and
+  // FOR UPDATE); `outer` is the scope of the enclosing query, if any.
+  QueryOut Query(const Scope* outer);
+
+private:
+  std::vector<Token> t_;
+  size_t p_ = 0;
+  Catalog& catalog_;
+  std::vector<std::string>& binds_;
+  // While the WHERE clause of a comma-joined select is read: the tables a
+  // "(+)" marks in the current condition, and the tables it names.
+  std::vector<std::string>* outerMarks_ = nullptr;
+  std::vector<std::string>* outerRefs_ = nullptr;
+  const Scope* outerScope_ = nullptr;
+
+  // ---- tokens, names, links, binds (Translator.cpp) ----
+  const Token& Cur() const { return t_[p_]; }
+  const Token& Peek(size_t k = 1) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+  bool AtWord(const char* w) const { return Cur().IsWord(w); }
+  bool AtOp(const char* o) const { return Cur().Is(o); }
+  bool AcceptWord(const char* w) {
+    if (AtWord(w)) { ++p_; return true; }
+    return false;
+  }
+  bool AcceptOp(const char* o) {
+    if (AtOp(o)) { ++p_; return true; }
+    return false;
+  }
+  void ExpectOp(const char* o);
+  void ExpectWord(const char* w);
+  bool AtName() const { return Cur().kind == Tok::Ident || Cur().kind == Tok::QuotedIdent; }
+  std::string Name();
+  void CheckNotSpecial();
+  std::string OptionalLink();
+  std::string LinkSuffix(const std::string& link) const;
+  std::string BindRef(const std::string& name);
+  const TableDef* ResolveTable(const std::vector<std::string>& parts, const std::string& link = "");
+  void ExpectEnd();
+
+  // ---- expressions (TranslateExpr.cpp) ----
+  Expr Expression(const Scope& s) { return OrExpr(s); }
+  Expr OrExpr(const Scope& s);
+  Expr AndExpr(const Scope& s);
+  Expr NotExpr(const Scope& s);
+  static std::string Coerce(const Expr& e, const SqlType& to);
+  Expr Comparison(const Scope& s);
+  static std::string ConcatPart(const Expr& e);
+  Expr Additive(const Scope& s);
+  Expr Multiplicative(const Scope& s);
+  Expr Unary(const Scope& s);
+  std::string Label(size_t from, size_t to) const;
+  Expr Primary(const Scope& s);
+  Expr Case(const Scope& s);
+  SqlType ColumnType(const Scope& s, const std::string& qualifier, const std::string& column) const;
+  Expr NameOrCall(const Scope& s);
+
+  // ---- function calls (TranslateBuiltins.cpp) ----
+  std::string QualifiedFunctionName(const std::vector<std::string>& parts) const;
+  std::vector<Expr> Arguments(const Scope& s);
+  Expr BuiltinCall(const Scope& s, const std::string& name);
+
+  // ---- queries (TranslateSelect.cpp) ----
+  // One element of a comma-separated FROM list (with the ANSI joins that
+  // follow it) and the scope tables it brought in.
+  struct FromItem {
+    std::string sql;
+    size_t firstTable = 0, endTable = 0;
+    bool ansi = false;
+  };
+  struct Block {
+    std::string sql;
+    std::vector<ResultColumn> columns;
+    bool hasStar = false;
+    std::string limit;
+    Scope scope;
+  };
+  std::string OrderBy(const Scope& s);
+  std::string OwnerAlias(const std::string& qualifier, const std::string& column) const;
+  bool IsDual(const std::vector<std::string>& parts) const;
+  std::string OptionalAlias();
+  std::string TableRef(Scope& s, const Scope* outer);
+  std::string FromList(Scope& s, const Scope* outer, std::vector<FromItem>* items = nullptr);
+  bool WhereHasOuterMark() const;
+  std::string OuterJoinedFrom(const std::vector<FromItem>& items, const Scope& scope,
+                              const std::vector<std::pair<std::string, std::vector<std::string>>>& onConds);
+  size_t FindFrom() const;
+  std::string RownumLimit(const Scope& s);
+  bool WhereHasRownum() const;
+  static void ExpandStar(Block& b, const ScopeTable& t);
+  void SelectBlock(Block& b, const Scope* outer);
+
+  // ---- DML (TranslateDml.cpp) ----
+  struct Target {
+    const TableDef* table;
+    std::string sql;
+    Scope scope;
+  };
+  static std::string Into(const Expr& e, const ColumnDef* c);
+  Target DmlTarget(bool allowAlias);
+  std::string ColumnName();
+  std::string Insert();
+  std::string Update();
+  std::string Delete();
+  std::string Dml();
+
+  // ---- DDL (TranslateDdl.cpp) ----
+  std::string QualifiedName();
+  std::string ColumnTypeText();
+  void SkipParenthesized();
+  std::string ColumnList();
+  void SkipStorage();
+  static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type);
+  std::string CreateTable(const std::string& name);
+  std::string SequenceInsert(const std::string& name);
+  static std::string TypeText(const SqlType& t);
+  Translation Ddl();
+};
+
+}  // namespace db::oracle::translator
