@@ -352,9 +352,11 @@ bool IsDecimalText(const std::string& text, std::string& normalized) {
       separator = true;
       normalized += '.';
     } else {
+      normalized.clear();
       return false;
     }
   }
+  if (!digits) normalized.clear();
   return digits;
 }
 

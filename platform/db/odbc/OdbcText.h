@@ -64,12 +64,12 @@ struct Slot {
 // The statement as ODBC receives it: markers turned into '?', one slot per
 // '?'. OUT and IN OUT binds become Out and InOut slots.
 //
-// ODBC parameters are positional while Oracle's are named: in a block that
-// reads an OUT or IN OUT bind again after assigning it, separate markers
-// would each see the value from before the block. So when such a bind is
-// written more than once in a block, the block is nested in one that keeps it
-// in a variable of its own (NF$OUT1, typed from the bind) and hands the
-// variable back at the end:
+// ODBC parameters are positional while Oracle's are named: where a block
+// names an OUT or IN OUT bind more than once, separate markers would each be
+// a variable of their own (a read after an assignment would see the value
+// from before the block, and the last marker's value would come back). So
+// the block is then nested in one that keeps such a bind in a variable
+// (NF$OUT1, typed from the bind) and hands it back at the end:
 //   DECLARE NF$OUT1 NUMBER; BEGIN NF$OUT1 := ?; <block, :x as NF$OUT1> ? := NF$OUT1; END;
 struct OdbcStatement {
   std::string text;
