@@ -97,6 +97,25 @@ TEST(OptionalBlocks, DisablingCommentsEveryBlockOfTheNameAndDoublesColons) {
   EXPECT_EQ(HabilitaBlocosTexto(kQuery, {"NENHUM"}, false), kQuery);
 }
 
+// A block holding an inner marker of its own name: the cut block runs from
+// the first start to the first end after it, and every marker inside it is
+// switched with it, so the colons are doubled once and nothing is left live.
+TEST(OptionalBlocks, InnerMarkersOfTheSameNameSwitchWithTheBlock) {
+  const std::string on =
+      "SELECT 1 FROM DUAL WHERE 1 = 1\r\n"
+      "/*D(I)*/ AND A = :A /*D(I)*/ AND B = :B /*D(F)*/\r\n"
+      "AND C = :C /*D(F)*/\r\n";
+  const std::string off = HabilitaBlocosTexto(on, {"D"}, false);
+  EXPECT_EQ(off,
+            "SELECT 1 FROM DUAL WHERE 1 = 1\r\n"
+            "/*D(R) AND A = ::A /*D(R) AND B = ::B D(R)*/\r\n"
+            "AND C = :C /*D(F)*/\r\n");
+  EXPECT_EQ(HabilitaBlocosTexto(off, {"D"}, true),
+            "SELECT 1 FROM DUAL WHERE 1 = 1\r\n"
+            "/*D(I)*/ AND A = :A /*D(I)*/ AND B = :B /*D(F)*/\r\n"
+            "AND C = :C /*D(F)*/\r\n");
+}
+
 TEST(OptionalBlocks, QueryLosesAndRegainsTheBlockParameters) {
   db::TQuery q;
   q.SQL.SetText(kQuery);

@@ -128,6 +128,10 @@ TEST(TextHelpers, ArredondaTiesToEven) {
   } cases[] = {
       {2, 0.125, 0.12}, {0, 2.5, 2},  {0, 3.5, 4},      {2, 1.005, 1.0},  // 100.49999... below the tie
       {2, 2.345, 2.35}, {0, -2.5, -2}, {3, 1.23456, 1.235}, {2, 10, 10},
+      // The product in extended precision: just below a tie rounds down, just
+      // above rounds up, where double arithmetic would land on the tie itself.
+      {1, 0.35, 0.3},   {2, 0.005, 0.01},  {1, -0.35, -0.3}, {2, -0.005, -0.01},
+      {1, 0.45, 0.5},   {1, 0.25, 0.2},    {2, 0.015, 0.01}, {2, 0.025, 0.03},
   };
   for (auto& c : cases) EXPECT_DOUBLE_EQ(Arredonda(c.casas, c.valor), c.esperado) << c.casas << " " << c.valor;
   // More places than the value can be scaled by: the value comes back unchanged.
