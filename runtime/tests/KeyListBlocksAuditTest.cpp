@@ -7,9 +7,9 @@
 #include "platform/db/Query.h"
 #include "runtime/Library.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/Raised.h"
 
 using namespace nf;
-using nftest::Raised;
 using testkit::Row;
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(KeyListTest, EachTypeGoesToItsColumnAsText) {
 TEST_F(KeyListTest, UnsupportedTypesWriteNothing) {
   for (const core::Variant& v : {core::Variant(true), core::Variant::Null(), core::Variant(),
                                  core::Variant(int64_t{5})}) {
-    EXPECT_EQ(Raised([&] { InsereClausulaIn(0, v); }), "Tipo de dado inválido!") << v.DebugString();
+    EXPECT_EQ(testkit::Raised([&] { InsereClausulaIn(0, v); }), "Tipo de dado inválido!") << v.DebugString();
   }
   EXPECT_EQ(fx->Count("KORVA.CLAUSULA_IN"), 0);
   EXPECT_TRUE(fx->LoggedSql().empty());

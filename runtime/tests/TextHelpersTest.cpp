@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "runtime/TextHelpers.h"
+#include "testkit/Raised.h"
 
 using namespace nf;
 
@@ -166,7 +167,8 @@ TEST(TextHelpers, IifVariantAndNvl) {
   } catch (const core::EVariantTypeCastError& e) {
     EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (Boolean)");
   }
-  EXPECT_THROW(IifVariant(Variant("talvez"), Variant(1), Variant(2)), core::EVariantTypeCastError);
+  EXPECT_EQ(testkit::Raised<core::EVariantTypeCastError>([] { IifVariant(Variant("talvez"), Variant(1), Variant(2)); }),
+            "Could not convert variant of type (UnicodeString) into type (Boolean)");
   EXPECT_EQ(Nvl(Variant::Null(), Variant(5)).AsInteger(), 5);
   EXPECT_EQ(Nvl(Variant(0), Variant(5)).AsInteger(), 0);
   EXPECT_TRUE(Nvl(Variant(), Variant(5)).IsEmpty());  // Empty is not Null
@@ -206,7 +208,8 @@ TEST(TextHelpers, Radix64DigitsFirstNoPadding) {
   };
   for (auto& c : cases) EXPECT_EQ(Radix64Codifica(c.in), c.out) << c.in;
   EXPECT_EQ(Radix64Codifica("abcd").size(), 6u);
-  EXPECT_THROW(Radix64Codifica("😀"), core::EConvertError);
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { Radix64Codifica("😀"); }),
+            "Radix64Codifica: o texto tem um caractere com código acima de 255");
 }
 
 TEST(TextHelpers, CaminhoModuloIsTheModuleLibrary) {
