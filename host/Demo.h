@@ -56,7 +56,7 @@ struct ModuleRoadOptions {
   int language = 1;
   // Runs after the invoice browser and before LibExit, on the running module
   // (the demo's print step); nothing when empty.
-  std::function<void(ModuleSession& module, std::ostream& out)> afterBrowser;
+  std::function<void(ModuleSession& module, std::ostream& out)> afterBrowser{};
 };
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 
