@@ -17,6 +17,7 @@
 #include "host/PrintCommand.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
@@ -219,14 +220,15 @@ DemoReport RunDemo(const std::string& dataDir) {
   if (!fs::exists(path)) {
     fs::path building = dir / "host.db.new";
     fs::remove(building);
-    try {
+    {
+      core::ScopeGuard removeOnFailure([&building] {
+        std::error_code ec;
+        fs::remove(building, ec);
+      });
       auto session = OpenFile(building);
       LoadSchemas(*session, {});
       Seed(*session, tables, report.notes);
-    } catch (...) {
-      std::error_code ec;
-      fs::remove(building, ec);
-      throw;
+      removeOnFailure.dismiss();
     }
     fs::rename(building, path);
     report.created = true;
@@ -346,7 +348,8 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
   void* module = dlopen(options.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) throw core::Exception(std::string("Cannot load the module: ") + dlerror());
   out << "Module loaded: " << options.modulePath << "\n";
-  try {
+  {
+    core::ScopeGuard unload([module] { dlclose(module); });
     auto dbsync = Symbol<DBSyncFn>(module, "DBSync");
     auto exNotas = Symbol<ExNotasFn>(module, "Ex_F_NotasFiscais");
     auto libexit = Symbol<LibExitFn>(module, "LibExit");
@@ -360,11 +363,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
     Step(out, "Ex_F_NotasFiscais (modal)", [&] { exNotas(nullptr, true); });
     if (options.afterBrowser) options.afterBrowser(module, *session, out);
     Step(out, "LibExit", [&] { libexit(); });
-  } catch (...) {
-    dlclose(module);
-    throw;
   }
-  dlclose(module);
   out << "Module unloaded\n";
 }
 

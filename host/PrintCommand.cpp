@@ -12,6 +12,7 @@
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/host/SessionHandle.h"
@@ -300,7 +301,8 @@ int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& 
   int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
-  try {
+  {
+    core::ScopeGuard libera([&form] { form->Free(); });
     PreencheCertificado(session, *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
@@ -333,11 +335,7 @@ int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& 
       }
       out << job.exportacao << ": " << p->PageCount() << " página(s) em " << p->Name << "\n";
     }
-  } catch (...) {
-    form->Free();
-    throw;
   }
-  form->Free();
   return codigo;
 }
 
@@ -364,15 +362,8 @@ int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
   SessionHandle handle;
   handle.connection = session;
   dbsync(nullptr, &handle);
-  int codigo = 0;
-  try {
-    codigo = ImprimeNoModulo(module, *session, job, out);
-  } catch (...) {
-    libexit();
-    throw;
-  }
-  libexit();
-  return codigo;
+  core::ScopeGuard encerra([libexit] { libexit(); });
+  return ImprimeNoModulo(module, *session, job, out);
 }
 
 void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& out) {
