@@ -16,6 +16,7 @@
 #include "host/PrintCommand.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
@@ -217,14 +218,15 @@ DemoReport OpenDemoDatabase(const std::string& dataDir) {
   if (!fs::exists(path)) {
     fs::path building = dir / "host.db.new";
     fs::remove(building);
-    try {
+    {
+      core::ScopeGuard removeOnFailure([&building] {
+        std::error_code ec;
+        fs::remove(building, ec);
+      });
       auto session = OpenFile(building);
       LoadSchemas(*session, {});
       Seed(*session, tables, report.notes);
-    } catch (...) {
-      std::error_code ec;
-      fs::remove(building, ec);
-      throw;
+      removeOnFailure.dismiss();
     }
     fs::rename(building, path);
     report.created = true;

@@ -11,6 +11,7 @@
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/ui/Application.h"
@@ -294,7 +295,8 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
   int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
-  try {
+  {
+    core::ScopeGuard libera([&form] { form->Free(); });
     PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
@@ -327,11 +329,7 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
       }
       out << job.exportacao << ": " << p->PageCount() << " página(s) em " << p->Name << "\n";
     }
-  } catch (...) {
-    form->Free();
-    throw;
   }
-  form->Free();
   return codigo;
 }
 
