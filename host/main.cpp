@@ -6,6 +6,8 @@
 //                              (Ex_F_NotasFiscais), LibExit
 //   nfhost print EXPORT [...]  fill a certificate form from the demo database
 //                              and call one print export (host/PrintCommand.h)
+// Both take --database odbc:CONNECTION (or the setting NF_DATABASE) to run on
+// the host's own database through ODBC instead (host/HostDatabase.h).
 #include <iostream>
 #include <memory>
 #include <string>
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "print")
     return host::PrintCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr,
                               NF_MODULE_PATH);
-  std::cerr << "usage: nfhost demo [--data DIR]\n       nfhost print EXPORT [options]\n";
+  std::cerr << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION]\n"
+               "       nfhost print EXPORT [options]\n";
   return 2;
 }

@@ -249,9 +249,13 @@ public:
     std::string connect = o.connectionString;
     if (translate_) {
       ctx_.user = Upper(o.userName.empty() ? "KORVA" : o.userName);
-      ctx_.callHost = [](const std::string& name, std::vector<core::Variant>&) -> core::Variant {
-        throw EOracleError(0, "Oracle construct not supported on the ODBC test road: the host function " + name +
-                                  " inside a statement");
+      ctx_.callHost = [this](const std::string& name, std::vector<core::Variant>& args) {
+        if (name.find('@') != std::string::npos)
+          throw EOracleError(2019, "ORA-02019: connection description for remote database not found");
+        const HostFunction* f = HostObjects::Instance().FindFunction(name);
+        if (!f) throw EOracleError(904, "ORA-00904: \"" + name + "\": invalid identifier");
+        HostCall call{args, *this};
+        return (*f)(call);
       };
       attrs.erase(std::remove_if(attrs.begin(), attrs.end(), [](const Attribute& a) { return SameName(a.key, "LoadExt"); }),
                   attrs.end());

@@ -13,6 +13,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
 #include "platform/db/Backend.h"
+#include "platform/db/HostObjects.h"
 #include "platform/db/odbc/OdbcDatabase.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "testkit/OdbcFixture.h"
@@ -319,6 +320,30 @@ TEST_P(ContractTest, TheLogKeepsWhatTheClientSentWithItsBinds) {
   EXPECT_EQ(out[0].value.AsInteger(), 1);
   session->ClearStatementLog();
   EXPECT_TRUE(session->StatementLog().empty());
+}
+
+// The embedded stand-in's emulated host objects, on both roads: a procedure
+// with an OUT argument, and a function that reads through its caller's
+// session while the caller's statement runs.
+TEST_P(ContractTest, HostObjectsRunInTheCallersSession) {
+  auto& objects = db::HostObjects::Instance();
+  objects.RegisterProcedure("KORVA_TESTE.PKG.DOBRA", [](db::HostCall& call) {
+    call.args[1] = call.args[0].AsInteger() * 2;
+  });
+  objects.RegisterFunction("KORVA_TESTE.PKG.CONTA", [](db::HostCall& call) -> core::Variant {
+    return call.session.Execute("SELECT COUNT(*) FROM KORVA.CONTRATO").rows[0][0];
+  });
+  Insert(1, "a");
+  Insert(2, "b");
+  std::vector<Bind> binds = {B("entrada", 21), B("saida", core::Variant::Null(), TFieldType::ftInteger,
+                                                  TParamType::ptOutput)};
+  session->Execute("BEGIN KORVA_TESTE.PKG.DOBRA(:entrada, :saida); END;", binds);
+  EXPECT_EQ(binds[1].value.AsInteger(), 42);
+  db::StatementResult r = Run("SELECT ID, KORVA_TESTE.PKG.CONTA() N FROM KORVA.CONTRATO ORDER BY ID");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][1].AsInteger(), 2);
+  EXPECT_EQ(r.rows[1][1].AsInteger(), 2);
+  ASSERT_EQ(session->StatementLog().size(), 4u);  // what the function ran is its own
 }
 
 TEST_P(ContractTest, TheSessionUserIsOraclesUser) {
