@@ -295,6 +295,7 @@ public:
   }
 
   // ---- Connection ----
+  using Connection::Execute;
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
     if (depth_ == 0) AppendLog(log_, sql, binds);
     ++depth_;
