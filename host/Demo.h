@@ -37,8 +37,9 @@ struct DemoReport {
 inline constexpr const char* kDemoUser = "DEMO";
 
 // Opens the database in `dataDir` (created with its parents, private to the
-// user), building and seeding it when missing, and reads what it holds.
-DemoReport OpenDemoDatabase(const std::string& dataDir);
+// user), building and seeding it when missing, and with `countRows` reads
+// what it holds (the rows of every table).
+DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows = true);
 void PrintDemoReport(const DemoReport& report, std::ostream& out);
 
 // The module's road as a host drives it, on the database file `databasePath`:

@@ -260,7 +260,7 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
   try {
     if (dataDir.empty()) dataDir = DefaultDataDirectory();
-    DemoReport report = OpenDemoDatabase(dataDir);
+    DemoReport report = OpenDemoDatabase(dataDir, false);
     ImpressaoHost job;
     job.databasePath = report.path;
     job.modulePath = modulePath;
