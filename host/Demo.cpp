@@ -203,7 +203,7 @@ std::vector<std::string> SchemaTables() {
   return out;
 }
 
-DemoReport OpenDemoDatabase(const std::string& dataDir) {
+DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
   DemoReport report;
   fs::path dir(dataDir);
   if (!fs::exists(dir)) {
@@ -231,6 +231,7 @@ DemoReport OpenDemoDatabase(const std::string& dataDir) {
     fs::rename(building, path);
     report.created = true;
   }
+  if (!countRows) return report;
   auto session = OpenFile(path);
   for (const auto& t : tables) {
     db::StatementResult r = session->Execute("SELECT COUNT(*) N FROM " + t.name);

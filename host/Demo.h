@@ -41,8 +41,9 @@ struct DemoReport {
 inline constexpr const char* kDemoUser = "DEMO";
 
 // Opens the database in `dataDir` (created with its parents, private to the
-// user), building and seeding it when missing, and reads what it holds.
-DemoReport OpenDemoDatabase(const std::string& dataDir);
+// user), building and seeding it when missing, and with `countRows` reads
+// what it holds (the rows of every table).
+DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows = true);
 // The same report of the host's own database (`database` names it), read
 // only: a table that cannot be read is a note.
 DemoReport ReadHostDatabase(db::Connection& session, const HostDatabase& database);

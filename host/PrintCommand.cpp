@@ -269,7 +269,7 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
       job.backend = Backend::Odbc;
     } else {
       if (dataDir.empty()) dataDir = DefaultDataDirectory();
-      job.databasePath = OpenDemoDatabase(dataDir).path;
+      job.databasePath = OpenDemoDatabase(dataDir, false).path;
     }
     job.modulePath = modulePath;
     job.exportacao = exportacao;
