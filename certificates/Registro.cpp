@@ -1,13 +1,22 @@
 // The certificate layouts' registration at module load.
 #include "certificates/Registro.h"
 
+#include "certificates/layouts/Lagoral.h"
 #include "certificates/layouts/Nebrasco.h"
+#include "certificates/layouts/Pelicor.h"
+#include "certificates/layouts/Serrito.h"
 #include "runtime/Lifecycle.h"
 
 namespace nf::certificados {
 
 void RegistraLayouts() {
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioPelicor", &ImprimeCertificadoSanitarioPelicor);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioNebrasco", &ImprimeCertificadoSanitarioNebrasco);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioNebrascoEstrelo", &ImprimeCertificadoSanitarioNebrascoEstrelo);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioNebrascoCumbari", &ImprimeCertificadoSanitarioNebrascoCumbari);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioNebrascoPalvera", &ImprimeCertificadoSanitarioNebrascoPalvera);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioLagoral", &ImprimeCertificadoSanitarioLagoral);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioSerrito", &ImprimeCertificadoSanitarioSerrito);
 }
 
 }  // namespace nf::certificados

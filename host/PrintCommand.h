@@ -19,12 +19,12 @@ namespace host {
 struct OpcoesCertificado {
   int empresa = 1;
   // The orders to print; empty: every order of the company.
-  std::vector<int64_t> pedidos;
+  std::vector<int64_t> pedidos{};
   int tipoDocumento = 1;  // 0 permit, 1 certificate, 2 additional certificate
   int numeroDocumento = 0;
   // Component name -> text, for edits, memos, date and time edits ("" clears);
   // check boxes take "1" or "0".
-  std::map<std::string, std::string> campos;
+  std::map<std::string, std::string> campos{};
 };
 
 // The host's item query (one row per order, product and invoice, invoices in

@@ -59,7 +59,7 @@ std::string TcxLocalizer::Text(const std::string& id) const {
   return it == m.end() ? std::string() : it->second;
 }
 
-// --- Role password setting -------------------------------------------------------
+// --- Installation settings -------------------------------------------------------
 
 namespace {
 
@@ -73,21 +73,25 @@ std::string ConfigFile() {
 
 }  // namespace
 
-std::string SenhaPapelKorvaUser() {
-  std::string senha;
-  if (const char* env = std::getenv("NF_KORVA_ROLE_PASSWORD"); env && *env) {
-    senha = env;
-  } else if (std::string file = ConfigFile(); !file.empty()) {
+std::string AjusteInstalacao(const char* ambiente, const char* chave) {
+  if (ambiente)
+    if (const char* env = std::getenv(ambiente); env && *env) return env;
+  std::string valor;
+  if (std::string file = ConfigFile(); chave && !file.empty()) {
     std::ifstream in(file);
     std::string line;
     while (in && std::getline(in, line)) {
       std::string t = core::Trim(line);
-      if (t.rfind("role_password", 0) != 0) continue;
       size_t eq = t.find('=');
-      if (eq == std::string::npos || core::Trim(t.substr(0, eq)) != "role_password") continue;
-      senha = core::Trim(t.substr(eq + 1));
+      if (eq == std::string::npos || core::Trim(t.substr(0, eq)) != chave) continue;
+      valor = core::Trim(t.substr(eq + 1));
     }
   }
+  return valor;
+}
+
+std::string SenhaPapelKorvaUser() {
+  std::string senha = AjusteInstalacao("NF_KORVA_ROLE_PASSWORD", "role_password");
   if (senha.empty())
     throw core::EDatabaseError(
         "A senha do papel KORVA_USER não está configurada (NF_KORVA_ROLE_PASSWORD ou role_password em "
