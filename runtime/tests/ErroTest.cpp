@@ -12,10 +12,10 @@
 #include "runtime/Erro.h"
 #include "runtime/tests/ModuleFixture.h"
 #include "testkit/GridReader.h"
+#include "testkit/Raised.h"
 #include "testkit/UiDriver.h"
 
 using namespace nf;
-using nftest::Raised;
 using testkit::Row;
 using testkit::UiDriver;
 
@@ -87,7 +87,7 @@ TEST_F(ErroTest, AFailureOfTheErrorPackageReachesTheCaller) {
   fx->Database().SetDatabaseName("Fixture_Base");
   libexit();
   CriaObjetosGlobais();  // not attached: no session to ask
-  EXPECT_NE(Raised([] { F_Erro->Translate(nullptr, core::Exception("x")); }), "");
+  EXPECT_NE(testkit::Raised([] { F_Erro->Translate(nullptr, core::Exception("x")); }), "");
 }
 
 TEST_F(ErroTest, AccountingFailureWithoutRowsShowsNothingAndStillClears) {

@@ -1,5 +1,7 @@
 // The text printer: pages as written (overprint included), the job contract,
 // ESC/P output and the lp sink.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -52,6 +54,23 @@ TEST(RDprint, OverprintedPagesMatchTheGoldenText) {
   EXPECT_EQ("Miúdos congelados", job.PageLines[1][4]);
   EXPECT_EQ(12u, job.PageLines[1].size());
   EXPECT_TRUE(testkit::MatchesGolden(job.Text, "certificate_two_pages.txt"));
+}
+
+// Golden files are found beside the test's source, not in the current folder.
+TEST(RDprint, GoldenFilesAreFoundFromAnyFolder) {
+  testkit::RecordingPrinter::Installed rec;
+  TRDprint p(nullptr);
+  PrintSample(p);
+  p.Fechar();
+  ASSERT_EQ(1u, rec->Jobs.size());
+  const auto antes = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  auto igual = testkit::MatchesGolden(rec->Jobs[0].Text, "certificate_two_pages.txt");
+  auto fora = testkit::MatchesGolden(rec->Jobs[0].Text, "../../../../outside.txt");
+  std::filesystem::current_path(antes);
+  EXPECT_TRUE(igual);
+  EXPECT_FALSE(fora);
+  EXPECT_NE(std::string(fora.message()).find("is outside the source tree"), std::string::npos) << fora.message();
 }
 
 TEST(RDprint, TextBeyondTheGeometryWidensThePageInsteadOfBeingLost) {
