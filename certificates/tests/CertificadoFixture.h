@@ -42,12 +42,6 @@ struct PedidoTeste {
   int empresa = 1;
 };
 
-// The golden file `nome` of the source folder `pasta` (such as
-// "certificates/tests").
-inline std::string Dourado(const char* pasta, const std::string& nome) {
-  return std::string(NF_SOURCE_DIR) + "/" + pasta + "/" + nome;
-}
-
 // Sets an environment variable (nullptr: unsets it) for the life of the
 // object.
 class Ambiente {

@@ -18,14 +18,13 @@ using nf::certificados::ImprimeCertificadoSanitarioLagoral;
 using LagoralTest = CertificadoTest;
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-std::string Golden(const std::string& nome) { return Dourado("certificates/tests", nome); }
 const std::string kX120 = std::string(120, 'x');
 
 TEST_F(LagoralTest, FiveEdibleItemsAndNoObservationFillOnePage) {
   Pedido({5001, 5});
   Preenche({.campos = {{"edVias", "2"}, {"edGrau1", "-12"}, {"AdrockDateTimeEdit3", "06:10"}}});
   ImprimeCertificadoSanitarioLagoral(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("lagoral_cinco_itens.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "lagoral_cinco_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 18, 12),
             Campos(12, {{12, "PRODUTO 01"}, {84, "        100,500"}, {107, "      1,00"}, {126, "CAIXAS"}}));
@@ -42,7 +41,7 @@ TEST_F(LagoralTest, TwentyItemsWithATwoRowObservationTakeTwoPages) {
   Pedido({5001, 20, Repete(130, 'O')});
   Preenche();
   ImprimeCertificadoSanitarioLagoral(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("lagoral_vinte_itens.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "lagoral_vinte_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 31, 12).substr(0, 10), "PRODUTO 14");
   EXPECT_EQ(Em(1, 32, 12), Repete(120, 'O'));
@@ -58,7 +57,7 @@ TEST_F(LagoralTest, InedibleObservationLongerThanEightRowsGoesOnANewPage) {
   Pedido({5001, 3, Repete(1000, 'L'), 0});
   Preenche();
   ImprimeCertificadoSanitarioLagoral(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("lagoral_observacao_longa.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "lagoral_observacao_longa.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   // N = 14: filler rows 21 to 23, eight observation rows 24 to 31.
   EXPECT_EQ(Em(1, 20, 12).substr(0, 10), "PRODUTO 03");

@@ -17,7 +17,6 @@ using PlantaTest = CertificadoTest;
 using Rotina = void (*)(host::TF_CertificadoInspecao*&);
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-std::string Golden(const std::string& nome) { return Dourado("certificates/tests", nome); }
 const std::string kX120 = std::string(120, 'x');
 
 // One page each, and several pages whose observation of 1000 characters
@@ -46,7 +45,7 @@ TEST_F(PlantaTest, GoldenPages) {
     NovoTrabalho();
     Preenche({.pedidos = {pedido}, .numeroDocumento = 70, .campos = {{"edVias", "3"}}});
     c.rotina(form);
-    EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden(c.golden)));
+    EXPECT_TRUE(testkit::MatchesGolden(Texto(), c.golden));
     EXPECT_EQ(form->RDprint1->PageCount(), c.paginas);
   }
 }

@@ -13,7 +13,6 @@ using nf::certificados::ImprimeCertificadoSanitarioPelicor;
 using PelicorTest = CertificadoTest;
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-std::string Golden(const std::string& nome) { return Dourado("certificates/tests", nome); }
 const std::string kRegra = std::string(132, '*');
 
 TEST_F(PelicorTest, EdiblePageJoinsTheObservationSourcesAndFillsTheAreaWithRules) {
@@ -25,7 +24,7 @@ TEST_F(PelicorTest, EdiblePageJoinsTheObservationSourcesAndFillsTheAreaWithRules
                        {"edVias", "2"},
                        {"AdrockDateTimeEdit3", "07:45"}}});
   ImprimeCertificadoSanitarioPelicor(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("pelicor_comestivel.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "pelicor_comestivel.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 15, 4), Campos(4, {{4, "PRODUTO 01"}, {72, "        100,500"}, {92, "     1,00"}, {109, "CAIXAS"}}));
   // The three sources with nothing between them, their lines joined.
@@ -53,7 +52,7 @@ TEST_F(PelicorTest, InedibleObservationThatOverflowsTheAreaGoesOnANewPage) {
   Pedido({5001, 11, "", 0});
   Preenche({.campos = {{"edObsGeral", Repete(200, 'A')}}});
   ImprimeCertificadoSanitarioPelicor(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("pelicor_nao_comestivel_duas_paginas.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "pelicor_nao_comestivel_duas_paginas.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 12, 4).substr(0, 10), "PRODUTO 01");
   EXPECT_EQ(Em(1, 22, 4).substr(0, 10), "PRODUTO 11");
@@ -75,7 +74,7 @@ TEST_F(PelicorTest, LongObservationEndsAfterItsLastPiece) {
   Pedido({5001, 2});
   Preenche({.campos = {{"Memo1", Repete(1500, 'L')}}});
   ImprimeCertificadoSanitarioPelicor(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("pelicor_observacao_longa.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "pelicor_observacao_longa.txt"));
   // "OBS: " and 1500 characters: twelve pieces, eight on page 1, four on page 2.
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 17, 4), "OBS: " + Repete(127, 'L'));

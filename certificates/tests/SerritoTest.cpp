@@ -13,14 +13,13 @@ using nf::certificados::ImprimeCertificadoSanitarioSerrito;
 using SerritoTest = CertificadoTest;
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-std::string Golden(const std::string& nome) { return Dourado("certificates/tests", nome); }
 const std::string kX120 = std::string(120, 'x');
 
 TEST_F(SerritoTest, SixteenEdibleItemsFillOnePageOfItsOwnSize) {
   Pedido({5001, 16});
   Preenche({.campos = {{"edVias", "4"}}});
   ImprimeCertificadoSanitarioSerrito(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("serrito_dezesseis_itens.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "serrito_dezesseis_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Linhas(1).size(), 57u);
   EXPECT_EQ(Em(1, 20, 8).substr(0, 10), "PRODUTO 01");
@@ -36,7 +35,7 @@ TEST_F(SerritoTest, TwentyItemsWithAnObservationTakeTwoPages) {
   Pedido({5001, 20, Repete(100, 'O')});
   Preenche();
   ImprimeCertificadoSanitarioSerrito(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("serrito_vinte_itens.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "serrito_vinte_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 34, 8).substr(0, 10), "PRODUTO 15");
   EXPECT_EQ(Em(1, 35, 8), Repete(100, 'O'));
@@ -50,7 +49,7 @@ TEST_F(SerritoTest, InedibleLongObservationGoesOnANewPage) {
   Pedido({5001, 3, Repete(1000, 'L'), 0});
   Preenche();
   ImprimeCertificadoSanitarioSerrito(form);
-  EXPECT_TRUE(testkit::MatchesGolden(Texto(), Golden("serrito_observacao_longa.txt")));
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(), "serrito_observacao_longa.txt"));
   // N = 11, b = 8: rows 27 to 34 hold 960 characters, the other 40 go on.
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 26, 8).substr(0, 10), "PRODUTO 03");
