@@ -8,9 +8,10 @@
 //
 // The run, on the form's RDprint1:
 //   [products check over the selection -> variant] -> header values from the
-//   first row -> [stamp, when the item dataset has a row] -> items -> the
-//   observation, one piece per line -> rules down to the end of the item
-//   area -> last footer. No Novapagina after the last footer.
+//   first row -> [stamp, when the item dataset has a row] -> items [each
+//   with its validity line] -> the observation, one piece per line -> rules
+//   down to the end of the item area -> last footer. No Novapagina after the
+//   last footer.
 // A page is full when its item area is; a full page is closed before an
 // item or an observation piece is printed on it: footer, "CONTINUA...",
 // Novapagina, the line back to the first item row, the page sums to 0.
@@ -18,56 +19,28 @@
 // text of any length ends.
 //
 // After every item the form gets ConsignatarioImpresso and DestinoImpresso
-// (the header values), Total_Formulario_Qtde and Total_Formulario_Peso (the
-// page sums as they stand), and VerificaDiversos runs on it.
+// (the header's consignee and the first row's DESTINO),
+// Total_Formulario_Qtde and Total_Formulario_Peso (the page sums as they
+// stand), and VerificaDiversos runs on it.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "certificates/CelulasRodape.h"
 #include "certificates/MolduraImpressao.h"
 #include "platform/host/CertificadoInspecao.h"
 #include "platform/print/RDprint.h"
 
 namespace nf::certificados {
 
-// What a footer cell prints. Dataset columns are read from the row the item
-// dataset stands on when the footer prints: the next item's at a page break,
-// the last row's at the end. "Switch" is the transfer override CheckBox2.
-enum class CampoCurto {
-  Notas,              // edit_notas when not empty as typed, else NOTAS
-  Serie,              // edSerie
-  PesoPagina,         // page weight, ",0.000" right-aligned to 15
-  QuantidadePagina,   // page quantity, ",0.000" right-aligned to 9
-  Temperatura,        // edGrau1, a blank, edGrau2, whatever they hold
-  PontoEmbarque,      // switch: edtPontoEmbarque, else PONTO_EMBARQUE
-  Remetente,          // switch: edtRemetente, else REMETENTE
-  Marca,              // switch: edtMarca, else MARCA
-  Consignatario,      // edit_consignatario when not empty as typed, else
-                      // "DIVERSOS" under ImprimeDiversos, else the header's consignee
-  Origem,             // switch: edtEstabelecimentoOrigem; else ESTABELECIMENTO_ORIGEM
-                      // when not empty; else MARCA, " - S.I.F " and SIF
-  Embarcador,         // switch: edtEmbarcador, else EMBARCADOR
-  VeiculoRodoviario,  // "RODOVIARIO - " and PLACA_VEICULO
-  Destino,            // edit_destino when not empty as typed, else "DIVERSOS"
-                      // under ImprimeDiversos, else DESTINO
-  HoraLacre,          // the seal time in the long time format, when not 0
-  Lacre,              // NUMERO_LACRE
-  Vias,               // edVias as "00", whatever its value
-  CidadeVirgula,      // CIDADE of Q_Empresa and ",", right-aligned to 30
-  Dia,                // the date, "DD"
-  Mes,                // the date's month name
-  Ano,                // the date in the layout's year format
-  ReabreSif,          // prints nothing: Q_SIF closed and opened again
-};
-
-struct CelulaRodape {
-  CampoCurto campo = CampoCurto::Notas;
-  Posicao posicao{};
-  print::TFontes fontes = print::comp17;
-};
-
 // Where the observation's text comes from, in order.
 enum class FonteObservacao { ObsGeral, Memo, DBMemo };
+
+// Where "CONTINUA..." goes: its fixed row; the row the line stands on after
+// the footer (at least the row under the item area); or the row of the last
+// line printed for an item when the item loop closes the page, the fixed
+// row when the observation does.
+enum class LinhaContinua { Fixa, Atual, UltimoItem };
 
 struct GeometriaCurta {
   int primeiraLinha = 0;
@@ -77,24 +50,35 @@ struct GeometriaCurta {
   int colunaDescricao = 0, colunaPeso = 0, colunaQuantidade = 0, colunaNaturezaVolume = 0;
   int larguraQuantidade = 9;  // ",0.00" right-aligned to this width
   Posicao continua{};         // "CONTINUA..."
+  LinhaContinua linhaContinua = LinhaContinua::Fixa;
   // In printing order.
   std::vector<CelulaRodape> rodape{};
 };
 
 struct LayoutCurto {
   GeometriaCurta comestivel{}, naoComestivel{};
-  // The products check over the selection, its first row choosing the
-  // geometry: the style of its lines and the tag after SELECT.
+  // The products check over the selection: the style of its lines and the
+  // tag after SELECT. With two geometries its first row chooses one.
+  bool verificaProdutos = true;
   EstiloComestivel estiloComestivel = EstiloComestivel::Simples;
   std::string tagComestivel{};
   TagsCarimbo tagsCarimbo{};
+  // Header values: the overrides edit_consignatario, edit_remetente and
+  // edit_embarcador when not blank, and the typed issue date; else the first
+  // row's CONSIGNATARIO, REMETENTE, EMBARCADOR and the day of printing.
+  bool cabecalhoDigitado = true;
+  int larguraConsignatario = 0;  // the header's consignee cut to it (0: whole)
+  // Under an item, with CheckBox1 checked, its trimmed
+  // producao_validade_produto filled up with the rule character to the
+  // observation's width, on a line of its own.
+  bool linhaValidade = false;
   // The sources, each trimmed, joined with `separadorObservacao`, then their
   // lines joined; "OBS: " goes before a text that is not empty.
   std::vector<FonteObservacao> observacao{};
   std::string separadorObservacao{};
   int larguraObservacao = 132;  // characters per piece and per rule
   std::string caractereRegra = "*";
-  std::string formatoAno = "yy";  // the date is the day of printing
+  std::string formatoAno = "yy";
 };
 
 // Prints one run of the layout on form.RDprint1; see the file comment.

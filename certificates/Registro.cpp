@@ -1,6 +1,7 @@
 // The certificate layouts' registration at module load.
 #include "certificates/Registro.h"
 
+#include "certificates/layouts/Curtos.h"
 #include "certificates/layouts/Lagoral.h"
 #include "certificates/layouts/Nebrasco.h"
 #include "certificates/layouts/Pelicor.h"
@@ -17,6 +18,9 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioNebrascoPalvera", &ImprimeCertificadoSanitarioNebrascoPalvera);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioLagoral", &ImprimeCertificadoSanitarioLagoral);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioSerrito", &ImprimeCertificadoSanitarioSerrito);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioOstrevo", &ImprimeCertificadoSanitarioOstrevo);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioDolvane", &ImprimeCertificadoSanitarioDolvane);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioFenzaro", &ImprimeCertificadoSanitarioFenzaro);
 }
 
 }  // namespace nf::certificados

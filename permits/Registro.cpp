@@ -1,6 +1,7 @@
 // The transit-permit layouts' registration at module load.
 #include "permits/Registro.h"
 
+#include "permits/LayoutsCurtos.h"
 #include "permits/LayoutsGrandes.h"
 #include "runtime/Lifecycle.h"
 
@@ -11,6 +12,10 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeGuiaTransitoNebrascoEstrelo", &ImprimeGuiaTransitoNebrascoEstrelo);
   RegistraRotinaImpressao("ImprimeGuiaTransitoNebrascoPalvera", &ImprimeGuiaTransitoNebrascoPalvera);
   RegistraRotinaImpressao("ImprimeGuiaTransitoLumbrava", &ImprimeGuiaTransitoLumbrava);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoPelicor", &ImprimeGuiaTransitoPelicor);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoOstrevo", &ImprimeGuiaTransitoOstrevo);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoDolvane", &ImprimeGuiaTransitoDolvane);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoFenzaro", &ImprimeGuiaTransitoFenzaro);
 }
 
 }  // namespace nf::guias

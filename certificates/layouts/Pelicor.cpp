@@ -7,7 +7,7 @@ namespace nf::certificados {
 
 namespace {
 
-using enum CampoCurto;
+using enum CampoRodape;
 
 const GeometriaCurta kComestivel{
     .primeiraLinha = 15,
@@ -33,8 +33,8 @@ const GeometriaCurta kComestivel{
                {.campo = ReabreSif},
                {.campo = Embarcador, .posicao = {.linha = 29, .coluna = 89}},
                {.campo = Destino, .posicao = {.linha = 30, .coluna = 89}},
-               {.campo = Vias, .posicao = {.linha = 33, .coluna = 71}},
-               {.campo = CidadeVirgula, .posicao = {.linha = 35, .coluna = 62}},
+               {.campo = ViasSempre, .posicao = {.linha = 33, .coluna = 71}},
+               {.campo = CidadeEmpresaVirgula, .posicao = {.linha = 35, .coluna = 62}},
                {.campo = Dia, .posicao = {.linha = 35, .coluna = 94}, .fontes = print::normal},
                {.campo = Mes, .posicao = {.linha = 35, .coluna = 107}, .fontes = print::normal},
                {.campo = Ano, .posicao = {.linha = 35, .coluna = 130}, .fontes = print::normal}},
@@ -73,6 +73,7 @@ const LayoutCurto& LayoutCertificadoPelicor() {
       .comestivel = kComestivel,
       .naoComestivel = kNaoComestivel,
       .tagComestivel = "/*PRG#8641*/",
+      .cabecalhoDigitado = false,
       .observacao = {FonteObservacao::ObsGeral, FonteObservacao::Memo, FonteObservacao::DBMemo},
   };
   return layout;

@@ -158,6 +158,14 @@ protected:
     fx->ClearLog();
   }
 
+  // The site's billing method "METODO_C" (a text column of the
+  // configuration table).
+  void UsaMetodoC() {
+    fx->Exec("DROP TABLE KORVA.CONFIG_KORVA");
+    fx->Exec("CREATE TABLE KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO VARCHAR2(20))");
+    fx->Exec("INSERT INTO KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO) VALUES ('METODO_C')");
+  }
+
   // A fresh job on RDprint1 for another run in the same test.
   void NovoTrabalho() {
     form->RDprint1->Abortar();
