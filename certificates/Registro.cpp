@@ -6,6 +6,7 @@
 #include "certificates/layouts/Nebrasco.h"
 #include "certificates/layouts/Pelicor.h"
 #include "certificates/layouts/Serrito.h"
+#include "certificates/layouts/Simples.h"
 #include "runtime/Lifecycle.h"
 
 namespace nf::certificados {
@@ -21,6 +22,9 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioOstrevo", &ImprimeCertificadoSanitarioOstrevo);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioDolvane", &ImprimeCertificadoSanitarioDolvane);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioFenzaro", &ImprimeCertificadoSanitarioFenzaro);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioTavesso", &ImprimeCertificadoSanitarioTavesso);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioTavessoPara", &ImprimeCertificadoSanitarioTavessoPara);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioAmbrino", &ImprimeCertificadoSanitarioAmbrino);
 }
 
 }  // namespace nf::certificados
