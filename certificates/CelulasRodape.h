@@ -1,4 +1,4 @@
-// The footer cells of the short and simple certificate and permit layouts: a
+// The cells of the short and simple certificate and permit layouts: a
 // footer is a table of cells, each naming what it prints, where and in which
 // font, and on which kinds of footer. The bodies resolve their header values
 // once (ValoresRodape) and print the table on every footer with
@@ -83,6 +83,14 @@ enum class CampoRodape {
 
 // Imp: the component's default font, in place of a font set.
 inline constexpr print::TFontes kFontePadrao = 0;
+
+// One cell of an item line. Text: cut to `largura` characters (0: whole);
+// numbers: right-aligned to it.
+struct ColunaItem {
+  int coluna = 0;
+  int largura = 0;
+  print::TFontes fontes = print::comp17;  // kFontePadrao: Imp
+};
 
 struct CelulaRodape {
   CampoRodape campo = CampoRodape::Notas;

@@ -27,14 +27,6 @@
 
 namespace nf::certificados {
 
-// One cell of the item line. Text: cut to `largura` characters (0: whole);
-// numbers: right-aligned to it.
-struct ColunaItem {
-  int coluna = 0;
-  int largura = 0;
-  print::TFontes fontes = print::comp17;  // kFontePadrao: Imp
-};
-
 // When the closing rule prints (besides a page that is not full): the
 // observation memo has a line, or the observation text is not empty.
 enum class CondicaoRegra { LinhasMemo, Observacao };

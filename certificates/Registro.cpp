@@ -7,6 +7,7 @@
 #include "certificates/layouts/Pelicor.h"
 #include "certificates/layouts/Serrito.h"
 #include "certificates/layouts/Simples.h"
+#include "certificates/layouts/Verrasco.h"
 #include "runtime/Lifecycle.h"
 
 namespace nf::certificados {
@@ -25,6 +26,7 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioTavesso", &ImprimeCertificadoSanitarioTavesso);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioTavessoPara", &ImprimeCertificadoSanitarioTavessoPara);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioAmbrino", &ImprimeCertificadoSanitarioAmbrino);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioVerrasco", &ImprimeCertificadoSanitarioVerrasco);
 }
 
 }  // namespace nf::certificados

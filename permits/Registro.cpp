@@ -3,6 +3,7 @@
 
 #include "permits/LayoutsCurtos.h"
 #include "permits/LayoutsGrandes.h"
+#include "permits/Verrasco.h"
 #include "runtime/Lifecycle.h"
 
 namespace nf::guias {
@@ -16,6 +17,7 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeGuiaTransitoOstrevo", &ImprimeGuiaTransitoOstrevo);
   RegistraRotinaImpressao("ImprimeGuiaTransitoDolvane", &ImprimeGuiaTransitoDolvane);
   RegistraRotinaImpressao("ImprimeGuiaTransitoFenzaro", &ImprimeGuiaTransitoFenzaro);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoVerrasco", &ImprimeGuiaTransitoVerrasco);
 }
 
 }  // namespace nf::guias

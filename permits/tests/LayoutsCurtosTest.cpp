@@ -170,7 +170,7 @@ TEST_F(GuiaCurtaTest, OstrevoContinuesOnRow37WithoutTaggingItsStamp) {
 
 TEST_F(GuiaCurtaTest, ExportsReachTheRoutines) {
   const char* rotinas[] = {"ImprimeGuiaTransitoPelicor", "ImprimeGuiaTransitoOstrevo", "ImprimeGuiaTransitoDolvane",
-                           "ImprimeGuiaTransitoFenzaro"};
+                           "ImprimeGuiaTransitoFenzaro", "ImprimeGuiaTransitoVerrasco"};
   Pedido({5001, 1});
   for (const char* r : rotinas) {
     SCOPED_TRACE(r);
