@@ -4,8 +4,8 @@
 #include "certificates/RotinasFormulario.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
-#include "runtime/DataModule.h"
 #include "runtime/TextHelpers.h"
 
 namespace nf::certificados {
@@ -32,12 +32,12 @@ public:
     consignatario_ = Resolve(f_.edit_consignatario->Text(), "CONSIGNATARIO");
     remetente_ = Resolve(f_.edit_remetente->Text(), "REMETENTE");
     embarcador_ = Resolve(f_.edit_embarcador->Text(), "EMBARCADOR");
-    if (l_.ambienteRemetente || l_.chaveRemetente)
-      if (std::string fixo = AjusteInstalacao(l_.ambienteRemetente, l_.chaveRemetente); !fixo.empty())
+    if (l_.ambienteRemetente)
+      if (std::string fixo = core::Setting(l_.ambienteRemetente, l_.chaveRemetente); !fixo.empty())
         remetente_ = fixo;
     for (const auto& e : l_.embarcadoresFixos)
       if ((e.variantes & Variante()) && itens.FieldByName("CODIGO_EMPRESA").AsInteger() == e.empresa)
-        if (std::string fixo = AjusteInstalacao(e.ambiente, e.chave); !fixo.empty()) embarcador_ = fixo;
+        if (std::string fixo = core::Setting(e.ambiente, e.chave); !fixo.empty()) embarcador_ = fixo;
     if (f_.edit_data_emissao->Date() > 0)
       data_ = f_.edit_data_emissao->Date();
     else if (l_.dataEmissaoPadrao)

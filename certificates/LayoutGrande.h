@@ -70,8 +70,8 @@ struct AjusteData {
 struct EmbarcadorFixo {
   int variantes = vrAmbas;
   int64_t empresa = 0;
-  const char* ambiente = nullptr;  // environment variable
-  const char* chave = nullptr;     // line of the settings file
+  const char* ambiente = "";  // environment variable
+  const char* chave = "";     // key of the settings file
 };
 
 struct Geometria {
@@ -117,8 +117,9 @@ struct LayoutGrande {
   std::string horaLacreVazia{};
   // The origin falls back to "SIF - " and the typed EdtSIF before SIF.
   bool origemComSifDigitado = true;
-  // A fixed sender text from an installation setting in place of the
-  // resolved sender (the resolved sender while the setting is empty).
+  // A fixed sender text from an installation setting (environment variable
+  // and file key, both given) in place of the resolved sender (the resolved
+  // sender while the setting is empty).
   const char* ambienteRemetente = nullptr;
   const char* chaveRemetente = nullptr;
   std::vector<EmbarcadorFixo> embarcadoresFixos{};

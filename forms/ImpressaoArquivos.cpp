@@ -10,6 +10,7 @@
 #include "forms/Impressao.h"
 #include "platform/core/Format.h"
 #include "platform/core/Random.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/db/DataSet.h"
 #include "platform/office/Files.h"
@@ -17,7 +18,6 @@
 #include "platform/office/Shell.h"
 #include "platform/office/Xlsx.h"
 #include "platform/ui/Dialogs.h"
-#include "runtime/DataModule.h"
 
 namespace nf {
 
@@ -174,7 +174,7 @@ void ExportaGridExcel(ui::TcxGridDBTableView& grid) {
 // --- keyed text encoding ------------------------------------------------------------
 
 std::string ChaveCodificacaoModulo() {
-  std::string chave = AjusteInstalacao("NF_CHAVE_CODIFICACAO", "chave_codificacao");
+  std::string chave = core::Setting("NF_CHAVE_CODIFICACAO", "chave_codificacao");
   if (chave.empty())
     throw core::Exception(
         "A chave de codificação do módulo não está configurada (NF_CHAVE_CODIFICACAO ou chave_codificacao em "

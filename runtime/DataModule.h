@@ -9,10 +9,10 @@
 // A statement run while DESIGN makes Database1 open a connection of its own
 // (when a connection factory is set), prepared by Database1AfterConnect.
 //
-// Installation settings come from the environment, else from "name=value"
-// lines of $XDG_CONFIG_HOME/notasfiscais/notasfiscais.conf (~/.config/...
-// when XDG_CONFIG_HOME is unset). The role password of a self-opened session
-// is one of them (NF_KORVA_ROLE_PASSWORD, role_password), never a constant.
+// The role password of a self-opened session is a setting, never a constant:
+// the environment variable NF_KORVA_ROLE_PASSWORD, else the line
+// "role_password=..." of $XDG_CONFIG_HOME/notasfiscais/notasfiscais.conf
+// (~/.config/... when XDG_CONFIG_HOME is unset).
 #pragma once
 #include <map>
 #include <string>
@@ -49,12 +49,6 @@ public:
 private:
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> sections_;
 };
-
-// An installation setting: the environment variable `ambiente` when it is
-// set and not empty, else the value of the last "chave=valor" line of the
-// settings file (see the file comment), trimmed; "" when neither holds one.
-// Either name may be nullptr.
-std::string AjusteInstalacao(const char* ambiente, const char* chave);
 
 // The role password setting (see the file comment). Raises
 // core::EDatabaseError when it is missing or not letters and digits only; the
