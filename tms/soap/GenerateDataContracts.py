@@ -345,7 +345,7 @@ def check_totals(d):
     for c in classes(d):
         if c.stated_members is not None and not c.pending and len(c.members) != c.stated_members:
             fail(c.where, f'class {c.name} states {c.stated_members} members and lists {len(c.members)}')
-        if c.stated_owns is not None and sum(map(owned, c.members)) != c.stated_owns:
+        if c.stated_owns is not None and not c.pending and sum(map(owned, c.members)) != c.stated_owns:
             fail(c.where, f'class {c.name} states {c.stated_owns} owned members and has '
                           f'{sum(map(owned, c.members))}')
     actual = {

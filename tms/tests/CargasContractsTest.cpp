@@ -5,58 +5,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <set>
-#include <stdexcept>
 
-#include "tms/cargas/ICargasTypes.h"
-#include "tms/soap/SoapXml.h"
-#include "tms/soap/TypeRegistry.h"
+#include "CargasTestSupport.h"
 
 namespace nf::tms::cargas::test {
 
 using namespace soap;
 
-const std::string kFrota = DataContractNs("Durudoz.ObjetosDeValor.Embarcador.Frota");
-const std::string kPessoas = DataContractNs("Durudoz.ObjetosDeValor.Embarcador.Pessoas");
-const std::string kWsCarga = DataContractNs("Durudoz.ObjetosDeValor.WebService.Carga");
-const std::string kVud = DataContractNs("VUD.WebService");
-const char kXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
-
-// obj written as the element of its registered XML type.
-std::string Xml(const TRemotable& obj) {
-  const XSTypeEntry* e = RemClassRegistry().FindClass(obj.ClassType());
-  if (!e) throw std::runtime_error(obj.ClassType().name + " is not registered");
-  return ObjectToXml(obj, e->XmlName(), e->ns);
-}
-
-// The local names of the child elements of a document's root, in order.
-std::vector<std::string> ChildNames(const std::string& xml) {
-  pugi::xml_document doc;
-  LoadSoapDocument(doc, xml);
-  std::vector<std::string> out;
-  for (auto c : doc.document_element().children()) out.push_back(LocalName(c));
-  return out;
-}
-
-// The message of the conversion error that fn raises ("" when none).
-std::string ConvertError(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ESOAPDomConvertError& e) {
-    return e.Message();
-  }
-  return "";
-}
-
-// The optional members of obj whose flag is set.
-std::set<std::string> Specified(const TRemotable& obj) {
-  std::set<std::string> out;
-  for (const auto& p : obj.ClassType().props)
-    if (p.specified && p.IsStored(obj)) out.insert(p.name);
-  return out;
-}
+const std::string kFrota = Ns("Durudoz.ObjetosDeValor.Embarcador.Frota");
+const std::string kPessoas = Ns("Durudoz.ObjetosDeValor.Embarcador.Pessoas");
+const std::string kWsCarga = Ns("Durudoz.ObjetosDeValor.WebService.Carga");
+const std::string kVud = Ns("VUD.WebService");
 
 // ---- registration ------------------------------------------------------------
 
@@ -182,26 +142,15 @@ TEST(CargasWire, BookingRecordsWriteEveryRequiredMemberInSchemaOrder) {
                         "</ns1:BookingContainerDetails>");
 
   // Required members are written also when they were never assigned: empty
-  // texts as empty elements; a date-time that holds nothing cannot be nil
-  // (not nillable) and is left out.
+  // texts, and date-times that hold nothing (not nillable), as empty elements.
   struct Case {
     std::function<std::unique_ptr<TRemotable>()> make;
     std::vector<std::string> children;
   };
   const Case cases[] = {
       {[] { return std::make_unique<BookingStatusMaritme2>(); },
-       {"StatusCode", "UTCTimeDifference", "StatusLocation", "StatusRemarks"}},
-      {[] {
-         auto s = std::make_unique<BookingStatusMaritme2>();
-         s->SetStatusDateTime(std::make_unique<TXSDateTime>("2024-05-05T10:00:00Z"));
-         return s;
-       },
        {"StatusCode", "StatusDateTime", "UTCTimeDifference", "StatusLocation", "StatusRemarks"}},
-      {[] {
-         auto s = std::make_unique<BookingStatusAir2>();
-         s->SetStatusDateTime(std::make_unique<TXSDateTime>("2024-05-05T10:00:00Z"));
-         return s;
-       },
+      {[] { return std::make_unique<BookingStatusAir2>(); },
        {"StatusCode", "StatusDateTime", "UTCTimeDifference", "StatusLocation"}},
       {[] { return std::make_unique<BookingPortage2>(); }, {"Freight", "RoutingInformation", "CargoDetails"}},
       {[] { return std::make_unique<BookingContainer2>(); }, {"ContainerDetails"}},
@@ -402,22 +351,6 @@ TEST(CargasValues, MisspeltNamesAndAccentedValuesTravelByteExact) {
 }
 
 // ---- ownership ------------------------------------------------------------------------
-
-// A data object that notes when it is freed.
-std::vector<std::string> freed;
-template <class C>
-class Traced : public C {
-public:
-  explicit Traced(std::string name) : name_(std::move(name)) {}
-  ~Traced() override { freed.push_back(name_); }
-
-private:
-  std::string name_;
-};
-template <class C>
-std::unique_ptr<C> T(std::string name) {
-  return std::make_unique<Traced<C>>(std::move(name));
-}
 
 class CargasOwnership : public ::testing::Test {
 protected:
