@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "CargasTestSupport.h"
+#include "testkit/Raised.h"
 
 namespace nf::tms::cargas::test {
 
@@ -243,7 +245,7 @@ TEST(CargasValues, SixtyFourBitProtocolsSurviveTheRoundTrip) {
     EXPECT_TRUE(back.Protocolo_Specified());
   }
   Protocolos3 tooBig;
-  EXPECT_EQ(ConvertError([&] {
+  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] {
               ObjectFromXml("<Protocolos><Protocolo>9223372036854775808</Protocolo></Protocolos>", tooBig);
             }),
             "'9223372036854775808' is not a valid long value (element Protocolo)");
@@ -344,7 +346,7 @@ TEST(CargasValues, MisspeltNamesAndAccentedValuesTravelByteExact) {
   EXPECT_EQ(d.TipoContaBanco(), TipoContaBanco::Poupanca);
   // The wire name is the value: no other spelling is taken for it.
   DadosBancarios2 other;
-  EXPECT_EQ(ConvertError([&] {
+  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] {
               ObjectFromXml("<DadosBancarios><TipoContaBanco>Poupanca</TipoContaBanco></DadosBancarios>", other);
             }),
             "'Poupanca' is not a value of enumeration TipoContaBanco (element TipoContaBanco)");

@@ -4,7 +4,10 @@
 // providers' names, and invoices and envelopes read back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CargasTestSupport.h"
+#include "testkit/Raised.h"
 
 namespace nf::tms::cargas::test {
 
@@ -163,7 +166,7 @@ TEST(CargasKinds, TipoPercursoIsAnEnumerationInAStageAndAnObjectInAnOrder) {
   EXPECT_EQ(back.TipoPercurso()->Descricao(), "Ida e volta");
   // A stage's route kind is a value of its enumeration, nothing else.
   Stage2 stage;
-  EXPECT_EQ(ConvertError([&] {
+  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] {
               ObjectFromXml("<Stage><TipoPercurso>Circular</TipoPercurso></Stage>", stage);
             }),
             "'Circular' is not a value of enumeration Vazio (element TipoPercurso)");

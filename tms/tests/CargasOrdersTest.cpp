@@ -3,6 +3,7 @@
 // these classes, and their 64-bit numbers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "CargasTestSupport.h"

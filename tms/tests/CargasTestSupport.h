@@ -2,7 +2,6 @@
 // registered type, reading back element names and flags, and objects that
 // note when they are freed.
 #pragma once
-#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -41,16 +40,6 @@ inline std::set<std::string> Specified(const soap::TRemotable& obj) {
   for (const auto& p : obj.ClassType().props)
     if (p.specified && p.IsStored(obj)) out.insert(p.name);
   return out;
-}
-
-// The message of the conversion error that fn raises ("" when none).
-inline std::string ConvertError(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const soap::ESOAPDomConvertError& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 // Names of the traced objects, in the order they were freed.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "testkit/Raised.h"
 #include "tms/Registrations.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
@@ -115,7 +116,8 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
   EXPECT_EQ(InvRegistry().Get("ISDMCep").methods[7].decl->name, "ConsultaCep");
   EXPECT_EQ(InvRegistry().Get("ISDM").methods[0].decl->name, "AS_ApplyUpdates");
   EXPECT_EQ(InvRegistry().Find("ICargas"), nullptr);
-  EXPECT_THROW(InvRegistry().Get("ICargas"), ESOAPDomConvertError);
+  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([] { InvRegistry().Get("ICargas"); }),
+            "Interface ICargas is not registered");
 }
 
 TEST(Registration, FreightPaymentOperationInfo) {
