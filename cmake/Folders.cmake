@@ -1,8 +1,12 @@
 # Folders are rooms: every .cpp below a folder belongs to its target, except
-# what sits under a tests/ folder. New files need no CMake edit.
+# what sits under a tests/ folder, and so do the sources generated for the
+# room (cmake/SoapContracts.cmake). New files need no CMake edit.
 function(nf_sources out folder)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   list(FILTER _all EXCLUDE REGEX "/tests/")
+  string(MAKE_C_IDENTIFIER "${folder}" _id)
+  get_property(_generated GLOBAL PROPERTY NF_GENERATED_SOURCES_${_id})
+  list(APPEND _all ${_generated})
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
