@@ -16,6 +16,9 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_library(ZINT_LIB zint REQUIRED)
 find_library(CUPS_LIB cups REQUIRED)
 find_library(HTTPLIB_LIB cpp-httplib REQUIRED)  # test servers
+# The Qt front end (platform/ui/qt) only: the module and the other layers
+# never link Qt.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 set(NF_PLATFORM_LIBS
   SQLite::SQLite3 CURL::libcurl OpenSSL::SSL OpenSSL::Crypto
