@@ -496,7 +496,7 @@ void ShowWindow(FormView& v) {
   if (!v.placed) PlaceWindow(v);
   if (v.Form().WindowState == TWindowState::wsMaximized) w->showMaximized();
   else w->show();
-  w->raise();
+  if (QGuiApplication::platformName() != "offscreen") w->raise();  // it has no stacking
   w->activateWindow();
   v.Relayout();
 }
@@ -562,7 +562,10 @@ namespace {
 bool Accelerate(TForm& form, TWinControl& parent, char32_t letter) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* c = parent.Controls(i);
-    if (!c->Visible() || !c->Enabled()) continue;
+    auto* sheet = dynamic_cast<TTabSheet*>(c);
+    // A page's tab takes its accelerator while the page is hidden.
+    const bool shown = sheet ? sheet->TabVisible : c->Visible();
+    if (!shown || !c->Enabled()) continue;
     if (Accelerator(c->Caption()) == letter) {
       if (auto* l = dynamic_cast<TLabel*>(c)) {
         if (l->FocusControl && l->FocusControl->CanFocus()) {
@@ -582,7 +585,7 @@ bool Accelerate(TForm& form, TWinControl& parent, char32_t letter) {
         return true;
       }
     }
-    if (auto* w = dynamic_cast<TWinControl*>(c))
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && c->Visible())
       if (Accelerate(form, *w, letter)) return true;
   }
   return false;
@@ -674,6 +677,19 @@ private:
     TControl* c = v.ControlAt(obj);
     pressFocused_ = nullptr;
     if (!c || c == &v.Form()) return false;
+    // A page tab: the model changes the page (or refuses); the bar never
+    // switches on its own.
+    if (auto* bar = qobject_cast<QTabBar*>(obj); bar && dynamic_cast<TPageControl*>(c)) {
+      auto* pc = static_cast<TPageControl*>(c);
+      const int i = bar->tabAt(e->position().toPoint());
+      if (e->button() == Qt::LeftButton && i >= 0)
+        s_.fe.Deliver(pc, [pc, i] {
+          if (pc->CanFocus() && !pc->Focused())
+            if (TForm* f = pc->ParentForm(); f && !f->SetActiveControl(pc)) return;
+          if (i < pc->PageCount()) pc->SetActivePageIndex(i);
+        });
+      return true;
+    }
     if (e->button() == Qt::MiddleButton) return true;  // no pasting of the selection
     if (e->button() != Qt::LeftButton) return false;
     auto* w = dynamic_cast<TWinControl*>(c);

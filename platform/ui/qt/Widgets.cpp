@@ -398,17 +398,9 @@ void CreateWidget(FormView& view, Node& node, QWidget* parent) {
       });
     });
     w = t;
-  } else if (auto* pc = dynamic_cast<TPageControl*>(c)) {
+  } else if (dynamic_cast<TPageControl*>(c)) {
     node.kind = Kind::PageControl;
     auto* p = new PagesWidget(parent);
-    QObject::connect(p->bar, &QTabBar::tabBarClicked, p, [s, form, pc](int i) {
-      if (i < 0) return;
-      DeliverOn(s, form, pc, [i](TPageControl& k) {
-        if (i < k.PageCount()) k.SetActivePageIndex(i);
-      });
-      // The model may refuse the change: the bar shows what it decided.
-      if (FormView* v = s->ViewOf(form)) v->Sync();
-    });
     node.client = p;
     w = p;
   } else if (dynamic_cast<TTabSheet*>(c)) {
