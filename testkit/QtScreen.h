@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,40 @@ inline void WhenDialogOpens(std::function<void(QWidget& dialog)> act, int tries 
     if (tries > 0) WhenDialogOpens(act, tries - 1);
   });
 }
+
+// Fails the running test on a box or dialog nobody answers within a second,
+// and closes it so that the test goes on instead of waiting forever. Lives
+// while the returned guard does.
+class UnansweredDialogs {
+public:
+  UnansweredDialogs() : timer_(new QTimer) {
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->inherits("QDialog")) {
+        seen_ = nullptr;
+        polls_ = 0;
+        return;
+      }
+      if (w != seen_) {
+        seen_ = w;
+        polls_ = 0;
+        return;
+      }
+      if (++polls_ < 20) return;
+      QString text;
+      for (QLabel* l : w->findChildren<QLabel*>()) text += l->text() + " ";
+      ADD_FAILURE() << "Unanswered " << w->metaObject()->className() << ": " << text.toStdString();
+      QMetaObject::invokeMethod(w, "reject");
+      seen_ = nullptr;
+    });
+    timer_->start(50);
+  }
+
+private:
+  std::unique_ptr<QTimer> timer_;
+  QWidget* seen_ = nullptr;
+  int polls_ = 0;
+};
 
 // The button of a box or dialog whose text (without "&") is `text`.
 inline QAbstractButton* ButtonOf(QWidget& dialog, const QString& text) {
