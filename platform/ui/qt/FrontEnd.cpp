@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -68,7 +69,11 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 FormView::FormView(FrontEndState& state, TForm& form) : state_(state), form_(form) {
   window_ = new FormWindow(this);
   window_->setObjectName(QString::fromStdString(form.Name));
-  client_ = new QWidget(window_);
+  scroll_ = new QScrollArea(window_);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  client_ = new QWidget;
+  scroll_->setWidget(client_);
   client_->setObjectName("client");
   byWidget_[window_] = &form_;
   byWidget_[client_] = &form_;
@@ -247,82 +252,88 @@ QSize FormView::NaturalSize(TControl& c) {
   QSize s(0, 0);
   if (n && n->widget) s = WidgetNaturalSize(*this, *n);
   auto* w = dynamic_cast<TWinControl*>(&c);
-  if (n && n->client && w && n->kind != Kind::ScrollBox) {
-    // A container is as large as what it holds.
-    QSize content(0, 0);
-    const bool horizontal = FlowsHorizontally(*n);
-    int flowW = 0, flowH = 0, tbH = 0, tbW = 0, lrW = 0, lrH = 0, cw = 0, ch = 0, pw = 0, ph = 0;
-    int labelW = 0;
-    std::vector<TControl*> flow;
-    for (int i = 0; i < w->ControlCount(); ++i) {
-      TControl* k = w->Controls(i);
-      if (!k->Visible()) continue;
-      QSize ks = NaturalSize(*k);
-      switch (k->Align) {
-        case TAlign::alTop:
-        case TAlign::alBottom: tbH += ks.height(); tbW = std::max(tbW, ks.width()); break;
-        case TAlign::alLeft:
-        case TAlign::alRight: lrW += ks.width(); lrH = std::max(lrH, ks.height()); break;
-        case TAlign::alClient: cw = ks.width(); ch = ks.height(); break;
-        case TAlign::alNone:
-          if (Placed(*k)) {
-            pw = std::max(pw, k->Left + ks.width());
-            ph = std::max(ph, k->Top + ks.height());
-          } else {
-            flow.push_back(k);
-          }
-          break;
-      }
-    }
-    if (horizontal) {
-      for (TControl* k : flow) {
-        QSize ks = NaturalSize(*k);
-        if (ks.isEmpty()) continue;
-        flowW += ks.width() + 2;
-        flowH = std::max(flowH, ks.height() + 4);
-      }
-      if (flowW) flowW += 2;
-    } else {
-      for (size_t i = 0; i + 1 < flow.size(); ++i)
-        if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
-      int rows = 0;
-      for (size_t i = 0; i < flow.size(); ++i) {
-        QSize a = NaturalSize(*flow[i]);
-        int rowW = a.width(), rowH = a.height();
-        if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
-          QSize b = NaturalSize(*flow[++i]);
-          rowW = labelW + kLabelGap + b.width();
-          rowH = std::max(a.height(), b.height());
-        }
-        if (rowH <= 0) continue;
-        flowW = std::max(flowW, rowW);
-        flowH += rowH + (rows++ ? kSpacing : 0);
-      }
-      if (rows) {
-        flowW += 2 * kMargin;
-        flowH += 2 * kMargin;
-      }
-    }
-    int midW = std::max(flowW, cw), midH = flowH + ch;
-    content.setWidth(std::max({tbW, lrW + midW, pw}));
-    content.setHeight(std::max(tbH + std::max(lrH, midH), ph));
-    QSize in = Insets(n, n->widget);
-    if (!content.isEmpty() || content.width() > 0 || content.height() > 0) content += in;
-    s = s.expandedTo(content);
-  }
+  if (n && n->client && w && n->kind != Kind::ScrollBox) s = s.expandedTo(ContentSize(*w, n));
   if (c.Width > 0) s.setWidth(c.Width);
   if (c.Height > 0) s.setHeight(c.Height);
   return s;
 }
 
+QSize FormView::ContentSize(TWinControl& w, const Node* n) {
+  // A container is as large as what it holds.
+  QSize content(0, 0);
+  const bool horizontal = n && FlowsHorizontally(*n);
+  int flowW = 0, flowH = 0, tbH = 0, tbW = 0, lrW = 0, lrH = 0, cw = 0, ch = 0, pw = 0, ph = 0;
+  int labelW = 0;
+  std::vector<TControl*> flow;
+  for (int i = 0; i < w.ControlCount(); ++i) {
+    TControl* k = w.Controls(i);
+    if (!k->Visible()) continue;
+    QSize ks = NaturalSize(*k);
+    switch (k->Align) {
+      case TAlign::alTop:
+      case TAlign::alBottom: tbH += ks.height(); tbW = std::max(tbW, ks.width()); break;
+      case TAlign::alLeft:
+      case TAlign::alRight: lrW += ks.width(); lrH = std::max(lrH, ks.height()); break;
+      case TAlign::alClient: cw = ks.width(); ch = ks.height(); break;
+      case TAlign::alNone:
+        if (Placed(*k)) {
+          pw = std::max(pw, k->Left + ks.width());
+          ph = std::max(ph, k->Top + ks.height());
+        } else {
+          flow.push_back(k);
+        }
+        break;
+    }
+  }
+  if (horizontal) {
+    for (TControl* k : flow) {
+      QSize ks = NaturalSize(*k);
+      if (ks.isEmpty()) continue;
+      flowW += ks.width() + 2;
+      flowH = std::max(flowH, ks.height() + 4);
+    }
+    if (flowW) flowW += 2;
+  } else {
+    for (size_t i = 0; i + 1 < flow.size(); ++i)
+      if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
+    int rows = 0;
+    for (size_t i = 0; i < flow.size(); ++i) {
+      QSize a = NaturalSize(*flow[i]);
+      int rowW = a.width(), rowH = a.height();
+      if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
+        QSize b = NaturalSize(*flow[++i]);
+        rowW = labelW + kLabelGap + b.width();
+        rowH = std::max(a.height(), b.height());
+      }
+      if (rowH <= 0) continue;
+      flowW = std::max(flowW, rowW);
+      flowH += rowH + (rows++ ? kSpacing : 0);
+    }
+    if (rows) {
+      flowW += 2 * kMargin;
+      flowH += 2 * kMargin;
+    }
+  }
+  int midW = std::max(flowW, cw), midH = flowH + ch;
+  content.setWidth(std::max({tbW, lrW + midW, pw}));
+  content.setHeight(std::max(tbH + std::max(lrH, midH), ph));
+  if (n && (content.width() > 0 || content.height() > 0)) content += Insets(n, n->widget);
+  return content;
+}
+
 QSize FormView::WindowSize() {
-  QSize s = NaturalSize(form_);
+  QSize s = ContentSize(form_, nullptr);
+  if (form_.Width > 0) s.setWidth(form_.Width);
+  if (form_.Height > 0) s.setHeight(form_.Height);
   bool wantsRoom = false;
   for (int i = 0; i < form_.ControlCount(); ++i)
     if (form_.Controls(i)->Align == TAlign::alClient && form_.Controls(i)->Visible()) wantsRoom = true;
   if (form_.Width <= 0) s.setWidth(std::max(s.width(), wantsRoom ? 720 : 360));
   if (form_.Height <= 0) s.setHeight(std::max(s.height(), wantsRoom ? 460 : 120));
   if (menuBar_) s.rheight() += menuBar_->sizeHint().height();
+  // What does not fit on the screen scrolls.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    s = s.boundedTo(screen->availableGeometry().size() * 0.9);
   return s;
 }
 
@@ -333,7 +344,14 @@ void FormView::Relayout() {
     top = menuBar_->sizeHint().height();
     menuBar_->setGeometry(0, 0, window_->width(), top);
   }
-  client_->setGeometry(0, top, window_->width(), window_->height() - top);
+  scroll_->setGeometry(0, top, window_->width(), window_->height() - top);
+  // The client fills the window, or scrolls when the form holds more.
+  const QSize need = ContentSize(form_, nullptr);
+  QSize room = scroll_->size();
+  if (need.height() > room.height()) room.rwidth() -= scroll_->verticalScrollBar()->sizeHint().width();
+  if (need.width() > room.width()) room.rheight() -= scroll_->horizontalScrollBar()->sizeHint().height();
+  const QSize size = need.expandedTo(room);
+  if (client_->size() != size) client_->resize(size);
   LayoutTree(form_, client_);
 }
 

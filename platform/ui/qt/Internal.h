@@ -92,6 +92,8 @@ public:
   void Forget(const TComponent* c);
 
   QSize NaturalSize(TControl& c);
+  // What a windowed control's children need (n: its node; none for the form).
+  QSize ContentSize(TWinControl& w, const Node* n);
   QSize WindowSize();
 
 private:
@@ -102,6 +104,7 @@ private:
   FrontEndState& state_;
   TForm& form_;
   QPointer<FormWindow> window_;
+  QPointer<class QScrollArea> scroll_;
   QPointer<QWidget> client_;
   QPointer<QMenuBar> menuBar_;
   std::string menuShape_;
