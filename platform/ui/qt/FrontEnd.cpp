@@ -331,8 +331,9 @@ QSize FormView::WindowSize() {
   if (form_.Width <= 0) s.setWidth(std::max(s.width(), wantsRoom ? 720 : 360));
   if (form_.Height <= 0) s.setHeight(std::max(s.height(), wantsRoom ? 460 : 120));
   if (menuBar_) s.rheight() += menuBar_->sizeHint().height();
-  // What does not fit on the screen scrolls.
-  if (QScreen* screen = QGuiApplication::primaryScreen())
+  // What does not fit on the screen scrolls (the offscreen platform's
+  // made-up screen bounds nothing).
+  if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != "offscreen")
     s = s.boundedTo(screen->availableGeometry().size() * 0.9);
   return s;
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
@@ -488,8 +489,21 @@ void CreateWidget(FormView& view, Node& node, QWidget* parent) {
 
 namespace {
 
+// The designed font families by their metric-compatible Liberation ones; the
+// model's default family keeps the platform's font.
+QString Family(const std::string& name) {
+  if (name == "Courier New" || name == "Courier") return "Liberation Mono";
+  if (name == "Arial") return "Liberation Sans";
+  if (name == "Times New Roman") return "Liberation Serif";
+  return QString::fromStdString(name);
+}
+
 void ApplyFont(QWidget* w, const TControl& c) {
   QFont f = w->font();
+  if (c.Font.Name != TFont().Name) {
+    f.setFamily(Family(c.Font.Name));
+    f.setStyleHint(c.Font.Name.rfind("Courier", 0) == 0 ? QFont::Monospace : QFont::AnyStyle);
+  }
   f.setBold(c.Font.Style & fsBold);
   f.setItalic(c.Font.Style & fsItalic);
   f.setUnderline(c.Font.Style & fsUnderline);
@@ -778,9 +792,19 @@ void ApplyProperties(FormView& view, Node& n) {
       auto* memo = static_cast<TMemo*>(c);
       QString text;
       for (int i = 0; i < memo->Lines.Count(); ++i) text += (i ? "\n" : "") + QString::fromStdString(memo->Lines[i]);
-      if (m->toPlainText() != text) {
+      // Compared with what was last set: the widget's own text may differ in
+      // line breaks.
+      if (const std::string now = text.toStdString(); now != n.shape) {
+        const QString old = QString::fromStdString(n.shape);
+        n.shape = now;
         m->setPlainText(text);
-        m->moveCursor(QTextCursor::End);
+        // Typing goes on at the end; a memo given a new text starts at its top.
+        const bool typed = memo->Focused() && !old.isEmpty() && (text.startsWith(old) || old.startsWith(text));
+        m->moveCursor(typed ? QTextCursor::End : QTextCursor::Start);
+        if (!typed) {
+          m->horizontalScrollBar()->setValue(0);
+          m->verticalScrollBar()->setValue(0);
+        }
       }
       if (m->isReadOnly() != memo->ReadOnly) m->setReadOnly(memo->ReadOnly);
       auto wrap = memo->WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
