@@ -1,5 +1,6 @@
-// nfhost: the host program of the Notas Fiscais module on the embedded
-// database. `nfhost help` lists its commands and options.
+// nfhost: the host program of the Notas Fiscais module, on the embedded
+// database or on the host's own database through ODBC (--database,
+// host/HostDatabase.h). `nfhost help` lists its commands and options.
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,6 +59,7 @@ const char* const kAnswersNote =
 
 void Help(std::ostream& out) {
   out << "nfhost: the host program of the Notas Fiscais module on the embedded database\n"
+         "(or, with --database, on the host's own database through ODBC)\n"
          "\n"
          "usage: nfhost COMMAND [OPTIONS]\n"
          "       nfhost help [COMMAND]\n"
@@ -77,11 +79,14 @@ void Help(std::ostream& out) {
       << kAnswersNote
       << "\n"
          "Data folder (--data DIR), default: "
-      << DataFolderForHelp() << "\n";
+      << DataFolderForHelp()
+      << "\n"
+         "Database (--database embedded|odbc:\"CONNECTION\", else NF_DATABASE or database= in\n"
+         "notasfiscais.conf), default: embedded\n";
 }
 
 void HelpDemo(std::ostream& out) {
-  out << "usage: nfhost demo [--data DIR] [answers]\n"
+  out << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION] [answers]\n"
          "\n"
          "Opens the demo database in DIR (default: "
       << DataFolderForHelp()
@@ -89,20 +94,25 @@ void HelpDemo(std::ostream& out) {
          "then loads the module, hands it the session (DBSync), opens the invoice\n"
          "browser (Ex_F_NotasFiscais), prints a certificate and a permit and ends\n"
          "(LibExit).\n"
+         "With --database odbc:\"CONNECTION\" (an ODBC connection string, DSN=... or\n"
+         "DRIVER={...};...) it does the same on the host's own database, creating nothing\n"
+         "there: it reads the tables and writes only the session rows DBSync reads.\n"
          "\n"
       << kAnswers << kAnswersNote;
 }
 
 void HelpPrint(std::ostream& out) {
-  out << "usage: nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo 0|1|2]\n"
-         "                    [--numero N] [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE]\n"
-         "                    [--cups QUEUE] [answers]\n"
+  out << "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N]\n"
+         "                    [--pedido N]... [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]...\n"
+         "                    [--text FILE] [--escp FILE] [--cups QUEUE] [answers]\n"
          "\n"
          "Fills the host's certificate form from the demo database and calls the print\n"
          "export EXPORT (for example ex_impressao_guia_transito_nebrasco).\n"
          "  --data DIR         the demo database folder (default: "
       << DataFolderForHelp()
       << ")\n"
+         "  --database odbc:\"CONNECTION\"  print from the host's own database through ODBC\n"
+         "                     (nothing is seeded there)\n"
          "  --empresa N        the company (default 1)\n"
          "  --pedido N         an order to print (repeatable; default: every order)\n"
          "  --tipo 0|1|2       0 permit, 1 certificate (default), 2 additional certificate\n"
