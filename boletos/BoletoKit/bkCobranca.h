@@ -284,7 +284,8 @@ public:
   TbkTituloList Titulos;
 
   // Asks the first title's bank for the remittance lines and, when it answers
-  // true, writes them to NomeArquivo (Latin-1, CR LF), replacing the file.
+  // true, writes them to NomeArquivo (Windows-1252, CR LF), replacing the
+  // file.
   // False: nothing written. Raises for an empty collection and a bank
   // without remittance files; a failing remittance writes nothing.
   bool GerarRemessa();
@@ -293,6 +294,10 @@ public:
   // bank named in it fills Titulos. Raises for a missing file and a file of
   // no known layout.
   bool LerRetorno();
+
+  // A new plain-text report of the file and of every title; the caller owns
+  // it. Raises the registry's message for a party whose bank has no rule.
+  core::TStringList Relatorio() const;
 };
 
 }  // namespace nf::boletos
