@@ -13,11 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace db {
-class Connection;
-}
-
 namespace host {
+
+class ModuleSession;
 
 // $XDG_DATA_HOME/notasfiscais, else ~/.local/share/notasfiscais.
 // Raises core::Exception when neither variable is set.
@@ -40,25 +38,25 @@ inline constexpr const char* kDemoUser = "DEMO";
 
 // Opens the database in `dataDir` (created with its parents, private to the
 // user), building and seeding it when missing, and reads what it holds.
-DemoReport RunDemo(const std::string& dataDir);
+DemoReport OpenDemoDatabase(const std::string& dataDir);
 void PrintDemoReport(const DemoReport& report, std::ostream& out);
 
 // The module's road as a host drives it, on the database file `databasePath`:
-// writes the session rows the module reads at DBSync, loads the module at
-// `modulePath` with dlopen, calls DBSync with the host's session, opens the
-// invoice browser modally through Ex_F_NotasFiscais, calls LibExit and
-// unloads. Each step is written to `out`; what an export raises is written
-// too and the road goes on to LibExit. The dialog service and the modal host
-// are the caller's (nfhost installs its console ones). Raises core::Exception
-// when the module cannot be loaded or lacks an export.
+// writes the session rows the module reads at DBSync, runs a ModuleSession
+// (dlopen, DBSync with the host's session) traced to `out`, opens the invoice
+// browser modally through Ex_F_NotasFiscais, and ends it (LibExit, unload).
+// Each step is written to `out`; what an export raises is written too and
+// the road goes on to LibExit. The dialog service and the modal host are the
+// caller's (nfhost installs its console ones). Raises core::Exception when
+// the module cannot be loaded or lacks an export.
 struct ModuleRoadOptions {
   std::string databasePath;
   std::string modulePath;
   int company = 1;
   int language = 1;
-  // Runs after the invoice browser and before LibExit, on the loaded module
-  // and the host's session (the demo's print step); nothing when empty.
-  std::function<void(void* module, db::Connection& session, std::ostream& out)> afterBrowser;
+  // Runs after the invoice browser and before LibExit, on the running module
+  // (the demo's print step); nothing when empty.
+  std::function<void(ModuleSession& module, std::ostream& out)> afterBrowser{};
 };
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 

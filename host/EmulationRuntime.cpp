@@ -27,8 +27,7 @@ void RegisterRuntimeObjects() {
                       [](db::HostCall& call) { Count(call, kGravaInconsistencia); });
   h.RegisterProcedure("KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", [](db::HostCall& call) {
     Count(call, kZeraInconsistencia);
-    std::vector<db::Bind> none;
-    call.session.Execute("DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO", none);
+    call.session.Execute("DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO");
   });
   // (product, type): the product's monophasic flag, 0 when unset; Null for
   // an unknown product.

@@ -1,20 +1,19 @@
 // The host's certificate print: form filling, demo data and "nfhost print".
 #include "host/PrintCommand.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "host/Demo.h"
 #include "host/EmulationRuntime.h"
+#include "host/ModuleSession.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "platform/host/SessionHandle.h"
 #include "platform/ui/Application.h"
 
 namespace host {
@@ -172,8 +171,7 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 }
 
 bool SemeiaCertificadosDemonstracao(db::Connection& s) {
-  std::vector<db::Bind> none;
-  if (s.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO", none).rows[0][0].AsInt64() > 0) return false;
+  if (s.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO").rows[0][0].AsInt64() > 0) return false;
   Exec(s, "UPDATE KORVA_FIS.EMPRESA SET SIF = 1234, CIDADE = 'CAMPO GRANDE', UF = 'MS' WHERE CODIGO_EMPRESA = 1");
   Exec(s, "INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA) VALUES (1, 0, 0)");
   Exec(s, "INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, NOME, UF, CIDADE, ENDERECO) "
@@ -262,7 +260,7 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
   try {
     if (dataDir.empty()) dataDir = DefaultDataDirectory();
-    DemoReport report = RunDemo(dataDir);
+    DemoReport report = OpenDemoDatabase(dataDir);
     ImpressaoHost job;
     job.databasePath = report.path;
     job.modulePath = modulePath;
@@ -282,8 +280,7 @@ namespace {
 
 void PreparaBanco(db::Connection& session) {
   try {
-    std::vector<db::Bind> none;
-    session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO", none);
+    session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO");
   } catch (const core::Exception&) {
     // A demo database built before the order tables existed.
     LoadSchemas(session, {"KORVA_PCP", "KORVA_VEN_PEDIDOS"});
@@ -293,15 +290,14 @@ void PreparaBanco(db::Connection& session) {
 
 }  // namespace
 
-int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& job, std::ostream& out) {
-  using PrintFn = void (*)(TF_CertificadoInspecao**);
-  auto imprime = reinterpret_cast<PrintFn>(dlsym(module, job.exportacao.c_str()));
-  if (!imprime) throw core::Exception("The module has no export " + job.exportacao);
+int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
+  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
   int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
-  try {
-    PreencheCertificado(session, *form, job.opcoes);
+  {
+    core::ScopeGuard libera([&form] { form->Free(); });
+    PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
     if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
@@ -333,11 +329,7 @@ int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& 
       }
       out << job.exportacao << ": " << p->PageCount() << " página(s) em " << p->Name << "\n";
     }
-  } catch (...) {
-    form->Free();
-    throw;
   }
-  form->Free();
   return codigo;
 }
 
@@ -350,32 +342,13 @@ int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
   auto session = db::sqlite::OpenEmbedded(eo);
   PreparaBanco(*session);
 
-  void* module = dlopen(job.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) throw core::Exception(std::string("Cannot load the module: ") + dlerror());
-  struct Fecha {
-    void* m;
-    ~Fecha() { dlclose(m); }
-  } fecha{module};
-  using DBSyncFn = void (*)(void*, SessionHandle*);
-  using LibExitFn = void (*)();
-  auto dbsync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
-  auto libexit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
-  if (!dbsync || !libexit) throw core::Exception("The module has no export DBSync or LibExit");
-  SessionHandle handle;
-  handle.connection = session;
-  dbsync(nullptr, &handle);
-  int codigo = 0;
-  try {
-    codigo = ImprimeNoModulo(module, *session, job, out);
-  } catch (...) {
-    libexit();
-    throw;
-  }
-  libexit();
+  ModuleSession module(job.modulePath, session);
+  int codigo = ImprimeNoModulo(module, job, out);
+  module.Exit();
   return codigo;
 }
 
-void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& out) {
+void ImprimeDemonstracao(ModuleSession& module, std::ostream& out) {
   struct Passo {
     const char* exportacao;
     int tipo;
@@ -383,7 +356,7 @@ void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& ou
   } passos[] = {{"ex_impressao_certificado_sanitario_nebrasco", 1, 501},
                 {"ex_impressao_guia_transito_nebrasco", 0, 502}};
   try {
-    PreparaBanco(session);
+    PreparaBanco(module.Session());
   } catch (const std::exception& e) {
     out << "   certificate data: " << e.what() << "\n";
     return;
@@ -395,7 +368,7 @@ void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& ou
     job.opcoes.tipoDocumento = p.tipo;
     job.opcoes.numeroDocumento = p.numero;
     try {
-      ImprimeNoModulo(module, session, job, out);
+      ImprimeNoModulo(module, job, out);
     } catch (const std::exception& e) {
       out << "   raised: " << e.what() << "\n";
     }

@@ -115,9 +115,8 @@ void LoadSchemas(db::Connection& session, const std::vector<std::string>& schema
     fs::path file = dir / (name + ".sql");
     std::vector<std::string> statements = SplitStatements(ReadFile(file));
     for (size_t i = 0; i < statements.size(); ++i) {
-      std::vector<db::Bind> none;
       try {
-        session.Execute(statements[i], none);
+        session.Execute(statements[i]);
       } catch (const db::EOracleError& e) {
         throw db::EOracleError(e.Code(), file.filename().string() + ", statement " + std::to_string(i + 1) + ": " +
                                              e.Message());

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/Exceptions.h"
@@ -14,7 +13,7 @@ namespace nf::boletos::cnab {
 
 namespace {
 
-[[noreturn]] void Bug(const std::string& o) { throw std::logic_error("Leiaute CNAB: " + o); }
+[[noreturn]] void Bug(const std::string& o) { throw core::EInternalError("leiaute CNAB: " + o); }
 
 std::string Posicoes(const TLeiaute& l, const TCampo& c) {
   return "O campo " + std::string(c.campo) + " (posições " + std::to_string(c.inicio) + " a " +

@@ -63,8 +63,8 @@ struct TLeiaute {
   const char* registro;  // named in messages ("detalhe", "segmento P")
   int tamanho;
   std::span<const TCampo> campos;
-  // The field of that name; std::logic_error (a bug of the caller) when the
-  // table has none.
+  // The field of that name; core::EInternalError (a bug of the caller) when
+  // the table has none.
   const TCampo& Campo(std::string_view nome) const;
 };
 
@@ -92,7 +92,7 @@ private:
 // The record laid out in `leiaute.tamanho` characters (ASCII). Raises
 // core::Exception "O campo <nome> (posições a a b do registro <registro>)
 // não comporta o valor <valor>" for a number or amount that does not fit;
-// std::logic_error for a table that does not cover the record or a field
+// core::EInternalError for a table that does not cover the record or a field
 // without its value (bugs, never the user's data).
 std::string Escrever(const TLeiaute& leiaute, const TValores& valores);
 

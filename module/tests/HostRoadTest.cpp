@@ -1,11 +1,15 @@
 // nfhost's road through the module: session rows, DBSync, the modal invoice
-// browser and LibExit, on a database file of its own.
+// browser and LibExit, on a database file of its own; and the module session
+// under it when a step fails.
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "host/Demo.h"
+#include "host/ModuleSession.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/Raised.h"
 
 namespace {
 
@@ -34,7 +38,33 @@ TEST_F(HostRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
 
 TEST_F(HostRoadTest, AMissingModuleIsReported) {
   std::ostringstream out;
-  EXPECT_THROW(host::RunModuleRoad({fx->Path(), "/nonexistent/libnotasfiscais.so"}, out), core::Exception);
+  const std::string ausente = "/nonexistent/libnotasfiscais.so";
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { host::RunModuleRoad({fx->Path(), ausente}, out); }),
+            "Cannot load the module: " + ausente + ": cannot open shared object file: No such file or directory");
+  EXPECT_EQ(out.str(), "Session rows written: 4\n");
+}
+
+TEST_F(HostRoadTest, ALibraryWithoutTheLifecycleExportsIsUnloadedAndReported) {
+  const std::string platform = (std::filesystem::path(NF_MODULE_PATH).parent_path() / "libnfplatform.so").string();
+  std::ostringstream trace;
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { host::ModuleSession s(platform, fx->SharedSession(), &trace); }),
+            "The module has no export DBSync");
+  EXPECT_EQ(trace.str(), "Module loaded: " + platform + "\n");
+}
+
+TEST_F(HostRoadTest, AFailedDBSyncEndsTheModulesSession) {
+  const std::string finalizado = "O módulo Notas Fiscais já foi finalizado (LibExit); carregue-o novamente.";
+  libexit();  // DBSync now refuses
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { host::ModuleSession s(NF_MODULE_PATH, fx->SharedSession()); }),
+            finalizado);
+  // The demo's road reports it and goes on to LibExit.
+  std::ostringstream trace;
+  {
+    host::ModuleSession s(NF_MODULE_PATH, fx->SharedSession(), &trace);
+    EXPECT_EQ(&s.Session(), &fx->Session());
+  }
+  EXPECT_EQ(trace.str(), std::string("Module loaded: ") + NF_MODULE_PATH + "\n-> DBSync\n   raised: " + finalizado +
+                             "\n-> LibExit\nModule unloaded\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The start-up registration: order, counts, and what each service declares.
 #include <gtest/gtest.h>
 
+#include "testkit/Raised.h"
 #include "tms/Registrations.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
@@ -93,7 +94,8 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
   EXPECT_EQ(InvRegistry().Get("ISDMCep").methods[7].decl->name, "ConsultaCep");
   EXPECT_EQ(InvRegistry().Get("ISDM").methods[0].decl->name, "AS_ApplyUpdates");
   EXPECT_EQ(InvRegistry().Find("ICargas"), nullptr);
-  EXPECT_THROW(InvRegistry().Get("ICargas"), ESOAPDomConvertError);
+  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([] { InvRegistry().Get("ICargas"); }),
+            "Interface ICargas is not registered");
 }
 
 TEST(Registration, FreightPaymentOperationInfo) {

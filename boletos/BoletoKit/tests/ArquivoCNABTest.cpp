@@ -2,16 +2,15 @@
 // read, the refusal of values that do not fit, and the files' code page.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "Fixture.h"
 #include "boletos/BoletoKit/bkArquivoCNAB.h"
 #include "boletos/BoletoKit/bkDigitos.h"
+#include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos::cnab {
 namespace {
 
-using teste::MensagemDe;
 using F = TFormato;
 
 constexpr TCampo kCampos[] = {
@@ -67,7 +66,7 @@ TEST(ArquivoCNAB, NumbersAndAmountsThatDoNotFitAreRefusedNamingTheField) {
   for (const auto& c : casos) {
     TValores v = Bons();
     c.valor(v);
-    EXPECT_EQ(MensagemDe([&] { Escrever(kTeste, v); }), c.mensagem) << c.caso;
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { Escrever(kTeste, v); }), c.mensagem) << c.caso;
   }
   // A text is cut to its field, as the banks expect of names.
   EXPECT_EQ(Escrever(kTeste, Bons().Texto("nome", "ABCDEFGH")).substr(12, 5), "ABCDE");
@@ -78,10 +77,10 @@ TEST(ArquivoCNAB, TablesMustCoverTheRecord) {
       {.campo = "a", .inicio = 1, .fim = 2, .formato = F::Brancos},
       {.campo = "b", .inicio = 4, .fim = 5, .formato = F::Brancos},
   };
-  EXPECT_THROW(Escrever(TLeiaute{"buraco", 5, kBuraco}, TValores()), std::logic_error);
+  EXPECT_THROW(Escrever(TLeiaute{"buraco", 5, kBuraco}, TValores()), core::EInternalError);
   constexpr TCampo kCurto[] = {{.campo = "a", .inicio = 1, .fim = 2, .formato = F::Brancos}};
-  EXPECT_THROW(Escrever(TLeiaute{"curto", 5, kCurto}, TValores()), std::logic_error);
-  EXPECT_THROW(Escrever(kTeste, TValores()), std::logic_error);  // fields without values
+  EXPECT_THROW(Escrever(TLeiaute{"curto", 5, kCurto}, TValores()), core::EInternalError);
+  EXPECT_THROW(Escrever(kTeste, TValores()), core::EInternalError);  // fields without values
 }
 
 TEST(ArquivoCNAB, FieldsReadBack) {
@@ -92,7 +91,7 @@ TEST(ArquivoCNAB, FieldsReadBack) {
   EXPECT_EQ(r.Valor("valor"), Currency(12.34));
   EXPECT_EQ(r.Data("data"), DataDe(2024, 8, 30));
   EXPECT_EQ(r.Data("data8"), DataDe(1999, 12, 31));
-  EXPECT_THROW(r.Texto("outro"), std::logic_error);
+  EXPECT_THROW(r.Texto("outro"), core::EInternalError);
 
   // A line shorter than a field gives what is there.
   TRegistro curto(kTeste, "A 001");
@@ -116,7 +115,7 @@ TEST(ArquivoCNAB, DatesRead) {
   };
   for (const auto& c : casos) {
     TRegistro r(kTeste, std::string(28, ' ') + c.texto);
-    if (c.erro) EXPECT_EQ(MensagemDe([&] { r.Data("data"); }), c.erro) << c.texto;
+    if (c.erro) EXPECT_EQ(testkit::Raised<core::Exception>([&] { r.Data("data"); }), c.erro) << c.texto;
     else EXPECT_EQ(r.Data("data"), c.data) << c.texto;
   }
 }

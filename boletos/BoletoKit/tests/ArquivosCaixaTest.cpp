@@ -13,13 +13,14 @@
 #include "boletos/BoletoKit/bkBancos.h"
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "boletos/BoletoKit/bkLeiautesCNAB.h"
+#include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
 
 namespace fs = std::filesystem;
 using teste::Linha;
-using teste::MensagemDe;
 using teste::NovoTitulo;
 
 // Agency 01234-5, account 000006789012-3: branch-account digit 8.
@@ -195,7 +196,7 @@ TEST_F(ArquivosCaixa, Cnab240TestRemittanceAndRefusals) {
     auto t = TituloCaixa();
     c.ajuste(*t);
     cobranca_.Titulos.Add(*t);
-    EXPECT_EQ(MensagemDe([&] { cobranca_.GerarRemessa(); }), c.mensagem) << c.caso;
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.GerarRemessa(); }), c.mensagem) << c.caso;
     EXPECT_FALSE(fs::exists(cobranca_.NomeArquivo)) << c.caso;
   }
   // Another layout writes nothing.
@@ -232,7 +233,7 @@ TEST_F(ArquivosCaixa, Cnab400Remittance) {
   EXPECT_EQ(linhas[2], Linha(400, {{1, "9"}, {395, "000003"}}));
 
   cobranca_.Titulos.Add(*NovoTitulo("341"));
-  EXPECT_EQ(MensagemDe([&] { cobranca_.GerarRemessa(); }), "Titulo não pertence ao banco 104 - Caixa Econ. Federal");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.GerarRemessa(); }), "Titulo não pertence ao banco 104 - Caixa Econ. Federal");
 }
 
 // ------------------------------------------------------------ CNAB240 return
@@ -379,14 +380,14 @@ TEST_F(ArquivosCaixa, Cnab240ReturnRefusals) {
   for (const auto& c : casos) {
     core::TStringList l;
     for (const auto& s : c.linhas) l.Add(s);
-    EXPECT_EQ(MensagemDe([&] { caixa.LerRetorno(cobranca_, l); }), c.mensagem) << c.caso;
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { caixa.LerRetorno(cobranca_, l); }), c.mensagem) << c.caso;
   }
   core::TStringList vazio;
-  EXPECT_EQ(MensagemDe([&] { caixa.LerRetorno(cobranca_, vazio); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { caixa.LerRetorno(cobranca_, vazio); }),
             "O retorno está vazio. Não há dados para processar");
   // The frame reads the remittance mark at 143 before the bank is asked.
   GravarRetorno({HeaderArquivo240("104", "0", "1"), HeaderLote240(), TrailerArquivo240()});
-  EXPECT_EQ(MensagemDe([&] { cobranca_.LerRetorno(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.LerRetorno(); }),
             cobranca_.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
 }
 

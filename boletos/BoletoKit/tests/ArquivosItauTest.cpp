@@ -13,13 +13,14 @@
 #include "boletos/BoletoKit/bkBancos.h"
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "boletos/BoletoKit/bkLeiautesCNAB.h"
+#include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
 
 namespace fs = std::filesystem;
 using teste::Linha;
-using teste::MensagemDe;
 using teste::NovoTitulo;
 
 std::unique_ptr<TbkTitulo> TituloItau(const char* banco = "341") {
@@ -181,14 +182,14 @@ TEST_F(ArquivosItau, RemittanceRefusalsWriteNoFile) {
     auto t = TituloItau();
     c.ajuste(*t);
     cobranca_.Titulos.Add(*t);
-    EXPECT_EQ(MensagemDe([&] { cobranca_.GerarRemessa(); }), c.mensagem) << c.caso;
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.GerarRemessa(); }), c.mensagem) << c.caso;
     EXPECT_FALSE(fs::exists(cobranca_.NomeArquivo)) << c.caso;
   }
   // The header takes the account of the first title: a seven-digit account
   // does not fit Itaú's five.
   cobranca_.Titulos.Clear();
   cobranca_.Titulos.Add(*NovoTitulo("341"));
-  EXPECT_EQ(MensagemDe([&] { cobranca_.GerarRemessa(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.GerarRemessa(); }),
             "O campo conta (posições 33 a 37 do registro header) não comporta o valor 6789012");
 }
 
@@ -351,22 +352,22 @@ TEST_F(ArquivosItau, WriteOffWithoutCreditDateDoesNotStopTheFile) {
                         Linha(400, {{1, "9"}})})
     bytes += l + "\r\n";
   std::ofstream(cobranca_.NomeArquivo, std::ios::binary) << bytes;
-  EXPECT_EQ(MensagemDe([&] { cobranca_.LerRetorno(); }), "Invalid argument to date encode");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.LerRetorno(); }), "Invalid argument to date encode");
   EXPECT_EQ(cobranca_.Titulos.Count(), 1);
 }
 
 TEST_F(ArquivosItau, ReturnHeaderRefusals) {
   const TbkRegraBanco& itau = *EncontrarRegraBanco("341");
   core::TStringList vazio;
-  EXPECT_EQ(MensagemDe([&] { itau.LerRetorno(cobranca_, vazio); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { itau.LerRetorno(cobranca_, vazio); }),
             "O retorno está vazio. Não há dados para processar");
   core::TStringList remessa;
   remessa.Add(Linha(400, {{1, "01REMESSA01COBRANCA"}, {77, "341"}}));
-  EXPECT_EQ(MensagemDe([&] { itau.LerRetorno(cobranca_, remessa); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { itau.LerRetorno(cobranca_, remessa); }),
             cobranca_.NomeArquivo + " não é um arquivo de retorno de cobrança");
   core::TStringList outro;
   outro.Add(HeaderRetorno("653"));
-  EXPECT_EQ(MensagemDe([&] { itau.LerRetorno(cobranca_, outro); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { itau.LerRetorno(cobranca_, outro); }),
             "Este não é um retorno de cobrança do banco 341 - Banco Itaú S.A.");
   // 653 reads its own file with the same layout.
   LerRetorno({HeaderRetorno("653"), DetalheRetorno("02"), Linha(400, {{1, "9"}})});

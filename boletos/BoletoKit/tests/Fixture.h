@@ -1,7 +1,6 @@
 // A title filled with one set of account and slip data, shared by the boleto
 // tests; each case changes only what it is about.
 #pragma once
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -10,7 +9,6 @@
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/DateTime.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 
 namespace nf::boletos::teste {
@@ -39,16 +37,6 @@ inline std::unique_ptr<TbkTitulo> NovoTitulo(const char* banco) {
   t->DataVencimento = DataDe(2024, 8, 30);
   t->ValorDocumento = 123.45;
   return t;
-}
-
-// The message an action raises; "sem erro" when it raises nothing.
-inline std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const core::Exception& e) {
-    return e.what();
-  }
-  return "sem erro";
 }
 
 // A fixed-width line of n blanks with each text at its 1-based position, as

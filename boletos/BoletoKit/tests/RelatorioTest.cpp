@@ -4,11 +4,12 @@
 
 #include "Fixture.h"
 #include "boletos/BoletoKit/bkCobranca.h"
+#include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
 
-using teste::MensagemDe;
 
 std::vector<std::string> Linhas(const TbkCobranca& c) {
   core::TStringList r = c.Relatorio();
@@ -212,7 +213,7 @@ TEST(Relatorio, PartyOfAnUnknownBankStopsTheReport) {
   TbkTitulo t;
   t.Sacado.ContaBancaria.Banco.SetCodigo("999");
   c.Titulos.Add(t);
-  EXPECT_EQ(MensagemDe([&] { c.Relatorio(); }), "O banco 999 não está disponível");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.Relatorio(); }), "O banco 999 não está disponível");
 }
 
 }  // namespace

@@ -26,10 +26,7 @@ protected:
   }
   template <class T>
   T* Add(const std::string& name, TWinControl* parent = nullptr) {
-    auto* c = new T(form);
-    c->Name = name;
-    c->SetParent(parent ? parent : form);
-    return c;
+    return Place<T>(*form, parent ? parent : form, name);
   }
   TForm* form = nullptr;
 };
