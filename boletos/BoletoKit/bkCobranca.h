@@ -238,6 +238,18 @@ public:
   std::string ModuloHsbc(const std::string& Valor1, const std::string& Valor2,
                          const std::string& Valor3) const;
 
+  // The printed slip (bkBoletoSaida.cpp), on the layout of the title's bank:
+  // preview, print on the layout's printer, or a PDF file in the private
+  // temporary folder, printed ("I") or previewed ("V") afterwards when the
+  // first character of Operacao asks. OrigemGeracao "A" keeps the layout's
+  // printer, any other value first chooses a PDF printer. GerarPDF empties
+  // MensagemInstrucao and hands back the instruction lines of the slip; it
+  // returns the file's full path.
+  void Visualizar();
+  void Imprimir();
+  std::string GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
+                       core::TStringList& MensagemInstrucao);
+
   // The bank code used to find the rule: the beneficiary bank's code widened
   // to three characters ("000" for an empty code).
   std::string CodigoBancoRegra() const;
