@@ -47,6 +47,9 @@ public:
     PrepararTextos();
     ComporInstrucoes();
     Titulo();
+    // The key lines print this title's key: the barcode is read before them,
+    // never left from a slip printed earlier.
+    if (Banestes()) t_.CodigoBarra();
     f_.QRBandComprovanteEntrega().Visible = t_.ImprimeComprovanteEntrega == aSim;
     if (t_.ImprimeComprovanteEntrega == aSim) Secao_(Secao::Entrega);
     Secao_(Secao::Recibo);

@@ -241,8 +241,11 @@ TEST(LayoutBoleto, Bank021KeyLines) {
   t->Cedente.ContaBancaria.BancoCorrespondente = "707";
   t->Cedente.ContaBancaria.CIP = "865";
   t->ImprimeFichaRegistro = tSim;
+  // A key left by another title's barcode is never printed.
+  t->ChaveASBACE = "9999999999999999999999999";
   auto f = Preenchido(*t);
-  for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"}) EXPECT_EQ(Texto(*f, n), "CHAVE ASBACE: ");
+  for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"})
+    EXPECT_EQ(Texto(*f, n), "CHAVE ASBACE: 1234567800067890123402105");
   EXPECT_FALSE(f->Label("txtEnderecoCedente3").Visible);
   EXPECT_TRUE(f->Label("txtEnderecoCedente2").Visible);
   EXPECT_EQ(Texto(*f, "txtNomeCedente3"), "FRIGORÍFICO ALMERIND LTDA");
