@@ -418,7 +418,11 @@ void MontarSecao(TBoletoForm& f, const Variante& v, Secao s) {
   c.H(36);
   const double col = 512;
   // Place of payment and due date.
-  c.Rotulo("lblLocalPagamento" + sfx, "Local de Pagamento", 2, 37, 505);
+  // The design caption; the fill replaces it except on the 021 layout.
+  c.Rotulo("lblLocalPagamento" + sfx,
+           v.Cip() ? "Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)"
+                   : "Local de Pagamento",
+           2, 37, 505);
   c.Valor("txtLocalPagamento" + sfx, 4, 47, 505, 8);
   c.V(col, 36, 252);
   if (antiga) {

@@ -251,6 +251,8 @@ TEST(LayoutBoleto, Bank021KeyLines) {
   EXPECT_EQ(Texto(*f, "txtNomeCedente3"), "FRIGORÍFICO ALMERIND LTDA");
   EXPECT_EQ(Texto(*f, "txtNomeCedente2"), "FRIGORÍFICO ALMERIND LTDA / BANCO DAYCOVAL S.A");
   EXPECT_EQ(Texto(*f, "txtCip2"), "865");
+  EXPECT_EQ(Texto(*f, "lblLocalPagamento3"),
+            "Local de Pagamento (Pagável preferencialmente em qualquer agência até o vencimento)");
   t->Cedente.LinhaDigitavelRecibPagador = "1";
   f = Preenchido(*t);
   EXPECT_EQ(Texto(*f, "txtChaveASBACE3"), "CHAVE ASBACE: 1234567800067890123402105");
