@@ -114,8 +114,6 @@ TEST_F(Saida, PdfOfEachLayoutReadsBack) {
     EXPECT_NE(texto.find("30/08/2024"), std::string::npos) << c.banco;
     for (const char* e : c.esperados) EXPECT_NE(texto.find(e), std::string::npos) << c.banco << ": " << e;
     EXPECT_EQ(BarrasLidas(pdf), cb->Codigo) << c.banco;
-    if (getenv("NF_BOLETO_AMOSTRA")) fs::copy_file(pdf, std::string(getenv("NF_BOLETO_AMOSTRA")) + c.banco + ".pdf",
-                                                   fs::copy_options::overwrite_existing);
     ASSERT_EQ(mensagens.Count(), 1) << c.banco;
     EXPECT_EQ(mensagens[0], "Não receber após 30 dias do vencimento");
   }
