@@ -3,6 +3,7 @@
 #include "forms/ImpressaoArquivos.h"
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "runtime/Library.h"
@@ -162,6 +163,10 @@ void InsereDivergencia(const std::string& campo, const std::string& antigo, cons
   q.ExecSQL();
 }
 
+// A value as the stored key keeps it: the cipher holds Latin-1 only, so a
+// character beyond it comes back as "?" and must not count as a change.
+std::string ComoGuardado(const std::string& valor) { return core::FromLatin1(core::ToLatin1(valor)); }
+
 // The label of a position; a key split into more values than the layout has
 // (a value holding "|") still gets a row.
 std::string Rotulo(size_t posicao) {
@@ -253,7 +258,7 @@ void CompararChaveHomologacao(const std::string& chaveAtual) {
   if (h.Versao_chave_boleto != "1") return;
   if (antigos.size() == novos.size()) {
     for (size_t i = 0; i < novos.size(); ++i)
-      if (antigos[i] != novos[i]) InsereDivergencia(Rotulo(i), antigos[i], novos[i]);
+      if (antigos[i] != ComoGuardado(novos[i])) InsereDivergencia(Rotulo(i), antigos[i], novos[i]);
     return;
   }
   InsereDivergencia(kRotuloQuantidade, std::to_string(static_cast<long>(antigos.size()) - 1),

@@ -180,6 +180,18 @@ TEST_F(HomologacaoBoleto, AChangedWalletGivesExactlyOneDivergence) {
   EXPECT_FALSE(ExistemDivergenciasHomologacao());
 }
 
+TEST_F(HomologacaoBoleto, ACharacterTheStoredKeyCannotHoldIsNotAChange) {
+  form.observacao = "Juros – 1% ao mês";
+  form.Abre();
+  Homologacao(12, 0);
+  HomologaConfiguracaoAtual();
+  ValidarHomologacaoBoleto(form);
+  EXPECT_TRUE(Divergencias().empty());
+  form.observacao = "Juros – 2% ao mês";
+  ValidarHomologacaoBoleto(form);
+  EXPECT_EQ(Divergencias(), std::vector<std::string>{"12|Observação|Juros ? 1% ao mês|Juros – 2% ao mês"});
+}
+
 TEST_F(HomologacaoBoleto, AKeyWithAnotherNumberOfValuesGivesOneRowAndTheErrorBox) {
   std::string curta;
   for (int i = 0; i < 57; ++i) curta += (i ? "|" : "") + std::to_string(i);
