@@ -26,15 +26,16 @@ std::string Parser::ColumnTypeText() {
   std::string word = Name();
   if (word == "DOUBLE" && AtWord("PRECISION")) ++p_;
   if (word == "LONG" && AtWord("RAW")) { ++p_; word = "BLOB"; }
-  std::string args;
+  std::vector<std::string> args;  // "*" for Oracle's greatest precision
   if (AcceptOp("(")) {
     for (;;) {
-      if (Cur().kind == Tok::Number) args += Cur().text;
-      else if (AtOp("*")) args += "*";
+      bool minus = AcceptOp("-");
+      if (Cur().kind == Tok::Number) args.push_back((minus ? "-" : "") + Cur().text);
+      else if (AtOp("*") && !minus && args.empty()) args.push_back("*");
       else Fail(902, "ORA-00902: invalid datatype");
       ++p_;
       if (AcceptWord("BYTE") || AcceptWord("CHAR")) {}
-      if (AcceptOp(",")) { args += ","; continue; }
+      if (AcceptOp(",")) continue;
       break;
     }
     ExpectOp(")");
@@ -45,8 +46,23 @@ std::string Parser::ColumnTypeText() {
   if (word == "TIMESTAMP") return "DATE";
   SqlType t = ParseDeclaredType(word);
   if (t.kind == SqlKind::Unknown) Fail(902, "ORA-00902: invalid datatype");
-  if (word == "NUMBER" && !args.empty() && args.find(',') == std::string::npos) args += ",0";
-  return word + (args.empty() ? "" : "(" + args + ")");
+  if (word == "NUMBER" && !args.empty()) {
+    // NUMBER(p), NUMBER(p,s), NUMBER(*,s) (precision 38), NUMBER(*) (NUMBER);
+    // s may be negative (rounding left of the point).
+    if (args.size() > 2) Fail(907, "ORA-00907: missing right parenthesis");
+    if (args[0] == "*" && args.size() == 1) return "NUMBER";
+    int precision = args[0] == "*" ? 38 : std::atoi(args[0].c_str());
+    int scale = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+    if (precision < 1 || precision > 38) Fail(1727, "ORA-01727: numeric precision specifier is out of range (1 to 38)");
+    if (scale < -84 || scale > 127) Fail(1728, "ORA-01728: numeric scale specifier is out of range (-84 to 127)");
+    return "NUMBER(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+  }
+  std::string list;
+  for (const auto& a : args) {
+    if (a == "*" || a[0] == '-') Fail(902, "ORA-00902: invalid datatype");
+    list += (list.empty() ? "" : ",") + a;
+  }
+  return word + (list.empty() ? "" : "(" + list + ")");
 }
 
 void Parser::SkipParenthesized() {
@@ -187,7 +203,8 @@ std::string Parser::TypeText(const SqlType& t) {
   switch (t.kind) {
     case SqlKind::Integer: return "NUMBER(" + std::to_string(t.precision > 0 ? t.precision : 9) + ",0)";
     case SqlKind::Number:
-      if (t.precision > 0) return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(std::max(t.scale, 0)) + ")";
+      if (t.precision > 0)
+        return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(t.scale == kNoScale ? 0 : t.scale) + ")";
       return "NUMBER";
     case SqlKind::Text: return "VARCHAR2(" + std::to_string(t.size > 0 ? t.size : 4000) + ")";
     case SqlKind::Date: return "DATE";

@@ -8,12 +8,18 @@ namespace db::oracle::translator {
 
 std::string Parser::Into(const Expr& e, const ColumnDef* c) {
   if (!c || e.isNull) return e.sql;
+  Fam f = FamilyOf(e);
   switch (c->type.kind) {
-    case SqlKind::Date: return "ora_date_in(" + e.sql + ")";
+    case SqlKind::Date:
+      return f == Fam::Date ? e.sql : AsDate(e);
     case SqlKind::Number:
-    case SqlKind::Integer: return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
+    case SqlKind::Integer:
+      if (f == Fam::Date) Inconsistent(Fam::Number, Fam::Date);
+      return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
     case SqlKind::Text:
-    case SqlKind::Clob: return "ora_text_in(" + e.sql + ")";
+    case SqlKind::Clob:
+      if (f == Fam::Date) return "ora_date_text(" + e.sql + ")";
+      return f == Fam::Text ? e.sql : "ora_text_in(" + e.sql + ")";
     default: return e.sql;
   }
 }
@@ -66,6 +72,7 @@ std::string Parser::Insert() {
     std::string vals;
     size_t i = 0;
     Scope empty;
+    seqAllowed_ = true;
     for (;;) {
       Expr e = Expression(empty);
       if (i >= cols.size()) Fail(913, "ORA-00913: too many values");
@@ -73,15 +80,31 @@ std::string Parser::Insert() {
       ++i;
       if (!AcceptOp(",")) break;
     }
+    seqAllowed_ = false;
     ExpectOp(")");
     if (i < cols.size()) Fail(947, "ORA-00947: not enough values");
     if (AtWord("RETURNING")) Unsupported("RETURNING INTO");
     return "INSERT INTO " + target + " VALUES (" + vals + ")";
   }
   bool paren = AcceptOp("(");
+  topSelect_ = true;
   auto q = Query(nullptr);
   if (paren) ExpectOp(")");
-  return "INSERT INTO " + target + " " + q.sql;
+  if (q.hasStar) return "INSERT INTO " + target + " " + q.sql;
+  if (q.columns.size() > cols.size()) Fail(913, "ORA-00913: too many values");
+  if (q.columns.size() < cols.size()) Fail(947, "ORA-00947: not enough values");
+  // The rows take the columns' types (and scales) as VALUES do, read
+  // through a derived table by the query's headings.
+  std::string values;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    for (size_t j = 0; j < i; ++j)
+      if (q.columns[j].name == q.columns[i].name) return "INSERT INTO " + target + " " + q.sql;
+    Expr e;
+    e.sql = QuoteIdent("$INS") + "." + QuoteIdent(q.columns[i].name);
+    e.type = q.columns[i].type;
+    values += (i ? ", " : "") + Into(e, cols[i]);
+  }
+  return "INSERT INTO " + target + " SELECT " + values + " FROM (" + q.sql + ") AS " + QuoteIdent("$INS");
 }
 
 std::string Parser::Update() {
@@ -106,7 +129,9 @@ std::string Parser::Update() {
       const ColumnDef* c = t.table->Find(n);
       if (!c) Fail(904, "ORA-00904: \"" + n + "\": invalid identifier");
       ExpectOp("=");
+      seqAllowed_ = true;
       Expr e = Expression(t.scope);
+      seqAllowed_ = false;
       sets += (sets.empty() ? "" : ", ") + QuoteIdent(c->name) + " = " + Into(e, c);
     }
     if (!AcceptOp(",")) break;

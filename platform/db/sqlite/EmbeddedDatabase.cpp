@@ -125,6 +125,7 @@ std::string MaskSecrets(const std::string& sql) {
 // A long session would otherwise keep every statement it ran: past the
 // limit the older half goes.
 constexpr size_t kLogLimit = 20000;
+constexpr int kBusyTimeoutMs = 5000;
 void AppendLog(std::vector<LogEntry>& log, const std::string& sql, const std::vector<Bind>& binds) {
   if (log.size() >= kLogLimit) log.erase(log.begin(), log.begin() + kLogLimit / 2);
   log.push_back({MaskSecrets(sql), binds});
@@ -155,6 +156,17 @@ struct Cached {
   std::vector<SqlType> types;
   std::vector<bool> measured;  // columns whose type or size is read from the values
   bool anyMeasured = false;
+};
+
+// One statement text of a session: its translation for each combination
+// of its binds' types (see TypedFor), and the one without bind types that
+// a block's check compiles.
+struct Entry {
+  bool known = false;  // translated once: kind and bindNames hold
+  oracle::StatementKind kind = oracle::StatementKind::Query;
+  std::vector<std::string> bindNames;
+  std::unordered_map<std::string, std::unique_ptr<Cached>> typed;
+  std::unique_ptr<Cached> untyped;
 };
 
 class EmbeddedConnection;
@@ -194,7 +206,7 @@ public:
     // A double-quoted name that matches nothing must fail, not become a string.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     ctx_.user = Upper(o.userName);
     ctx_.callHost = [this](const std::string& name, std::vector<core::Variant>& args) {
       size_t at = name.find('@');
@@ -205,6 +217,7 @@ public:
       HostCall call{args, target};
       return (*f)(call);
     };
+    ctx_.nextval = [this](const std::string& name) { return TakeNextVal(name); };
     oracle::RegisterFunctions(db_, &ctx_);
     sqlite3_create_function_v2(db_, "ora_nextval", 1, SQLITE_UTF8, this, &NextVal, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db_, "ora_currval", 1, SQLITE_UTF8, this, &CurrVal, nullptr, nullptr, nullptr);
@@ -254,7 +267,14 @@ public:
   // Translated, cached and compiled: a block's statements fail on an
   // unknown name before the block runs.
   oracle::Translation CheckStatement(const std::string& sql) override {
-    Cached* c = Prepared(sql);
+    Entry& e = EntryFor(sql);
+    if (!e.untyped) {
+      e.untyped = std::make_unique<Cached>();
+      e.untyped->tr = oracle::Translate(sql, *this);
+      ++counters.translations;
+      e.untyped->stmts.resize(e.untyped->tr.steps.size());
+    }
+    Cached* c = e.untyped.get();
     for (size_t i = 0; i < c->tr.steps.size(); ++i) {
       if (c->stmts[i]) continue;
       auto st = std::make_unique<Statement>();
@@ -314,18 +334,29 @@ public:
   }
 
   StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
-    Cached* c = Prepared(sql);
+    std::vector<const Bind*> found;
+    Cached* c = TypedFor(EntryFor(sql), sql, binds, found);
+    std::vector<const core::Variant*> values(found.size(), nullptr);
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i]) values[i] = &found[i]->value;
     std::unique_ptr<Cached> temp;
     if (c->busy) {  // the same text re-entered from a host object: use a private copy
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
+      temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
     c->busy = true;
     struct Release { Cached* c; ~Release() { c->busy = false; } } release{c};
-    std::vector<const core::Variant*> values = BindValues(c->tr, binds);
+    for (int64_t id : c->tr.stateIds) ctx_.rowStates.erase(id);
     StatementResult result;
     switch (c->tr.kind) {
+      case oracle::StatementKind::Session: {
+        oracle::Nls nls = ctx_.nls;
+        for (const auto& [name, value] : c->tr.settings) oracle::SetSessionParameter(nls, name, value);
+        ctx_.nls = nls;
+        return result;
+      }
       case oracle::StatementKind::Commit:
         if (inTransaction_) Commit();
         return result;
@@ -335,6 +366,7 @@ public:
       case oracle::StatementKind::NoOp:
         return result;
       case oracle::StatementKind::Query:
+        if (c->tr.lock != oracle::LockWait::None) LockForUpdate(c->tr);
         RunQuery(*c, values, result);
         return result;
       case oracle::StatementKind::Dml:
@@ -435,6 +467,7 @@ private:
     }
     void CommitWork() override { c_.CommitWork(); }
     void RollbackWork() override { c_.RollbackWork(); }
+    const oracle::Nls& Settings() const override { return c_.ctx_.nls; }
   private:
     EmbeddedConnection& c_;
   };
@@ -450,7 +483,7 @@ private:
   int savepointDepth_ = 0;
   bool catalogLoaded_ = false;
   std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
-  std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
   std::unique_ptr<Statement> nextval_;
 
   class Savepoint {
@@ -501,17 +534,29 @@ private:
   }
 
   // Statements still stepping would hold back a ROLLBACK.
+  static void Reset(Cached* c) {
+    if (c && !c->busy)
+      for (auto& s : c->stmts)
+        if (s) sqlite3_reset(s->get());
+  }
   void ResetAll() {
-    for (auto& [k, c] : cache_)
-      if (!c->busy)
-        for (auto& s : c->stmts)
-          if (s) sqlite3_reset(s->get());
+    for (auto& [k, e] : cache_) {
+      Reset(e->untyped.get());
+      for (auto& [sig, c] : e->typed) Reset(c.get());
+    }
+  }
+
+  static bool Busy(const Entry& e) {
+    if (e.untyped && e.untyped->busy) return true;
+    for (const auto& [k, c] : e.typed)
+      if (c->busy) return true;
+    return false;
   }
 
   void InvalidateCaches() {
     // Entries in use further up the stack stay alive until they finish.
     for (auto it = cache_.begin(); it != cache_.end();) {
-      if (it->second->busy) ++it;
+      if (Busy(*it->second)) ++it;
       else it = cache_.erase(it);
     }
     catalogLoaded_ = false;
@@ -573,34 +618,116 @@ private:
     catalogLoaded_ = true;
   }
 
-  Cached* Prepared(const std::string& text) {
-    // The far end of a link reads the same text with other tables.
-    std::string scoped;
-    if (!scope_.empty()) scoped = "@" + scope_ + "\n" + text;
-    const std::string& key = scope_.empty() ? text : scoped;
-    const std::string& sql = text;
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second.get();
+  // The translation to run for the types the statement's binds hold now:
+  // a query or DML is translated once per combination of its binds' types
+  // (a number bound against a VARCHAR2 column converts the column, as on
+  // Oracle); other statements once. The first run translates with the
+  // types of all the caller's binds, before the statement's own are known.
+  Cached* TypedFor(Entry& e, const std::string& text, const std::vector<Bind>& binds,
+                   std::vector<const Bind*>& found) {
+    if (!e.known) {
+      oracle::BindTypes all;
+      for (const auto& b : binds) all.emplace_back(BindKey(b.name), KindOf(b));
+      auto c = std::make_unique<Cached>();
+      c->tr = oracle::Translate(text, *this, &all);
+      ++counters.translations;
+      c->stmts.resize(c->tr.steps.size());
+      e.known = true;
+      e.kind = c->tr.kind;
+      e.bindNames = c->tr.bindNames;
+      found = BindsOf(e.bindNames, binds);
+      Cached* raw = c.get();
+      e.typed[Signature(e, found)] = std::move(c);
+      return raw;
+    }
+    found = BindsOf(e.bindNames, binds);
+    std::string signature = Signature(e, found);
+    auto it = e.typed.find(signature);
+    if (it != e.typed.end()) return it->second.get();
+    oracle::BindTypes types;
+    for (size_t i = 0; i < found.size(); ++i)
+      types.emplace_back(e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown);
     auto c = std::make_unique<Cached>();
-    c->tr = oracle::Translate(sql, *this);
+    c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
     c->stmts.resize(c->tr.steps.size());
     Cached* raw = c.get();
-    if (cache_.size() > 2000) InvalidateCaches();
-    cache_[key] = std::move(c);
+    e.typed[signature] = std::move(c);
     return raw;
+  }
+
+  static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
+    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return {};
+    std::string out(found.size(), '0');
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i]) out[i] = static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+    return out;
+  }
+
+  static std::string BindKey(const std::string& name) {
+    return Upper(!name.empty() && name[0] == ':' ? name.substr(1) : name);
+  }
+
+  // The type a bound value gives its bind (Unknown: it binds NULL); a
+  // number bound as a date parameter is a date.
+  static SqlKind KindOf(const Bind& b) {
+    const core::Variant* p = &b.value;
+    bool date = b.type == TFieldType::ftDate || b.type == TFieldType::ftDateTime ||
+                b.type == TFieldType::ftTime || b.type == TFieldType::ftTimeStamp;
+    switch (p->VarType()) {
+      case core::varEmpty:
+      case core::varNull: return SqlKind::Unknown;
+      case core::varDate: return SqlKind::Date;
+      case core::varBytes: return p->RawText().empty() ? SqlKind::Unknown : SqlKind::Blob;
+      default:
+        if (p->IsNumeric()) return date ? SqlKind::Date : SqlKind::Number;
+        return p->RawText().empty() ? SqlKind::Unknown : SqlKind::Text;
+    }
+  }
+
+  // FOR UPDATE inside a transaction takes the database's write lock for the
+  // rest of the transaction: coarser than Oracle's row locks, it keeps
+  // another session from changing the rows until Commit or Rollback. NOWAIT
+  // fails at once and WAIT n after n seconds when another session holds it.
+  void LockForUpdate(const oracle::Translation& tr) {
+    if (!inTransaction_) return;
+    int wait = tr.lock == oracle::LockWait::NoWait ? 0
+             : tr.lock == oracle::LockWait::Seconds ? tr.lockSeconds * 1000 : kBusyTimeoutMs;
+    sqlite3_busy_timeout(db_, wait);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, "DELETE FROM \"DUAL\" WHERE 0", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (tr.lock == oracle::LockWait::Seconds)
+        throw EOracleError(30006, "ORA-30006: resource busy; acquire with WAIT timeout expired");
+      throw EOracleError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    }
+    if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+  }
+
+  // The translations of one statement text of the session.
+  Entry& EntryFor(const std::string& text) {
+    // The far end of a link reads the same text with other tables.
+    std::string key = scope_.empty() ? text : "@" + scope_ + "\n" + text;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return *it->second;
+    if (cache_.size() > 2000) InvalidateCaches();
+    return *(cache_[key] = std::make_unique<Entry>());
   }
 
   // The value of each of the statement's binds, by position; nullptr for a
   // parameter never set (it binds NULL). Points into `binds`.
-  static std::vector<const core::Variant*> BindValues(const oracle::Translation& tr, const std::vector<Bind>& binds) {
-    std::vector<const core::Variant*> out(tr.bindNames.size(), nullptr);
-    for (size_t i = 0; i < tr.bindNames.size(); ++i) {
+  // The caller's bind of each of the statement's binds, by position;
+  // nullptr for a parameter never set (it binds NULL). Points into `binds`.
+  static std::vector<const Bind*> BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds) {
+    std::vector<const Bind*> out(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
       for (const auto& b : binds) {
         const char* bn = b.name.c_str();
         if (*bn == ':') ++bn;
-        if (strcasecmp(bn, tr.bindNames[i].c_str()) == 0) {
-          out[i] = &b.value;
+        if (strcasecmp(bn, names[i].c_str()) == 0) {
+          out[i] = &b;
           break;
         }
       }
@@ -796,34 +923,37 @@ private:
     }
   }
 
+  // The sequence's next value, kept as the session's CURRVAL. Raises
+  // ORA-02289 for an unknown sequence.
+  double TakeNextVal(const std::string& sequence) {
+    std::string name = Upper(sequence);
+    if (!nextval_) {
+      nextval_ = std::make_unique<Statement>();
+      nextval_->Prepare(db_,
+                        "UPDATE \"ORA$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
+                        "WHERE NAME = ?1 RETURNING LAST_VALUE");
+    }
+    sqlite3_stmt* s = nextval_->get();
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      std::string msg = rc == SQLITE_DONE ? "ORA-02289: sequence does not exist" : sqlite3_errmsg(db_);
+      sqlite3_reset(s);
+      throw EOracleError(OraCode(msg), msg);
+    }
+    sqlite3_int64 v = sqlite3_column_int64(s, 0);
+    while (sqlite3_step(s) == SQLITE_ROW) {}
+    sqlite3_reset(s);
+    ctx_.currval[name] = static_cast<double>(v);
+    return static_cast<double>(v);
+  }
+
   static void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* self = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
-    std::string name = Upper(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     try {
-      if (!self->nextval_) {
-        self->nextval_ = std::make_unique<Statement>();
-        self->nextval_->Prepare(self->db_,
-                                "UPDATE \"ORA$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
-                                "WHERE NAME = ?1 RETURNING LAST_VALUE");
-      }
-      sqlite3_stmt* s = self->nextval_->get();
-      sqlite3_reset(s);
-      sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-      int rc = sqlite3_step(s);
-      if (rc != SQLITE_ROW) {
-        sqlite3_reset(s);
-        if (rc == SQLITE_DONE) {
-          sqlite3_result_error(ctx, "ORA-02289: sequence does not exist", -1);
-          return;
-        }
-        sqlite3_result_error(ctx, sqlite3_errmsg(self->db_), -1);
-        return;
-      }
-      sqlite3_int64 v = sqlite3_column_int64(s, 0);
-      while (sqlite3_step(s) == SQLITE_ROW) {}
-      sqlite3_reset(s);
-      self->ctx_.currval[name] = static_cast<double>(v);
-      sqlite3_result_int64(ctx, v);
+      double v = self->TakeNextVal(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+      sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
     } catch (const std::exception& e) {
       sqlite3_result_error(ctx, e.what(), -1);
     }
