@@ -498,8 +498,10 @@ void Parser::SelectBlock(Block& b, const Scope* outer, bool inCompound) {
         columns += ", " + QuoteIdent(t.alias) + ".rowid AS " + QuoteIdent(t.alias + ".ROWID");
       t.derived = alias;
     }
+    // OFFSET 0 keeps SQLite from flattening the table into the outer query,
+    // where LIMIT would count the sorted rows.
     from = "(SELECT " + columns + " FROM " + from + (where.empty() ? "" : " WHERE " + where) + " LIMIT " + limit +
-           ") AS " + QuoteIdent(alias);
+           " OFFSET 0) AS " + QuoteIdent(alias);
     where.clear();
   } else {
     b.limit = limit;

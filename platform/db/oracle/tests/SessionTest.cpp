@@ -76,6 +76,17 @@ TEST_F(OracleTest, UnsupportedConstructsAreNamedAndNothingRuns) {
       {"DECLARE E EXCEPTION; PRAGMA EXCEPTION_INIT(E, -1); BEGIN NULL; END;", "PRAGMA EXCEPTION_INIT"},
       {"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(P_EMPRESA => 1); END;", "named argument P_EMPRESA =>"},
       {"BEGIN KORVA.PKG_KORVA.EMPRESA := 1; END;", "assignment to package variable KORVA.PKG_KORVA"},
+      // Oracle's functions, elements and clauses the layer does not hold.
+      {"SELECT REGEXP_REPLACE('a', 'a', 'b') FROM DUAL", "function REGEXP_REPLACE"},
+      {"SELECT CAST(1 AS VARCHAR2(2)) FROM DUAL", "CAST"},
+      {"SELECT SYSDATE + INTERVAL '1' DAY FROM DUAL", "INTERVAL literal"},
+      {"SELECT TO_CHAR(SYSDATE, 'IW') FROM DUAL", "date format element IW"},
+      {"SELECT TO_DATE('DOM 15/03/2026', 'DY DD/MM/YYYY') FROM DUAL", "date format element DY in TO_DATE"},
+      {"SELECT TO_CHAR(1, '9EEEE') FROM DUAL", "number format element EEEE"},
+      {"SELECT TO_CHAR(1, 'C9') FROM DUAL", "number format element C"},
+      {"SELECT NAME FROM KORVA.PARAMETERS FOR UPDATE SKIP LOCKED", "FOR UPDATE SKIP LOCKED"},
+      {"SELECT COUNT(*) OVER (ORDER BY NAME ROWS UNBOUNDED PRECEDING) FROM KORVA.PARAMETERS", "window frame ROWS"},
+      {"SELECT UID FROM DUAL", "UID"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), std::string(prefix) + c.construct) << c.sql;
   EXPECT_EQ(Count("KORVA.PARAMETERS"), 0);
@@ -171,6 +182,43 @@ TEST_F(OracleTest, OutsideTransactionsEachStatementCommitsAndCommitStatementEnds
     a->Execute("COMMIT", none);
     EXPECT_FALSE(a->InTransaction());
     EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T", none).rows[0][0].AsInteger(), 2);
+  }
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + "-wal");
+  std::filesystem::remove(path.string() + "-shm");
+}
+
+TEST_F(OracleTest, ForUpdateHoldsTheRowsAgainstAnotherSessionUntilCommit) {
+  auto path = std::filesystem::temp_directory_path() / ("nf_oracle_lock_" + std::to_string(::getpid()) + ".db");
+  std::filesystem::remove(path);
+  {
+    auto a = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
+    auto b = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
+    std::vector<db::Bind> none;
+    a->Execute("CREATE TABLE KORVA.T (N NUMBER(9))", none);
+    a->Execute("INSERT INTO KORVA.T (N) VALUES (1)", none);
+    a->StartTransaction();
+    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T WHERE N = 1 FOR UPDATE NOWAIT", none).rows.size(), 1u);
+    b->StartTransaction();
+    // Reading stays free; taking the rows is refused at once.
+    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T", none).rows[0][0].AsInteger(), 1);
+    try {
+      b->Execute("SELECT N FROM KORVA.T FOR UPDATE NOWAIT", none);
+      ADD_FAILURE() << "no error";
+    } catch (const db::EOracleError& e) {
+      EXPECT_EQ(e.Message(), "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    }
+    try {
+      b->Execute("SELECT N FROM KORVA.T FOR UPDATE WAIT 0", none);
+      ADD_FAILURE() << "no error";
+    } catch (const db::EOracleError& e) {
+      EXPECT_EQ(e.Message(), "ORA-30006: resource busy; acquire with WAIT timeout expired");
+    }
+    a->Commit();
+    EXPECT_EQ(b->Execute("SELECT N FROM KORVA.T FOR UPDATE OF N NOWAIT", none).rows.size(), 1u);
+    b->Execute("UPDATE KORVA.T SET N = 2", none);
+    b->Commit();
+    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T", none).rows[0][0].AsInteger(), 2);
   }
   std::filesystem::remove(path);
   std::filesystem::remove(path.string() + "-wal");
