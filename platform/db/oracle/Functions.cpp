@@ -895,6 +895,16 @@ ORA_FN(TextIn) {
   ResultText(c, TextOf(argv[0], s.nls));
 }
 
+// A value into CHAR(n): blank-padded to n characters.
+ORA_FN(CharIn) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  std::string text = TextOf(argv[0], s.nls);
+  size_t n = static_cast<size_t>(sqlite3_value_int(argv[1]));
+  size_t len = core::Length(text);
+  if (len < n) text.append(n - len, ' ');
+  ResultText(c, text);
+}
+
 ORA_FN(DateText) {
   if (IsNull(argv[0])) return sqlite3_result_null(c);
   if (!IsNum(argv[0])) return ResultText(c, TextOf(argv[0], s.nls));
@@ -1318,6 +1328,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* ctx) {
       {"ora_trim_char", 3, Wrap<TrimChar>, true},
       {"ora_date_in", 1, Wrap<DateIn>, true},
       {"ora_text_in", 1, Wrap<TextIn>, true},
+      {"ora_char_in", 2, Wrap<CharIn>, true},
       {"ora_date_text", 1, Wrap<DateText>, true},
       {"ora_concat", -1, Wrap<Concat>, true},
       {"ora_div", 2, Wrap<Div>, true},

@@ -121,6 +121,9 @@ private:
         else text = v.AsString();
         if (s.type.kind == SqlKind::Text && s.type.size > 0 && static_cast<int>(core::Length(text)) > s.type.size)
           ValueError(": character string buffer too small");
+        // CHAR(n) holds its value blank-padded to n.
+        if (s.type.fixed && static_cast<int>(core::Length(text)) < s.type.size)
+          text.append(static_cast<size_t>(s.type.size) - core::Length(text), ' ');
         return core::Variant(text);
       }
       case SqlKind::Number:

@@ -17,9 +17,12 @@ std::string Parser::Into(const Expr& e, const ColumnDef* c) {
       if (f == Fam::Date) Inconsistent(Fam::Number, Fam::Date);
       return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
     case SqlKind::Text:
-    case SqlKind::Clob:
-      if (f == Fam::Date) return "ora_date_text(" + e.sql + ")";
-      return f == Fam::Text ? e.sql : "ora_text_in(" + e.sql + ")";
+    case SqlKind::Clob: {
+      std::string text = f == Fam::Date ? "ora_date_text(" + e.sql + ")" : f == Fam::Text ? e.sql : "ora_text_in(" + e.sql + ")";
+      // CHAR(n) keeps its values blank-padded to n.
+      if (c->type.fixed && c->type.size > 1) return "ora_char_in(" + text + ", " + std::to_string(c->type.size) + ")";
+      return text;
+    }
     default: return e.sql;
   }
 }

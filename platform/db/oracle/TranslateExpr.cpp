@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Text.h"
 #include "platform/db/oracle/DateMath.h"
 
 namespace db::oracle::translator {
@@ -132,11 +133,37 @@ Fam Parser::CommonFamily(const std::vector<const Expr*>& values) {
 Parser::Sides Parser::CompareSides(const Expr& l, const Expr& r) {
   Fam a = FamilyOf(l), b = FamilyOf(r);
   if (a == Fam::None || b == Fam::None || a == Fam::Lob || b == Fam::Lob) return {l.sql, r.sql, false};
+  if (a == Fam::Text && b == Fam::Text) return TextSides(l, r);
   if (a == b && a != Fam::Unknown) return {l.sql, r.sql, false};
   if ((a == Fam::Date && b == Fam::Number && !r.isBind) || (a == Fam::Number && b == Fam::Date && !l.isBind))
     Inconsistent(a, b);
   if (a == Fam::Date || b == Fam::Date) return {AsDate(l), AsDate(r), false};
   return {l.sql, r.sql, true};
+}
+
+// Two texts: blank-padded comparison when both are CHAR values (CHAR
+// columns, literals), nonpadded when either is a VARCHAR2 (a column, a
+// bind), as Oracle compares them. A CHAR(n) column holds its values padded
+// to n, so a literal padded to n compares with it as it stands.
+Parser::Sides Parser::TextSides(const Expr& l, const Expr& r) {
+  auto charLike = [](const Expr& e) { return e.isText || (e.type.fixed && e.type.kind == SqlKind::Text); };
+  if (!charLike(l) || !charLike(r)) return {l.sql, r.sql, false};
+  auto trimmed = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+  if (l.isText && r.isText) return {SqlString(trimmed(l.text)), SqlString(trimmed(r.text)), false};
+  auto padded = [&](const Expr& column, const Expr& literal) -> std::string {
+    std::string t = trimmed(literal.text);
+    size_t n = static_cast<size_t>(column.type.size);
+    if (core::Length(t) > n) return "";
+    return SqlString(t + std::string(n - core::Length(t), ' '));
+  };
+  if (r.isText) {
+    std::string p = padded(l, r);
+    if (!p.empty()) return {l.sql, p, false};
+  } else if (l.isText) {
+    std::string p = padded(r, l);
+    if (!p.empty()) return {p, r.sql, false};
+  }
+  return {"rtrim(" + l.sql + ", ' ')", "rtrim(" + r.sql + ", ' ')", false};
 }
 
 std::string Parser::CompareSql(const Expr& l, const std::string& op, const Expr& r) {
@@ -353,6 +380,7 @@ Expr Parser::Primary(const Scope& s) {
       } else {
         e.sql = SqlString(k.text);
         e.isText = true;
+        e.text = k.text;
         e.type = Kind(SqlKind::Text);
       }
       return e;

@@ -76,6 +76,7 @@ SqlType ParseDeclaredType(const std::string& declared) {
              word == "NCHAR" || word == "CHARACTER") {
     t.kind = SqlKind::Text;
     t.size = nums.empty() ? 1 : nums[0];
+    t.fixed = word == "CHAR" || word == "NCHAR" || word == "CHARACTER";
   } else if (word == "DATE" || word == "TIMESTAMP") {
     t.kind = SqlKind::Date;
   } else if (word == "CLOB" || word == "NCLOB" || word == "LONG") {

@@ -25,6 +25,7 @@ inline constexpr int kNoScale = -1000;
 struct SqlType {
   SqlKind kind = SqlKind::Unknown;
   int size = 0;       // characters of VARCHAR2/CHAR
+  bool fixed = false; // CHAR: values blank-padded to size
   int precision = 0;  // NUMBER(p,s); 0 when not given
   int scale = kNoScale;
 };
@@ -43,6 +44,7 @@ struct ColumnDef {
 struct TableDef {
   std::string name;  // "SCHEMA.TABLE"
   std::vector<ColumnDef> columns;
+  bool temporary = false;  // a global temporary table
   const ColumnDef* Find(const std::string& column) const;  // nullptr when absent
 };
 

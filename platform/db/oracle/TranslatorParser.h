@@ -62,6 +62,7 @@ struct Expr {
   SqlType type;
   bool isBind = false;
   bool isText = false;  // a string literal
+  std::string text;     // its value
   bool isNull = false;  // the NULL literal (or ''), or a bind that holds NULL
   std::string column;   // a plain column reference: its name
 };
@@ -174,6 +175,7 @@ private:
     bool runtime;  // compare with ora_cmp
   };
   static Sides CompareSides(const Expr& l, const Expr& r);
+  static Sides TextSides(const Expr& l, const Expr& r);
   static std::string CompareSql(const Expr& l, const std::string& op, const Expr& r);
   Expr Comparison(const Scope& s);
   static std::string ConcatPart(const Expr& e);
@@ -247,7 +249,7 @@ private:
   std::string ColumnList();
   void SkipStorage();
   static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type);
-  std::string CreateTable(const std::string& name);
+  std::string CreateTable(const std::string& name, std::string* onCommit);
   std::string SequenceInsert(const std::string& name);
   static std::string TypeText(const SqlType& t);
   Translation Ddl();

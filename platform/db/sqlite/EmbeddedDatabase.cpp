@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/core/Text.h"
@@ -84,6 +85,8 @@ int OraCode(const std::string& msg) {
                          rest.substr(dot2 + 1) + "\"";
     throw EOracleError(1400, "ORA-01400: cannot insert NULL into (" + quoted + ")");
   }
+  if (!(rest = after("CHECK constraint failed: ")).empty())
+    throw EOracleError(2290, "ORA-02290: check constraint (" + rest + ") violated");
   if (msg.rfind("no such table", 0) == 0 || msg.rfind("no such view", 0) == 0)
     throw EOracleError(942, "ORA-00942: table or view does not exist");
   if (!(rest = after("no such column: ")).empty()) {
@@ -226,9 +229,18 @@ public:
     Exec("CREATE TABLE IF NOT EXISTS \"DUAL\" (\"DUMMY\" VARCHAR2(1))");
     Exec("INSERT INTO \"DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"DUAL\")");
     Exec("CREATE TABLE IF NOT EXISTS \"ORA$SEQUENCES\" (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, "
-         "INCREMENT_BY INTEGER NOT NULL)");
+         "INCREMENT_BY INTEGER NOT NULL, MIN_VALUE NUMERIC NOT NULL DEFAULT -999999999999999999999999999, "
+         "MAX_VALUE NUMERIC NOT NULL DEFAULT 9999999999999999999999999999)");
+    // Files made before sequences kept their bounds.
+    if (!HasColumn("ORA$SEQUENCES", "MAX_VALUE")) {
+      Exec("ALTER TABLE \"ORA$SEQUENCES\" ADD COLUMN MIN_VALUE NUMERIC NOT NULL DEFAULT -999999999999999999999999999");
+      Exec("ALTER TABLE \"ORA$SEQUENCES\" ADD COLUMN MAX_VALUE NUMERIC NOT NULL DEFAULT 9999999999999999999999999999");
+    }
     Exec("CREATE TABLE IF NOT EXISTS \"ORA$VIEW_COLUMNS\" (VIEW_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, "
          "DECLARED_TYPE TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS \"ORA$TEMPORARY_TABLES\" (NAME TEXT PRIMARY KEY, DELETE_ROWS INTEGER NOT NULL, "
+         "DDL TEXT NOT NULL)");
+    EnsureTemporaryTables();
   }
 
   ~EmbeddedConnection() override {
@@ -320,6 +332,19 @@ public:
       int& d;
       ~Depth() { --d; }
     } depth{depth_};
+    // Outside a transaction each statement commits: the rows of the
+    // session's ON COMMIT DELETE ROWS tables go with it.
+    struct Autocommit {
+      EmbeddedConnection* c;
+      ~Autocommit() {
+        if (c->depth_ == 1 && !c->inTransaction_ && !c->deleteRows_.empty()) {
+          try {
+            c->DeleteTransactionRows();
+          } catch (const std::exception&) {
+          }
+        }
+      }
+    } autocommit{this};
     try {
       return Run(sql, binds);
     } catch (const EOracleError& e) {
@@ -398,6 +423,7 @@ public:
       throw;
     }
     InvalidateCaches();
+    EnsureTemporaryTables();
     return result;
   }
 
@@ -405,11 +431,13 @@ public:
   void CommitWork() {
     ResetAll();
     Exec("COMMIT");
+    DeleteTransactionRows();
     Reopen();
   }
   void RollbackWork() {
     ResetAll();
     Exec("ROLLBACK");
+    DeleteTransactionRows();
     Reopen();
   }
 
@@ -441,6 +469,7 @@ public:
     if (!inTransaction_) return;
     Exec("COMMIT");
     inTransaction_ = false;
+    DeleteTransactionRows();
     Reopen();
   }
   void Rollback() override {
@@ -448,6 +477,7 @@ public:
     ResetAll();
     Exec("ROLLBACK");
     inTransaction_ = false;
+    DeleteTransactionRows();
     Reopen();
   }
   bool InTransaction() const override { return inTransaction_; }
@@ -485,6 +515,8 @@ private:
   std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
   std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
   std::unique_ptr<Statement> nextval_;
+  std::map<std::string, std::string> temporaries_;  // global temporary table -> the DDL of this session's copy
+  std::set<std::string> deleteRows_;                 // those that are ON COMMIT DELETE ROWS
 
   class Savepoint {
   public:
@@ -562,6 +594,43 @@ private:
     catalogLoaded_ = false;
   }
 
+  bool HasColumn(const std::string& table, const std::string& column) {
+    Statement s;
+    s.Prepare(db_, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.get(), 2, column.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.get()) == SQLITE_ROW;
+  }
+
+  // Global temporary tables: the definition lives in the database file (the
+  // catalog reads it there) and in "ORA$TEMPORARY_TABLES"; each session
+  // reads and writes a TEMP table of the same name, its own, which SQLite
+  // finds before the shared one. Made at open and after DDL (and when the
+  // catalog finds one this session does not have yet).
+  void EnsureTemporaryTables() {
+    std::vector<std::pair<std::string, std::string>> todo;
+    {
+      Statement s;
+      s.Prepare(db_, "SELECT NAME, DELETE_ROWS, DDL FROM \"ORA$TEMPORARY_TABLES\"");
+      while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        std::string ddl = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2));
+        if (sqlite3_column_int(s.get(), 1)) deleteRows_.insert(name);
+        else deleteRows_.erase(name);
+        if (temporaries_[name] != ddl) todo.emplace_back(name, ddl);
+      }
+    }
+    for (const auto& [name, ddl] : todo) {
+      Exec(ddl);
+      temporaries_[name] = ddl;
+    }
+  }
+
+  // ON COMMIT DELETE ROWS: the session's rows end with its transaction.
+  void DeleteTransactionRows() {
+    for (const auto& name : deleteRows_) Exec("DELETE FROM temp." + oracle::QuoteIdent(name));
+  }
+
   const oracle::TableDef* Lookup(const std::string& name) const {
     std::string key = Upper(name);
     auto it = tables_.find(key);
@@ -615,7 +684,17 @@ private:
             strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 1))) == 0)
           c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 2)));
     }
+    Statement g;
+    g.Prepare(db_, "SELECT NAME FROM \"ORA$TEMPORARY_TABLES\"");
+    bool missing = false;
+    while (sqlite3_step(g.get()) == SQLITE_ROW) {
+      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(g.get(), 0));
+      auto it = tables_.find(Upper(name));
+      if (it != tables_.end()) it->second.temporary = true;
+      missing = missing || !temporaries_.count(name);
+    }
     catalogLoaded_ = true;
+    if (missing) EnsureTemporaryTables();
   }
 
   // The translation to run for the types the statement's binds hold now:
@@ -924,14 +1003,15 @@ private:
   }
 
   // The sequence's next value, kept as the session's CURRVAL. Raises
-  // ORA-02289 for an unknown sequence.
+  // ORA-02289 for an unknown sequence, ORA-08004 past its bounds.
   double TakeNextVal(const std::string& sequence) {
     std::string name = Upper(sequence);
     if (!nextval_) {
       nextval_ = std::make_unique<Statement>();
       nextval_->Prepare(db_,
                         "UPDATE \"ORA$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
-                        "WHERE NAME = ?1 RETURNING LAST_VALUE");
+                        "WHERE NAME = ?1 AND LAST_VALUE + INCREMENT_BY BETWEEN MIN_VALUE AND MAX_VALUE "
+                        "RETURNING LAST_VALUE");
     }
     sqlite3_stmt* s = nextval_->get();
     sqlite3_reset(s);
@@ -940,6 +1020,17 @@ private:
     if (rc != SQLITE_ROW) {
       std::string msg = rc == SQLITE_DONE ? "ORA-02289: sequence does not exist" : sqlite3_errmsg(db_);
       sqlite3_reset(s);
+      if (rc == SQLITE_DONE) {
+        Statement bounds;
+        bounds.Prepare(db_, "SELECT INCREMENT_BY FROM \"ORA$SEQUENCES\" WHERE NAME = ?1");
+        sqlite3_bind_text(bounds.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(bounds.get()) == SQLITE_ROW) {
+          std::string shortName = name.substr(name.find('.') + 1);
+          msg = "ORA-08004: sequence " + shortName.substr(0, shortName.find('@')) + ".NEXTVAL " +
+                (sqlite3_column_int64(bounds.get(), 0) > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE") +
+                " and cannot be instantiated";
+        }
+      }
       throw EOracleError(OraCode(msg), msg);
     }
     sqlite3_int64 v = sqlite3_column_int64(s, 0);

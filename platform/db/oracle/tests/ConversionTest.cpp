@@ -205,3 +205,33 @@ TEST_F(ConversionTest, InsertSelectConvertsIntoTheTargetColumns) {
   EXPECT_EQ(ErrorOf("INSERT INTO KORVA.CONV (ID, NUM) SELECT 10, C FROM KORVA.ORIGEM"), "ORA-01722: invalid number");
   EXPECT_EQ(ErrorOf("INSERT INTO KORVA.CONV (ID, NUM) SELECT 10 FROM KORVA.ORIGEM"), "ORA-00947: not enough values");
 }
+
+TEST_F(ConversionTest, CharValuesAreBlankPaddedAndCompareAsOracleCompares) {
+  Run("CREATE TABLE KORVA.FIXO (C CHAR(5), V VARCHAR2(5))");
+  Run("INSERT INTO KORVA.FIXO VALUES ('ab', 'ab')");
+  EXPECT_EQ(Scalar("SELECT C || '|' FROM KORVA.FIXO").AsString(), "ab   |");
+  EXPECT_EQ(Scalar("SELECT LENGTH(C) FROM KORVA.FIXO").AsInteger(), 5);
+  const struct {
+    const char* where;
+    core::Variant bind;
+    int64_t rows;
+  } cases[] = {
+      {"C = 'ab'", core::Variant::Null(), 1},     // CHAR against a literal: blank-padded
+      {"C = 'ab  '", core::Variant::Null(), 1},
+      {"C IN ('x', 'ab')", core::Variant::Null(), 1},
+      {"C > 'aa'", core::Variant::Null(), 1},
+      {"C = :B", "ab", 0},                        // against a VARCHAR2 bind: nonpadded
+      {"C = :B", "ab   ", 1},
+      {"C = V", core::Variant::Null(), 0},        // against a VARCHAR2 column: nonpadded
+      {"V = 'ab '", core::Variant::Null(), 0},
+      {"'a' = 'a '", core::Variant::Null(), 1},   // two literals: blank-padded
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Run(std::string("SELECT 1 FROM KORVA.FIXO WHERE ") + c.where, {B("B", c.bind)}).rows.size(),
+              static_cast<size_t>(c.rows))
+        << c.where;
+  std::vector<db::Bind> out{B("R", core::Variant::Null())};
+  out[0].direction = db::TParamType::ptOutput;
+  session->Execute("DECLARE V CHAR(3) := 'a'; BEGIN :R := V || '|'; END;", out);
+  EXPECT_EQ(out[0].value.AsString(), "a  |");
+}

@@ -311,7 +311,7 @@ TEST_F(SchemaLoaderTest, LoadsSchemaFilesThroughTheDialect) {
     std::ofstream f(dir / "KORVA_TST.sql");
     f << "-- a test schema; with a semicolon in a comment\n"
          "CREATE TABLE KORVA_TST.A (ID NUMBER(9) PRIMARY KEY, TXT VARCHAR2(20) DEFAULT 'a;b' NOT NULL,\n"
-         "  CONSTRAINT FK_A FOREIGN KEY (ID) REFERENCES KORVA_TST.B (ID));\n"
+         "  CONSTRAINT CK_A CHECK (ID > 0));\n"
          "/* block ; comment */\n"
          "CREATE SEQUENCE KORVA_TST.SQ_A START WITH 5;\n"
          "CREATE UNIQUE INDEX KORVA_TST.UX_A ON KORVA_TST.A (TXT);\n"
@@ -327,6 +327,12 @@ TEST_F(SchemaLoaderTest, LoadsSchemaFilesThroughTheDialect) {
   auto r = s->Execute("SELECT ID, T FROM KORVA_TST.V_A", none);
   EXPECT_EQ(r.rows[0][0].AsInteger(), 5);
   EXPECT_EQ(r.rows[0][1].AsString(), "a;b!");
+  try {
+    s->Execute("INSERT INTO KORVA_TST.A (ID) VALUES (0)", none);
+    ADD_FAILURE() << "no error";
+  } catch (const db::EOracleError& e) {
+    EXPECT_EQ(e.Message(), "ORA-02290: check constraint (KORVA_TST.CK_A) violated");
+  }
   // A view's computed date column stays a date.
   s->Execute("CREATE OR REPLACE VIEW KORVA_TST.V_D (ID, VENCE) AS SELECT ID, SYSDATE + 30 FROM KORVA_TST.A", none);
   auto d = s->Execute("SELECT * FROM KORVA_TST.V_D", none);
