@@ -442,7 +442,8 @@ double ParseDate(const std::string& text, const std::string& model, const Nls& n
       i += std::strlen(w);
       return true;
     };
-    if (take("FM") || take("FX")) continue;
+    if (take("FM")) continue;
+    if (StartsI(model, i, "FX")) NotSupported("date format modifier FX");
     if (take("YYYY") || take("RRRR")) {
       size_t s0 = t;
       f.year = static_cast<int>(number(4));
@@ -703,8 +704,23 @@ double ParseNumber(const std::string& textIn, const std::string& model, const Nl
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(clean.c_str(), &end);
-  if (end == clean.c_str() || *end != '\0' || clean.find_first_of("xXnNiI") != std::string::npos)
+  if (end == clean.c_str() || *end != '\0' || clean.find_first_of("xXnNiIeE") != std::string::npos)
     Ora(1722, "invalid number");
+  // The text holds no more digits on either side of the point than the
+  // model has places for.
+  std::string upper = core::UpperCase(model);
+  for (const char* e : {"EEEE", "RN", "TM", "X", "V", "C", "U", "B", "PR"})
+    if (upper.find(e) != std::string::npos) NotSupported("number format element " + std::string(e) + " in TO_NUMBER");
+  size_t modelPoint = upper.find_first_of("D.");
+  size_t textPoint = clean.find('.');
+  auto places = [](const std::string& s, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from; i < to && i < s.size(); ++i) n += s[i] == '9' || s[i] == '0' || std::isdigit(static_cast<unsigned char>(s[i]));
+    return n;
+  };
+  size_t intModel = places(upper, 0, modelPoint), fracModel = modelPoint == std::string::npos ? 0 : places(upper, modelPoint + 1, upper.size());
+  size_t intText = places(clean, 0, textPoint), fracText = textPoint == std::string::npos ? 0 : places(clean, textPoint + 1, clean.size());
+  if (intText > intModel || fracText > fracModel) Ora(1722, "invalid number");
   return neg ? -v : v;
 }
 
@@ -996,6 +1012,17 @@ ORA_FN(RoundNum) {
   ResultNumber(c, RoundTo(NumOf(argv[0], s.nls), places));
 }
 
+// A TRUNC/ROUND date model the caller does not handle: one of Oracle's is
+// not supported here, anything else is Oracle's error.
+[[noreturn]] void BadRoundingModel(const std::string& m) {
+  static const char* kOracle[] = {"CC", "SCC", "SYYYY", "YYYY", "YEAR", "SYEAR", "YYY", "YY", "Y", "IYYY", "IYY", "IY",
+                                  "I", "Q", "MONTH", "MON", "MM", "RM", "WW", "IW", "W", "DDD", "DD", "J", "DAY", "DY",
+                                  "D", "HH", "HH12", "HH24", "MI", "RR", "RRRR"};
+  for (const char* o : kOracle)
+    if (m == o) NotSupported("date rounding model " + m);
+  Ora(1898, "too many precision specifiers");
+}
+
 double TruncDate(double d, const std::string& modelIn) {
   std::string m = core::UpperCase(modelIn);
   DateFields f = ToFields(d);
@@ -1013,7 +1040,7 @@ double TruncDate(double d, const std::string& modelIn) {
   }
   if (m == "Q") { f.day = 1; f.month = (f.month - 1) / 3 * 3 + 1; return FromFields(f); }
   if (m == "D" || m == "DY" || m == "DAY") { double day = std::floor(d + 1e-9); return day - DayOfWeek(day); }
-  Ora(1898, "too many precision specifiers");
+  BadRoundingModel(m);
 }
 
 ORA_FN(TruncDateFn) {
@@ -1038,7 +1065,7 @@ ORA_FN(RoundDateFn) {
     double first = TruncDate(d, "YYYY");
     return sqlite3_result_double(c, f.month >= 7 ? AddMonths(first, 12) : first);
   }
-  Ora(1898, "too many precision specifiers");
+  BadRoundingModel(m);
 }
 
 std::u32string U(sqlite3_value* v, const Nls& nls) { return core::ToU32(TextOf(v, nls)); }

@@ -51,6 +51,7 @@ std::string Parser::ColumnName() {
 }
 
 std::string Parser::Insert() {
+  if (AtWord("ALL") || AtWord("FIRST")) Unsupported("INSERT " + Cur().text + " (multitable insert)");
   ExpectWord("INTO");
   Target t = DmlTarget(true);
   std::vector<const ColumnDef*> cols;

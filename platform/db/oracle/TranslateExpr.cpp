@@ -446,6 +446,8 @@ Expr Parser::Primary(const Scope& s) {
       double v = 0;
       if (!ParseIsoDate(text, v)) Fail(1861, "ORA-01861: literal does not match format string");
       if (k.text == "TIMESTAMP" && text.find('.') != std::string::npos) Unsupported("fractional seconds");
+      if (k.text == "DATE" && text.find(':') != std::string::npos)
+        Fail(1861, "ORA-01861: literal does not match format string");
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.17g", v);
       e.sql = buf;
@@ -453,6 +455,8 @@ Expr Parser::Primary(const Scope& s) {
       return e;
     }
     if (k.text == "INTERVAL" && Peek().kind == Tok::String) Unsupported("INTERVAL literal");
+    if (k.text == "DEFAULT" && (Peek().Is(",") || Peek().Is(")") || Peek().IsWord("WHERE") || Peek().kind == Tok::End))
+      Unsupported("DEFAULT as a value");
     if (k.text == "PRIOR" || k.text == "CONNECT_BY_ROOT") Unsupported(k.text + " (hierarchical query)");
     static const char* kNotAnOperand[] = {"FROM", "WHERE", "SELECT", "GROUP", "ORDER", "HAVING", "UNION",
                                           "MINUS", "INTERSECT", "AND", "OR", "THEN", "ELSE", "END", "WHEN",

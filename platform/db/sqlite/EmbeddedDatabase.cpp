@@ -281,10 +281,11 @@ public:
   oracle::Translation CheckStatement(const std::string& sql) override {
     Entry& e = EntryFor(sql);
     if (!e.untyped) {
-      e.untyped = std::make_unique<Cached>();
-      e.untyped->tr = oracle::Translate(sql, *this);
+      auto c = std::make_unique<Cached>();
+      c->tr = oracle::Translate(sql, *this);
       ++counters.translations;
-      e.untyped->stmts.resize(e.untyped->tr.steps.size());
+      c->stmts.resize(c->tr.steps.size());
+      e.untyped = std::move(c);
     }
     Cached* c = e.untyped.get();
     for (size_t i = 0; i < c->tr.steps.size(); ++i) {

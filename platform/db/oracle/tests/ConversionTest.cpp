@@ -54,6 +54,8 @@ TEST_F(ConversionTest, TextMeetingANumberIsComparedAsANumber) {
       {"NUM = '5,00'", "2"},
       {"NUM IN ('5', '7')", "2"},
       {"NUM BETWEEN '4' AND '6'", "2"},
+      {"NUM IN (SELECT C2.TXT FROM KORVA.CONV C2 WHERE C2.ID = CONV.ID)", "1,2"},
+      {"TXT IN (SELECT NUM FROM KORVA.CONV)", "1,2"},
       // LIKE works on text: the number becomes its text.
       {"NUM LIKE '51%'", "1"},
       {"ID LIKE 2", "2"},
@@ -111,6 +113,10 @@ TEST_F(ConversionTest, ExpressionValuesConvertAsOracleDoes) {
       {"NVL(TXT_NULO, 0)", "0"},
       {"GREATEST('10', 9)", "9"},             // the first argument's type decides: text
       {"GREATEST(10, '9')", 10},
+      // A host function's result is typed by its value when the statement runs.
+      {"CASE WHEN KORVA.SO_NUMERO('n. 5') = 5 THEN 'numero' END", "numero"},
+      {"CASE WHEN KORVA.SO_NUMERO('n. 5') = '05' THEN 'texto' ELSE 'outro' END", "outro"},
+      {"DECODE(KORVA.SO_NUMERO('n. 05'), 5, 'numero', 'outro')", "numero"},
   };
   Run("CREATE TABLE KORVA.UM (TXT_NULO VARCHAR2(5))");
   Run("INSERT INTO KORVA.UM VALUES (NULL)");

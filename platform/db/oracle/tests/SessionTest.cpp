@@ -87,6 +87,12 @@ TEST_F(OracleTest, UnsupportedConstructsAreNamedAndNothingRuns) {
       {"SELECT NAME FROM KORVA.PARAMETERS FOR UPDATE SKIP LOCKED", "FOR UPDATE SKIP LOCKED"},
       {"SELECT COUNT(*) OVER (ORDER BY NAME ROWS UNBOUNDED PRECEDING) FROM KORVA.PARAMETERS", "window frame ROWS"},
       {"SELECT UID FROM DUAL", "UID"},
+      {"SELECT TRUNC(SYSDATE, 'IW') FROM DUAL", "date rounding model IW"},
+      {"SELECT TO_DATE('15/03/2026', 'FXDD/MM/YYYY') FROM DUAL", "date format modifier FX"},
+      {"SELECT TO_NUMBER('1', '9EEEE') FROM DUAL", "number format element EEEE in TO_NUMBER"},
+      {"INSERT ALL INTO KORVA.PARAMETERS (NAME) VALUES ('a') SELECT * FROM DUAL", "INSERT ALL (multitable insert)"},
+      {"UPDATE KORVA.PARAMETERS SET NAME = DEFAULT", "DEFAULT as a value"},
+      {"SELECT NAME, COUNT(*) FROM KORVA.PARAMETERS GROUP BY ROLLUP(NAME)", "function ROLLUP"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), std::string(prefix) + c.construct) << c.sql;
   EXPECT_EQ(Count("KORVA.PARAMETERS"), 0);
