@@ -117,10 +117,7 @@ struct Data {
       throw std::runtime_error(m);
     }
   }
-  void Oracle(const std::string& sql) {
-    std::vector<db::Bind> none;
-    session->Execute(sql, none);
-  }
+  void Oracle(const std::string& sql) { session->Execute(sql); }
   // Rows of (int, text or number, text) shapes, bound by position.
   void PlainInsert(const char* sql, int a, const std::string& b, int bi, const std::string& c, double cd = 0) {
     sqlite3_stmt* st = nullptr;
@@ -251,8 +248,7 @@ BENCHMARK(BM_Join_Plain)->Unit(benchmark::kMillisecond);
 void BM_Join_Connection(benchmark::State& state) {
   Data& d = Shared();
   for (auto _ : state) {
-    std::vector<db::Bind> none;
-    db::StatementResult r = d.session->Execute(kJoinOracle, none);
+    db::StatementResult r = d.session->Execute(kJoinOracle);
     double sum = 0;
     for (const auto& row : r.rows) sum += row[3].AsFloat() * row[4].AsFloat();
     benchmark::DoNotOptimize(sum);
@@ -303,10 +299,9 @@ BENCHMARK(BM_OuterJoin_Plain)->Unit(benchmark::kMillisecond);
 void BM_OuterJoin_Connection(benchmark::State& state) {
   Data& d = Shared();
   for (auto _ : state) {
-    std::vector<db::Bind> none;
     db::StatementResult r = d.session->Execute(
-        "SELECT P.ID, P.VALOR, I.QTD FROM KORVA.B_PEDIDO P, KORVA.B_ITEM I WHERE I.PEDIDO_ID(+) = P.ID AND I.QTD(+) > 1",
-        none);
+        "SELECT P.ID, P.VALOR, I.QTD FROM KORVA.B_PEDIDO P, KORVA.B_ITEM I "
+        "WHERE I.PEDIDO_ID(+) = P.ID AND I.QTD(+) > 1");
     double sum = 0;
     for (const auto& row : r.rows) sum += row[1].AsFloat() * (row[2].IsNull() ? 0 : row[2].AsFloat());
     benchmark::DoNotOptimize(sum);

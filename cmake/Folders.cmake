@@ -1,8 +1,12 @@
 # Folders are rooms: every .cpp below a folder belongs to its target, except
-# what sits under a tests/ folder. New files need no CMake edit.
+# what sits under a tests/ folder, and so do the sources generated for the
+# room (cmake/SoapContracts.cmake). New files need no CMake edit.
 function(nf_sources out folder)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   list(FILTER _all EXCLUDE REGEX "/tests/")
+  string(MAKE_C_IDENTIFIER "${folder}" _id)
+  get_property(_generated GLOBAL PROPERTY NF_GENERATED_SOURCES_${_id})
+  list(APPEND _all ${_generated})
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
@@ -25,9 +29,9 @@ function(nf_add_test_folders)
     set(exe "test_${name}")
     file(GLOB _srcs CONFIGURE_DEPENDS "${d}/*.cpp")
     add_executable(${exe} ${_srcs})
-    # The module runs its start block when loaded: platform and host tests
-    # must not load it by chance through a shared template symbol.
-    if(rel MATCHES "^(platform|host)(/|$)")
+    # The module runs its start block when loaded: platform, host and testkit
+    # tests must not load it by chance through a shared template symbol.
+    if(rel MATCHES "^(platform|host|testkit)(/|$)")
       target_link_libraries(${exe} PRIVATE testkit GTest::gtest_main)
     else()
       target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)
@@ -37,8 +41,9 @@ function(nf_add_test_folders)
     target_include_directories(${exe} PRIVATE ${d})
     # Pulls the leak checker's suppressions out of testkit into the program.
     target_link_options(${exe} PRIVATE "-Wl,--undefined=__lsan_default_suppressions")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES WORKING_DIRECTORY ${d}
-                         PROPERTIES ENVIRONMENT "NF_TEST_DATA=${d}")
+    # Tests run in the build tree: fixtures and golden files are found from
+    # the source tree, never from the current folder.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endforeach()
 endfunction()
 

@@ -95,6 +95,7 @@ function(nf_room_includes target room)
   string(MAKE_C_IDENTIFIER "${room}" _id)
   nf_include_root(${_id} _root ${room} ${_allowed})
   target_include_directories(${target} PRIVATE ${_root})
+  nf_generated_includes(${target} ${room} ${_allowed})
 endfunction()
 
 # The include root of a room's tests: the room's, plus the testkit's.
@@ -104,6 +105,7 @@ function(nf_room_test_includes target room)
   string(MAKE_C_IDENTIFIER "${room}_tests" _id)
   nf_include_root(${_id} _root ${room} ${_allowed} testkit ${_kit})
   target_include_directories(${target} PRIVATE ${_root})
+  nf_generated_includes(${target} ${room} ${_allowed} testkit ${_kit})
 endfunction()
 
 # The room a path of the tree (relative to the source folder) belongs to: the

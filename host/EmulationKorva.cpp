@@ -40,8 +40,7 @@ void RegisterKorva() {
     // The session's language and number formats (the values and why:
     // platform/db/sqlite/EmbeddedDatabase.h); the call is also counted, so
     // that a session set-up can be checked.
-    std::vector<db::Bind> none;
-    call.session.Execute(kNlsSettings, none);
+    call.session.Execute(kNlsSettings);
     auto& objects = db::HostObjects::Instance();
     core::Variant n = objects.SessionVariable(call.session, kNlsCalls);
     objects.SetSessionVariable(call.session, kNlsCalls, n.IsNull() ? 1 : n.AsInteger() + 1);

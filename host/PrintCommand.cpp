@@ -1,20 +1,20 @@
 // The host's certificate print: form filling, demo data and "nfhost print".
 #include "host/PrintCommand.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "host/Demo.h"
 #include "host/EmulationRuntime.h"
+#include "host/HostDatabase.h"
+#include "host/ModuleSession.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "platform/host/SessionHandle.h"
 #include "platform/ui/Application.h"
 
 namespace host {
@@ -88,10 +88,10 @@ const std::vector<std::string>& SqlItensCertificado() {
       "       C.NOME CONSIGNATARIO, C.CIDADE || ' - ' || C.UF DESTINO, C.ENDERECO ENDERECO_DESTINO,",
       "       E.RAZAO_SOCIAL REMETENTE, E.RAZAO_SOCIAL EMBARCADOR,",
       "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE, E.CIDADE,",
-      "       E.ESTABELECIMENTO_ORIGEM, P.MARCA, TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA,",
+      "       E.ESTABELECIMENTO_ORIGEM, P.MARCA, TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA, E.NOME_FANTASIA,",
       "       N.DESCRICAO_VEICULO || ' PLACA: ' || N.PLACA_VEICULO MEIO_TRANSPORTE,",
       "       N.PLACA_VEICULO, N.PLACA_VEICULO PLACAS, N.HORA_LACRE, N.NUMERO_LACRE, N.DATA_EMISSAO,",
-      "       P.OBSERVACAO_CERTIFICADO",
+      "       P.OBSERVACAO_CERTIFICADO, PROD.PRODUCAO_VALIDADE producao_validade_produto",
       "  FROM KORVA_MAT.NOTA_SAIDA N, KORVA_VEN.ITEM_SAIDA_PRODUTO I, KORVA_VEN.PRODUTO PROD,",
       "       KORVA_VEN.PEDIDO P, KORVA_FIN.CLIENTE C, KORVA_FIS.EMPRESA E,",
       "       (SELECT DECODE(MIN(NUMERO_NOTA), MAX(NUMERO_NOTA), TO_CHAR(MIN(NUMERO_NOTA)),",
@@ -108,9 +108,9 @@ const std::vector<std::string>& SqlItensCertificado() {
       std::string("   AND P.SEQUENCIAL_PEDIDO IN ") + kPedidosSelecionados,
       " GROUP BY P.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO, P.CODIGO_EMPRESA, PROD.DESCRICAO_CERTIFICADO,",
       "          PROD.DESCRICAO, PROD.NATUREZA_VOLUME, NT.NOTAS, C.NOME, C.CIDADE, C.UF, C.ENDERECO,",
-      "          E.RAZAO_SOCIAL, E.CIDADE, E.UF, E.ESTABELECIMENTO_ORIGEM, P.MARCA, E.SIF,",
+      "          E.RAZAO_SOCIAL, E.CIDADE, E.UF, E.ESTABELECIMENTO_ORIGEM, P.MARCA, E.SIF, E.NOME_FANTASIA,",
       "          N.DESCRICAO_VEICULO, N.PLACA_VEICULO, N.HORA_LACRE, N.NUMERO_LACRE, N.DATA_EMISSAO,",
-      "          P.OBSERVACAO_CERTIFICADO",
+      "          P.OBSERVACAO_CERTIFICADO, PROD.PRODUCAO_VALIDADE",
       " ORDER BY P.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO",
   };
   return sql;
@@ -172,8 +172,7 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 }
 
 bool SemeiaCertificadosDemonstracao(db::Connection& s) {
-  std::vector<db::Bind> none;
-  if (s.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO", none).rows[0][0].AsInt64() > 0) return false;
+  if (s.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO").rows[0][0].AsInt64() > 0) return false;
   Exec(s, "UPDATE KORVA_FIS.EMPRESA SET SIF = 1234, CIDADE = 'CAMPO GRANDE', UF = 'MS' WHERE CODIGO_EMPRESA = 1");
   Exec(s, "INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA) VALUES (1, 0, 0)");
   Exec(s, "INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, NOME, UF, CIDADE, ENDERECO) "
@@ -230,13 +229,14 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
 int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& modulePath) {
   const char* uso =
-      "usage: nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo 0|1|2] [--numero N]\n"
-      "                    [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE] [--cups QUEUE]\n";
+      "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N] [--pedido N]...\n"
+      "                    [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE]\n"
+      "                    [--cups QUEUE]\n";
   if (args.empty() || args[0].rfind("--", 0) == 0) {
     err << uso;
     return 2;
   }
-  std::string exportacao = args[0], dataDir, arquivoTexto, arquivoEscp, fila;
+  std::string exportacao = args[0], dataDir, database, arquivoTexto, arquivoEscp, fila;
   OpcoesCertificado o;
   try {
     for (size_t i = 1; i < args.size(); ++i) {
@@ -244,6 +244,7 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
       if (i + 1 >= args.size()) throw core::EConvertError("");
       const std::string& v = args[++i];
       if (a == "--data") dataDir = v;
+      else if (a == "--database") database = v;
       else if (a == "--empresa") o.empresa = core::StrToInt(v);
       else if (a == "--pedido") o.pedidos.push_back(core::StrToInt64(v));
       else if (a == "--tipo") o.tipoDocumento = core::StrToInt(v);
@@ -261,10 +262,15 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   try {
-    if (dataDir.empty()) dataDir = DefaultDataDirectory();
-    DemoReport report = RunDemo(dataDir);
     ImpressaoHost job;
-    job.databasePath = report.path;
+    HostDatabase chosen = ChosenHostDatabase(database);
+    if (chosen.backend == Backend::Odbc) {
+      job.session = OpenHostOdbc(chosen);
+      job.backend = Backend::Odbc;
+    } else {
+      if (dataDir.empty()) dataDir = DefaultDataDirectory();
+      job.databasePath = OpenDemoDatabase(dataDir, false).path;
+    }
     job.modulePath = modulePath;
     job.exportacao = exportacao;
     job.opcoes = o;
@@ -282,8 +288,7 @@ namespace {
 
 void PreparaBanco(db::Connection& session) {
   try {
-    std::vector<db::Bind> none;
-    session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO", none);
+    session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO");
   } catch (const core::Exception&) {
     // A demo database built before the order tables existed.
     LoadSchemas(session, {"KORVA_PCP", "KORVA_VEN_PEDIDOS"});
@@ -293,15 +298,14 @@ void PreparaBanco(db::Connection& session) {
 
 }  // namespace
 
-int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& job, std::ostream& out) {
-  using PrintFn = void (*)(TF_CertificadoInspecao**);
-  auto imprime = reinterpret_cast<PrintFn>(dlsym(module, job.exportacao.c_str()));
-  if (!imprime) throw core::Exception("The module has no export " + job.exportacao);
+int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
+  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
   int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
-  try {
-    PreencheCertificado(session, *form, job.opcoes);
+  {
+    core::ScopeGuard libera([&form] { form->Free(); });
+    PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
     if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
@@ -333,49 +337,29 @@ int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& 
       }
       out << job.exportacao << ": " << p->PageCount() << " página(s) em " << p->Name << "\n";
     }
-  } catch (...) {
-    form->Free();
-    throw;
   }
-  form->Free();
   return codigo;
 }
 
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
   RegisterHostObjects();
   emulation::RegisterRuntimeObjects();
-  db::sqlite::EmbeddedOptions eo;
-  eo.path = job.databasePath;
-  eo.userName = kDemoUser;
-  auto session = db::sqlite::OpenEmbedded(eo);
-  PreparaBanco(*session);
-
-  void* module = dlopen(job.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) throw core::Exception(std::string("Cannot load the module: ") + dlerror());
-  struct Fecha {
-    void* m;
-    ~Fecha() { dlclose(m); }
-  } fecha{module};
-  using DBSyncFn = void (*)(void*, SessionHandle*);
-  using LibExitFn = void (*)();
-  auto dbsync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
-  auto libexit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
-  if (!dbsync || !libexit) throw core::Exception("The module has no export DBSync or LibExit");
-  SessionHandle handle;
-  handle.connection = session;
-  dbsync(nullptr, &handle);
-  int codigo = 0;
-  try {
-    codigo = ImprimeNoModulo(module, *session, job, out);
-  } catch (...) {
-    libexit();
-    throw;
+  std::shared_ptr<db::Connection> session = job.session;
+  if (!session) {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = job.databasePath;
+    eo.userName = kDemoUser;
+    session = db::sqlite::OpenEmbedded(eo);
+    PreparaBanco(*session);
   }
-  libexit();
+
+  ModuleSession module(job.modulePath, session, nullptr, job.backend);
+  int codigo = ImprimeNoModulo(module, job, out);
+  module.Exit();
   return codigo;
 }
 
-void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& out) {
+void ImprimeDemonstracao(ModuleSession& module, std::ostream& out) {
   struct Passo {
     const char* exportacao;
     int tipo;
@@ -383,7 +367,7 @@ void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& ou
   } passos[] = {{"ex_impressao_certificado_sanitario_nebrasco", 1, 501},
                 {"ex_impressao_guia_transito_nebrasco", 0, 502}};
   try {
-    PreparaBanco(session);
+    if (module.SessionBackend() == Backend::Embedded) PreparaBanco(module.Session());
   } catch (const std::exception& e) {
     out << "   certificate data: " << e.what() << "\n";
     return;
@@ -395,7 +379,7 @@ void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& ou
     job.opcoes.tipoDocumento = p.tipo;
     job.opcoes.numeroDocumento = p.numero;
     try {
-      ImprimeNoModulo(module, session, job, out);
+      ImprimeNoModulo(module, job, out);
     } catch (const std::exception& e) {
       out << "   raised: " << e.what() << "\n";
     }

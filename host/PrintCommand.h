@@ -8,23 +8,27 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/Backend.h"
 #include "platform/host/CertificadoInspecao.h"
+#include "platform/host/SessionHandle.h"
 
 namespace host {
+
+class ModuleSession;
 
 struct OpcoesCertificado {
   int empresa = 1;
   // The orders to print; empty: every order of the company.
-  std::vector<int64_t> pedidos;
+  std::vector<int64_t> pedidos{};
   int tipoDocumento = 1;  // 0 permit, 1 certificate, 2 additional certificate
   int numeroDocumento = 0;
   // Component name -> text, for edits, memos, date and time edits ("" clears);
   // check boxes take "1" or "0".
-  std::map<std::string, std::string> campos;
+  std::map<std::string, std::string> campos{};
 };
 
 // The host's item query (one row per order, product and invoice, invoices in
@@ -47,31 +51,37 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 bool SemeiaCertificadosDemonstracao(db::Connection& session);
 
 // One print as the host drives it, on the database file `databasePath`: the
-// demo's certificate data seeded when missing, the module loaded with dlopen,
-// DBSync, a certificate form filled, the job opened on both print components,
-// the export called with the form variable's address, the job closed and
-// its pages written to `out` (or `arquivoTexto`), the ESC/P bytes to
-// `arquivoEscp` and to the CUPS queue `fila` when given, LibExit. Returns 0,
-// or 1 when the export cancelled (its message box was shown). Raises
+// demo's certificate data seeded when missing, a ModuleSession (dlopen,
+// DBSync), a certificate form filled, the job opened on both print
+// components, the export called with the form variable's address, the job
+// closed and its pages written to `out` (or `arquivoTexto`), the ESC/P bytes
+// to `arquivoEscp` and to the CUPS queue `fila` when given, LibExit. Returns
+// 0, or 1 when the export cancelled (its message box was shown). Raises
 // core::Exception when the module or the export is missing.
 struct ImpressaoHost {
   std::string databasePath, modulePath, exportacao;
   OpcoesCertificado opcoes;
   std::string arquivoTexto, arquivoEscp, fila;
+  // The host's session and its backend; empty: the embedded database at
+  // databasePath, with the demo's certificate data seeded when missing. On
+  // the host's own database nothing is seeded.
+  std::shared_ptr<db::Connection> session{};
+  Backend backend = Backend::Embedded;
 };
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out);
 
-// The same print on a module the caller loaded and synchronised (DBSync
-// done, LibExit not yet); `session` is the host's session.
-int ImprimeNoModulo(void* module, db::Connection& session, const ImpressaoHost& job, std::ostream& out);
+// The same print on a running module (DBSync done, LibExit not yet), on its
+// host session.
+int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out);
 
 // The demo's print step, between DBSync and LibExit of the module road: the
 // Nebrasco certificate and the Nebrasco permit of the demo's orders, each
 // written to `out`; what a step raises is written too.
-void ImprimeDemonstracao(void* module, db::Connection& session, std::ostream& out);
+void ImprimeDemonstracao(ModuleSession& module, std::ostream& out);
 
-// "nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo N]
-// [--numero N] [--set NAME=TEXT]... [--text FILE] [--escp FILE] [--cups QUEUE]".
+// "nfhost print EXPORT [--data DIR] [--database SETTING] [--empresa N]
+// [--pedido N]... [--tipo N] [--numero N] [--set NAME=TEXT]... [--text FILE]
+// [--escp FILE] [--cups QUEUE]" (the setting as in host/HostDatabase.h).
 // Returns the process exit code: 0 printed, 1 failed or cancelled, 2 usage.
 int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& modulePath);

@@ -361,9 +361,13 @@ std::string HabilitaBlocosTexto(const std::string& texto, const std::vector<std:
       size_t fim = sql.find(buscaFim, ini + buscaIni.size());
       if (fim == std::string::npos) break;
       size_t depois = fim + buscaFim.size();
-      std::string corpo = sql.substr(ini + buscaIni.size(), fim - ini - buscaIni.size());
-      corpo = habilita ? Troca(corpo, "::", ":") : Troca(corpo, ":", "::");
-      sql = sql.substr(0, ini) + novoIni + corpo + novoFim + sql.substr(depois);
+      // Every marker inside the cut block is switched with it, markers first,
+      // so an inner marker of the same name does not get its colons doubled
+      // twice on a later turn.
+      std::string bloco = sql.substr(ini, depois - ini);
+      bloco = Troca(Troca(bloco, buscaIni, novoIni), buscaFim, novoFim);
+      bloco = habilita ? Troca(bloco, "::", ":") : Troca(bloco, ":", "::");
+      sql = sql.substr(0, ini) + bloco + sql.substr(depois);
     }
   }
   return sql;

@@ -124,12 +124,15 @@ std::string JustificaTexto(std::string_view texto, int largura) {
 double Arredonda(int casas, double valor) {
   if (casas < 0) casas = 0;
   if (casas > 255) casas = 255;
-  // The power of ten is a single-precision value, as the original keeps it.
+  // The power of ten is a single-precision value, as the original keeps it;
+  // the product and the quotient are taken in extended precision, so a value
+  // whose binary form sits just below a tie rounds down (0.35 at 1 place gives
+  // 0.3) and one just above rounds up (0.005 at 2 places gives 0.01).
   const float potencia = static_cast<float>(std::pow(10.0, casas));
-  const double escalado = valor * static_cast<double>(potencia);
-  if (!std::isfinite(escalado) || std::fabs(escalado) >= 9.2e18) return valor;
-  const double inteiro = std::nearbyint(escalado);  // ties to even
-  return inteiro / static_cast<double>(potencia);
+  const long double escalado = static_cast<long double>(valor) * static_cast<long double>(potencia);
+  if (!std::isfinite(escalado) || std::fabs(escalado) >= 9.2e18L) return valor;
+  const long double inteiro = std::nearbyint(escalado);  // ties to even
+  return static_cast<double>(inteiro / static_cast<long double>(potencia));
 }
 
 std::string SubstituiTexto(std::string_view texto, std::string_view antigo,

@@ -87,8 +87,7 @@ void DbFixture::Seed(const std::string& table, const std::vector<Row>& rows) {
 void DbFixture::ExecAll(const std::vector<std::string>& statements) {
   KeepTestLog();
   for (const auto& s : statements) {
-    std::vector<db::Bind> none;
-    session_->Execute(s, none);
+    session_->Execute(s);
   }
   session_->ClearStatementLog();
 }

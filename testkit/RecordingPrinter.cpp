@@ -2,6 +2,7 @@
 #include "testkit/RecordingPrinter.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -49,7 +50,17 @@ RecordingPrinter::Installed::~Installed() {
   print::SetPreviewSink(nullptr);
 }
 
-::testing::AssertionResult MatchesGolden(const std::string& text, const std::string& goldenFile) {
+::testing::AssertionResult MatchesGolden(const std::string& text, const std::string& nome,
+                                         std::source_location caller) {
+  namespace fs = std::filesystem;
+  const fs::path fonte = fs::weakly_canonical(fs::path(caller.file_name()).parent_path());
+  const fs::path arvore = fs::weakly_canonical(fs::path(NF_SOURCE_DIR));
+  if (!fonte.is_absolute() || fonte.lexically_relative(arvore).string().starts_with(".."))
+    return ::testing::AssertionFailure() << "the test " << caller.file_name() << " is not in the source tree "
+                                         << arvore.string();
+  const std::string goldenFile = (fonte / nome).lexically_normal().string();
+  if (fs::path(goldenFile).lexically_relative(arvore).string().starts_with(".."))
+    return ::testing::AssertionFailure() << "golden file " << goldenFile << " is outside the source tree";
   std::ifstream in(goldenFile, std::ios::binary);
   std::string golden;
   bool have = static_cast<bool>(in);

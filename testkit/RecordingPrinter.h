@@ -1,12 +1,14 @@
 // A printer and preview sink that keeps every closed text-printer job (its
 // page text and ESC/P bytes) instead of printing, and golden-page checks.
 //
-// Golden files sit beside the test (the test's working directory): the text
-// of every page, as TRDprint::Text() gives it. With NF_UPDATE_GOLDEN=1 in the
-// environment a missing or different golden file is written instead of
-// failing.
+// Golden files sit beside the test's source file, whatever the current folder
+// is: the text of every page, as TRDprint::Text() gives it. With
+// NF_UPDATE_GOLDEN=1 in the environment a missing or different golden file is
+// written there instead of failing; nothing is ever written outside the
+// source tree.
 #pragma once
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,9 @@ public:
   };
 };
 
-// Compares `text` with the golden file; a failure shows the first differing
-// line.
-::testing::AssertionResult MatchesGolden(const std::string& text, const std::string& goldenFile);
+// Compares `text` with the golden file named relative to the calling test's
+// source folder; a failure shows the first differing line.
+::testing::AssertionResult MatchesGolden(const std::string& text, const std::string& goldenFile,
+                                         std::source_location caller = std::source_location::current());
 
 }  // namespace testkit

@@ -5,6 +5,7 @@
 
 #include "certificates/layouts/Nebrasco.h"
 #include "certificates/tests/CertificadoFixture.h"
+#include "testkit/Raised.h"
 
 namespace nftest {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(NebrascoTest, NoProductRowShowsTheMessageAndStampsNothing) {
   Pedido({5001, 3, "", -1});
   Preenche();
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_THROW(ImprimeCertificadoSanitarioNebrasco(form), core::EAbort);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeCertificadoSanitarioNebrasco(form); }), "Operation aborted");
   EXPECT_TRUE(form->RDprint1->Writes().empty());
   EXPECT_EQ(Carimbados(), 0);
 }

@@ -59,11 +59,9 @@ TEST_F(NfhostPrintTest, PrintsThePermitAsTextAndEscpAndStampsTheFirstLinesLots) 
   db::sqlite::EmbeddedOptions o;
   o.path = (dir / "host.db").string();
   auto s = db::sqlite::OpenEmbedded(o);
-  std::vector<db::Bind> none;
   auto r = s->Execute(
       "SELECT ID_LOTE_ENTRADA, CODIGO_SIF, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORVA_PCP.LOTE_ENTRADA "
-      "WHERE TIPO_DOCUMENTO IS NOT NULL OR ID_LOTE_ENTRADA = 2 ORDER BY 1",
-      none);
+      "WHERE TIPO_DOCUMENTO IS NOT NULL OR ID_LOTE_ENTRADA = 2 ORDER BY 1");
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(r.rows[0][1].AsString(), "1234");
   EXPECT_EQ(r.rows[0][2].AsString(), "G");

@@ -17,6 +17,7 @@
 
 #include "edoc/tests/EdocFixture.h"
 #include "testkit/DocumentManagerServer.h"
+#include "testkit/Raised.h"
 
 namespace edoctest {
 namespace {
@@ -239,7 +240,7 @@ TEST_F(ClienteEDocTest, FailedSetUpShowsTheErrorAndClearsTheClient) {
     EXPECT_FALSE(cliente->Configurado());
     EXPECT_EQ(cliente->ServerURL, "");
     EXPECT_EQ(cliente->IdHTTP1.Request.CustomHeaders.Count(), 0) << "company 1's password must not stay";
-    EXPECT_EQ(Raised([&] { cliente->Get("nfe", "status"); }), "Os parâmetros do eDoc não foram configurados.");
+    EXPECT_EQ(testkit::Raised([&] { cliente->Get("nfe", "status"); }), "Os parâmetros do eDoc não foram configurados.");
     EXPECT_TRUE(manager->Requests().empty()) << "no request leaves with the earlier company's cookie";
   }
 }
@@ -248,11 +249,11 @@ TEST_F(ClienteEDocTest, CompanyWithoutParametersReportsTheHost) {
   dialogs->Expect("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.\r"
                   "Atenção! Host não configurado!");
   EXPECT_FALSE(cliente->setarParametrosEDoc(3, core::Variant::Null(), "Gerenciador eDoc"));
-  EXPECT_EQ(Raised([&] { cliente->Configurar(3, core::Variant::Null()); }), "Atenção! Host não configurado!");
+  EXPECT_EQ(testkit::Raised([&] { cliente->Configurar(3, core::Variant::Null()); }), "Atenção! Host não configurado!");
 }
 
 TEST_F(ClienteEDocTest, FormSetUpTakesTheCurrentDocumentsCompanyAndCaption) {
-  EXPECT_EQ(Raised([&] { cliente->setarParametrosEDoc(core::Variant::Null()); }),
+  EXPECT_EQ(testkit::Raised([&] { cliente->setarParametrosEDoc(core::Variant::Null()); }),
             "O passo Caption do gerenciador eDoc não está disponível nesta versão do módulo.");
   auto form = InstallForm();
   form->caption = "eDoc - Notas";
@@ -300,18 +301,18 @@ TEST(ValidaException, ErrorRepliesAreRecognisedAndSplit) {
     }
   }
   // A delimiter of several characters splits the same way.
-  EXPECT_EQ(Raised([] { nf::edoc::validaException("EXCEPTION;;N;;M", ";;"); }), "N M");
+  EXPECT_EQ(testkit::Raised([] { nf::edoc::validaException("EXCEPTION;;N;;M", ";;"); }), "N M");
 }
 
 TEST_F(ClienteEDocTest, ManagerExceptionReplyBecomesTheError) {
   ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
   manager->ExceptionNext("EspdManNFeException", "Lote 99 não encontrado", "nfe/consulta");
   std::string reply = cliente->Get("nfe", "consulta", {{"Filtro", "lote=99"}});
-  EXPECT_EQ(Raised([&] { cliente->validaException(reply); }), "EspdManNFeException Lote 99 não encontrado");
+  EXPECT_EQ(testkit::Raised([&] { cliente->validaException(reply); }), "EspdManNFeException Lote 99 não encontrado");
   // Reply read with the company's own delimiter.
   fx->Exec("UPDATE KORVA_NFE.PARAMETROS SET EDOC_DELIMITADOR = '#'");
   ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
-  EXPECT_EQ(Raised([&] { cliente->validaException("Exception#EX#m|n"); }), "EX m|n");
+  EXPECT_EQ(testkit::Raised([&] { cliente->validaException("Exception#EX#m|n"); }), "EX m|n");
 }
 
 TEST_F(ClienteEDocTest, SilentManagerEndsTheRequestAtTheReadTimeOut) {
@@ -324,7 +325,7 @@ TEST_F(ClienteEDocTest, SilentManagerEndsTheRequestAtTheReadTimeOut) {
     nf::edoc::ConfiguracaoTemposEDoc() = saved;
     ASSERT_TRUE(lento.setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
     manager->SlowNext("nfe/status");
-    EXPECT_EQ(Raised([&] { lento.Get("nfe", "status"); }),
+    EXPECT_EQ(testkit::Raised([&] { lento.Get("nfe", "status"); }),
               "Read timed out after 150 ms: 127.0.0.1:" + std::to_string(manager->Port()));
     manager->ReleaseHeld();
   }
@@ -403,7 +404,7 @@ TEST_F(ClienteEDocTest, RenderedFilesAreFetchedOnlyFromTheManager) {
   size_t antes = manager->Requests().size();
   for (const auto& r : recusados) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(Raised([&] { cliente->BaixarArquivoManager(r, destino); }),
+    EXPECT_EQ(testkit::Raised([&] { cliente->BaixarArquivoManager(r, destino); }),
               "Endereço de arquivo inválido retornado pelo eDoc: " + r);
   }
   EXPECT_EQ(manager->Requests().size(), antes);

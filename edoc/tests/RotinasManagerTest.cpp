@@ -9,6 +9,7 @@
 #include "edoc/tests/EdocFixture.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
+#include "testkit/Raised.h"
 
 namespace edoctest {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(RotinasManagerTest, CouponModelAndNotTransmittedRunOnThePointOfSaleConnec
   EXPECT_EQ(fx->Scalar("SELECT SITUACAO FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = 11").AsString(), "A");
 
   db::TDatabase semConexao("PDV_Desligado");
-  std::string erro = Raised([&] { e::setarCupomNaoTransmitido(semConexao, 10); });
+  std::string erro = testkit::Raised([&] { e::setarCupomNaoTransmitido(semConexao, 10); });
   EXPECT_EQ(erro.rfind("Problemas ao setar a situação da NFCe para Não Transmitido\r", 0), 0u) << erro;
 }
 
@@ -79,9 +80,9 @@ TEST_F(RotinasManagerTest, ServerDateAndItsError) {
   EXPECT_EQ(core::FormatDateTime("dd/mm/yyyy hh:nn", e::fDataServidor(*pdv)), "02/03/2026 10:00");
   EXPECT_EQ(e::ServerDate(*pdv), e::fDataServidor(*pdv));
   db::TDatabase semConexao("PDV_Desligado");
-  EXPECT_EQ(Raised([&] { e::fDataServidor(semConexao); }), "Erro ao buscar a Data Servidor");
-  EXPECT_NE(Raised([&] { e::ServerDate(semConexao); }), "Erro ao buscar a Data Servidor");
-  EXPECT_NE(Raised([&] { e::ServerDate(semConexao); }), "");
+  EXPECT_EQ(testkit::Raised([&] { e::fDataServidor(semConexao); }), "Erro ao buscar a Data Servidor");
+  EXPECT_NE(testkit::Raised([&] { e::ServerDate(semConexao); }), "Erro ao buscar a Data Servidor");
+  EXPECT_NE(testkit::Raised([&] { e::ServerDate(semConexao); }), "");
 }
 
 TEST_F(RotinasManagerTest, TransactionBracketsCommitAndRollBack) {
@@ -125,7 +126,7 @@ TEST_F(RotinasManagerTest, ReturnLogWritesOneCommittedRowAndNeverRaises) {
 
   // A row the table refuses when the block runs: the block's handler takes it.
   fx->Exec("CREATE UNIQUE INDEX KORVA.UX_LOG_KORVA_TESTE ON KORVA.LOG_KORVA (FORM)");
-  EXPECT_EQ(Raised([] { e::Registra_Log_Retorno("TF_eDoc", "Resolve MDFe", "texto"); }), "");
+  EXPECT_EQ(testkit::Raised([] { e::Registra_Log_Retorno("TF_eDoc", "Resolve MDFe", "texto"); }), "");
   EXPECT_EQ(fx->Count("KORVA.LOG_KORVA"), 1);
 }
 
@@ -172,7 +173,7 @@ TEST_F(RotinasManagerTest, ClosedSigSifTallyOfASettledLotBlocksTheOrder) {
 }
 
 TEST_F(RotinasManagerTest, TickedCTesAndTripsGoToKeyList1) {
-  EXPECT_EQ(Raised([] { e::registrarSelecaoCTe(); }),
+  EXPECT_EQ(testkit::Raised([] { e::registrarSelecaoCTe(); }),
             "O passo registrarSelecaoCTe do gerenciador eDoc não está disponível nesta versão do módulo.");
   auto form = InstallForm();
   form->ctes = {31, 33};

@@ -8,6 +8,7 @@
 #include "edoc/tests/EdocFixture.h"
 #include "platform/db/Query.h"
 #include "testkit/DocumentManagerServer.h"
+#include "testkit/Raised.h"
 
 namespace edoctest {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(TX2Test, BatchNumbersComeFromTheSequence) {
   EXPECT_EQ(a.Text(), "NumLote=1\r\n");
   EXPECT_EQ(b.Text(), "NumLote=2\r\n");
   fx->Exec("DROP SEQUENCE KORVA_NFE.SQ_NUMERO_LOTE");
-  EXPECT_EQ(Raised([] {
+  EXPECT_EQ(testkit::Raised([] {
               core::TStringList c;
               nf::edoc::gerarNumeroLote(c);
             }),

@@ -6,6 +6,7 @@
 #include "forms/DetailGrid5.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "platform/ui/DataAware.h"
+#include "testkit/Raised.h"
 
 using namespace ui;
 using testkit::UiDriver;
@@ -142,7 +143,8 @@ TEST_F(DetailGrid5, DeleteFollowsTheQuestionOrTheCallersAnswer) {
 
 TEST_F(DetailGrid5, FailedDeleteRollsBackAndRestoresTheRow) {
   editor->OnCommit = [](int) { throw core::EDatabaseError("ORA-02292: integrity constraint violated"); };
-  EXPECT_THROW(editor->ExcluiRegistro(itens.q, false, mrYes), core::EDatabaseError);
+  EXPECT_EQ(testkit::Raised<core::EDatabaseError>([&] { editor->ExcluiRegistro(itens.q, false, mrYes); }),
+            "ORA-02292: integrity constraint violated");
   EXPECT_EQ(3, ItensComitados());
   EXPECT_EQ(3, fx->Count("KORVA.ITEM_TESTE"));
   EXPECT_EQ(3, itens.q.RecordCount());
@@ -186,10 +188,10 @@ TEST_F(DetailGrid5, UserWithoutUpdateRightSeesOnlySairAndIsNotAskedOnClose) {
 TEST_F(DetailGrid5, RightsThatDenyInsertOrDeleteRefuseTheAction) {
   Direitos(1, 0, 1);
   dialogs->Expect(nf::kSemDireitoIncluir, TMsgDlgType::mtWarning);
-  EXPECT_THROW(editor->NovoRegistro(itens.q), core::EAbort);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { editor->NovoRegistro(itens.q); }), "Operation aborted");
   EXPECT_EQ(db::TDataSetState::dsBrowse, itens.q.State());
   dialogs->Expect(nf::kSemDireitoExcluir, TMsgDlgType::mtWarning);
-  EXPECT_THROW(editor->ExcluiRegistro(itens.q, false, mrYes), core::EAbort);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { editor->ExcluiRegistro(itens.q, false, mrYes); }), "Operation aborted");
   EXPECT_EQ(3, ItensComitados());
   EXPECT_TRUE(host->Shown().empty());
   // Changing a row is allowed, but "&Novo" inside the editor is not.

@@ -58,8 +58,7 @@ protected:
   // The item rows as another session sees them (only what was committed).
   int64_t ItensComitados() {
     auto outra = fx->OpenSecondSession();
-    std::vector<db::Bind> none;
-    auto r = outra->Execute("SELECT COUNT(*) FROM KORVA.ITEM_TESTE", none);
+    auto r = outra->Execute("SELECT COUNT(*) FROM KORVA.ITEM_TESTE");
     return r.rows.at(0).at(0).AsInt64();
   }
 

@@ -12,6 +12,7 @@
 #include "platform/office/Files.h"
 #include "platform/office/PdfMerge.h"
 #include "platform/office/tests/XlsxProbe.h"
+#include "testkit/Raised.h"
 #include "testkit/ScriptedUi.h"
 
 using namespace ui;
@@ -79,9 +80,12 @@ TEST_F(Arquivos, MergedPdfKeepsEveryPageInListOrderInThePrivateFolder) {
   EXPECT_EQ(nf::MesclaArquivosPDF({a}, "Merge.pdf"), saida);
   EXPECT_EQ(probe::PdfPages(saida), 2);
 
-  for (const char* nome : {"../fora.pdf", "", "sub/x.pdf"})
-    EXPECT_THROW(nf::MesclaArquivosPDF({a}, nome), office::EOfficeError) << nome;
-  EXPECT_THROW(nf::MesclaArquivosPDF({a, pasta.Path("falta.pdf")}, "M2.pdf"), office::EOfficeError);
+  for (const std::string nome : {"../fora.pdf", "", "sub/x.pdf"})
+    EXPECT_EQ(testkit::Raised<office::EOfficeError>([&] { nf::MesclaArquivosPDF({a}, nome); }),
+              "Nome de arquivo temporário inválido: '" + nome + "'");
+  const std::string falta = pasta.Path("falta.pdf");
+  EXPECT_EQ(testkit::Raised<office::EOfficeError>([&] { nf::MesclaArquivosPDF({a, falta}, "M2.pdf"); }),
+            "Não foi possível mesclar os arquivos PDF: open " + falta + ": No such file or directory");
   // The merge needs nothing installed.
   EXPECT_TRUE(nf::InstalaDLLsPDF(true));
   EXPECT_TRUE(nf::VerificaDLLDisponivel("PDFSplitMerge.DLL"));
@@ -191,8 +195,12 @@ TEST_F(Arquivos, KeyedEncodingRoundTripsWithARandomSeed) {
   EXPECT_EQ(nf::CodificaTexto("D", core::LowerCase(um), "banco"), claro);
   EXPECT_NE(nf::CodificaTexto("D", um, "outra"), claro);
   for (const char* modo : {"e", "d", "X", ""}) EXPECT_EQ(nf::CodificaTexto(modo, claro, "banco"), "") << modo;
-  for (const char* ruim : {"AB", "1", "10ZZ"})
-    EXPECT_THROW(nf::CodificaTexto("D", ruim, ""), core::EConvertError) << ruim;
+  // Too short for a seed and one pair, or not hexadecimal.
+  const std::pair<const char*, const char*> ruins[] = {{"AB", "'$' is not a valid integer value"},
+                                                       {"1", "'$' is not a valid integer value"},
+                                                       {"10ZZ", "'$ZZ' is not a valid integer value"}};
+  for (const auto& [ruim, mensagem] : ruins)
+    EXPECT_EQ(testkit::Raised<core::EConvertError>([&] { nf::CodificaTexto("D", ruim, ""); }), mensagem) << ruim;
   // A last single digit is read as a one-digit pair.
   EXPECT_EQ(nf::CodificaTexto("D", "100", "").size(), 1u);
 

@@ -68,9 +68,8 @@ protected:
     return fx->Scalar("SELECT " + coluna + " FROM KORVA.NOTIFICACAO WHERE ID_NOTIFICACAO = " + std::to_string(id));
   }
   std::vector<std::string> Anexos(const std::string& coluna) {
-    std::vector<db::Bind> none;
     auto r = fx->Session().Execute(
-        "SELECT " + coluna + " FROM KORVA.NOTIFICACAO_ANEXO ORDER BY ID_NOTIFICACAO_ANEXO", none);
+        "SELECT " + coluna + " FROM KORVA.NOTIFICACAO_ANEXO ORDER BY ID_NOTIFICACAO_ANEXO");
     std::vector<std::string> out;
     for (auto& row : r.rows) out.push_back(row.at(0).IsNull() ? "<null>" : row.at(0).RawText());
     return out;
@@ -102,8 +101,7 @@ TEST_F(Notify, AQueuedNoticeWithTwoAttachmentsLandsInItsTables) {
   EXPECT_EQ((std::vector<std::string>{std::string("%PDF\0\x01\xff", 7), "<nfe/>"}), Anexos("ANEXO"));
   EXPECT_EQ((std::vector<std::string>{"1", "1"}), Anexos("TO_CHAR(ID_NOTIFICACAO)"));
   // Committed: another session sees them.
-  std::vector<db::Bind> none;
-  EXPECT_EQ(2, fx->OpenSecondSession()->Execute("SELECT COUNT(*) FROM KORVA.NOTIFICACAO_ANEXO", none)
+  EXPECT_EQ(2, fx->OpenSecondSession()->Execute("SELECT COUNT(*) FROM KORVA.NOTIFICACAO_ANEXO")
                    .rows.at(0).at(0).AsInteger());
 }
 

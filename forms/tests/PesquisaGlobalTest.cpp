@@ -7,6 +7,7 @@
 #include "forms/tests/FormsTestSupport.h"
 #include "runtime/Globals.h"
 #include "testkit/GridReader.h"
+#include "testkit/Raised.h"
 
 using namespace ui;
 using testkit::UiDriver;
@@ -241,7 +242,7 @@ TEST_F(Pesquisa, OlderDialogSearchesThroughItsParameterAndSortsBothWays) {
     dialogs->Expect("Erro no filtro!", TMsgDlgType::mtError);
     TColumn errada;
     errada.FieldName = "NAO_EXISTE";
-    EXPECT_THROW(d.CliqueTitulo(errada), core::EAbort);
+    EXPECT_EQ(testkit::Raised<core::EAbort>([&] { d.CliqueTitulo(errada); }), "Operation aborted");
     EXPECT_EQ(antes, d.Query.SQL.Text());
     EXPECT_TRUE(d.Query.Active());
     UiDriver::Focus(*d.DBGrid1);

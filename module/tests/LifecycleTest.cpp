@@ -14,10 +14,10 @@
 #include "runtime/Erro.h"
 #include "tms/Registrations.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/Raised.h"
 #include "testkit/UiDriver.h"
 
 using namespace nf;
-using nftest::Raised;
 using testkit::Row;
 
 namespace {
@@ -60,19 +60,19 @@ TEST_F(ExportsTest, PrintExportNamesAMissingLayoutAndHandsOverTheVariable) {
   auto ruvinel = reinterpret_cast<Fn>(dlsym(module, "ex_impressao_guia_transito_ruvinel"));
   ASSERT_NE(ruvinel, nullptr);
   host::TF_CertificadoInspecao* variavel = nullptr;
-  EXPECT_EQ(Raised([&] { ruvinel(&variavel); }),
+  EXPECT_EQ(testkit::Raised([&] { ruvinel(&variavel); }),
             "O layout de impressão ImprimeGuiaTransitoRuvinel ainda não está disponível nesta versão do módulo.");
   using FnA = void (*)(host::TF_CertificadoInspecaoAvulsa**);
   auto avulso = reinterpret_cast<FnA>(dlsym(module, "ex_impressao_certificado_sanitario_avulso_almerind"));
   host::TF_CertificadoInspecaoAvulsa* va = nullptr;
-  EXPECT_EQ(Raised([&] { avulso(&va); }),
+  EXPECT_EQ(testkit::Raised([&] { avulso(&va); }),
             "O layout de impressão ImprimeCertificadoSanitarioAvulsoAlmerind ainda não está disponível nesta "
             "versão do módulo.");
 
   RegistraRotinaImpressao("ImprimeGuiaTransitoRuvinel", &RotinaDeTeste);
   ruvinel(&variavel);
   EXPECT_EQ(recebido, &variavel);  // the host's own variable, unchanged
-  EXPECT_EQ(Raised([&] { ruvinel(nullptr); }), "O formulário do certificado não foi informado.");
+  EXPECT_EQ(testkit::Raised([&] { ruvinel(nullptr); }), "O formulário do certificado não foi informado.");
 
   RegistraRotinaImpressao("ImprimeGuiaTransitoRuvinel", antes);
   RegistraRotinaImpressaoAvulsa("ImprimeCertificadoSanitarioAvulsoAlmerind", antesAvulsa);
@@ -93,7 +93,7 @@ TEST_F(ExportsTest, StartBlockObjectsAreFreedInCreationOrder) {
   InstalaPesquisasGlobais(nullptr, nullptr, nullptr, nullptr);
   for (ui::TForm** v : {&F_PesquisaGlobal, &F_PesquisaGlobal2, &F_PesquisaGlobal5, &F_PesquisaGlobalXE})
     ui::FreeAndNil(*v);
-  EXPECT_EQ(Raised([] { PesquisaGlobal(2); }),
+  EXPECT_EQ(testkit::Raised([] { PesquisaGlobal(2); }),
             "A pesquisa F_PesquisaGlobal5 não está disponível nesta versão do módulo.");
   // Installed after load: created at once.
   InstalaPesquisasGlobais(creator("F_PesquisaGlobal"), creator("F_PesquisaGlobal2"), creator("F_PesquisaGlobal5"),
@@ -130,16 +130,17 @@ TEST_F(ExportsTest, AFailedStartBlockIsRaisedByEveryExport) {
   EXPECT_FALSE(nf::tms::RegisteredSoapServices().empty());  // registrations ran at load
   auto boom = [](ui::TComponent*, ui::TForm*&) { throw core::Exception("boom"); };
   libexit();
-  EXPECT_THROW(InstalaPesquisasGlobais(boom, nullptr, nullptr, nullptr), core::Exception);
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { InstalaPesquisasGlobais(boom, nullptr, nullptr, nullptr); }),
+            "boom");
   CriaObjetosGlobais();
   const std::string falha = "Falha ao iniciar o módulo Notas Fiscais: boom";
   EXPECT_EQ(FalhaCarga(), falha);
-  EXPECT_EQ(Raised([&] { dbsync(nullptr, fx->Handle().get()); }), falha);
-  EXPECT_EQ(Raised([&] { exNotas(nullptr, true); }), falha);
+  EXPECT_EQ(testkit::Raised([&] { dbsync(nullptr, fx->Handle().get()); }), falha);
+  EXPECT_EQ(testkit::Raised([&] { exNotas(nullptr, true); }), falha);
   using Fn = void (*)(host::TF_CertificadoInspecao**);
   auto corvalho = reinterpret_cast<Fn>(dlsym(module, "ex_impressao_guia_transito_corvalho"));
   host::TF_CertificadoInspecao* v = nullptr;
-  EXPECT_EQ(Raised([&] { corvalho(&v); }), falha);
+  EXPECT_EQ(testkit::Raised([&] { corvalho(&v); }), falha);
   InstalaPesquisasGlobais(nullptr, nullptr, nullptr, nullptr);
   libexit();
   CriaObjetosGlobais();
@@ -186,7 +187,7 @@ TEST_F(DBSyncTest, OpenDatasetsAreClosedAndAFinishedModuleRefuses) {
   dbsync(nullptr, fx->Handle().get());
   EXPECT_FALSE(q.Active());
   libexit();
-  EXPECT_EQ(Raised([&] { dbsync(nullptr, fx->Handle().get()); }),
+  EXPECT_EQ(testkit::Raised([&] { dbsync(nullptr, fx->Handle().get()); }),
             "O módulo Notas Fiscais já foi finalizado (LibExit); carregue-o novamente.");
 }
 
@@ -227,7 +228,7 @@ TEST_F(DBSyncTest, AHandleOfAnotherSessionIsRefused) {
   host::SessionHandle outro;
   outro.connection = fx->SharedSession();
   outro.sessionName = "Outra";
-  EXPECT_EQ(Raised([&] { dbsync(nullptr, &outro); }), "Database handle owned by a different session");
+  EXPECT_EQ(testkit::Raised([&] { dbsync(nullptr, &outro); }), "Database handle owned by a different session");
 }
 
 TEST_F(DBSyncTest, AFailureReadingTheRowsKeepsTheHandleAndThePreviousLines) {
@@ -236,7 +237,7 @@ TEST_F(DBSyncTest, AFailureReadingTheRowsKeepsTheHandleAndThePreviousLines) {
   ASSERT_EQ(Database1().Params.Text(), "LANGUAGE=2\r\n");
   fx->Exec("DROP TABLE KORVA.KORVA_SESSION");
   ui::Application()->OnException = nullptr;
-  EXPECT_NE(Raised([&] { dbsync(nullptr, fx->Handle().get()); }), "");
+  EXPECT_NE(testkit::Raised([&] { dbsync(nullptr, fx->Handle().get()); }), "");
   EXPECT_EQ(Database1().Params.Text(), "LANGUAGE=2\r\n");
   EXPECT_EQ(Database1().Handle().get(), fx->Handle().get());
   EXPECT_TRUE(static_cast<bool>(ui::Application()->OnException));  // the error dialog is installed
@@ -306,7 +307,7 @@ TEST_F(BrowserTest, ModelessShowsWithoutCheckAndStaysAlive) {
 TEST_F(BrowserTest, AFailingServerClockFreesTheBrowserAndReachesTheCaller) {
   libexit();
   CriaObjetosGlobais();  // Database1 back in its design state, with no connection
-  EXPECT_NE(Raised([&] { exNotas(nullptr, true); }), "");
+  EXPECT_NE(testkit::Raised([&] { exNotas(nullptr, true); }), "");
   EXPECT_EQ(F_NotasFiscais, nullptr);
   ui::Application()->ProcessMessages();
   EXPECT_EQ(LiveBrowsers(), 0);

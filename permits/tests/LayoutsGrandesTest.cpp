@@ -6,6 +6,7 @@
 #include "certificates/tests/CertificadoFixture.h"
 #include "permits/LayoutsGrandes.h"
 #include "platform/core/Text.h"
+#include "testkit/Raised.h"
 
 namespace nftest {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(GuiaTest, NoEdibleProductShowsTheMessageAndPrintsAndStampsNothing) {
   Preenche({.numeroDocumento = 9});
   Pedido({5002, 1});  // another order that has products, not selected
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_THROW(ImprimeGuiaTransitoNebrasco(form), core::EAbort);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeGuiaTransitoNebrasco(form); }), "Operation aborted");
   EXPECT_TRUE(form->RDprint1->Writes().empty());
   EXPECT_EQ(Carimbados(), 0);
   EXPECT_TRUE(Sql("LOTE_ENTRADA").empty());
@@ -85,7 +86,7 @@ TEST_F(GuiaTest, EmptyItemDatasetChecksOrderZeroAndStops) {
   Preenche({.pedidos = {4242}});
   ASSERT_TRUE(form->Q_RelatorioFrig->IsEmpty());
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_THROW(ImprimeGuiaTransitoNebrascoEstrelo(form), core::EAbort);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeGuiaTransitoNebrascoEstrelo(form); }), "Operation aborted");
   ASSERT_EQ(fx->StatementLog().size(), 1u);
   EXPECT_EQ(fx->StatementLog()[0].binds.at(0).value.AsInt64(), 0);
   EXPECT_TRUE(form->RDprint1->Writes().empty());

@@ -68,6 +68,12 @@ public:
   // Runs one statement (a query, DML, DDL or an anonymous block). Output and
   // in-out binds get their new values written back into `binds`.
   virtual StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) = 0;
+  // A statement without binds. A backend class that is called through its own
+  // type needs `using Connection::Execute;` for this one to be found there.
+  StatementResult Execute(const std::string& sql) {
+    std::vector<Bind> none;
+    return Execute(sql, none);
+  }
 
   virtual void StartTransaction() = 0;  // raises when one is already active
   virtual void Commit() = 0;

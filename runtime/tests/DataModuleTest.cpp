@@ -10,9 +10,9 @@
 #include "platform/core/Exceptions.h"
 #include "runtime/DataModule.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/Raised.h"
 
 using namespace nf;
-using nftest::Raised;
 
 namespace {
 
@@ -95,14 +95,14 @@ TEST_F(SessionSetupTest, AMissingOrUnsafePasswordFailsTheConnectionWithoutShowin
   OwnSessions();
   {
     EnvVar pw("NF_KORVA_ROLE_PASSWORD", nullptr);
-    EXPECT_EQ(Raised([&] { Database1().Open(); }),
+    EXPECT_EQ(testkit::Raised([&] { Database1().Open(); }),
               "A senha do papel KORVA_USER não está configurada (NF_KORVA_ROLE_PASSWORD ou role_password em "
               "~/.config/notasfiscais/notasfiscais.conf).");
     EXPECT_FALSE(Database1().Connected());
   }
   {
     EnvVar pw("NF_KORVA_ROLE_PASSWORD", "X; GRANT DBA TO PUBLIC");
-    std::string msg = Raised([&] { Database1().Open(); });
+    std::string msg = testkit::Raised([&] { Database1().Open(); });
     EXPECT_EQ(msg, "A senha do papel KORVA_USER configurada é inválida (somente letras e dígitos).");
     EXPECT_FALSE(Database1().Connected());
   }
@@ -149,7 +149,7 @@ TEST_F(TranslationFileTest, PresentFileIsLoadedWithTheSecondLanguage) {
 
 TEST_F(TranslationFileTest, AnUnreadableFileFailsTheCreation) {
   Write("linha sem secao\n");
-  EXPECT_EQ(Raised([&] { ui::Create<TDataModule_Library>(ui::Application(), dir.string()); }),
+  EXPECT_EQ(testkit::Raised([&] { ui::Create<TDataModule_Library>(ui::Application(), dir.string()); }),
             "Invalid translation file " + (dir / "traducaodevexpress.ini").string() + " (line 1)");
   ui::Application()->Reset();
 }

@@ -7,9 +7,9 @@
 #include "platform/db/Query.h"
 #include "runtime/Library.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/Raised.h"
 
 using namespace nf;
-using nftest::Raised;
 using testkit::Row;
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(KeyListTest, EachTypeGoesToItsColumnAsText) {
 TEST_F(KeyListTest, UnsupportedTypesWriteNothing) {
   for (const core::Variant& v : {core::Variant(true), core::Variant::Null(), core::Variant(),
                                  core::Variant(int64_t{5})}) {
-    EXPECT_EQ(Raised([&] { InsereClausulaIn(0, v); }), "Tipo de dado inválido!") << v.DebugString();
+    EXPECT_EQ(testkit::Raised([&] { InsereClausulaIn(0, v); }), "Tipo de dado inválido!") << v.DebugString();
   }
   EXPECT_EQ(fx->Count("KORVA.CLAUSULA_IN"), 0);
   EXPECT_TRUE(fx->LoggedSql().empty());
@@ -95,6 +95,25 @@ TEST(OptionalBlocks, DisablingCommentsEveryBlockOfTheNameAndDoublesColons) {
   EXPECT_NE(both.find("/*SIT(R) AND N.SITUACAO = ::SIT AND N.X = 'a::::b' SIT(R)*/"), std::string::npos);
   EXPECT_EQ(HabilitaBlocosTexto(both, {"DATA", "SIT"}, true), kQuery);
   EXPECT_EQ(HabilitaBlocosTexto(kQuery, {"NENHUM"}, false), kQuery);
+}
+
+// A block holding an inner marker of its own name: the cut block runs from
+// the first start to the first end after it, and every marker inside it is
+// switched with it, so the colons are doubled once and nothing is left live.
+TEST(OptionalBlocks, InnerMarkersOfTheSameNameSwitchWithTheBlock) {
+  const std::string on =
+      "SELECT 1 FROM DUAL WHERE 1 = 1\r\n"
+      "/*D(I)*/ AND A = :A /*D(I)*/ AND B = :B /*D(F)*/\r\n"
+      "AND C = :C /*D(F)*/\r\n";
+  const std::string off = HabilitaBlocosTexto(on, {"D"}, false);
+  EXPECT_EQ(off,
+            "SELECT 1 FROM DUAL WHERE 1 = 1\r\n"
+            "/*D(R) AND A = ::A /*D(R) AND B = ::B D(R)*/\r\n"
+            "AND C = :C /*D(F)*/\r\n");
+  EXPECT_EQ(HabilitaBlocosTexto(off, {"D"}, true),
+            "SELECT 1 FROM DUAL WHERE 1 = 1\r\n"
+            "/*D(I)*/ AND A = :A /*D(I)*/ AND B = :B /*D(F)*/\r\n"
+            "AND C = :C /*D(F)*/\r\n");
 }
 
 TEST(OptionalBlocks, QueryLosesAndRegainsTheBlockParameters) {

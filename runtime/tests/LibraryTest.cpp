@@ -6,9 +6,9 @@
 #include "platform/ui/Dialogs.h"
 #include "runtime/Library.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/Raised.h"
 
 using namespace nf;
-using nftest::Raised;
 using testkit::Row;
 
 namespace {
@@ -22,7 +22,7 @@ TEST_F(LookupTest, ConfigurationReadsTheColumnOrNullWithoutARow) {
   fx->ClearLog();
   EXPECT_EQ(RetornaConfiguracao("CODIGO_PAIS_EMPRESA").AsInteger(), 5860);
   EXPECT_EQ(fx->LoggedSql(), std::vector<std::string>{"SELECT CODIGO_PAIS_EMPRESA FROM KORVA.CONFIG_KORVA"});
-  EXPECT_NE(Raised([] { RetornaConfiguracao("COLUNA_QUE_NAO_EXISTE"); }), "");
+  EXPECT_NE(testkit::Raised([] { RetornaConfiguracao("COLUNA_QUE_NAO_EXISTE"); }), "");
 }
 
 TEST_F(LookupTest, NamesThatAreNotIdentifiersNeverReachTheDatabase) {
@@ -33,9 +33,9 @@ TEST_F(LookupTest, NamesThatAreNotIdentifiersNeverReachTheDatabase) {
                {"1ABC", false},  {"A.B.C", false}, {"A B", false}, {"X FROM DUAL --", false},
                {"", false},      {"A.", false},    {".A", false},  {"NOME;DROP", false}};
   for (const auto& c : cases) EXPECT_EQ(IdentificadorValido(c.name), c.ok) << c.name;
-  EXPECT_EQ(Raised([] { RetornaConfiguracao("1 FROM DUAL UNION SELECT SENHA"); }),
+  EXPECT_EQ(testkit::Raised([] { RetornaConfiguracao("1 FROM DUAL UNION SELECT SENHA"); }),
             "Nome inválido para o comando SQL: '1 FROM DUAL UNION SELECT SENHA'");
-  EXPECT_EQ(Raised([] { RetornaValorCampo("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "X OR 1=1", "", 1); }),
+  EXPECT_EQ(testkit::Raised([] { RetornaValorCampo("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "X OR 1=1", "", 1); }),
             "Nome inválido para o comando SQL: 'X OR 1=1'");
   EXPECT_TRUE(fx->LoggedSql().empty());
 }
@@ -63,8 +63,9 @@ TEST_F(LookupTest, SequenceNextValueAndItsOneMessage) {
   EXPECT_EQ(ProximoValorSequencia("  KORVA.SEQ_TESTE  "), 41);
   EXPECT_EQ(ProximoValorSequencia("KORVA.SEQ_TESTE"), 42);
   EXPECT_EQ(fx->LoggedSql()[0], "SELECT KORVA.SEQ_TESTE.NEXTVAL SEQUENCIAL FROM DUAL");
-  EXPECT_EQ(Raised([] { ProximoValorSequencia(" KORVA.SEQ_FALTA "); }), "Sequence KORVA.SEQ_FALTA não existe!");
-  EXPECT_EQ(Raised([] { ProximoValorSequencia(" SEQ UM "); }), "Sequence SEQ UM não existe!");
+  EXPECT_EQ(testkit::Raised([] { ProximoValorSequencia(" KORVA.SEQ_FALTA "); }),
+            "Sequence KORVA.SEQ_FALTA não existe!");
+  EXPECT_EQ(testkit::Raised([] { ProximoValorSequencia(" SEQ UM "); }), "Sequence SEQ UM não existe!");
 }
 
 TEST_F(LookupTest, CompanyUserAndServerDate) {
@@ -110,12 +111,13 @@ TEST_F(LookupTest, CteBillingRightRefusesWhenDeniedOrWithoutEmployee) {
       "O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba \"Permissões\" "
       "sub-aba \"CTe\". Por Favor Verifique!";
   dialogs->Expect(recusa, ui::TMsgDlgType::mtWarning);
-  EXPECT_THROW(VerificaPermissaoFaturarCTe(), core::EAbort);  // no employee row
+  EXPECT_EQ(testkit::Raised<core::EAbort>([] { VerificaPermissaoFaturarCTe(); }),
+            "Operation aborted");  // no employee row
   fx->Seed("KORVA_RH.FUNCIONARIO", {Row{{"USERNAME", "KORVA"}, {"CTE_PERMITIR_FATURAR", core::Variant::Null()}}});
   EXPECT_NO_THROW(VerificaPermissaoFaturarCTe());  // null counts as permitted
   fx->Exec("UPDATE KORVA_RH.FUNCIONARIO SET CTE_PERMITIR_FATURAR = 0");
   dialogs->Expect(recusa, ui::TMsgDlgType::mtWarning);
-  EXPECT_THROW(VerificaPermissaoFaturarCTe(), core::EAbort);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([] { VerificaPermissaoFaturarCTe(); }), "Operation aborted");
   fx->Exec("UPDATE KORVA_RH.FUNCIONARIO SET CTE_PERMITIR_FATURAR = 1");
   EXPECT_NO_THROW(VerificaPermissaoFaturarCTe());
 }

@@ -82,15 +82,4 @@ protected:
   std::unique_ptr<testkit::DbFixture> fx;
 };
 
-// The message of what `fn` raises ("" when nothing).
-template <class F>
-std::string Raised(F&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 }  // namespace nftest

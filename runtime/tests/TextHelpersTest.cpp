@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "runtime/TextHelpers.h"
+#include "testkit/Raised.h"
 
 using namespace nf;
 
@@ -128,6 +129,10 @@ TEST(TextHelpers, ArredondaTiesToEven) {
   } cases[] = {
       {2, 0.125, 0.12}, {0, 2.5, 2},  {0, 3.5, 4},      {2, 1.005, 1.0},  // 100.49999... below the tie
       {2, 2.345, 2.35}, {0, -2.5, -2}, {3, 1.23456, 1.235}, {2, 10, 10},
+      // The product in extended precision: just below a tie rounds down, just
+      // above rounds up, where double arithmetic would land on the tie itself.
+      {1, 0.35, 0.3},   {2, 0.005, 0.01},  {1, -0.35, -0.3}, {2, -0.005, -0.01},
+      {1, 0.45, 0.5},   {1, 0.25, 0.2},    {2, 0.015, 0.01}, {2, 0.025, 0.03},
   };
   for (auto& c : cases) EXPECT_DOUBLE_EQ(Arredonda(c.casas, c.valor), c.esperado) << c.casas << " " << c.valor;
   // More places than the value can be scaled by: the value comes back unchanged.
@@ -162,7 +167,8 @@ TEST(TextHelpers, IifVariantAndNvl) {
   } catch (const core::EVariantTypeCastError& e) {
     EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (Boolean)");
   }
-  EXPECT_THROW(IifVariant(Variant("talvez"), Variant(1), Variant(2)), core::EVariantTypeCastError);
+  EXPECT_EQ(testkit::Raised<core::EVariantTypeCastError>([] { IifVariant(Variant("talvez"), Variant(1), Variant(2)); }),
+            "Could not convert variant of type (UnicodeString) into type (Boolean)");
   EXPECT_EQ(Nvl(Variant::Null(), Variant(5)).AsInteger(), 5);
   EXPECT_EQ(Nvl(Variant(0), Variant(5)).AsInteger(), 0);
   EXPECT_TRUE(Nvl(Variant(), Variant(5)).IsEmpty());  // Empty is not Null
@@ -202,7 +208,8 @@ TEST(TextHelpers, Radix64DigitsFirstNoPadding) {
   };
   for (auto& c : cases) EXPECT_EQ(Radix64Codifica(c.in), c.out) << c.in;
   EXPECT_EQ(Radix64Codifica("abcd").size(), 6u);
-  EXPECT_THROW(Radix64Codifica("😀"), core::EConvertError);
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { Radix64Codifica("😀"); }),
+            "Radix64Codifica: o texto tem um caractere com código acima de 255");
 }
 
 TEST(TextHelpers, CaminhoModuloIsTheModuleLibrary) {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <locale>
 
+#include "testkit/Raised.h"
 #include "tms/soap/SoapXml.h"
 #include "tms/soap/TypeRegistry.h"
 
@@ -371,7 +372,8 @@ TEST(XSWrappers, DecimalFromDoubleIsPlainAndShortest) {
   EXPECT_EQ(TXSDecimal::FromDouble(1e-7).NativeToXS(), "0.0000001");
   EXPECT_EQ(TXSDecimal::FromDouble(-2.5).NativeToXS(), "-2.5");
   EXPECT_EQ(TXSDecimal::FromDouble(1e21).NativeToXS(), "1000000000000000000000");
-  EXPECT_THROW(TXSDecimal::FromDouble(1.0 / 0.0), ESOAPDomConvertError);
+  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([] { TXSDecimal::FromDouble(1.0 / 0.0); }),
+            "A decimal cannot hold INF");
 }
 
 TEST(InfoTexts, BracketedListsAreRead) {
@@ -379,8 +381,9 @@ TEST(InfoTexts, BracketedListsAreRead) {
   EXPECT_EQ(m["Namespace"], "http://schemas.datacontract.org/2004/07/X");
   EXPECT_EQ(m["ArrayItemName"], "PostagemCorreios");
   EXPECT_TRUE(ParseInfoText("").empty());
-  EXPECT_THROW(ParseInfoText("[ArrayItemName=fields]"), ESOAPDomConvertError);
-  EXPECT_THROW(ParseInfoText("[ReturnName=\"x\""), ESOAPDomConvertError);
+  for (const std::string malformado : {"[ArrayItemName=fields]", "[ReturnName=\"x\""})
+    EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] { ParseInfoText(malformado); }),
+              "Malformed information text: " + malformado);
 }
 
 struct SegundaTag {};

@@ -9,6 +9,7 @@
 #include "boletos/BoletoKit/bkBancos.h"
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
@@ -16,15 +17,6 @@ namespace {
 using teste::NovoTitulo;
 using teste::RelogioFixo;
 using Ajuste = std::function<void(TbkTitulo&)>;
-
-std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const core::Exception& e) {
-    return e.what();
-  }
-  return "sem erro";
-}
 
 Ajuste Nada() { return [](TbkTitulo&) {}; }
 Ajuste Nosso(const char* nn) { return [nn](TbkTitulo& t) { t.NossoNumero = nn; }; }
@@ -141,13 +133,15 @@ TEST(RegrasBancos, LetterInTheWalletFailsEveryDigitOverIt) {
   for (const char* banco : {"094", "212", "224", "237", "246", "329", "341", "347", "457", "604", "643", "707"}) {
     auto t = NovoTitulo(banco);
     t->Carteira = "1A";
-    EXPECT_THROW(t->DigitoNossoNumero(), core::EConvertError) << banco;
+    EXPECT_EQ(testkit::Raised<core::EConvertError>([&] { t->DigitoNossoNumero(); }), "'A' is not a valid integer value")
+        << banco;
   }
   // 748 carries the wallet in the field its own closing digit covers.
   auto t = NovoTitulo("748");
   t->Carteira = "A";
   EXPECT_EQ(t->DigitoNossoNumero(), "3");
-  EXPECT_THROW(EncontrarRegraBanco("748")->GetCampoLivreCodigoBarra(*t), core::EConvertError);
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([&] { EncontrarRegraBanco("748")->GetCampoLivreCodigoBarra(*t); }),
+            "'A' is not a valid integer value");
 }
 
 TEST(RegrasBancos, NamesOfTheRegisteredBanks) {
@@ -179,11 +173,12 @@ TEST(RegrasBancos, RegistryRefusesUnknownBanks) {
   EXPECT_EQ(EncontrarRegraBanco("ABC"), nullptr);
   TbkBanco banco;
   banco.SetCodigo("999");
-  EXPECT_EQ(MensagemDe([&] { banco.Nome(); }), "O banco 999 não está disponível");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { banco.Nome(); }), "O banco 999 não está disponível");
   banco.SetCodigo("");
-  EXPECT_EQ(MensagemDe([&] { banco.Nome(); }), "O banco 000 não está disponível");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { banco.Nome(); }), "O banco 000 não está disponível");
   auto t = NovoTitulo("999");
-  EXPECT_EQ(MensagemDe([&] { t->DigitoNossoNumero(); }), "Os boletos para o banco 999 não estão disponíveis");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->DigitoNossoNumero(); }),
+            "Os boletos para o banco 999 não estão disponíveis");
 }
 
 TEST(RegrasBancos, CollectionFilesOfBanksWithoutThem) {
@@ -205,8 +200,8 @@ TEST(RegrasBancos, CollectionFilesOfBanksWithoutThem) {
     TbkCobranca cobranca;
     core::TStringList linhas;
     const TbkRegraBanco* regra = EncontrarRegraBanco(c.banco);
-    EXPECT_EQ(MensagemDe([&] { regra->GerarRemessa(cobranca, linhas); }), c.remessa);
-    EXPECT_EQ(MensagemDe([&] { regra->LerRetorno(cobranca, linhas); }), c.retorno);
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { regra->GerarRemessa(cobranca, linhas); }), c.remessa);
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { regra->LerRetorno(cobranca, linhas); }), c.retorno);
   }
   for (const char* banco : {"094", "224", "237", "329", "457", "707", "748", "756"}) {
     TbkCobranca cobranca;
@@ -230,14 +225,17 @@ TEST(RegrasBancos, OwnCollectionFilesWaitForTheirLayouts) {
                  "O leiaute do arquivo remessa do banco 104 - Caixa Econ. Federal ainda não está disponível "
                  "nesta versão.");
   }
-  EXPECT_THROW(EncontrarRegraBanco("653")->LerRetorno(cobranca, linhas), core::ENotAvailable);
+  EXPECT_EQ(testkit::Raised<core::ENotAvailable>([&] { EncontrarRegraBanco("653")->LerRetorno(cobranca, linhas); }),
+            "O leiaute do arquivo retorno do banco 653 - Banco Indusval S. A. - Voiter ainda não está disponível "
+            "nesta versão.");
   RegistrarArquivosCobranca(
       "341", [](TbkCobranca&, core::TStringList& l) { l.Add("linha"); return true; },
       [](TbkCobranca&, const core::TStringList&) { return true; });
   EXPECT_TRUE(EncontrarRegraBanco("341")->GerarRemessa(cobranca, linhas));
   EXPECT_EQ(linhas.Count(), 1);
   RegistrarArquivosCobranca("341", nullptr, nullptr);
-  EXPECT_THROW(EncontrarRegraBanco("341")->GerarRemessa(cobranca, linhas), core::ENotAvailable);
+  EXPECT_EQ(testkit::Raised<core::ENotAvailable>([&] { EncontrarRegraBanco("341")->GerarRemessa(cobranca, linhas); }),
+            "O leiaute do arquivo remessa do banco 341 - Banco Itaú S.A. ainda não está disponível nesta versão.");
 }
 
 struct CasoImpresso {

@@ -5,28 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "Fixture.h"
 #include "boletos/BoletoKit/bkBancos.h"
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
 
 namespace fs = std::filesystem;
 using teste::NovoTitulo;
-
-std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const core::Exception& e) {
-    return e.what();
-  }
-  return "sem erro";
-}
 
 class Cobranca : public ::testing::Test {
 protected:
@@ -59,7 +50,7 @@ protected:
 TEST_F(Cobranca, RemittanceAsksTheFirstTitlesBank) {
   TbkCobranca c;
   c.NomeArquivo = Arquivo("remessa.txt");
-  EXPECT_EQ(MensagemDe([&] { c.GerarRemessa(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.GerarRemessa(); }),
             "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
 
   c.Titulos.Add(*NovoTitulo("707"));
@@ -69,12 +60,12 @@ TEST_F(Cobranca, RemittanceAsksTheFirstTitlesBank) {
   EXPECT_EQ(c.TipoMovimento, tmRemessa);
 
   c.Titulos.Remove(&c.Titulos.Items(0));
-  EXPECT_EQ(MensagemDe([&] { c.GerarRemessa(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.GerarRemessa(); }),
             "Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA");
   EXPECT_FALSE(fs::exists(c.NomeArquivo));
 
   c.Titulos.Items(0).Cedente.ContaBancaria.Banco.SetCodigo("999");
-  EXPECT_EQ(MensagemDe([&] { c.GerarRemessa(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.GerarRemessa(); }),
             "Processamento de arquivos remessa / retorno para o banco 999 não está disponível");
 }
 
@@ -101,7 +92,8 @@ TEST_F(Cobranca, ReturnFilesOfUnknownFormAreRefused) {
   TbkCobranca c;
   c.Titulos.Add(*NovoTitulo("341"));
   c.NomeArquivo = Arquivo("nao-existe.ret");
-  EXPECT_EQ(MensagemDe([&] { c.LerRetorno(); }), "O arquivo " + c.NomeArquivo + " não foi localizado");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
+            "O arquivo " + c.NomeArquivo + " não foi localizado");
   EXPECT_EQ(c.Titulos.Count(), 0);
 
   c.NomeArquivo = Arquivo("curto.ret");
@@ -109,16 +101,16 @@ TEST_F(Cobranca, ReturnFilesOfUnknownFormAreRefused) {
   EXPECT_FALSE(c.LerRetorno());
 
   Gravar(c.NomeArquivo, std::string(400, 'X') + "\r\n1\r\n9\r\n");
-  EXPECT_EQ(MensagemDe([&] { c.LerRetorno(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
             c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
   EXPECT_EQ(c.LayoutArquivo, laCNAB400);
 
   Gravar(c.NomeArquivo, std::string(240, '1') + "\n1\n9\n");
-  EXPECT_EQ(MensagemDe([&] { c.LerRetorno(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
             c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
 
   Gravar(c.NomeArquivo, std::string(100, '1') + "\r1\r9\r");
-  EXPECT_EQ(MensagemDe([&] { c.LerRetorno(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
             c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");
   EXPECT_EQ(c.LayoutArquivo, laOutro);
 }
@@ -133,11 +125,11 @@ TEST_F(Cobranca, ReturnIsHandedToTheBankInTheHeader) {
   EXPECT_EQ(c.TipoMovimento, tmRetorno);
 
   Gravar(c.NomeArquivo, Cabecalho400("001") + "\r\n1\r\n9\r\n");
-  EXPECT_EQ(MensagemDe([&] { c.LerRetorno(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
             "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA");
 
   Gravar(c.NomeArquivo, Cabecalho400("  1") + "\r\n1\r\n9\r\n");
-  EXPECT_EQ(MensagemDe([&] { c.LerRetorno(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
             "Processamento de arquivos remessa / retorno para o banco   1 não está disponível");
 
   // A 240-character header names its bank in its first three characters.

@@ -2,26 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "Fixture.h"
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
 
 using teste::NovoTitulo;
-
-std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const core::Exception& e) {
-    return e.what();
-  }
-  return "sem erro";
-}
 
 TEST(CodigoBarra, WorkedExampleOfTheLayout) {
   std::string codigo = MontarCodigoBarra("341", FatorVencimentoCodigoBarra(DataDe(2024, 8, 30)), "0000012345",
@@ -109,17 +100,17 @@ TEST(CodigoBarra, ValueIsRoundedToCents) {
 TEST(CodigoBarra, RefusesWhatTheBarcodeCannotHold) {
   auto t = NovoTitulo("341");
   t->DataVencimento = 0;
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
             "O título não tem data de vencimento: o código de barras não pode ser gerado.");
 
   t = NovoTitulo("341");
   t->ValorDocumento = 100000000.00;
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
             "O valor do documento (100.000.000,00) excede o limite do código de barras (99.999.999,99).");
 
   t = NovoTitulo("341");
   t->ValorDocumento = -5.5;
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
             "O valor do documento (-5,50) é negativo: o código de barras não pode ser gerado.");
 
   // HSBC with correspondent 637 and an empty account digit yields a 23-digit
@@ -127,18 +118,21 @@ TEST(CodigoBarra, RefusesWhatTheBarcodeCannotHold) {
   t = NovoTitulo("399");
   t->Cedente.ContaBancaria.BancoCorrespondente = "637";
   t->Cedente.ContaBancaria.DigitoConta = "";
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
             "O campo livre do código de barras tem 23 caracteres; são esperados 25.");
 }
 
 TEST(CodigoBarra, UnknownBankAndBank229) {
   auto t = NovoTitulo("999");
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }), "Os boletos para o banco 999 não estão disponíveis");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
+            "Os boletos para o banco 999 não estão disponíveis");
   t->Cedente.ContaBancaria.Banco.SetCodigo("");
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }), "Os boletos para o banco 000 não estão disponíveis");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
+            "Os boletos para o banco 000 não estão disponíveis");
   t->Cedente.ContaBancaria.Banco.SetCodigo("229");
-  EXPECT_EQ(MensagemDe([&] { t->CodigoBarra(); }), "Os boletos para o banco 237 não estão disponíveis");
-  EXPECT_EQ(MensagemDe([&] { t->CalcularDigitoNossoNumero(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CodigoBarra(); }),
+            "Os boletos para o banco 237 não estão disponíveis");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { t->CalcularDigitoNossoNumero(); }),
             "Os boletos para o banco 237 não estão disponíveis");
 }
 
@@ -156,7 +150,7 @@ TEST(CodigoBarra, LetterInTheFreeFieldFailsTheCheckDigit) {
 TEST(LinhaDigitavel, RefusesACodeOfTheWrongLength) {
   TbkCobCodBar cb;
   cb.Codigo = "3419";
-  EXPECT_EQ(MensagemDe([&] { cb.LinhaDigitavel(); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { cb.LinhaDigitavel(); }),
             "Código de barras inválido (3419): são esperados 44 dígitos.");
 }
 

@@ -3,6 +3,7 @@
 
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
@@ -62,19 +63,14 @@ TEST(DigitoModulo, KnownValues) {
 }
 
 TEST(DigitoModulo, NonDigitsRaiseTheConversionError) {
-  auto mensagem = [](auto f) {
-    try {
-      f();
-    } catch (const core::EConvertError& e) {
-      return std::string(e.what());
-    }
-    return std::string("sem erro");
-  };
-  EXPECT_EQ(mensagem([] { DigitoModulo10("12A4"); }), "'A' is not a valid integer value");
-  EXPECT_EQ(mensagem([] { DigitoModulo11("1 2", 9, false); }), "' ' is not a valid integer value");
-  EXPECT_EQ(mensagem([] { DigitoModulo11Alternativo("1ç", 9, false); }), "'ç' is not a valid integer value");
-  EXPECT_EQ(mensagem([] { DigitoPesos1973("-1"); }), "'-' is not a valid integer value");
-  EXPECT_THROW(DigitoPesos1973("1234567890123456789012"), core::Exception);
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { DigitoModulo10("12A4"); }), "'A' is not a valid integer value");
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { DigitoModulo11("1 2", 9, false); }),
+            "' ' is not a valid integer value");
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { DigitoModulo11Alternativo("1ç", 9, false); }),
+            "'ç' is not a valid integer value");
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { DigitoPesos1973("-1"); }), "'-' is not a valid integer value");
+  EXPECT_EQ(testkit::Raised<core::Exception>([] { DigitoPesos1973("1234567890123456789012"); }),
+            "DigitoPesos1973: a entrada tem mais de 21 dígitos (1234567890123456789012)");
 }
 
 TEST(RemoverZerosEsquerda, KeepsFromFirstSignificantCharacter) {

@@ -5,6 +5,7 @@
 #include "Fixture.h"
 #include "boletos/BoletoKit/bkCobranca.h"
 #include "platform/core/Exceptions.h"
+#include "testkit/Raised.h"
 
 namespace nf::boletos {
 namespace {
@@ -156,7 +157,8 @@ namespace {
 TEST(Modelo, ModuloHsbcAddsThreeNumbers) {
   TbkTitulo t;
   EXPECT_EQ(t.ModuloHsbc("1,5", "2", "0,25"), "3,75");
-  EXPECT_THROW(t.ModuloHsbc("1,5", "x", "0"), core::EConvertError);
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([&] { t.ModuloHsbc("1,5", "x", "0"); }),
+            "'x' is not a valid floating point value");
 }
 
 }  // namespace

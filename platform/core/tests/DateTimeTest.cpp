@@ -6,6 +6,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Random.h"
+#include "testkit/Raised.h"
 
 using namespace core;
 
@@ -34,7 +35,7 @@ TEST(EncodeDate, RejectsInvalid) {
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "Invalid argument to date encode");
   }
-  EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+  EXPECT_EQ(testkit::Raised<EConvertError>([] { EncodeTime(24, 0, 0, 0); }), "Invalid argument to time encode");
   EXPECT_FALSE(TryEncodeTime(10, 60, 0, 0, t));
 }
 
@@ -160,7 +161,7 @@ TEST(Random, ScriptedValuesInOrderAndChecked) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "ScriptedRandom: no scripted integer left");
   }
-  EXPECT_THROW(Random(0), EConvertError);
+  EXPECT_EQ(testkit::Raised<EConvertError>([] { Random(0); }), "Random: the range must be greater than 0 (0)");
   SetRandomSource(nullptr);
   int64_t v = Random(6);
   EXPECT_GE(v, 0);

@@ -7,6 +7,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "testkit/Raised.h"
 
 using namespace core;
 
@@ -267,16 +268,7 @@ TEST(StrToInt, ParsesAndRejects) {
   EXPECT_TRUE(TryStrToInt64("-9223372036854775808", big));
   EXPECT_EQ(big, INT64_MIN);
   EXPECT_FALSE(TryStrToInt64("9223372036854775808", big));
-  EXPECT_THROW(
-      {
-        try {
-          StrToInt("abc");
-        } catch (const EConvertError& e) {
-          EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
-          throw;
-        }
-      },
-      EConvertError);
+  EXPECT_EQ(testkit::Raised<EConvertError>([] { StrToInt("abc"); }), "'abc' is not a valid integer value");
   EXPECT_EQ(IntToStr(-12), "-12");
 }
 

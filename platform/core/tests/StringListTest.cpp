@@ -6,6 +6,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
+#include "testkit/Raised.h"
 
 using namespace core;
 
@@ -114,7 +115,7 @@ TEST(StringList, SortedDuplicatesModes) {
     EXPECT_STREQ(ex.what(), "String list does not allow duplicates");
   }
   EXPECT_EQ(e.Count(), 1);
-  EXPECT_THROW(e.Insert(0, "a"), EListError);
+  EXPECT_EQ(testkit::Raised<EListError>([&] { e.Insert(0, "a"); }), "Operation not allowed on sorted list");
 }
 
 TEST(StringList, SortKeepsObjectsAndPutsAccentsBesideTheirLetter) {
@@ -142,8 +143,8 @@ TEST(StringList, BoundsErrors) {
   } catch (const EListError& e) {
     EXPECT_STREQ(e.what(), "List index out of bounds (1)");
   }
-  EXPECT_THROW(l.Delete(-1), EListError);
-  EXPECT_THROW(l.Put(5, "x"), EListError);
+  EXPECT_EQ(testkit::Raised<EListError>([&] { l.Delete(-1); }), "List index out of bounds (-1)");
+  EXPECT_EQ(testkit::Raised<EListError>([&] { l.Put(5, "x"); }), "List index out of bounds (5)");
   EXPECT_EQ(l.Count(), 1);
 }
 

@@ -4,19 +4,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/Variant.h"
+#include "testkit/Raised.h"
 
 using namespace core;
 
 namespace {
-
-std::string CastMessage(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVariantTypeCastError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TEST(Variant, NullAndEmpty) {
   Variant n = Variant::Null(), e;
@@ -24,11 +16,11 @@ TEST(Variant, NullAndEmpty) {
   EXPECT_EQ(VarToStr(n), "");
   EXPECT_EQ(e.AsString(), "");
   EXPECT_EQ(e.AsFloat(), 0.0);
-  EXPECT_EQ(CastMessage([&] { n.AsFloat(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([&] { n.AsFloat(); }),
             "Could not convert variant of type (Null) into type (Double)");
-  EXPECT_EQ(CastMessage([&] { n.AsInteger(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([&] { n.AsInteger(); }),
             "Could not convert variant of type (Null) into type (Int64)");
-  EXPECT_EQ(CastMessage([&] { n.AsBoolean(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([&] { n.AsBoolean(); }),
             "Could not convert variant of type (Null) into type (Boolean)");
   EXPECT_EQ(VarTypeName(n.VarType()), "Null");
 }
@@ -38,9 +30,9 @@ TEST(Variant, TextToNumber) {
   EXPECT_DOUBLE_EQ(Variant("1.5").AsFloat(), 1.5);  // "." when no "," is present
   EXPECT_EQ(Variant("42").AsInteger(), 42);
   EXPECT_EQ(Variant(" 7 ").AsFloat(), 7);
-  EXPECT_EQ(CastMessage([] { Variant("abc").AsFloat(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([] { Variant("abc").AsFloat(); }),
             "Could not convert variant of type (UnicodeString) into type (Double)");
-  EXPECT_EQ(CastMessage([] { Variant("1.234,5").AsFloat(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([] { Variant("1.234,5").AsFloat(); }),
             "Could not convert variant of type (UnicodeString) into type (Double)");
   EXPECT_TRUE(Variant("true").AsBoolean());
   EXPECT_FALSE(Variant("0").AsBoolean());
@@ -56,9 +48,9 @@ TEST(Variant, NumberToText) {
   EXPECT_EQ(Variant(2.5).AsInteger(), 2);  // banker's rounding
   EXPECT_EQ(Variant(3.5).AsInteger(), 4);
   EXPECT_EQ(Variant(true).AsInteger(), -1);
-  EXPECT_EQ(CastMessage([] { Variant(1e300).AsInt64(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([] { Variant(1e300).AsInt64(); }),
             "Could not convert variant of type (Double) into type (Int64)");
-  EXPECT_EQ(CastMessage([] { Variant(3e9).AsInteger(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([] { Variant(3e9).AsInteger(); }),
             "Could not convert variant of type (Double) into type (Integer)");
 }
 
@@ -87,7 +79,7 @@ TEST(Variant, CompareOrdersNullFirst) {
 
 TEST(Variant, DatesFromText) {
   EXPECT_EQ(Variant("29/02/2024 10:00").AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(10, 0, 0, 0));
-  EXPECT_EQ(CastMessage([] { Variant("x").AsDateTime(); }),
+  EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([] { Variant("x").AsDateTime(); }),
             "Could not convert variant of type (UnicodeString) into type (Date)");
 }
 

@@ -867,6 +867,7 @@ ORA_FN(SeqRow) {
   RowState& r = s.rowStates[sqlite3_value_int64(argv[0])];
   uint64_t bit = uint64_t{1} << sqlite3_value_int(argv[1]);
   if (r.seen == 0 || (r.seen & bit)) {
+    if (!s.nextval) Ora(2289, "sequence does not exist");
     r.value = s.nextval(TextOf(argv[2], s.nls));
     r.seen = bit;
   } else {

@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "testkit/DbFixture.h"
+#include "testkit/Raised.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ TEST_F(EmbeddedDataSetTest, FailedStatementInsideATransactionLeavesItForRollback
   ins.ParamByName("nome").SetAsString("Gil");
   ins.ExecSQL();
   ins.ParamByName("nome").SetAsString("Outro Gil");
-  EXPECT_THROW(ins.ExecSQL(), db::EOracleError);
+  EXPECT_EQ(testkit::Raised<db::EOracleError>([&] { ins.ExecSQL(); }),
+            "ORA-00001: unique constraint (KORVA.CLIENTE_TESTE.ID) violated");
   EXPECT_TRUE(d.InTransaction());
   EXPECT_EQ(fx->Count("korva.cliente_teste"), 4);
   d.Rollback();
@@ -235,8 +237,7 @@ TEST(DbFixtureTest, FileDatabaseIsSharedBetweenSessionsAndRemovedAfterwards) {
     fx.Seed("KORVA.PARAMETERS", {{{"NAME", "Instalação Teste"}}});
     EXPECT_TRUE(fx.StatementLog().empty());
     auto other = fx.OpenSecondSession();
-    std::vector<db::Bind> none;
-    db::StatementResult r = other->Execute("select upper(min(name)) name from korva.parameters", none);
+    db::StatementResult r = other->Execute("select upper(min(name)) name from korva.parameters");
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].AsString(), "INSTALAÇÃO TESTE");
     EXPECT_EQ(fx.Database().DatabaseName(), "Data_Base");

@@ -40,6 +40,7 @@ public:
   int64_t dmlRows = 1;
   bool inTransaction = false;
 
+  using db::Connection::Execute;
   db::StatementResult Execute(const std::string& sql, std::vector<db::Bind>& binds) override {
     log.push_back({sql, binds});
     if (onExecute) onExecute(sql, binds);

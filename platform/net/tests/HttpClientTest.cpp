@@ -16,6 +16,7 @@
 #include "platform/net/Http.h"
 #include "platform/net/Json.h"
 #include "testkit/HttpTestServer.h"
+#include "testkit/Raised.h"
 
 namespace fs = std::filesystem;
 using net::THttpClient;
@@ -173,8 +174,10 @@ TEST_F(HttpClientTest, MultipartCarriesValuesAndFiles) {
   EXPECT_EQ(j["files"]["memoria"]["filename"], "dados.txt");
   EXPECT_EQ(j["files"]["memoria"]["content"], "conteúdo");
 
-  EXPECT_THROW(client.PostMultipart(Url("/echo"), {{"f", "", (tmp / "absent").string(), "", ""}}),
-               core::EInOutError);
+  const std::string absent = (tmp / "absent").string();
+  EXPECT_EQ(testkit::Raised<core::EInOutError>(
+                [&] { client.PostMultipart(Url("/echo"), {{"f", "", absent, "", ""}}); }),
+            "Cannot open file \"" + absent + "\"");
 }
 
 TEST_F(HttpClientTest, ClientHeadersAndCustomLinesAreSent) {
@@ -379,12 +382,13 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNothing) {
   EXPECT_EQ(content.substr(0, 8), "%PDF-1.4");
 
   std::ofstream(target, std::ios::trunc) << "anterior";
-  EXPECT_THROW(client.Download(Url("/missing"), target.string()), net::EHttpProtocolError);
+  EXPECT_EQ(testkit::Raised<net::EHttpProtocolError>([&] { client.Download(Url("/missing"), target.string()); }),
+            "HTTP/1.1 404 Not Found");
   EXPECT_EQ(client.Response().Body, "Documento inexistente");
   EXPECT_EQ(ReadFile(target), "anterior");
-  EXPECT_THROW(client.Download("http://127.0.0.1:" + std::to_string(testkit::UnusedLocalPort()),
-                               target.string()),
-               net::EConnectionRefused);
+  const std::string closed = "127.0.0.1:" + std::to_string(testkit::UnusedLocalPort());
+  EXPECT_EQ(testkit::Raised<net::EConnectionRefused>([&] { client.Download("http://" + closed, target.string()); }),
+            "Connection refused: " + closed);
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp)) ++files;
   EXPECT_EQ(files, 1) << "a temporary file was left behind";
@@ -407,7 +411,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndNeverCarryCredentials
   other.Start();
   THttpClient client;
   client.Request.CustomHeaders.Add("Cookie: ManagerAPIWeb=senha=x;");
-  EXPECT_THROW(client.Get(Url("/redirect")), net::EHttpProtocolError);
+  EXPECT_EQ(testkit::Raised<net::EHttpProtocolError>([&] { client.Get(Url("/redirect")); }), "HTTP/1.1 302 Found");
   EXPECT_EQ(client.ResponseCode(), 302);
 
   client.HandleRedirects = true;
@@ -515,7 +519,8 @@ TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
     }
     THttpClient wrongAnchor;
     wrongAnchor.CAFile = other.CertFile;
-    EXPECT_THROW(wrongAnchor.Get(url), net::ETlsError);
+    EXPECT_EQ(testkit::Raised<net::ETlsError>([&] { wrongAnchor.Get(url); }),
+              "TLS error with " + peer + ": SSL certificate problem: self-signed certificate");
   }
   // A certificate that the client trusts but that names another host.
   testkit::HttpTestServer server(other.CertFile, other.KeyFile);

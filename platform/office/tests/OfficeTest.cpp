@@ -16,6 +16,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/tests/PdfProbe.h"
 #include "platform/ui/Application.h"
+#include "testkit/Raised.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ protected:
     office::SetTempBase("");
     office::SetCommandRunner(nullptr);
   }
-  std::string Raised(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
-  }
   probe::Scratch scratch;
 };
 
@@ -59,14 +52,14 @@ TEST_F(OfficeTest, PrivateFolderIsCreatedClosedAndAnOpenOneIsRefused) {
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   chmod(folder.c_str(), 0755);
-  EXPECT_EQ(Raised([] { office::PrivateTempFolder(); }),
+  EXPECT_EQ(testkit::Raised([] { office::PrivateTempFolder(); }),
             "A pasta temporária " + expected.substr(0, expected.size() - 1) + " não é privada do usuário.");
   chmod(folder.c_str(), 0700);
   // A link in its place is refused too.
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(scratch.Path("outra"));
   std::filesystem::create_directory_symlink(scratch.Path("outra"), folder.substr(0, folder.size() - 1));
-  EXPECT_NE(Raised([] { office::PrivateTempFolder(); }).find("não é privada do usuário."), std::string::npos);
+  EXPECT_NE(testkit::Raised([] { office::PrivateTempFolder(); }).find("não é privada do usuário."), std::string::npos);
 }
 
 TEST_F(OfficeTest, TemporaryFilesAreCreatedExclusivelyAndNamesCannotLeaveTheFolder) {
@@ -79,7 +72,7 @@ TEST_F(OfficeTest, TemporaryFilesAreCreatedExclusivelyAndNamesCannotLeaveTheFold
   stat(b.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   for (const char* bad : {"../x.pdf", "a/b", "", ".", ".."})
-    EXPECT_EQ(Raised([&] { office::CreateTempFile(bad); }),
+    EXPECT_EQ(testkit::Raised([&] { office::CreateTempFile(bad); }),
               std::string("Nome de arquivo temporário inválido: '") + bad + "'");
   std::string u1 = office::CreateUniqueTempFile("rel-", ".pdf"), u2 = office::CreateUniqueTempFile("rel-", ".pdf");
   EXPECT_NE(u1, u2);
@@ -98,7 +91,7 @@ TEST_F(OfficeTest, CopyKeepsAnExistingTargetWhenAskedAndSizesReadBack) {
   EXPECT_TRUE(office::CopyFile(src, dst, false));
   EXPECT_EQ(office::FileSize(dst), 7);
   EXPECT_EQ(office::FileSize(scratch.Path("nada")), -1);
-  EXPECT_NE(Raised([&] { office::CopyFile(scratch.Path("nada"), dst, false); })
+  EXPECT_NE(testkit::Raised([&] { office::CopyFile(scratch.Path("nada"), dst, false); })
                 .rfind("Não foi possível ler o arquivo " + scratch.Path("nada"), 0),
             std::string::npos);
   office::ForceDirectories(scratch.Path("a/b/c"));
@@ -163,8 +156,9 @@ TEST_F(OfficeTest, MergeKeepsEveryPageInListOrder) {
   EXPECT_EQ(probe::PdfText(out, 1), "B um\n\n\f");
   EXPECT_EQ(probe::PdfText(out, 2), "A um\n\n\f");
   EXPECT_EQ(probe::PdfText(out, 3), "A dois\n\n\f");
-  EXPECT_EQ(Raised([&] { office::MergePdf({}, out); }), "Não foi possível mesclar os arquivos PDF: nenhum arquivo informado");
-  EXPECT_EQ(Raised([&] { office::MergePdf({a, scratch.Path("falta.pdf")}, out); })
+  EXPECT_EQ(testkit::Raised([&] { office::MergePdf({}, out); }),
+            "Não foi possível mesclar os arquivos PDF: nenhum arquivo informado");
+  EXPECT_EQ(testkit::Raised([&] { office::MergePdf({a, scratch.Path("falta.pdf")}, out); })
                 .rfind("Não foi possível mesclar os arquivos PDF: ", 0),
             0u);
 }
@@ -199,10 +193,12 @@ TEST_F(OfficeTest, WorkbookKeepsTextsAsTextsAndWritesNumbersAndDates) {
   EXPECT_EQ(cells["F2"].value, "46083.5");
   EXPECT_EQ(cells.count("G2"), 0u);
   office::TXlsxWorkbook bad(scratch.Path("x.xlsx"));
-  EXPECT_EQ(Raised([&] { bad.AddSheet("a/b"); }), "Nome de planilha inválido: 'a/b'");
+  EXPECT_EQ(testkit::Raised([&] { bad.AddSheet("a/b"); }), "Nome de planilha inválido: 'a/b'");
   office::TXlsxWorkbook unwritable(scratch.Path("nao/existe/x.xlsx"));
   unwritable.AddSheet("S");
-  EXPECT_EQ(Raised([&] { unwritable.Close(); }).rfind("Não foi possível gravar a planilha " + scratch.Path("nao/existe/x.xlsx"), 0), 0u);
+  EXPECT_EQ(testkit::Raised([&] { unwritable.Close(); })
+                .rfind("Não foi possível gravar a planilha " + scratch.Path("nao/existe/x.xlsx"), 0),
+            0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The text printer: pages as written (overprint included), the job contract,
 // ESC/P output and the lp sink.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -54,6 +56,23 @@ TEST(RDprint, OverprintedPagesMatchTheGoldenText) {
   EXPECT_TRUE(testkit::MatchesGolden(job.Text, "certificate_two_pages.txt"));
 }
 
+// Golden files are found beside the test's source, not in the current folder.
+TEST(RDprint, GoldenFilesAreFoundFromAnyFolder) {
+  testkit::RecordingPrinter::Installed rec;
+  TRDprint p(nullptr);
+  PrintSample(p);
+  p.Fechar();
+  ASSERT_EQ(1u, rec->Jobs.size());
+  const auto antes = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  auto igual = testkit::MatchesGolden(rec->Jobs[0].Text, "certificate_two_pages.txt");
+  auto fora = testkit::MatchesGolden(rec->Jobs[0].Text, "../../../../outside.txt");
+  std::filesystem::current_path(antes);
+  EXPECT_TRUE(igual);
+  EXPECT_FALSE(fora);
+  EXPECT_NE(std::string(fora.message()).find("is outside the source tree"), std::string::npos) << fora.message();
+}
+
 TEST(RDprint, TextBeyondTheGeometryWidensThePageInsteadOfBeingLost) {
   TRDprint p(nullptr);
   p.TamanhoQteLinhas = 3;
@@ -75,17 +94,20 @@ TEST(RDprint, TheCallerOpensAndClosesTheJob) {
     std::function<void()> act;
     const char* message;
   };
+  // A job used wrongly is a fault of the caller, reported as an internal error.
   const Case cases[] = {
-      {[&] { p.ImpF(1, 1, "x", normal); }, "No print job is open"},
-      {[&] { p.Novapagina(); }, "No print job is open"},
-      {[&] { p.Fechar(); }, "No print job is open"},
-      {[&] { p.Abrir(); p.Abrir(); }, "Print job already open"},
+      {[&] { p.ImpF(1, 1, "x", normal); }, "Erro interno do programa: No print job is open"},
+      {[&] { p.Novapagina(); }, "Erro interno do programa: No print job is open"},
+      {[&] { p.Fechar(); }, "Erro interno do programa: No print job is open"},
+      {[&] { p.Abrir(); p.Abrir(); }, "Erro interno do programa: Print job already open"},
       {[&] { p.ImpF(0, 3, "x", normal); }, "Invalid print position: row 0, column 3"},
   };
   for (const Case& c : cases) {
     try {
       c.act();
       ADD_FAILURE() << "no error for " << c.message;
+    } catch (const core::EInternalError& e) {
+      EXPECT_EQ(c.message, e.Message());
     } catch (const EPrintError& e) {
       EXPECT_EQ(c.message, e.Message());
     }

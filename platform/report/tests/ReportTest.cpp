@@ -18,6 +18,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Application.h"
+#include "testkit/Raised.h"
 #include "testkit/ScriptedUi.h"
 
 namespace {
@@ -254,7 +255,8 @@ TEST_F(ReportTest, BarcodesEncodeThroughZintOrDrawTheCallersBars) {
   bc->Data = "12A4";
   bc->Width = 300;
   bc->Height = 50;
-  EXPECT_THROW(r->Prepare(), EReportError);
+  EXPECT_EQ(testkit::Raised<EReportError>([&] { r->Prepare(); }),
+            "Código de barras inválido: Error 310: Invalid character in data (digits only)");
   bc->Data = "34191090080000000000000000000000000000000000";
   const TPageItem& item = r->Prepare().Pages.at(0).Items.at(0);
   EXPECT_EQ(item.kind, TPageItem::Bars);

@@ -15,8 +15,7 @@ protected:
     OracleTest::SetUp();
     remote = &db::sqlite::RemoteSession(*session, "MASTER");
     host::LoadSchemas(*remote, {"KORVA"});
-    std::vector<db::Bind> none;
-    remote->Execute("CREATE SEQUENCE KORVA.SQ_TESTE START WITH 500", none);
+    remote->Execute("CREATE SEQUENCE KORVA.SQ_TESTE START WITH 500");
     Run("CREATE SEQUENCE KORVA.SQ_TESTE START WITH 1");
   }
   db::Connection* remote = nullptr;
@@ -26,8 +25,7 @@ TEST_F(DbLinkTest, TablesBehindTheLinkAreTheRemoteSidesOwn) {
   Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('local')");
   Run("INSERT INTO KORVA.PARAMETERS@MASTER (NAME) VALUES (:N)", {B("N", "remoto")});
   Run("insert into korva.parameters@master p (name) select name || '2' from korva.parameters");
-  std::vector<db::Bind> none;
-  auto r = remote->Execute("SELECT NAME FROM KORVA.PARAMETERS ORDER BY NAME", none);
+  auto r = remote->Execute("SELECT NAME FROM KORVA.PARAMETERS ORDER BY NAME");
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(r.rows[0][0].AsString(), "local2");
   EXPECT_EQ(r.rows[1][0].AsString(), "remoto");
@@ -52,8 +50,7 @@ TEST_F(DbLinkTest, TablesBehindTheLinkAreTheRemoteSidesOwn) {
 TEST_F(DbLinkTest, APlantsLinkIsASideOfItsOwn) {
   db::Connection& planta = db::sqlite::RemoteSession(*session, "PLANTA2");
   host::LoadSchemas(planta, {"KORVA"});
-  std::vector<db::Bind> none;
-  planta.Execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('abate da planta 2')", none);
+  planta.Execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('abate da planta 2')");
   Run("INSERT INTO KORVA.PARAMETERS@MASTER (NAME) VALUES ('matriz')");
   Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('local')");
   const std::string link = "PLANTA2";

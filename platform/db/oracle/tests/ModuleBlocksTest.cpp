@@ -200,8 +200,7 @@ TEST_F(NfeStatusTest, CancellationRunsInReplicationModeAndLeavesItOnAnyError) {
 TEST_F(NfeStatusTest, CteCancellationSetsTheUserAndCallsThePackage) {
   std::vector<std::string> calls;
   db::HostObjects::Instance().RegisterProcedure("KORVA_FIS.PKG_CTE.CANCELAR_CTE", [&calls](db::HostCall& call) {
-    std::vector<db::Bind> none;
-    std::string user = core::VarToStr(call.session.Execute("SELECT KORVA.PKG_KORVA.GET_USUARIO FROM DUAL", none).rows[0][0]);
+    std::string user = core::VarToStr(call.session.Execute("SELECT KORVA.PKG_KORVA.GET_USUARIO FROM DUAL").rows[0][0]);
     calls.push_back(call.args[0].AsString() + "|" + core::VarToStr(call.args[1]) + "|" + call.args[2].AsString() + "|" + user);
   });
   Run(Lines({"begin", "  KORVA.PKG_KORVA.SET_USUARIO(USER);",
@@ -222,8 +221,7 @@ TEST_F(NfeStatusTest, RegenerationRebuildsTheInvoiceAndItsItemsInReplicationMode
     return [&calls, &failItem, what, this](db::HostCall& call) {
       calls.push_back(std::string(what) + "(" + call.args[0].AsString() + "," + call.args[1].AsString() + "," +
                       call.args[2].AsString() + ") rpl=" + core::VarToStr(Mode(call.session)));
-      std::vector<db::Bind> none;
-      call.session.Execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_PROTOCOLO = NVL(NUMERO_PROTOCOLO, 0) + 1", none);
+      call.session.Execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_PROTOCOLO = NVL(NUMERO_PROTOCOLO, 0) + 1");
       if (failItem && std::string(what) == "item")
         throw db::EOracleError(20010, "ORA-20010: Item sem classificação fiscal");
     };
@@ -259,9 +257,8 @@ class BoxTransferTest : public ModuleBlocksTest {
 protected:
   void SetUp() override {
     ModuleBlocksTest::SetUp();
-    std::vector<db::Bind> none;
-    remote->Execute("DROP SEQUENCE KORVA_VEN.SQ_ITEM_PEDIDO_LOTE", none);
-    remote->Execute("CREATE SEQUENCE KORVA_VEN.SQ_ITEM_PEDIDO_LOTE START WITH 9000", none);
+    remote->Execute("DROP SEQUENCE KORVA_VEN.SQ_ITEM_PEDIDO_LOTE");
+    remote->Execute("CREATE SEQUENCE KORVA_VEN.SQ_ITEM_PEDIDO_LOTE START WITH 9000");
     Row box{{"ID_ITEM_PEDIDO_LOTE", 50}, {"SEQUENCIAL_ITEM_PEDIDO", 100}, {"ID_LOTE", 3},
             {"PESO", 24.5},           {"NUMERO_CAIXA", 123456},        {"SEQUENCIAL_PRODUTO", 5},
             {"QUANTIDADE", 1},        {"LIBERADO", 0},                 {"USUARIO_CRIACAO", "EXPEDICAO"},
@@ -291,12 +288,10 @@ protected:
   }
   std::string Boxes(const std::string& table) {
     std::string out;
-    std::vector<db::Bind> none;
     auto r = fx->Session().Execute(
         "SELECT ID_ITEM_PEDIDO_LOTE || ':' || SEQUENCIAL_ITEM_PEDIDO || ':' || NUMERO_CAIXA || ':' || PESO || ':' || "
         "LIBERADO || ':' || USUARIO_CRIACAO || ':' || SEQUENCIAL_CONTA_CORRENTE || ':' || ID_ITEM_SAIDA_PRODUTO FROM " +
-            table + " ORDER BY 1",
-        none);
+            table + " ORDER BY 1");
     for (const auto& row : r.rows) out += row[0].AsString() + " ";
     return out;
   }

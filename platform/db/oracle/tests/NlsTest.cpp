@@ -65,8 +65,7 @@ TEST_F(NlsTest, AlterSessionChangesTheSettingsOfThatSessionOnly) {
   EXPECT_EQ(Text("TO_CHAR(SYSDATE, 'FMDay DD \"de\" Month')"), "Domingo 15 de Marzo");
   // Another session keeps its own settings.
   auto other = db::sqlite::OpenEmbedded({":memory:", "KORVA"});
-  std::vector<db::Bind> none;
-  EXPECT_EQ(other->Execute("SELECT TO_CHAR(0.5) FROM DUAL", none).rows[0][0].AsString(), ",5");
+  EXPECT_EQ(other->Execute("SELECT TO_CHAR(0.5) FROM DUAL").rows[0][0].AsString(), ",5");
   // A block's own conversions follow the session too.
   std::vector<db::Bind> out{B("R", core::Variant::Null())};
   out[0].direction = db::TParamType::ptOutput;

@@ -57,40 +57,39 @@ TEST_F(OracleTest, GlobalTemporaryTablesKeepEachSessionsRowsApart) {
   std::filesystem::remove(path);
   {
     auto a = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
-    std::vector<db::Bind> none;
     auto count = [&](db::Connection& s, const char* table) {
-      return s.Execute(std::string("SELECT COUNT(*) FROM ") + table, none).rows[0][0].AsInteger();
+      return s.Execute(std::string("SELECT COUNT(*) FROM ") + table).rows[0][0].AsInteger();
     };
-    a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.GT_SESSAO (N NUMBER(9)) ON COMMIT PRESERVE ROWS", none);
-    a->Execute("CREATE INDEX KORVA.IX_GT_SESSAO ON KORVA.GT_SESSAO (N)", none);
-    a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.GT_TRANSACAO (N NUMBER(9))", none);
+    a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.GT_SESSAO (N NUMBER(9)) ON COMMIT PRESERVE ROWS");
+    a->Execute("CREATE INDEX KORVA.IX_GT_SESSAO ON KORVA.GT_SESSAO (N)");
+    a->Execute("CREATE GLOBAL TEMPORARY TABLE KORVA.GT_TRANSACAO (N NUMBER(9))");
     auto b = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
-    a->Execute("INSERT INTO KORVA.GT_SESSAO (N) VALUES (1)", none);
-    b->Execute("INSERT INTO KORVA.GT_SESSAO (N) VALUES (2)", none);
-    b->Execute("INSERT INTO KORVA.GT_SESSAO (N) VALUES (3)", none);
+    a->Execute("INSERT INTO KORVA.GT_SESSAO (N) VALUES (1)");
+    b->Execute("INSERT INTO KORVA.GT_SESSAO (N) VALUES (2)");
+    b->Execute("INSERT INTO KORVA.GT_SESSAO (N) VALUES (3)");
     EXPECT_EQ(count(*a, "KORVA.GT_SESSAO"), 1);
     EXPECT_EQ(count(*b, "KORVA.GT_SESSAO"), 2);
-    EXPECT_EQ(b->Execute("SELECT N FROM KORVA.GT_SESSAO WHERE N = 3", none).rows.size(), 1u);
+    EXPECT_EQ(b->Execute("SELECT N FROM KORVA.GT_SESSAO WHERE N = 3").rows.size(), 1u);
     // ON COMMIT DELETE ROWS (the default): the rows last as long as the
     // transaction; outside one, as long as the statement.
     a->StartTransaction();
-    a->Execute("INSERT INTO KORVA.GT_TRANSACAO (N) VALUES (1)", none);
+    a->Execute("INSERT INTO KORVA.GT_TRANSACAO (N) VALUES (1)");
     EXPECT_EQ(count(*a, "KORVA.GT_TRANSACAO"), 1);
     a->Commit();
     EXPECT_EQ(count(*a, "KORVA.GT_TRANSACAO"), 0);
-    a->Execute("INSERT INTO KORVA.GT_TRANSACAO (N) VALUES (1)", none);
+    a->Execute("INSERT INTO KORVA.GT_TRANSACAO (N) VALUES (1)");
     EXPECT_EQ(count(*a, "KORVA.GT_TRANSACAO"), 0);
     EXPECT_EQ(count(*a, "KORVA.GT_SESSAO"), 1);
     try {
-      a->Execute("ALTER TABLE KORVA.GT_SESSAO ADD (M NUMBER)", none);
+      a->Execute("ALTER TABLE KORVA.GT_SESSAO ADD (M NUMBER)");
       ADD_FAILURE() << "no error";
     } catch (const db::EOracleError& e) {
       EXPECT_EQ(e.Message(),
                 "Oracle construct not supported by the embedded database: ALTER TABLE of a global temporary table");
     }
-    a->Execute("DROP TABLE KORVA.GT_TRANSACAO", none);
+    a->Execute("DROP TABLE KORVA.GT_TRANSACAO");
     try {
-      a->Execute("SELECT COUNT(*) FROM KORVA.GT_TRANSACAO", none);
+      a->Execute("SELECT COUNT(*) FROM KORVA.GT_TRANSACAO");
       ADD_FAILURE() << "no error";
     } catch (const db::EOracleError& e) {
       EXPECT_EQ(e.Message(), "ORA-00942: table or view does not exist");

@@ -8,6 +8,7 @@
 
 #include "host/Emulation.h"
 #include "platform/db/HostObjects.h"
+#include "testkit/Raised.h"
 
 using namespace oratest;
 
@@ -148,7 +149,8 @@ TEST_F(OracleTest, StatementLogOfALongSessionStaysBoundedAndKeepsTheLatest) {
 TEST_F(OracleTest, FailedStatementInTransactionRollsBackOnlyItself) {
   session->StartTransaction();
   EXPECT_TRUE(session->InTransaction());
-  EXPECT_THROW(session->StartTransaction(), core::EDatabaseError);
+  EXPECT_EQ(testkit::Raised<core::EDatabaseError>([&] { session->StartTransaction(); }),
+            "A transaction is already active");
   Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL) VALUES (1)");
   EXPECT_NE(ErrorOf("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL) VALUES (1)"), "");
   // A failing block undoes its own first statement and nothing before it.
@@ -178,16 +180,15 @@ TEST_F(OracleTest, OutsideTransactionsEachStatementCommitsAndCommitStatementEnds
   {
     auto a = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
     auto b = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
-    std::vector<db::Bind> none;
-    a->Execute("CREATE TABLE KORVA.T (N NUMBER(9))", none);
-    a->Execute("INSERT INTO KORVA.T (N) VALUES (1)", none);
-    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T", none).rows[0][0].AsInteger(), 1);
+    a->Execute("CREATE TABLE KORVA.T (N NUMBER(9))");
+    a->Execute("INSERT INTO KORVA.T (N) VALUES (1)");
+    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T").rows[0][0].AsInteger(), 1);
     a->StartTransaction();
-    a->Execute("INSERT INTO KORVA.T (N) VALUES (2)", none);
-    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T", none).rows[0][0].AsInteger(), 1);
-    a->Execute("COMMIT", none);
+    a->Execute("INSERT INTO KORVA.T (N) VALUES (2)");
+    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T").rows[0][0].AsInteger(), 1);
+    a->Execute("COMMIT");
     EXPECT_FALSE(a->InTransaction());
-    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T", none).rows[0][0].AsInteger(), 2);
+    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T").rows[0][0].AsInteger(), 2);
   }
   std::filesystem::remove(path);
   std::filesystem::remove(path.string() + "-wal");
@@ -200,31 +201,30 @@ TEST_F(OracleTest, ForUpdateHoldsTheRowsAgainstAnotherSessionUntilCommit) {
   {
     auto a = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
     auto b = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
-    std::vector<db::Bind> none;
-    a->Execute("CREATE TABLE KORVA.T (N NUMBER(9))", none);
-    a->Execute("INSERT INTO KORVA.T (N) VALUES (1)", none);
+    a->Execute("CREATE TABLE KORVA.T (N NUMBER(9))");
+    a->Execute("INSERT INTO KORVA.T (N) VALUES (1)");
     a->StartTransaction();
-    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T WHERE N = 1 FOR UPDATE NOWAIT", none).rows.size(), 1u);
+    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T WHERE N = 1 FOR UPDATE NOWAIT").rows.size(), 1u);
     b->StartTransaction();
     // Reading stays free; taking the rows is refused at once.
-    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T", none).rows[0][0].AsInteger(), 1);
+    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T").rows[0][0].AsInteger(), 1);
     try {
-      b->Execute("SELECT N FROM KORVA.T FOR UPDATE NOWAIT", none);
+      b->Execute("SELECT N FROM KORVA.T FOR UPDATE NOWAIT");
       ADD_FAILURE() << "no error";
     } catch (const db::EOracleError& e) {
       EXPECT_EQ(e.Message(), "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
     }
     try {
-      b->Execute("SELECT N FROM KORVA.T FOR UPDATE WAIT 0", none);
+      b->Execute("SELECT N FROM KORVA.T FOR UPDATE WAIT 0");
       ADD_FAILURE() << "no error";
     } catch (const db::EOracleError& e) {
       EXPECT_EQ(e.Message(), "ORA-30006: resource busy; acquire with WAIT timeout expired");
     }
     a->Commit();
-    EXPECT_EQ(b->Execute("SELECT N FROM KORVA.T FOR UPDATE OF N NOWAIT", none).rows.size(), 1u);
-    b->Execute("UPDATE KORVA.T SET N = 2", none);
+    EXPECT_EQ(b->Execute("SELECT N FROM KORVA.T FOR UPDATE OF N NOWAIT").rows.size(), 1u);
+    b->Execute("UPDATE KORVA.T SET N = 2");
     b->Commit();
-    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T", none).rows[0][0].AsInteger(), 2);
+    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T").rows[0][0].AsInteger(), 2);
   }
   std::filesystem::remove(path);
   std::filesystem::remove(path.string() + "-wal");
@@ -243,8 +243,7 @@ TEST_F(OracleTest, SessionSetUpBlocksCallHostProcedures) {
   EXPECT_EQ(r.rows[0][0].AsInteger(), 3);
   // Package state belongs to the session.
   auto other = db::sqlite::OpenEmbedded({":memory:", "KORVA"});
-  std::vector<db::Bind> none;
-  EXPECT_TRUE(other->Execute("select KORVA.PKG_KORVA.Get_Empresa from dual", none).rows[0][0].IsNull());
+  EXPECT_TRUE(other->Execute("select KORVA.PKG_KORVA.Get_Empresa from dual").rows[0][0].IsNull());
   EXPECT_EQ(Scalar("SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT FROM DUAL").AsInteger(), 0);
   EXPECT_EQ(ErrorOf("BEGIN KORVA.NAO_EXISTE(1); END;"),
             "ORA-06550: PLS-00201: identifier 'KORVA.NAO_EXISTE' must be declared");
@@ -328,20 +327,19 @@ TEST_F(SchemaLoaderTest, LoadsSchemaFilesThroughTheDialect) {
   setenv("NF_SCHEMA_DIR", dir.c_str(), 1);
   auto s = db::sqlite::OpenEmbedded({":memory:", "KORVA"});
   host::LoadSchemas(*s, {"KORVA_TST"});
-  std::vector<db::Bind> none;
-  s->Execute("INSERT INTO KORVA_TST.A (ID) VALUES (KORVA_TST.SQ_A.NEXTVAL)", none);
-  auto r = s->Execute("SELECT ID, T FROM KORVA_TST.V_A", none);
+  s->Execute("INSERT INTO KORVA_TST.A (ID) VALUES (KORVA_TST.SQ_A.NEXTVAL)");
+  auto r = s->Execute("SELECT ID, T FROM KORVA_TST.V_A");
   EXPECT_EQ(r.rows[0][0].AsInteger(), 5);
   EXPECT_EQ(r.rows[0][1].AsString(), "a;b!");
   try {
-    s->Execute("INSERT INTO KORVA_TST.A (ID) VALUES (0)", none);
+    s->Execute("INSERT INTO KORVA_TST.A (ID) VALUES (0)");
     ADD_FAILURE() << "no error";
   } catch (const db::EOracleError& e) {
     EXPECT_EQ(e.Message(), "ORA-02290: check constraint (KORVA_TST.CK_A) violated");
   }
   // A view's computed date column stays a date.
-  s->Execute("CREATE OR REPLACE VIEW KORVA_TST.V_D (ID, VENCE) AS SELECT ID, SYSDATE + 30 FROM KORVA_TST.A", none);
-  auto d = s->Execute("SELECT * FROM KORVA_TST.V_D", none);
+  s->Execute("CREATE OR REPLACE VIEW KORVA_TST.V_D (ID, VENCE) AS SELECT ID, SYSDATE + 30 FROM KORVA_TST.A");
+  auto d = s->Execute("SELECT * FROM KORVA_TST.V_D");
   EXPECT_EQ(d.columns[1].name, "VENCE");
   EXPECT_EQ(d.columns[1].type, db::TFieldType::ftDateTime);
   EXPECT_EQ(d.rows[0][1].VarType(), core::varDate);
@@ -365,7 +363,6 @@ TEST_F(SchemaLoaderTest, EveryHostSchemaFileLoads) {
   auto s = db::sqlite::OpenEmbedded({":memory:", "KORVA"});
   host::RegisterHostObjects();
   host::LoadSchemas(*s, {});
-  std::vector<db::Bind> none;
-  EXPECT_EQ(s->Execute("SELECT COUNT(*) FROM KORVA.CONFIG_KORVA", none).rows[0][0].AsInteger(), 0);
-  EXPECT_EQ(s->Execute("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA", none).rows[0][0].AsInteger(), 0);
+  EXPECT_EQ(s->Execute("SELECT COUNT(*) FROM KORVA.CONFIG_KORVA").rows[0][0].AsInteger(), 0);
+  EXPECT_EQ(s->Execute("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA").rows[0][0].AsInteger(), 0);
 }

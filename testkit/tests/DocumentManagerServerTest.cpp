@@ -11,6 +11,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/net/Http.h"
 #include "testkit/DocumentManagerServer.h"
+#include "testkit/Raised.h"
 
 namespace fs = std::filesystem;
 using testkit::DocumentManagerServer;
@@ -375,13 +376,15 @@ TEST_F(DocumentManagerServerTest, XmlEmailAndPrint) {
   if (p) ::pclose(p);
   fs::remove(pdf);
   EXPECT_EQ(text, "DANFE " + Key(1) + " AUTORIZADA\n\f");
-  EXPECT_THROW(plain.Get(manager.BaseUrl() + "/arquivos/outro.pdf"), net::EHttpProtocolError);
+  EXPECT_EQ(testkit::Raised<net::EHttpProtocolError>([&] { plain.Get(manager.BaseUrl() + "/arquivos/outro.pdf"); }),
+            "HTTP/1.1 404 Not Found");
 }
 
 TEST_F(DocumentManagerServerTest, ScriptedFaultsReachTheClientAsTransportErrors) {
   client->ReadTimeout = 150;
   manager.SlowNext("status");
-  EXPECT_THROW(Get("nfe/status"), net::EReadTimeout);
+  const std::string peer = "127.0.0.1:" + std::to_string(manager.Port());
+  EXPECT_EQ(testkit::Raised<net::EReadTimeout>([&] { Get("nfe/status"); }), "Read timed out after 150 ms: " + peer);
   manager.ReleaseHeld();
 
   manager.SlowNext("status");
@@ -393,7 +396,8 @@ TEST_F(DocumentManagerServerTest, ScriptedFaultsReachTheClientAsTransportErrors)
   EXPECT_EQ(late.rfind("[Status]", 0), 0u);
 
   manager.DropNext("envia");
-  EXPECT_THROW(Send(Batch(1, {1})), net::EConnectionClosed);
+  EXPECT_EQ(testkit::Raised<net::EConnectionClosed>([&] { Send(Batch(1, {1})); }),
+            "Connection closed by peer: " + peer);
   EXPECT_TRUE(manager.Documents().empty()) << "a dropped send does nothing";
   EXPECT_EQ(Send(Batch(1, {1})), "1|" + Key(1) + "|100|Autorizado o uso da NF-e");
 
