@@ -86,7 +86,15 @@ private:
         return v ? *v : core::Variant::Null();
       }
       case Expr::Sql: {
-        StatementResult r = e_.RunSql(x.sql, binds_);
+        // A conversion that fails in a PL/SQL expression is PL/SQL's
+        // VALUE_ERROR, not SQL's INVALID_NUMBER.
+        StatementResult r;
+        try {
+          r = e_.RunSql(x.sql, binds_);
+        } catch (const EOracleError& e) {
+          if (e.Code() == 1722) ValueError(": character to number conversion error");
+          throw;
+        }
         if (r.rows.empty() || r.rows[0].empty()) return core::Variant::Null();
         return r.rows[0][0];
       }

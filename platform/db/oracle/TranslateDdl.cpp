@@ -1,7 +1,10 @@
 // This file holds the translation of DDL: CREATE TABLE (with the CHECKs that
-// give Oracle's size errors), CREATE INDEX, CREATE VIEW (with the Oracle types
-// of its columns kept aside), sequences as rows of "ORA$SEQUENCES", ALTER
-// TABLE ADD, DROP and TRUNCATE.
+// give Oracle's size errors, CHECK constraints, defaults in the column's
+// type; foreign keys refused), global temporary tables (registered in
+// "ORA$TEMPORARY_TABLES" for the sessions' own copies), CREATE INDEX,
+// CREATE VIEW (with the Oracle types of its columns kept aside), sequences
+// as rows of "ORA$SEQUENCES" with their bounds, ALTER TABLE ADD, DROP and
+// TRUNCATE.
 #include "platform/db/oracle/TranslatorParser.h"
 
 #include <algorithm>

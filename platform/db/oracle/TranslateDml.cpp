@@ -1,6 +1,7 @@
 // This file holds the translation of INSERT (VALUES or a query), UPDATE
 // (column lists set from a subquery included) and DELETE (with or without
-// FROM): values going into a column take the column's Oracle type. MERGE and
+// FROM): values going into a column take the column's Oracle type (and
+// scale), from VALUES and from a query alike. MERGE, multitable INSERT and
 // RETURNING INTO are refused by name.
 #include "platform/db/oracle/TranslatorParser.h"
 

@@ -1,8 +1,10 @@
 // This file holds the translation of queries: the select list (stars
 // expanded where the columns are known, headings as Oracle reports them),
 // FROM lists with DUAL, derived tables and ANSI joins, Oracle's "(+)" outer
-// joins rewritten as LEFT JOINs, ROWNUM limits, GROUP BY and HAVING,
-// UNION/MINUS/INTERSECT, ORDER BY with Oracle's NULL order, and FOR UPDATE.
+// joins rewritten as LEFT JOINs, ROWNUM conditions (a LIMIT, or a derived
+// table that takes the first rows before grouping and ordering), GROUP BY
+// and HAVING, UNION/MINUS/INTERSECT, ORDER BY with Oracle's NULL order, and
+// FOR UPDATE.
 #include "platform/db/oracle/TranslatorParser.h"
 
 #include <algorithm>

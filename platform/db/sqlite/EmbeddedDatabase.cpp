@@ -1,10 +1,11 @@
 // The embedded backend's Connection: one SQLite connection per session, the
 // Oracle dialect translated in front of it (platform/db/oracle/).
 //
-// Costs: a statement text is translated once per session and its prepared
-// SQLite statements are kept and reused, so a repeated statement pays for
-// binding, stepping and value conversion only. DDL empties both caches
-// (translations depend on the catalog's column types).
+// Costs: a statement text is translated once per session and per
+// combination of its binds' types (which decide Oracle's conversions), and
+// its prepared SQLite statements are kept and reused, so a repeated
+// statement pays for binding, stepping and value conversion only. DDL
+// empties both caches (translations depend on the catalog's column types).
 //
 // Transactions:
 //   autocommit --StartTransaction [BEGIN]--> explicit

@@ -264,6 +264,8 @@ TEST_F(PlsqlTest, NumberVariablesRoundToTheirScaleAndKeepTheirPrecision) {
       {"KORVA_NFE.NOTA_FISCAL.VALOR%TYPE", "10.005", "10,01"},
       {"NUMBER(3,1)", "99.96", "ERR ORA-06502: PL/SQL: numeric or value error: number precision too large"},
       {"NUMBER(3,1)", "123.4", "ERR ORA-06502: PL/SQL: numeric or value error: number precision too large"},
+      {"NUMBER", "'12a'", "ERR ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"NUMBER", "'12a' + 0", "ERR ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
   };
   for (const auto& c : cases) {
     std::string block = std::string("DECLARE v ") + c.declaration + "; BEGIN v := " + c.value + "; :R := v; END;";
