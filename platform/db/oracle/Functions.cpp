@@ -299,8 +299,7 @@ namespace {
 // Elements of Oracle's date format models that the embedded database does
 // not produce or read. Longer names first: the first that matches wins.
 const char* kDateElementsNotHeld[] = {
-    "SYYYY", "SYEAR", "YEAR", "Y,YYY", "IYYY", "IYY", "IY", "SCC", "CC", "RM", "IW", "B.C.", "A.D.", "A.M.",
-    "P.M.", "BC", "AD", "TZH", "TZM", "TZR", "TZD", "TS", "DL", "DS", "FF", "EE", "E", "SPTH", "THSP", "SP",
+    "SYYYY", "SYEAR", "YEAR", "Y,YYY", "IYYY", "IYY", "IY", "SCC", "CC", "RM", "IW", "B.C.", "A.D.", "BC", "AD", "TZH", "TZM", "TZR", "TZD", "TS", "DL", "DS", "FF", "EE", "E", "SPTH", "THSP", "SP",
     "TH", "W", "I"};
 
 // Raises the right error for an element at model[i] that the caller does
@@ -366,7 +365,10 @@ std::string FormatDate(double dt, const std::string& model, const Nls& nls) {
     else if (take("MI")) out += Pad(f.minute, 2, fm);
     else if (take("SSSSS")) out += Pad(f.hour * 3600 + f.minute * 60 + f.second, 5, fm);
     else if (take("SS")) out += Pad(f.second, 2, fm);
+    else if (take("A.M.") || take("P.M.")) out += f.hour < 12 ? "A.M." : "P.M.";
     else if (take("AM") || take("PM")) out += f.hour < 12 ? "AM" : "PM";
+    else if (take("A.D.") || take("B.C.")) out += "A.D.";
+    else if (take("AD") || take("BC")) out += "AD";
     else if (take("Q")) out += std::to_string((f.month - 1) / 3 + 1);
     else if (take("WW")) out += Pad((DayOfYear(f) - 1) / 7 + 1, 2, fm);
     else if (take("J")) out += std::to_string(static_cast<long>(std::floor(dt)) + kJulianOfDayZero);
@@ -459,12 +461,18 @@ double ParseDate(const std::string& text, const std::string& model, const Nls& n
     else if (take("MI")) f.minute = static_cast<int>(number(2));
     else if (take("SSSSS")) secondsOfDay = number(5);
     else if (take("SS")) f.second = static_cast<int>(number(2));
-    else if (StartsI(model, i, "A.M.") || StartsI(model, i, "P.M.")) BadDateElement(model, i);
-    else if (take("AM") || take("PM")) {
+    else if (take("A.M.") || take("P.M.") || take("AM") || take("PM")) {
+      // Either form in the text answers either form in the model.
       skipBlanks();
-      if (StartsI(text, t, "PM")) pm = true;
-      else if (!StartsI(text, t, "AM")) Ora(1855, "AM/A.M. or PM/P.M. required");
-      t += 2;
+      if (StartsI(text, t, "P.M.") || StartsI(text, t, "A.M.")) {
+        pm = StartsI(text, t, "P.M.");
+        t += 4;
+      } else if (StartsI(text, t, "PM") || StartsI(text, t, "AM")) {
+        pm = StartsI(text, t, "PM");
+        t += 2;
+      } else {
+        Ora(1855, "AM/A.M. or PM/P.M. required");
+      }
     } else if (take("J")) julian = number(7);
     else {
       // Elements TO_CHAR writes but TO_DATE here does not read.

@@ -145,6 +145,10 @@ TEST_F(NlsTest, DateModelsReadMonthNamesAndJulianDays) {
       {"TO_CHAR(TO_DATE(2451545, 'J'), 'DD/MM/YYYY')", "01/01/2000"},
       {"TO_CHAR(SYSDATE, 'J')", "2461115"},
       {"TO_CHAR(TO_DATE('2026 074', 'YYYY DDD'), 'DD/MM/YYYY')", "15/03/2026"},
+      {"TO_CHAR(TO_DATE('January 15, 1989, 11:00 P.M.', 'Month dd, YYYY, HH:MI A.M.', 'NLS_DATE_LANGUAGE = American'), "
+       "'DD/MM/YYYY HH24:MI')",
+       "15/01/1989 23:00"},
+      {"TO_CHAR(SYSDATE, 'HH:MI A.M. AD')", "10:30 A.M. AD"},
   });
   EXPECT_EQ(ErrorOf("SELECT TO_DATE('0', 'J') FROM DUAL"), "ORA-01854: julian date must be between 1 and 5373484");
   EXPECT_EQ(ErrorOf("SELECT TO_DATE('15/XYZ/2026', 'DD/MM/YYYY') FROM DUAL"), "ORA-01843: not a valid month");
