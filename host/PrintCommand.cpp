@@ -284,8 +284,6 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 }
 
-namespace {
-
 void PreparaBanco(db::Connection& session) {
   try {
     session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO");
@@ -296,16 +294,20 @@ void PreparaBanco(db::Connection& session) {
   SemeiaCertificadosDemonstracao(session);
 }
 
-}  // namespace
-
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
-  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
-  int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
+  core::ScopeGuard libera([&form] { form->Free(); });
+  PreencheCertificado(module.Session(), *form, job.opcoes);
+  return ImprimeFormulario(module, *form, job, out);
+}
+
+int ImprimeFormulario(ModuleSession& module, TF_CertificadoInspecao& certificado, const ImpressaoHost& job,
+                      std::ostream& out) {
+  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
+  int codigo = 0;
+  TF_CertificadoInspecao* form = &certificado;
   {
-    core::ScopeGuard libera([&form] { form->Free(); });
-    PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
     if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
