@@ -3,6 +3,7 @@
 
 #include "permits/LayoutsCurtos.h"
 #include "permits/LayoutsGrandes.h"
+#include "permits/LayoutsMemo.h"
 #include "permits/Verrasco.h"
 #include "runtime/Lifecycle.h"
 
@@ -18,6 +19,14 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeGuiaTransitoDolvane", &ImprimeGuiaTransitoDolvane);
   RegistraRotinaImpressao("ImprimeGuiaTransitoFenzaro", &ImprimeGuiaTransitoFenzaro);
   RegistraRotinaImpressao("ImprimeGuiaTransitoVerrasco", &ImprimeGuiaTransitoVerrasco);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoCorvalhoNorte", &ImprimeGuiaTransitoCorvalhoNorte);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoSoderal", &ImprimeGuiaTransitoSoderal);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoRuvinel", &ImprimeGuiaTransitoRuvinel);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoTavesso", &ImprimeGuiaTransitoTavesso);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoTavessoPara", &ImprimeGuiaTransitoTavessoPara);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoQuelmar", &ImprimeGuiaTransitoQuelmar);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoQuelmarMorenal", &ImprimeGuiaTransitoQuelmarMorenal);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoPalvera", &ImprimeGuiaTransitoPalvera);
 }
 
 }  // namespace nf::guias

@@ -193,17 +193,19 @@ void TMemo::SetText(const std::string& t) {
   if (OnChange) OnChange(this);
 }
 
-std::vector<std::string> TMemo::DisplayLines() const {
+std::vector<std::string> TMemo::DisplayLines() const { return DisplayLines(WordWrap ? WrapColumns : 0); }
+
+std::vector<std::string> TMemo::DisplayLines(int columns) const {
   std::vector<std::string> out;
   for (const std::string& line : Lines) {
-    if (!WordWrap || WrapColumns <= 0) {
+    if (columns <= 0) {
       out.push_back(line);
       continue;
     }
     std::u32string rest = core::ToU32(line);
     if (rest.empty()) out.emplace_back();
     while (!rest.empty()) {
-      size_t w = static_cast<size_t>(WrapColumns);
+      size_t w = static_cast<size_t>(columns);
       if (rest.size() <= w) {
         out.push_back(core::FromU32(rest));
         break;

@@ -228,6 +228,8 @@ public:
   // The lines as the control shows them: each line broken at blanks to
   // WrapColumns when WordWrap is set (a word longer than the line is cut).
   std::vector<std::string> DisplayLines() const;
+  // The same, broken to `columns` instead (0 or less: not broken).
+  std::vector<std::string> DisplayLines(int columns) const;
   // Typing appends to the last line; Enter (13) starts a new line when
   // WantReturns.
   void KeyPress(char32_t& key) override;
