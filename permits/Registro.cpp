@@ -1,6 +1,8 @@
 // The transit-permit layouts' registration at module load.
 #include "permits/Registro.h"
 
+#include "permits/Almerind.h"
+#include "permits/Corvalho.h"
 #include "permits/LayoutsCurtos.h"
 #include "permits/LayoutsGrandes.h"
 #include "permits/Verrasco.h"
@@ -18,6 +20,9 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeGuiaTransitoDolvane", &ImprimeGuiaTransitoDolvane);
   RegistraRotinaImpressao("ImprimeGuiaTransitoFenzaro", &ImprimeGuiaTransitoFenzaro);
   RegistraRotinaImpressao("ImprimeGuiaTransitoVerrasco", &ImprimeGuiaTransitoVerrasco);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoCorvalho", &ImprimeGuiaTransitoCorvalho);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoAlmerind", &ImprimeGuiaTransitoAlmerind);
+  RegistraRotinaImpressaoAvulsa("ImprimeGuiaTransitoAvulsoAlmerind", &ImprimeGuiaTransitoAvulsoAlmerind);
 }
 
 }  // namespace nf::guias
