@@ -5,6 +5,7 @@
 // other unit's static initialisers; the units register nothing on their own.
 #include "module/Exports.h"
 
+#include "boletos/Registro.h"
 #include "certificates/Registro.h"
 #include "forms/Registro.h"
 #include "permits/Registro.h"
@@ -32,6 +33,7 @@ namespace {
 __attribute__((constructor)) void LibEntry() {
   try {
     nf::tms::RegisterSoapClients();
+    nf::boletos::RegistraMapeamentosJSON();
     nf::RegistraFormularios();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();
