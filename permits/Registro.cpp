@@ -1,6 +1,8 @@
 // The transit-permit layouts' registration at module load.
 #include "permits/Registro.h"
 
+#include "permits/Almerind.h"
+#include "permits/Corvalho.h"
 #include "permits/LayoutsCurtos.h"
 #include "permits/LayoutsGrandes.h"
 #include "permits/LayoutsMemo.h"
@@ -27,6 +29,9 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeGuiaTransitoQuelmar", &ImprimeGuiaTransitoQuelmar);
   RegistraRotinaImpressao("ImprimeGuiaTransitoQuelmarMorenal", &ImprimeGuiaTransitoQuelmarMorenal);
   RegistraRotinaImpressao("ImprimeGuiaTransitoPalvera", &ImprimeGuiaTransitoPalvera);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoCorvalho", &ImprimeGuiaTransitoCorvalho);
+  RegistraRotinaImpressao("ImprimeGuiaTransitoAlmerind", &ImprimeGuiaTransitoAlmerind);
+  RegistraRotinaImpressaoAvulsa("ImprimeGuiaTransitoAvulsoAlmerind", &ImprimeGuiaTransitoAvulsoAlmerind);
 }
 
 }  // namespace nf::guias
