@@ -6,6 +6,7 @@
 #include "module/Exports.h"
 
 #include "certificates/Registro.h"
+#include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "permits/Registro.h"
 #include "platform/core/Exceptions.h"
@@ -33,6 +34,7 @@ __attribute__((constructor)) void LibEntry() {
   try {
     nf::tms::RegisterSoapClients();
     nf::RegistraFormularios();
+    nf::edoc::RegistraGerenciador();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();
   } catch (...) {

@@ -21,3 +21,13 @@ CREATE TABLE KORVA_FIN.PARAMETROS (
   CODIGO_EMPRESA       NUMBER(5) NOT NULL PRIMARY KEY,
   ENVIAR_EMAIL_BOLETO  NUMBER(1)
 );
+
+-- Receivables of the outgoing notes; the bank slip's digitable line once
+-- a slip was issued.
+CREATE TABLE KORVA_FIN.TITULO_RECEBER (
+  SEQUENCIAL_TITULO_RECEBER  NUMBER(12) NOT NULL PRIMARY KEY,
+  NOTA_SAIDA                 NUMBER(12),
+  VALOR                      NUMBER(15,2),
+  DATA_VENCIMENTO            DATE,
+  LINHA_DIGITAVEL            VARCHAR2(60)
+);
