@@ -1,6 +1,8 @@
 // Data-aware combo, navigator and control grid.
 #include "forms/DataControls.h"
 
+#include "platform/core/ScopeGuard.h"
+
 namespace nf {
 
 TDBComboBox::TDBComboBox(ui::TComponent* owner) : ui::TComboBox(owner) {
@@ -35,14 +37,9 @@ void TDBComboBox::Store() {
   if (!f) return;
   std::string texto = Text();
   loading_ = true;
-  try {
-    link_.Edit();
-    f->SetAsString(texto);
-  } catch (...) {
-    loading_ = false;
-    throw;
-  }
-  loading_ = false;
+  core::ScopeGuard carregado([this] { loading_ = false; });
+  link_.Edit();
+  f->SetAsString(texto);
 }
 
 TDBNavigator::TDBNavigator(ui::TComponent* owner) : ui::TPanel(owner) {

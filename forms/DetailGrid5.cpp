@@ -5,6 +5,7 @@
 #include "runtime/BaseForms.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataAware.h"
@@ -184,13 +185,8 @@ void TF_DetailGrid5::NovoRegistro(db::TQuery& query) {
     core::Abort();
   }
   Novo();
-  try {
-    ShowModal();
-  } catch (...) {
-    CancelaPendente();
-    throw;
-  }
-  CancelaPendente();
+  core::ScopeGuard cancela([this] { CancelaPendente(); });
+  ShowModal();
 }
 
 void TF_DetailGrid5::AlteraRegistro(db::TQuery& query) {
@@ -199,13 +195,8 @@ void TF_DetailGrid5::AlteraRegistro(db::TQuery& query) {
   if (!OnShow && SavedObjectsCount > 0 && SavedObjects[0].OnShow) OnShow = SavedObjects[0].OnShow;
   SaveObjectsNow = NO_Update;
   Altera();
-  try {
-    ShowModal();
-  } catch (...) {
-    CancelaPendente();
-    throw;
-  }
-  CancelaPendente();
+  core::ScopeGuard cancela([this] { CancelaPendente(); });
+  ShowModal();
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::TQuery& query) {
@@ -216,19 +207,13 @@ void TF_DetailGrid5::ConsultaRegistro(db::TQuery& query) {
   B_Novo->SetEnabled(false);
   Grava1->Enabled = false;
   Novo1->Enabled = false;
-  auto restaura = [&]() {
+  core::ScopeGuard restaura([&] {
     B_Grava->SetEnabled(grava);
     B_Novo->SetEnabled(novo);
     Grava1->Enabled = grava1;
     Novo1->Enabled = novo1;
-  };
-  try {
-    ShowModal();
-  } catch (...) {
-    restaura();
-    throw;
-  }
-  restaura();
+  });
+  ShowModal();
 }
 
 void TF_DetailGrid5::ExcluiRegistro(db::TQuery& query, bool pergunta, int retorno) {
@@ -244,16 +229,15 @@ void TF_DetailGrid5::ExcluiRegistro(db::TQuery& query, bool pergunta, int retorn
   if (resposta != ui::mrYes) return;
   db::TDatabase& banco = BancoDe(query);
   if (!banco.InTransaction()) banco.StartTransaction();
-  try {
-    MainTable->Delete();
-    MainTable->ApplyUpdates();
-    if (OnCommit) OnCommit(1);
-    if (banco.InTransaction()) banco.Commit();
-  } catch (...) {
+  core::ScopeGuard desfazSeFalhar([&] {
     if (banco.InTransaction()) banco.Rollback();
     Cancela();
-    throw;
-  }
+  });
+  MainTable->Delete();
+  MainTable->ApplyUpdates();
+  if (OnCommit) OnCommit(1);
+  if (banco.InTransaction()) banco.Commit();
+  desfazSeFalhar.dismiss();
   MainTable->CommitUpdates();
 }
 
@@ -266,20 +250,17 @@ void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
 void TF_DetailGrid5::Grava() {
   db::TDatabase& banco = BancoDe(*MainTable);
   if (!banco.InTransaction()) banco.StartTransaction();
-  try {
-    MainTable->Post();
-    MainTable->ApplyUpdates();
-    if (OnCommit) OnCommit(0);
-    if (banco.InTransaction()) banco.Commit();
-  } catch (...) {
+  // On failure the row goes back to editing; the save's own failure is the
+  // one reported, whatever the undo meets (see core::ScopeGuard).
+  core::ScopeGuard desfazSeFalhar([&] {
     if (banco.InTransaction()) banco.Rollback();
-    try {
-      Altera();
-    } catch (const core::Exception&) {
-      // the save's own failure is the one to report
-    }
-    throw;
-  }
+    Altera();
+  });
+  MainTable->Post();
+  MainTable->ApplyUpdates();
+  if (OnCommit) OnCommit(0);
+  if (banco.InTransaction()) banco.Commit();
+  desfazSeFalhar.dismiss();
   MainTable->CommitUpdates();
 }
 
@@ -288,17 +269,13 @@ void TF_DetailGrid5::ExecutaOnExit() {
   if (!edit) return;
   ui::TNotifyEvent saida = edit->OnExit;
   edit->OnExit = nullptr;
-  auto devolve = [&]() {
-    edit->OnExit = saida;
-    if (edit->CanFocus()) SetActiveControl(edit);
-  };
-  try {
+  {
+    core::ScopeGuard devolve([&] {
+      edit->OnExit = saida;
+      if (edit->CanFocus()) SetActiveControl(edit);
+    });
     SetActiveControl(nullptr);
-  } catch (...) {
-    devolve();
-    throw;
   }
-  devolve();
   if (saida) saida(edit);
 }
 

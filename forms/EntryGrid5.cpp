@@ -6,7 +6,9 @@
 #include "forms/DetailGrid5.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf {
@@ -179,22 +181,14 @@ void TF_EntryGrid5::B_SairClick(ui::TObject*) { Close(); }
 void TF_EntryGrid5::B_LocalizaClick(ui::TObject*) { SetActiveControl(nullptr); }
 
 void TF_EntryGrid5::B_FiltroClick(ui::TObject*) {
-  F_FiltroGlobal2 = ui::Create<TF_FiltroGlobal2>(this);
-  TF_FiltroGlobal2* dialogo = F_FiltroGlobal2;
-  auto libera = [&]() {
-    F_FiltroGlobal2 = nullptr;
-    dialogo->Release();
-  };
-  try {
-    if (!Q_Criterio_Filtro2.Active()) Q_Criterio_Filtro2.Open();
-    CopiaRegistros(dialogo->Q_Criterio, Q_Criterio_Filtro2);
-    dialogo->Filtro(MainTable);
-    if (dialogo->OK) CopiaRegistros(Q_Criterio_Filtro2, dialogo->Q_Criterio);
-  } catch (...) {
-    libera();
-    throw;
-  }
-  libera();
+  // However the filter ends: the variable cleared, then the dialog released.
+  ui::Owned<TF_FiltroGlobal2> dialogo(ui::Create<TF_FiltroGlobal2>(this), ui::ReleaseLater);
+  F_FiltroGlobal2 = dialogo.get();
+  core::ScopeGuard esquece([this] { F_FiltroGlobal2 = nullptr; });
+  if (!Q_Criterio_Filtro2.Active()) Q_Criterio_Filtro2.Open();
+  CopiaRegistros(dialogo->Q_Criterio, Q_Criterio_Filtro2);
+  dialogo->Filtro(MainTable);
+  if (dialogo->OK) CopiaRegistros(Q_Criterio_Filtro2, dialogo->Q_Criterio);
 }
 
 void TF_EntryGrid5::B_PrintClick(ui::TObject*) {

@@ -3,6 +3,7 @@
 
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -19,14 +20,6 @@ std::vector<TDataSetMemoria::Coluna> ColunasCriterio() {
 }
 
 namespace {
-
-template <class T>
-T* Poe(ui::TForm& f, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&f);
-  c->Name = name;
-  c->SetParent(parent);
-  return c;
-}
 
 bool CampoTexto(db::TFieldType t) {
   using F = db::TFieldType;
@@ -72,38 +65,38 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::TComponent* owner)
   QryTeste.Name = "QryTeste";
   QryTeste.SetDatabaseName(kDataBase);
 
-  Label1 = Poe<ui::TLabel>(*this, this, "Label1");
+  Label1 = ui::Place<ui::TLabel>(*this, this, "Label1");
   Label1->SetCaption("Critério de Seleção");
-  Label2 = Poe<ui::TLabel>(*this, this, "Label2");
+  Label2 = ui::Place<ui::TLabel>(*this, this, "Label2");
   Label2->SetCaption("Campo");
-  Label3 = Poe<ui::TLabel>(*this, this, "Label3");
+  Label3 = ui::Place<ui::TLabel>(*this, this, "Label3");
   Label3->SetCaption("Operador");
-  Label4 = Poe<ui::TLabel>(*this, this, "Label4");
+  Label4 = ui::Place<ui::TLabel>(*this, this, "Label4");
   Label4->SetCaption("Valor");
 
-  DBCtrlGrid1 = Poe<TDBCtrlGrid>(*this, this, "DBCtrlGrid1");
+  DBCtrlGrid1 = ui::Place<TDBCtrlGrid>(*this, this, "DBCtrlGrid1");
   DBCtrlGrid1->DataSource = &DS_Criterio;
-  DBComboBox3 = Poe<TDBComboBox>(*this, DBCtrlGrid1, "DBComboBox3");
+  DBComboBox3 = ui::Place<TDBComboBox>(*this, DBCtrlGrid1, "DBComboBox3");
   DBComboBox3->Style = ui::TComboBoxStyle::csDropDownList;
   DBComboBox3->Items.Add("E");
   DBComboBox3->Items.Add("OU");
   DBComboBox3->SetDataField("CONECTOR");
-  DBComboBox1 = Poe<TDBComboBox>(*this, DBCtrlGrid1, "DBComboBox1");
+  DBComboBox1 = ui::Place<TDBComboBox>(*this, DBCtrlGrid1, "DBComboBox1");
   DBComboBox1->Style = ui::TComboBoxStyle::csDropDownList;
   DBComboBox1->SetDataField("CAMPO");
-  DBComboBox2 = Poe<TDBComboBox>(*this, DBCtrlGrid1, "DBComboBox2");
+  DBComboBox2 = ui::Place<TDBComboBox>(*this, DBCtrlGrid1, "DBComboBox2");
   DBComboBox2->Style = ui::TComboBoxStyle::csDropDownList;
   DBComboBox2->Items.SetSorted(true);
   for (const auto& o : kOperadores) DBComboBox2->Items.Add(o.nome);
   DBComboBox2->SetDataField("OPERADOR");
-  DBEdit1 = Poe<ui::TDBEdit>(*this, DBCtrlGrid1, "DBEdit1");
+  DBEdit1 = ui::Place<ui::TDBEdit>(*this, DBCtrlGrid1, "DBEdit1");
   DBEdit1->SetDataField("VALOR1");
-  DBEdit2 = Poe<ui::TDBEdit>(*this, DBCtrlGrid1, "DBEdit2");
+  DBEdit2 = ui::Place<ui::TDBEdit>(*this, DBCtrlGrid1, "DBEdit2");
   DBEdit2->SetDataField("VALOR2");
   for (TDBComboBox* c : {DBComboBox3, DBComboBox1, DBComboBox2}) c->SetDataSource(&DS_Criterio);
   DBEdit1->SetDataSource(&DS_Criterio);
   DBEdit2->SetDataSource(&DS_Criterio);
-  DBNavigator1 = Poe<TDBNavigator>(*this, this, "DBNavigator1");
+  DBNavigator1 = ui::Place<TDBNavigator>(*this, this, "DBNavigator1");
   DBNavigator1->DataSource = &DS_Criterio;
 
   Q_Criterio.AfterInsert = [this](db::TDataSet& d) { Q_CriterioAfterInsert(d); };
@@ -327,13 +320,10 @@ void TF_FiltroGlobal2::Filtro(db::TQuery& Q) {
         }
     Q.Open();
   };
-  try {
-    aplica(linhas, criterios);
-  } catch (...) {
-    // The list goes back to what it showed before the failed filter.
-    aplica(antigo, {});
-    throw;
-  }
+  // The list goes back to what it showed before a failed filter.
+  core::ScopeGuard voltaSeFalhar([&] { aplica(antigo, {}); });
+  aplica(linhas, criterios);
+  voltaSeFalhar.dismiss();
   OK = true;
 }
 

@@ -9,10 +9,12 @@
 #include "forms/Preview.h"
 #include "forms/SqlMarcadores.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/office/Files.h"
 #include "platform/office/Xlsx.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf {
@@ -21,18 +23,10 @@ namespace {
 
 const std::string kQuebra = "\r\n";
 
-template <class T>
-T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&form);
-  c->Name = name;
-  if constexpr (std::is_base_of_v<ui::TControl, T>) c->SetParent(parent);
-  return c;
-}
-
 void BarraFerramentas(ui::TForm& f, ui::TPanel*& panel, ui::TToolBar*& bar) {
-  panel = Make<ui::TPanel>(f, &f, "Panel_ToolBar");
+  panel = ui::Place<ui::TPanel>(f, &f, "Panel_ToolBar");
   panel->Align = ui::TAlign::alTop;
-  bar = Make<ui::TToolBar>(f, panel, "ToolBar1");
+  bar = ui::Place<ui::TToolBar>(f, panel, "ToolBar1");
   bar->Font.Color = ui::clNavy;
   bar->Font.Style = ui::fsBold;
 }
@@ -95,13 +89,8 @@ struct CursorEspera {
 void ExecutaUmaVez(bool& clicado, const ui::TNotifyEvent& evento, ui::TObject* Sender) {
   if (clicado) throw core::EAbort();
   clicado = true;
-  try {
-    if (evento) evento(Sender);
-  } catch (...) {
-    clicado = false;
-    throw;
-  }
-  clicado = false;
+  core::ScopeGuard solta([&] { clicado = false; });
+  if (evento) evento(Sender);
 }
 
 }  // namespace
@@ -130,9 +119,9 @@ TF_Print_Form5::TF_Print_Form5(ui::TComponent* owner) : ui::TForm(owner) {
   B_Exportar->SetVisible(false);
   B_Envia = NewToolButton(*this, *ToolBar1, "B_Envia", "&Envia", "Enviar E-mail");
   B_Envia->SetVisible(false);
-  ToolButton6 = Make<ui::TToolButton>(*this, ToolBar1, "ToolButton6");
+  ToolButton6 = ui::Place<ui::TToolButton>(*this, ToolBar1, "ToolButton6");
   B_Sair = NewToolButton(*this, *ToolBar1, "B_Sair", "&Sair", "Fechar a janela");
-  PrintDialog1 = Make<ui::TPrintDialog>(*this, nullptr, "PrintDialog1");
+  PrintDialog1 = ui::Place<ui::TPrintDialog>(*this, nullptr, "PrintDialog1");
 
   siLang_F_Print_Form5 = new ui::TsiLang(this);
   siLang_F_Print_Form5->Name = "siLang_F_Print_Form5";
@@ -188,14 +177,8 @@ void TF_Print_Form5::B_SairClick(ui::TObject*) { Close(); }
 void TF_Print_Form5::ToolButton6Click(ui::TObject*) { Close(); }
 
 void TF_Print_Form5::Preview(ui::TObject*, report::TReport& Report) {
-  TF_Preview* f = ui::Create<TF_Preview>(this);
-  try {
-    f->Execute(Report);
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  auto f = ui::CreateOwned<TF_Preview>(this);
+  f->Execute(Report);
 }
 
 void TF_Print_Form5::exportar_pdf(report::TReport& Report, const std::string& Caminho) {
@@ -270,17 +253,11 @@ void TF_Print_Form5::AbrePlanilha(const std::string& Caminho) {
 }
 
 void TF_Print_Form5::exportar_relatorio(db::TDataSet& Query, report::TReport& Report, int NumeroColunas) {
-  TF_RelatorioExportar* f = ui::Create<TF_RelatorioExportar>(this);
-  try {
-    f->Q_Registro = &Query;
-    f->ppRelatorio = &Report;
-    f->NumeroTotalColunas = NumeroColunas;
-    f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
-  }
-  f->Free();
+  auto f = ui::CreateOwned<TF_RelatorioExportar>(this);
+  f->Q_Registro = &Query;
+  f->ppRelatorio = &Report;
+  f->NumeroTotalColunas = NumeroColunas;
+  f->ShowModal();
 }
 
 // --- TF_Print_Form -------------------------------------------------------------------
@@ -294,8 +271,8 @@ TF_Print_Form::TF_Print_Form(ui::TComponent* owner) : ui::TForm(owner) {
   B_Visualiza = NewToolButton(*this, *ToolBar1, "B_Visualiza", "&Visualiza", "Exibe o relatório no vídeo");
   B_Imprime = NewToolButton(*this, *ToolBar1, "B_Imprime", "&Imprime", "Imprime o relatório");
   B_Sair = NewToolButton(*this, *ToolBar1, "B_Sair", "&Sair", "Fecha a tela");
-  PrintDialog1 = Make<ui::TPrintDialog>(*this, nullptr, "PrintDialog1");
-  PopupMenu1 = Make<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
+  PrintDialog1 = ui::Place<ui::TPrintDialog>(*this, nullptr, "PrintDialog1");
+  PopupMenu1 = ui::Place<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
   Visualiza1 = PopupMenu1->AddItem("Visualiza1", "&Visualiza", "Ctrl+L");
   Imprime1 = PopupMenu1->AddItem("Imprime1", "&Imprime", "Ctrl+P");
   Sair1 = PopupMenu1->AddItem("Sair1", "&Sair", "Escape");
@@ -363,19 +340,19 @@ TF_RelatorioExportar::TF_RelatorioExportar(ui::TComponent* owner) : TF_Consult_F
   B_Localiza->Hint = "Salvar";
   b_detalhe->SetVisible(false);
   b_imprime->SetVisible(false);
-  Label1 = Make<ui::TLabel>(*this, this, "Label1");
+  Label1 = ui::Place<ui::TLabel>(*this, this, "Label1");
   Label1->SetCaption("Caminho");
-  caminho = Make<ui::TEdit>(*this, this, "caminho");
+  caminho = ui::Place<ui::TEdit>(*this, this, "caminho");
   Label1->FocusControl = caminho;
-  b_arquivo = Make<ui::TSpeedButton>(*this, this, "b_arquivo");
-  Label2 = Make<ui::TLabel>(*this, this, "Label2");
+  b_arquivo = ui::Place<ui::TSpeedButton>(*this, this, "b_arquivo");
+  Label2 = ui::Place<ui::TLabel>(*this, this, "Label2");
   Label2->SetCaption("Formato");
-  cxComboFormaExportar = Make<ui::TComboBox>(*this, this, "cxComboFormaExportar");
+  cxComboFormaExportar = ui::Place<ui::TComboBox>(*this, this, "cxComboFormaExportar");
   cxComboFormaExportar->Style = ui::TComboBoxStyle::csDropDownList;
   cxComboFormaExportar->Items.Add("Excel");
   cxComboFormaExportar->Items.Add("PDF");
   Label2->FocusControl = cxComboFormaExportar;
-  SaveDialog1 = Make<ui::TSaveDialog>(*this, nullptr, "SaveDialog1");
+  SaveDialog1 = ui::Place<ui::TSaveDialog>(*this, nullptr, "SaveDialog1");
   SaveDialog1->DefaultExt = "xlsx";
   b_arquivo->OnClick = [this](ui::TObject* s) { b_arquivoClick(s); };
 }

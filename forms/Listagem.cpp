@@ -4,6 +4,7 @@
 #include "forms/EntryGrid5.h"
 #include "platform/core/Text.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf {
@@ -66,22 +67,16 @@ report::TRShape* Linha(report::TBand* band, const std::string& name, double top,
 // previewed and freed.
 void InstalaListagem() {
   SetExibeListagem([](ui::TForm& dono, const FonteListagem& fonte, const std::string& titulo) {
-    TF_Listagem5* l = ui::Create<TF_Listagem5>(&dono);
-    try {
-      if (fonte.Grid) {
-        l->CriaRelatorio(*fonte.Grid);
-      } else if (auto* banda = dynamic_cast<ui::TcxGridDBBandedTableView*>(fonte.View)) {
-        l->CriaRelatorio(*banda);
-      } else if (fonte.View) {
-        l->CriaRelatorio(*fonte.View);
-      }
-      l->QRLabel1->Caption = titulo;
-      l->Preview();
-    } catch (...) {
-      l->Free();
-      throw;
+    auto l = ui::CreateOwned<TF_Listagem5>(&dono);
+    if (fonte.Grid) {
+      l->CriaRelatorio(*fonte.Grid);
+    } else if (auto* banda = dynamic_cast<ui::TcxGridDBBandedTableView*>(fonte.View)) {
+      l->CriaRelatorio(*banda);
+    } else if (fonte.View) {
+      l->CriaRelatorio(*fonte.View);
     }
-    l->Free();
+    l->QRLabel1->Caption = titulo;
+    l->Preview();
   });
 }
 

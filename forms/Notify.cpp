@@ -29,14 +29,6 @@ void TEntidade::adicionarTag(const std::string& variavel, const std::string& val
 
 namespace {
 
-template <class T>
-T* Poe(ui::TForm& f, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&f);
-  c->Name = name;
-  c->SetParent(parent);
-  return c;
-}
-
 std::string LeArquivo(const std::string& caminho) {
   std::ifstream in(caminho, std::ios::binary);
   if (!in) throw core::EInOutError("Não foi possível ler o arquivo " + caminho);
@@ -116,14 +108,14 @@ TF_Notify::TF_Notify(ui::TComponent* owner)
   dsDestinatario.Name = "dsDestinatario";
 
   btnEnviar = NewToolButton(*this, *ToolBar1, "btnEnviar", "&Enviar", "Enviar Notificação");
-  pnlDados = Poe<ui::TPanel>(*this, this, "pnlDados");
+  pnlDados = ui::Place<ui::TPanel>(*this, this, "pnlDados");
   pnlDados->Align = ui::TAlign::alClient;
-  cmbRemetente = Poe<ui::TComboBox>(*this, pnlDados, "cmbRemetente");
-  edtAssunto = Poe<ui::TEdit>(*this, pnlDados, "edtAssunto");
+  cmbRemetente = ui::Place<ui::TComboBox>(*this, pnlDados, "cmbRemetente");
+  edtAssunto = ui::Place<ui::TEdit>(*this, pnlDados, "edtAssunto");
   btnLocalizarAssunto = NewToolButton(*this, *pnlDados, "btnLocalizarAssunto", "", "Selecionar o Assunto");
-  meMensagens = Poe<ui::TMemo>(*this, pnlDados, "meMensagens");
+  meMensagens = ui::Place<ui::TMemo>(*this, pnlDados, "meMensagens");
   meMensagens->Height = 378;
-  grdDestinatario = Poe<ui::TcxGrid>(*this, pnlDados, "grdDestinatario");
+  grdDestinatario = ui::Place<ui::TcxGrid>(*this, pnlDados, "grdDestinatario");
   grdDestinatarioTV = new ui::TcxGridDBTableView(this);
   grdDestinatarioTV->Name = "grdDestinatarioTV";
   grdDestinatarioTV->SetDataSource(&dsDestinatario);
@@ -137,8 +129,8 @@ TF_Notify::TF_Notify(ui::TComponent* owner)
   b_SelecionarTodos = NewToolButton(*this, *pnlDados, "b_SelecionarTodos", "Selecionar Todos", "Selecionar Todos");
   b_DesmarcarTodos = NewToolButton(*this, *pnlDados, "b_DesmarcarTodos", "Desmarcar Todos", "Desmarcar Todos");
   b_InverterSelecao = NewToolButton(*this, *pnlDados, "b_InverterSelecao", "Inverter Seleção", "Inverter Seleção");
-  pnlAnexos = Poe<ui::TPanel>(*this, pnlDados, "pnlAnexos");
-  lvAnexos = Poe<TListView>(*this, pnlAnexos, "lvAnexos");
+  pnlAnexos = ui::Place<ui::TPanel>(*this, pnlDados, "pnlAnexos");
+  lvAnexos = ui::Place<TListView>(*this, pnlAnexos, "lvAnexos");
   btnAnexarArquivo = NewToolButton(*this, *pnlAnexos, "btnAnexarArquivo", "Anexar Arquivo", "Anexar Arquivo");
   btnRemoverAnexo = NewToolButton(*this, *pnlAnexos, "btnRemoverAnexo", "Remover Anexo", "Remover Anexo");
   opdCaminhoDocumento = new ui::TOpenDialog(this);

@@ -14,14 +14,6 @@ namespace nf {
 
 namespace {
 
-template <class T>
-T* Poe(ui::TForm& f, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&f);
-  c->Name = name;
-  c->SetParent(parent);
-  return c;
-}
-
 // Position of the first `palavra` in `texto`, ignoring letter case; npos
 // when absent.
 size_t AchaPalavra(const std::string& texto, const std::string& palavra) {
@@ -39,30 +31,30 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(ui::TComponent* owner) : ui::TForm(owner), 
   Query.SetDatabaseName(kDataBase);
   DataSource1.Name = "DataSource1";
 
-  Panel_ToolBar = Poe<ui::TPanel>(*this, this, "Panel_ToolBar");
+  Panel_ToolBar = ui::Place<ui::TPanel>(*this, this, "Panel_ToolBar");
   Panel_ToolBar->Align = ui::TAlign::alTop;
-  ToolBar1 = Poe<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
+  ToolBar1 = ui::Place<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
   B_OK = NewToolButton(*this, *ToolBar1, "B_OK", "&OK", "");
   B_Cancela = NewToolButton(*this, *ToolBar1, "B_Cancela", "&Cancela", "");
 
-  Panel1 = Poe<ui::TPanel>(*this, this, "Panel1");
+  Panel1 = ui::Place<ui::TPanel>(*this, this, "Panel1");
   Panel1->Align = ui::TAlign::alTop;
-  Label1 = Poe<ui::TLabel>(*this, Panel1, "Label1");
+  Label1 = ui::Place<ui::TLabel>(*this, Panel1, "Label1");
   Label1->SetCaption("Modo de Pesquisa:");
-  RB_Conteudo = Poe<TRadioButton>(*this, Panel1, "RB_Conteudo");
+  RB_Conteudo = ui::Place<TRadioButton>(*this, Panel1, "RB_Conteudo");
   RB_Conteudo->SetCaption("Conteúdo");
   RB_Conteudo->Hint = "Considera o conteúdo do campo para executar a pesquisa";
-  RB_Iniciado = Poe<TRadioButton>(*this, Panel1, "RB_Iniciado");
+  RB_Iniciado = ui::Place<TRadioButton>(*this, Panel1, "RB_Iniciado");
   RB_Iniciado->SetCaption("Iniciado por");
   RB_Iniciado->Hint = "Considera o início do campo para executar a pesquisa";
-  RB_Finalizado = Poe<TRadioButton>(*this, Panel1, "RB_Finalizado");
+  RB_Finalizado = ui::Place<TRadioButton>(*this, Panel1, "RB_Finalizado");
   RB_Finalizado->SetCaption("Finalizado por");
   RB_Finalizado->Hint = "Considera o final do campo para executar a pesquisa";
   RB_Conteudo->SetChecked(true);
-  Word_Search = Poe<ui::TEdit>(*this, Panel1, "Word_Search");
+  Word_Search = ui::Place<ui::TEdit>(*this, Panel1, "Word_Search");
   B_Pesquisar = NewToolButton(*this, *Panel1, "B_Pesquisar", "&Pesquisar", "");
 
-  DBGrid1 = Poe<ui::TDBGrid>(*this, this, "DBGrid1");
+  DBGrid1 = ui::Place<ui::TDBGrid>(*this, this, "DBGrid1");
   DBGrid1->Align = ui::TAlign::alClient;
   DBGrid1->ReadOnly = true;
   DBGrid1->SetDataSource(&DataSource1);

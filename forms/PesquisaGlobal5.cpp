@@ -4,6 +4,7 @@
 
 #include "runtime/BaseForms.h"
 #include "forms/SqlMarcadores.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "runtime/Library.h"
@@ -41,16 +42,8 @@ public:
 
 namespace {
 
-template <class T>
-T* Poe(ui::TForm& f, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&f);
-  c->Name = name;
-  c->SetParent(parent);
-  return c;
-}
-
 TRadioButton* Radio(ui::TForm& f, ui::TWinControl* parent, const std::string& name, const std::string& caption) {
-  auto* r = Poe<TRadioButton>(f, parent, name);
+  auto* r = ui::Place<TRadioButton>(f, parent, name);
   r->SetCaption(caption);
   return r;
 }
@@ -70,20 +63,20 @@ TPesquisaPorPalavra::TPesquisaPorPalavra(ui::TComponent* owner, const Perfil& pe
   Query.SetDatabaseName(banco);
   DataSource1.Name = "DataSource1";
 
-  Panel_ToolBar = Poe<ui::TPanel>(*this, this, "Panel_ToolBar");
+  Panel_ToolBar = ui::Place<ui::TPanel>(*this, this, "Panel_ToolBar");
   Panel_ToolBar->Align = ui::TAlign::alTop;
-  ToolBar1 = Poe<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
+  ToolBar1 = ui::Place<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
   B_OK = NewToolButton(*this, *ToolBar1, "B_OK", "&OK", "");
   B_Cancela = NewToolButton(*this, *ToolBar1, "B_Cancela", "&Cancela", "");
   B_Localizar = NewToolButton(*this, *ToolBar1, "B_Localizar", perfil.botao, perfil.dicaBotao);
   B_Localizar->SetEnabled(false);
 
-  Panel1 = Poe<ui::TPanel>(*this, this, "Panel1");
+  Panel1 = ui::Place<ui::TPanel>(*this, this, "Panel1");
   Panel1->Align = ui::TAlign::alTop;
-  Word_Search = Poe<ui::TEdit>(*this, Panel1, "Word_Search");
-  ComboBox1 = Poe<ui::TComboBox>(*this, Panel1, "ComboBox1");
+  Word_Search = ui::Place<ui::TEdit>(*this, Panel1, "Word_Search");
+  ComboBox1 = ui::Place<ui::TComboBox>(*this, Panel1, "ComboBox1");
   ComboBox1->Style = ui::TComboBoxStyle::csDropDownList;
-  ComboBox2 = Poe<ui::TComboBox>(*this, Panel1, "ComboBox2");
+  ComboBox2 = ui::Place<ui::TComboBox>(*this, Panel1, "ComboBox2");
   ComboBox2->Style = ui::TComboBoxStyle::csDropDownList;
   for (const char* m : perfil.modos) ComboBox2->Items.Add(m);
   RB_Maiusculas = Radio(*this, Panel1, "RB_Maiusculas", "&Maiúsculas");
@@ -91,7 +84,7 @@ TPesquisaPorPalavra::TPesquisaPorPalavra(ui::TComponent* owner, const Perfil& pe
   RB_Identico = Radio(*this, Panel1, "RB_Identico", "&Idêntico");
   RB_Maiusculas->SetChecked(true);
 
-  DBGrid1 = Poe<ui::TDBGrid>(*this, this, "DBGrid1");
+  DBGrid1 = ui::Place<ui::TDBGrid>(*this, this, "DBGrid1");
   DBGrid1->Align = ui::TAlign::alClient;
   DBGrid1->ReadOnly = true;
   grade_ = std::make_unique<GradeSemRowid>(&DataSource1);
@@ -213,7 +206,8 @@ void TPesquisaPorPalavra::FormShow(ui::TObject*) {
 void TPesquisaPorPalavra::Localizar() {
   int anterior = ui::Screen()->Cursor;
   ui::Screen()->Cursor = ui::crHourGlass;
-  try {
+  {
+    core::ScopeGuard restauraCursor([anterior] { ui::Screen()->Cursor = anterior; });
     // Only a field of the query itself may name the column.
     std::string campo = Query.FieldByName(ComboBox1->Text()).FieldName();
     core::TStringList linhas = Query.SQL.Lines();
@@ -249,11 +243,7 @@ void TPesquisaPorPalavra::Localizar() {
     Query.SQL.Assign(linhas);
     Query.ParamByName(nome).SetAsString(texto);
     Query.Open();
-  } catch (...) {
-    ui::Screen()->Cursor = anterior;
-    throw;
   }
-  ui::Screen()->Cursor = anterior;
 
   int linhasAchadas = Query.RecordCount();
   if (linhasAchadas == 1 && perfil_.escolheLinhaUnica) {

@@ -5,31 +5,14 @@
 
 #include "runtime/BaseForms.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Owned.h"
 
 namespace nf {
 
-namespace {
-
-template <class T>
-T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&form);
-  c->Name = name;
-  if constexpr (std::is_base_of_v<ui::TControl, T>) c->SetParent(parent);
-  return c;
-}
-
-}  // namespace
-
 void InstalaPreview() {
   report::SetPreviewHandler([](report::TReport& r) {
-    TF_Preview* f = ui::Create<TF_Preview>(ui::Application());
-    try {
-      f->Execute(r);
-    } catch (...) {
-      f->Free();
-      throw;
-    }
-    f->Free();
+    auto f = ui::CreateOwned<TF_Preview>(ui::Application());
+    f->Execute(r);
   });
 }
 
@@ -39,9 +22,9 @@ TF_Preview::TF_Preview(ui::TComponent* owner) : ui::TForm(owner) {
   WindowState = ui::TWindowState::wsMaximized;
   KeyPreview = true;
 
-  Panel_ToolBar = Make<ui::TPanel>(*this, this, "Panel_ToolBar");
+  Panel_ToolBar = ui::Place<ui::TPanel>(*this, this, "Panel_ToolBar");
   Panel_ToolBar->Align = ui::TAlign::alTop;
-  ToolBar1 = Make<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
+  ToolBar1 = ui::Place<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
   B_Sair = NewToolButton(*this, *ToolBar1, "B_Sair", "&Sair", "Fechar a janela");
   B_Imprime = NewToolButton(*this, *ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
   SpeedButton1 = NewToolButton(*this, *ToolBar1, "SpeedButton1", "", "Imprimir o relatório");
@@ -50,26 +33,26 @@ TF_Preview::TF_Preview(ui::TComponent* owner) : ui::TForm(owner) {
   SpeedButton4 = NewToolButton(*this, *ToolBar1, "SpeedButton4", "", "Página anterior");
   SpeedButton5 = NewToolButton(*this, *ToolBar1, "SpeedButton5", "", "Próxima página");
   SpeedButton6 = NewToolButton(*this, *ToolBar1, "SpeedButton6", "", "Última página");
-  Label1 = Make<ui::TLabel>(*this, Panel_ToolBar, "Label1");
+  Label1 = ui::Place<ui::TLabel>(*this, Panel_ToolBar, "Label1");
   Label1->SetCaption("Paginação");
-  NumEdit1 = Make<ui::TNumEdit>(*this, Panel_ToolBar, "NumEdit1");
+  NumEdit1 = ui::Place<ui::TNumEdit>(*this, Panel_ToolBar, "NumEdit1");
   NumEdit1->SetDecimals(0);
   NumEdit1->Hint = "Ir para a página ...";
   Label1->FocusControl = NumEdit1;
-  Label2 = Make<ui::TLabel>(*this, Panel_ToolBar, "Label2");
+  Label2 = ui::Place<ui::TLabel>(*this, Panel_ToolBar, "Label2");
   Label2->SetCaption("Zoom");
-  AdrockComboBox1 = Make<ui::TComboBox>(*this, Panel_ToolBar, "AdrockComboBox1");
+  AdrockComboBox1 = ui::Place<ui::TComboBox>(*this, Panel_ToolBar, "AdrockComboBox1");
   AdrockComboBox1->Style = ui::TComboBoxStyle::csDropDownList;
   for (const char* z : {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%",
                         "100%", "150%"})
     AdrockComboBox1->Items.Add(z);
   Label2->FocusControl = AdrockComboBox1;
-  L_Status = Make<ui::TLabel>(*this, this, "L_Status");
+  L_Status = ui::Place<ui::TLabel>(*this, this, "L_Status");
   L_Status->Align = ui::TAlign::alBottom;
-  ppViewer1 = Make<report::TppViewer>(*this, this, "ppViewer1");
+  ppViewer1 = ui::Place<report::TppViewer>(*this, this, "ppViewer1");
   ppViewer1->Align = ui::TAlign::alClient;
 
-  PopupMenu1 = Make<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
+  PopupMenu1 = ui::Place<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
   Imprime1 = PopupMenu1->AddItem("Imprime1", "Imprime", "Ctrl+P");
   Irparapgina1 = PopupMenu1->AddItem("Irparapgina1", "Ir para página ...", "Ctrl+G");
   Zoom1 = PopupMenu1->AddItem("Zoom1", "Zoom", "Ctrl+Z");

@@ -1,26 +1,50 @@
 // nfhost's console stand-ins for the dialog service and the modal host: each
-// box and each modal form they are asked to show is printed to a stream, and
-// answered from a preset (by message text or form name) or by a default.
+// box and each modal form they are asked to show is printed to a stream and
+// answered by a person at a terminal or by answers given beforehand.
 //
-// Defaults: a message box answers its first button in the order OK, Yes, No,
-// Cancel (so an information box is acknowledged and a question is answered
-// Yes); a file, folder or printer dialog is cancelled; a modal form ends with
-// mrCancel, which is what closing the window does.
+// Answers are button captions, matched without the "&" accelerator mark and
+// without regard to letter case; a message box also takes its buttons'
+// Portuguese captions ("Sim", "Não", "Cancelar"...). An answer given for a
+// box's text (Answer) wins; otherwise the person at the terminal is asked;
+// with neither, a message box raises core::Exception naming the box, its
+// buttons and how to answer it, and a modal form is closed (mrCancel), as
+// closing its window does. File, folder and printer dialogs are cancelled.
+//
+// A modal form's answer is the caption of the button to click; a form still
+// open after the click is closed. At a terminal the person clicks buttons by
+// caption until the form ends, or presses Enter to close it.
 #pragma once
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Dialogs.h"
 
 namespace nfhost {
 
+// TEXT=BUTTON answers, from --answer options and --answers files.
+class ConsoleAnswers {
+public:
+  // Takes "TEXT=BUTTON" (the last "=" separates them, so a text may hold
+  // "="); raises core::Exception for text without "=".
+  void Add(const std::string& textAndButton);
+  // One answer a line; blank lines and lines starting with "#" are skipped.
+  // Raises core::Exception when the file cannot be read.
+  void AddFile(const std::string& path);
+  // The button for `text`, or nullptr.
+  const std::string* Find(const std::string& text) const;
+
+private:
+  std::map<std::string, std::string> answers_;
+};
+
 class ConsoleDialogService : public ui::IDialogService {
 public:
-  // `out` must outlive the service.
-  explicit ConsoleDialogService(std::ostream& out) : out_(out) {}
-  // Answer for a box whose text is exactly `text`.
-  void Preset(const std::string& text, int result) { presets_[text] = result; }
+  // `out`, `answers` and `terminal` (the person's input; nullptr when there is
+  // no terminal) must outlive the service.
+  ConsoleDialogService(std::ostream& out, const ConsoleAnswers& answers, std::istream* terminal = nullptr)
+      : out_(out), answers_(answers), terminal_(terminal) {}
 
   int MessageBox(const ui::MessageRequest& request) override;
   bool FileDialog(const ui::FileDialogRequest& request, std::string& path) override;
@@ -29,19 +53,24 @@ public:
 
 private:
   std::ostream& out_;
-  std::map<std::string, int> presets_;
+  const ConsoleAnswers& answers_;
+  std::istream* terminal_;
 };
 
 class ConsoleModalHost : public ui::IModalHost {
 public:
-  explicit ConsoleModalHost(std::ostream& out) : out_(out) {}
-  // Modal result for a form of that name.
-  void Preset(const std::string& formName, int modalResult) { presets_[formName] = modalResult; }
+  ConsoleModalHost(std::ostream& out, const ConsoleAnswers& answers, std::istream* terminal = nullptr)
+      : out_(out), answers_(answers), terminal_(terminal) {}
   void RunModal(ui::TForm& form) override;
 
 private:
   std::ostream& out_;
-  std::map<std::string, int> presets_;
+  const ConsoleAnswers& answers_;
+  std::istream* terminal_;
 };
+
+// The message-box buttons in `buttons`, by their English names ("Yes",
+// "No", "OK"...), in the order the box shows them.
+std::vector<std::string> NomesBotoes(ui::TMsgDlgButtons buttons);
 
 }  // namespace nfhost

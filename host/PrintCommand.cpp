@@ -7,10 +7,12 @@
 
 #include "host/Demo.h"
 #include "host/EmulationRuntime.h"
+#include "host/HostDatabase.h"
 #include "host/ModuleSession.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/ui/Application.h"
@@ -227,13 +229,14 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
 int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& modulePath) {
   const char* uso =
-      "usage: nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo 0|1|2] [--numero N]\n"
-      "                    [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE] [--cups QUEUE]\n";
+      "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N] [--pedido N]...\n"
+      "                    [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE]\n"
+      "                    [--cups QUEUE]\n";
   if (args.empty() || args[0].rfind("--", 0) == 0) {
     err << uso;
     return 2;
   }
-  std::string exportacao = args[0], dataDir, arquivoTexto, arquivoEscp, fila;
+  std::string exportacao = args[0], dataDir, database, arquivoTexto, arquivoEscp, fila;
   OpcoesCertificado o;
   try {
     for (size_t i = 1; i < args.size(); ++i) {
@@ -241,6 +244,7 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
       if (i + 1 >= args.size()) throw core::EConvertError("");
       const std::string& v = args[++i];
       if (a == "--data") dataDir = v;
+      else if (a == "--database") database = v;
       else if (a == "--empresa") o.empresa = core::StrToInt(v);
       else if (a == "--pedido") o.pedidos.push_back(core::StrToInt64(v));
       else if (a == "--tipo") o.tipoDocumento = core::StrToInt(v);
@@ -258,10 +262,15 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   try {
-    if (dataDir.empty()) dataDir = DefaultDataDirectory();
-    DemoReport report = OpenDemoDatabase(dataDir);
     ImpressaoHost job;
-    job.databasePath = report.path;
+    HostDatabase chosen = ChosenHostDatabase(database);
+    if (chosen.backend == Backend::Odbc) {
+      job.session = OpenHostOdbc(chosen);
+      job.backend = Backend::Odbc;
+    } else {
+      if (dataDir.empty()) dataDir = DefaultDataDirectory();
+      job.databasePath = OpenDemoDatabase(dataDir, false).path;
+    }
     job.modulePath = modulePath;
     job.exportacao = exportacao;
     job.opcoes = o;
@@ -294,7 +303,8 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
   int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
-  try {
+  {
+    core::ScopeGuard libera([&form] { form->Free(); });
     PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
@@ -327,24 +337,23 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
       }
       out << job.exportacao << ": " << p->PageCount() << " página(s) em " << p->Name << "\n";
     }
-  } catch (...) {
-    form->Free();
-    throw;
   }
-  form->Free();
   return codigo;
 }
 
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
   RegisterHostObjects();
   emulation::RegisterRuntimeObjects();
-  db::sqlite::EmbeddedOptions eo;
-  eo.path = job.databasePath;
-  eo.userName = kDemoUser;
-  auto session = db::sqlite::OpenEmbedded(eo);
-  PreparaBanco(*session);
+  std::shared_ptr<db::Connection> session = job.session;
+  if (!session) {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = job.databasePath;
+    eo.userName = kDemoUser;
+    session = db::sqlite::OpenEmbedded(eo);
+    PreparaBanco(*session);
+  }
 
-  ModuleSession module(job.modulePath, session);
+  ModuleSession module(job.modulePath, session, nullptr, job.backend);
   int codigo = ImprimeNoModulo(module, job, out);
   module.Exit();
   return codigo;
@@ -358,7 +367,7 @@ void ImprimeDemonstracao(ModuleSession& module, std::ostream& out) {
   } passos[] = {{"ex_impressao_certificado_sanitario_nebrasco", 1, 501},
                 {"ex_impressao_guia_transito_nebrasco", 0, 502}};
   try {
-    PreparaBanco(module.Session());
+    if (module.SessionBackend() == Backend::Embedded) PreparaBanco(module.Session());
   } catch (const std::exception& e) {
     out << "   certificate data: " << e.what() << "\n";
     return;

@@ -93,7 +93,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::string SchemaDirectory() {
   const char* env = std::getenv("NF_SCHEMA_DIR");
-  return env && *env ? env : NF_SCHEMA_DIR;
+  if (env && *env) return env;
+  // An installed tree keeps the schema files beside the program's lib/.
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "notasfiscais" / "schema";
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  }
+  return NF_SCHEMA_DIR;
 }
 
 void LoadSchemas(db::Connection& session, const std::vector<std::string>& schemas) {

@@ -10,8 +10,9 @@
 
 namespace host {
 
-// The folder of the schema files (compiled in; NF_SCHEMA_DIR overrides it at
-// run time through the environment).
+// The folder of the schema files: NF_SCHEMA_DIR from the environment, else
+// share/notasfiscais/schema of an installed tree (beside the program's bin/),
+// else the source tree's host/schema (compiled in).
 std::string SchemaDirectory();
 
 // Runs the DDL of the named schemas ("KORVA", "KORVA_NFE"...) on the session;

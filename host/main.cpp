@@ -1,11 +1,9 @@
-// nfhost: the demo host program. Sub-commands:
-//   nfhost demo [--data DIR]   open (creating and seeding on first use) the
-//                              embedded database, report what it holds, then
-//                              drive the module as the host does: session
-//                              rows, dlopen, DBSync, the invoice browser
-//                              (Ex_F_NotasFiscais), LibExit
-//   nfhost print EXPORT [...]  fill a certificate form from the demo database
-//                              and call one print export (host/PrintCommand.h)
+// nfhost: the host program of the Notas Fiscais module, on the embedded
+// database or on the host's own database through ODBC (--database,
+// host/HostDatabase.h). `nfhost help` lists its commands and options.
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,22 +12,172 @@
 #include "host/ConsoleUi.h"
 #include "host/Demo.h"
 #include "host/PrintCommand.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 #ifndef NF_MODULE_PATH
 #define NF_MODULE_PATH "libnotasfiscais.so"
 #endif
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The module beside the program (build tree) or in the installed tree's lib/;
+// the build's own path otherwise.
+std::string ModulePath() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p : {exe.parent_path().parent_path() / "lib" / "libnotasfiscais.so",
+                       exe.parent_path() / "libnotasfiscais.so"})
+      if (fs::is_regular_file(p, ec)) return p.string();
+  }
+  return NF_MODULE_PATH;
+}
+
+std::string DataFolderForHelp() {
+  try {
+    return host::DefaultDataDirectory();
+  } catch (const std::exception&) {
+    return "none: XDG_DATA_HOME and HOME are unset, give --data DIR";
+  }
+}
+
+const char* const kAnswers =
+    "  --answer \"TEXT=BUTTON\"  answer the message box whose text is TEXT with the\n"
+    "                          button BUTTON (its caption: OK, Yes, Sim, No, Não...),\n"
+    "                          or, for TEXT the name of a modal form, click its\n"
+    "                          button captioned BUTTON; may be repeated\n"
+    "  --answers FILE          TEXT=BUTTON answers, one a line\n";
+
+const char* const kAnswersNote =
+    "At a terminal, boxes and forms without an answer are asked at the terminal;\n"
+    "without one, a box without an answer stops the command with an error and a\n"
+    "form without one is closed.\n";
+
+void Help(std::ostream& out) {
+  out << "nfhost: the host program of the Notas Fiscais module on the embedded database\n"
+         "(or, with --database, on the host's own database through ODBC)\n"
+         "\n"
+         "usage: nfhost COMMAND [OPTIONS]\n"
+         "       nfhost help [COMMAND]\n"
+         "\n"
+         "Commands:\n"
+         "  demo    open the demo database (created and seeded on first use), report\n"
+         "          what it holds, then drive the module as the host does\n"
+         "  print   fill the host's certificate form from the demo database and call\n"
+         "          one print export\n"
+         "  help    this text, or the options of one command\n"
+         "\n"
+         "Options of every command:\n"
+      << kAnswers
+      << "  -h, --help              the options of the command\n"
+      << kAnswersNote
+      << "\n"
+         "Data folder (--data DIR), default: "
+      << DataFolderForHelp()
+      << "\n"
+         "Database (--database embedded|odbc:\"CONNECTION\", else NF_DATABASE or database= in\n"
+         "notasfiscais.conf), default: embedded\n";
+}
+
+void HelpDemo(std::ostream& out) {
+  out << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION] [answers]\n"
+         "\n"
+         "Opens the demo database in DIR (default: "
+      << DataFolderForHelp()
+      << "), creating and seeding it on first use, prints its tables and rows,\n"
+         "then loads the module, hands it the session (DBSync), opens the invoice\n"
+         "browser (Ex_F_NotasFiscais), prints a certificate and a permit and ends\n"
+         "(LibExit).\n"
+         "With --database odbc:\"CONNECTION\" (an ODBC connection string, DSN=... or\n"
+         "DRIVER={...};...) it does the same on the host's own database, creating nothing\n"
+         "there: it reads the tables and writes only the session rows DBSync reads.\n"
+         "\n"
+      << kAnswers << kAnswersNote;
+}
+
+void HelpPrint(std::ostream& out) {
+  out << "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N]\n"
+         "                    [--pedido N]... [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]...\n"
+         "                    [--text FILE] [--escp FILE] [--cups QUEUE] [answers]\n"
+         "\n"
+         "Fills the host's certificate form from the demo database and calls the print\n"
+         "export EXPORT (for example ex_impressao_guia_transito_nebrasco).\n"
+         "  --data DIR         the demo database folder (default: "
+      << DataFolderForHelp()
+      << ")\n"
+         "  --database odbc:\"CONNECTION\"  print from the host's own database through ODBC\n"
+         "                     (nothing is seeded there)\n"
+         "  --empresa N        the company (default 1)\n"
+         "  --pedido N         an order to print (repeatable; default: every order)\n"
+         "  --tipo 0|1|2       0 permit, 1 certificate (default), 2 additional certificate\n"
+         "  --numero N         the document number\n"
+         "  --set COMPONENT=TEXT  fill an edit, memo or check box (\"1\"/\"0\") of the form\n"
+         "  --text FILE        write the pages as text to FILE (default: standard output)\n"
+         "  --escp FILE        write the pages as ESC/P bytes to FILE\n"
+         "  --cups QUEUE       send the pages raw to the CUPS queue QUEUE\n"
+         "\n"
+      << kAnswers << kAnswersNote;
+}
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout));
-  ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout));
-  if (!args.empty() && args[0] == "demo")
-    return host::DemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr,
-                             NF_MODULE_PATH);
-  if (!args.empty() && args[0] == "print")
-    return host::PrintCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr,
-                              NF_MODULE_PATH);
-  std::cerr << "usage: nfhost demo [--data DIR]\n       nfhost print EXPORT [options]\n";
+  nfhost::ConsoleAnswers answers;
+  std::vector<std::string> rest;
+  try {
+    for (size_t i = 0; i < args.size(); ++i) {
+      if ((args[i] == "--answer" || args[i] == "--answers") && i + 1 < args.size()) {
+        if (args[i] == "--answer")
+          answers.Add(args[i + 1]);
+        else
+          answers.AddFile(args[i + 1]);
+        ++i;
+      } else {
+        rest.push_back(args[i]);
+      }
+    }
+  } catch (const core::Exception& e) {
+    std::cerr << "nfhost: " << e.what() << "\n";
+    return 2;
+  }
+
+  const std::string command = rest.empty() ? "" : rest[0];
+  std::vector<std::string> options(rest.empty() ? rest.end() : rest.begin() + 1, rest.end());
+  bool wantsHelp = false;
+  for (const auto& o : options) wantsHelp = wantsHelp || IsHelp(o);
+  if (command == "help" || IsHelp(command)) {
+    const std::string topic = options.empty() ? "" : options[0];
+    if (topic == "demo") HelpDemo(std::cout);
+    else if (topic == "print") HelpPrint(std::cout);
+    else if (topic.empty()) Help(std::cout);
+    else {
+      std::cerr << "nfhost: no command \"" << topic << "\"\n";
+      Help(std::cerr);
+      return 2;
+    }
+    return 0;
+  }
+  if (command == "demo" && wantsHelp) {
+    HelpDemo(std::cout);
+    return 0;
+  }
+  if (command == "print" && wantsHelp) {
+    HelpPrint(std::cout);
+    return 0;
+  }
+
+  std::istream* terminal = isatty(STDIN_FILENO) ? &std::cin : nullptr;
+  ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout, answers, terminal));
+  ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal));
+  if (command == "demo") return host::DemoCommand(options, std::cout, std::cerr, ModulePath());
+  if (command == "print") return host::PrintCommand(options, std::cout, std::cerr, ModulePath());
+  if (!command.empty()) std::cerr << "nfhost: no command \"" << command << "\"\n";
+  Help(std::cerr);
   return 2;
 }

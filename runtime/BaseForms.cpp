@@ -42,22 +42,15 @@ ui::TSpeedButton* NewToolButton(ui::TForm& form, ui::TWinControl& bar, const std
 }
 
 namespace {
-template <class T>
-T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&form);
-  c->Name = name;
-  c->SetParent(parent);
-  return c;
-}
 
 // Toolbar panel, bevel, top panel and tool bar of the toolbar windows.
 void BuildToolBar(ui::TForm& f, ui::TPanel*& panel, ui::TBevel*& bevel, ui::TPanel*& top,
                   ui::TToolBar*& bar) {
-  panel = Make<ui::TPanel>(f, &f, "Panel_ToolBar");
+  panel = ui::Place<ui::TPanel>(f, &f, "Panel_ToolBar");
   panel->Align = ui::TAlign::alTop;
-  bevel = Make<ui::TBevel>(f, panel, "Bevel_Panel");
-  top = Make<ui::TPanel>(f, panel, "Panel_TopToolBar");
-  bar = Make<ui::TToolBar>(f, panel, "ToolBar1");
+  bevel = ui::Place<ui::TBevel>(f, panel, "Bevel_Panel");
+  top = ui::Place<ui::TPanel>(f, panel, "Panel_TopToolBar");
+  bar = ui::Place<ui::TToolBar>(f, panel, "ToolBar1");
   bar->Font.Color = ui::clNavy;
   bar->Font.Style = ui::fsBold;
 }
@@ -71,7 +64,7 @@ TF_Global_Form5::TF_Global_Form5(ui::TComponent* owner) : ui::TForm(owner) {
   BorderStyle = ui::TFormBorderStyle::bsSingle;
   Position = ui::TPosition::poScreenCenter;
   BuildToolBar(*this, Panel_ToolBar, Bevel_Panel, Panel_TopToolBar, ToolBar1);
-  Panel_Separator = Make<ui::TPanel>(*this, ToolBar1, "Panel_Separator");
+  Panel_Separator = ui::Place<ui::TPanel>(*this, ToolBar1, "Panel_Separator");
 }
 
 TF_Single_Form5::TF_Single_Form5(ui::TComponent* owner) : TF_Global_Form5(owner) {
@@ -145,8 +138,8 @@ TFilter::TFilter(ui::TComponent* owner) : ui::TForm(owner) {
   BorderStyle = ui::TFormBorderStyle::bsSingle;
   Position = ui::TPosition::poScreenCenter;
   KeyPreview = true;
-  Panel_ToolBar = Make<ui::TPanel>(*this, this, "Panel_ToolBar");
-  ToolBar1 = Make<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
+  Panel_ToolBar = ui::Place<ui::TPanel>(*this, this, "Panel_ToolBar");
+  ToolBar1 = ui::Place<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
   B_OK = NewToolButton(*this, *ToolBar1, "B_OK", "&OK", "");
   B_Cancela = NewToolButton(*this, *ToolBar1, "B_Cancela", "&Cancela", "");
   B_OK->OnClick = [this](ui::TObject* s) { B_OKClick(s); };
@@ -162,8 +155,8 @@ TFilter5::TFilter5(ui::TComponent* owner) : ui::TForm(owner) {
   Name = "Filter5";
   SetCaption("Filter5");
   KeyPreview = true;
-  Panel_ToolBar = Make<ui::TPanel>(*this, this, "Panel_ToolBar");
-  ToolBar1 = Make<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
+  Panel_ToolBar = ui::Place<ui::TPanel>(*this, this, "Panel_ToolBar");
+  ToolBar1 = ui::Place<ui::TToolBar>(*this, Panel_ToolBar, "ToolBar1");
   SpeedButton2 = NewToolButton(*this, *ToolBar1, "SpeedButton2", "&OK", "");
   SpeedButton1 = NewToolButton(*this, *ToolBar1, "SpeedButton1", "&Cancela", "");
   SpeedButton2->OnClick = [this](ui::TObject* s) { SpeedButton2Click(s); };

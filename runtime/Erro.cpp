@@ -2,23 +2,13 @@
 #include "runtime/Erro.h"
 
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 
 namespace nf {
-
-namespace {
-
-template <class T>
-T* Make(ui::TForm& form, ui::TWinControl* parent, const std::string& name) {
-  auto* c = new T(&form);
-  c->Name = name;
-  if constexpr (std::is_base_of_v<ui::TControl, T>) c->SetParent(parent);
-  return c;
-}
-
-}  // namespace
 
 // --- TF_Erro -------------------------------------------------------------------
 
@@ -27,18 +17,18 @@ TF_Erro::TF_Erro(ui::TComponent* owner) : ui::TForm(owner) {
   SetCaption("Mensagem");
   BorderStyle = ui::TFormBorderStyle::bsNone;
   Position = ui::TPosition::poScreenCenter;
-  Image1 = Make<ui::TImage>(*this, this, "Image1");
+  Image1 = ui::Place<ui::TImage>(*this, this, "Image1");
   Image1->Align = ui::TAlign::alClient;
   Image1->Stretch = true;
-  Image2 = Make<ui::TImage>(*this, this, "Image2");
-  PopupMenu1 = Make<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
+  Image2 = ui::Place<ui::TImage>(*this, this, "Image2");
+  PopupMenu1 = ui::Place<ui::TPopupMenu>(*this, nullptr, "PopupMenu1");
   Copiarinformaestcnicas1 = PopupMenu1->AddItem("Copiarinformaestcnicas1", "Copiar informações técnicas");
   Fechar1 = PopupMenu1->AddItem("Fechar1", "Fechar", "Enter");
-  Memo1 = Make<ui::TMemo>(*this, this, "Memo1");
+  Memo1 = ui::Place<ui::TMemo>(*this, this, "Memo1");
   Memo1->ReadOnly = true;
   Memo1->Font.Color = ui::clNavy;
   Memo1->PopupMenu = PopupMenu1;
-  SpeedButton1 = Make<ui::TSpeedButton>(*this, this, "SpeedButton1");
+  SpeedButton1 = ui::Place<ui::TSpeedButton>(*this, this, "SpeedButton1");
   SpeedButton1->SetCaption("&OK");
   SpeedButton1->Flat = true;
   SpeedButton1->Font.Color = ui::clNavy;
@@ -55,6 +45,16 @@ TF_Erro::~TF_Erro() {
 
 void TF_Erro::Translate(ui::TObject*, const core::Exception& E) {
   const std::string mensagem = E.Message();
+  if (auto* interno = dynamic_cast<const core::EInternalError*>(&E)) {
+    // A bug of the program: no wording of the error package applies, and
+    // the user is not told that what they did was wrong.
+    sMensagemTecnica = mensagem;
+    Memo1->SetText(core::InternalErrorReport(*interno));
+    if (Visible()) return;
+    SetModalResult(ui::mrNone);
+    ShowModal();
+    return;
+  }
   if (mensagem.find("CTB_ONLINE") == std::string::npos) {
     sMensagemTecnica = mensagem;
     std::string texto;
@@ -80,25 +80,19 @@ void TF_Erro::Translate(ui::TObject*, const core::Exception& E) {
     q.SQL.Add(std::string("BEGIN") + "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
     q.ExecSQL();
   }
-  TF_ProcessarContabilizacaoInconsistencia* form = nullptr;
-  auto limpa = [&]() {
-    if (form) form->Release();
+  // However the list ends: the form released first, then the table emptied.
+  core::ScopeGuard zera([] {
     db::TQuery q;
     q.SetDatabaseName(kDataBase);
     q.SQL.Add(std::string("BEGIN") + "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
               "  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;");
     q.ExecSQL();
-  };
-  try {
-    form = ui::Create<TF_ProcessarContabilizacaoInconsistencia>(ui::Application());
-    form->Q_Inconsistencia.Close();
-    form->Q_Inconsistencia.Open();
-    if (!form->Q_Inconsistencia.IsEmpty()) form->ShowModal();
-  } catch (...) {
-    limpa();
-    throw;
-  }
-  limpa();
+  });
+  ui::Owned<TF_ProcessarContabilizacaoInconsistencia> form(
+      ui::Create<TF_ProcessarContabilizacaoInconsistencia>(ui::Application()), ui::ReleaseLater);
+  form->Q_Inconsistencia.Close();
+  form->Q_Inconsistencia.Open();
+  if (!form->Q_Inconsistencia.IsEmpty()) form->ShowModal();
 }
 
 void TF_Erro::SpeedButton1Click(ui::TObject*) { SetModalResult(ui::mrOk); }
@@ -131,9 +125,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   DS_Inconsistencia.Name = "DS_Inconsistencia";
   DS_Inconsistencia.SetDataSet(&Q_Inconsistencia);
 
-  cxGrid1 = Make<ui::TcxGrid>(*this, this, "cxGrid1");
+  cxGrid1 = ui::Place<ui::TcxGrid>(*this, this, "cxGrid1");
   cxGrid1->Align = ui::TAlign::alClient;
-  cxGrid1DBTableView1 = Make<ui::TcxGridDBTableView>(*this, nullptr, "cxGrid1DBTableView1");
+  cxGrid1DBTableView1 = ui::Place<ui::TcxGridDBTableView>(*this, nullptr, "cxGrid1DBTableView1");
   cxGrid1->ActiveView = cxGrid1DBTableView1;
   cxGrid1DBTableView1->SetDataSource(&DS_Inconsistencia);
   struct Col { const char* name; const char* field; const char* caption; };

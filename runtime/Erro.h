@@ -2,6 +2,10 @@
 // module leaves unhandled, and the accounting-inconsistency list that
 // failures of the online accounting postings ("CTB_ONLINE") open instead.
 //
+// An internal error (core::EInternalError, a fault of the program) is shown
+// as a bug report, core::InternalErrorReport, without asking the error
+// package: the user is never told that a bug was their mistake.
+//
 // F_Erro lives from load to LibExit and is reused for every failure; its
 // technical text keeps the last raw message until the next one. A failure
 // that arrives while the dialog is already showing is written into the open

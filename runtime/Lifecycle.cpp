@@ -7,7 +7,9 @@
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 
@@ -108,23 +110,18 @@ void ExibeNotasFiscais(ui::TForm* form, bool modal) {
     form->Show();
     return;
   }
-  auto libera = [form]() {
+  // However the run ends: the variable cleared, then the form freed.
+  ui::Owned<ui::TForm> dono(form);
+  core::ScopeGuard esquece([form] {
     if (F_NotasFiscais == form) F_NotasFiscais = nullptr;
-    form->Free();
-  };
-  try {
-    core::TDateTime servidor = RetornaDataServidor();
-    core::TDateTime local = AgoraLocal();
-    if (servidor - kToleranciaRelogio > local || servidor + kToleranciaRelogio < local)
-      ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::TMsgDlgType::mtWarning,
-                     ui::mbOK);
-    else
-      form->ShowModal();
-  } catch (...) {
-    libera();
-    throw;
-  }
-  libera();
+  });
+  core::TDateTime servidor = RetornaDataServidor();
+  core::TDateTime local = AgoraLocal();
+  if (servidor - kToleranciaRelogio > local || servidor + kToleranciaRelogio < local)
+    ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::TMsgDlgType::mtWarning,
+                   ui::mbOK);
+  else
+    form->ShowModal();
 }
 
 }  // namespace nf

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 
 namespace db {
@@ -147,12 +149,16 @@ void TDataSet::Error(const std::string& message) const {
   throw core::EDatabaseError(Name.empty() ? message : Name + ": " + message);
 }
 
+void TDataSet::InternalError(const std::string& message) const {
+  throw core::EInternalError(Name.empty() ? message : Name + ": " + message);
+}
+
 void TDataSet::CheckActive() const {
-  if (!Active()) Error("Cannot perform this operation on a closed dataset");
+  if (!Active()) InternalError("Cannot perform this operation on a closed dataset");
 }
 
 void TDataSet::CheckInactive() const {
-  if (Active()) Error("Cannot perform this operation on an open dataset");
+  if (Active()) InternalError("Cannot perform this operation on an open dataset");
 }
 
 TField& TDataSet::FieldByName(const std::string& name) const {
@@ -203,18 +209,17 @@ void TDataSet::Open() {
   }
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
-  try {
-    CompileFilter();
-    if (OnCalcFields && !calcDefs_.empty())
-      for (auto& r : records_) CalcRecord(*r);
-    RebuildView(nullptr);
-  } catch (...) {
+  core::ScopeGuard closeOnFailure([this] {
     state_ = TDataSetState::dsInactive;
     ReleaseRecords();
     view_.clear();
     DropFields();
-    throw;
-  }
+  });
+  CompileFilter();
+  if (OnCalcFields && !calcDefs_.empty())
+    for (auto& r : records_) CalcRecord(*r);
+  RebuildView(nullptr);
+  closeOnFailure.dismiss();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
   eof_ = view_.empty();
@@ -319,12 +324,12 @@ core::Variant TDataSet::FieldOldData(int index) const {
 
 void TDataSet::SetFieldData(TField& field, const core::Variant& v) {
   if (state_ == TDataSetState::dsCalcFields && probe_) {
-    if (!field.Calculated()) Error("Dataset not in edit or insert mode");
+    if (!field.Calculated()) InternalError("Dataset not in edit or insert mode");
     const_cast<Record*>(probe_)->values[static_cast<size_t>(field.Index())] = v;
     return;
   }
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
-    Error("Dataset not in edit or insert mode");
+    InternalError("Dataset not in edit or insert mode");
   if (field.ReadOnly && !field.Calculated()) Error("Field '" + field.FieldName() + "' cannot be modified");
   buffer_[static_cast<size_t>(field.Index())] = v;
   modified_ = true;
@@ -347,15 +352,11 @@ void TDataSet::CalcRecord(Record& r) {
   const Record* savedProbe = probe_;
   state_ = TDataSetState::dsCalcFields;
   probe_ = &r;
-  try {
-    OnCalcFields(*this);
-  } catch (...) {
+  core::ScopeGuard restore([&] {
     state_ = saved;
     probe_ = savedProbe;
-    throw;
-  }
-  state_ = saved;
-  probe_ = savedProbe;
+  });
+  OnCalcFields(*this);
 }
 
 void TDataSet::SetState(TDataSetState s) {
@@ -494,12 +495,9 @@ void TDataSet::BeginInsert(bool append) {
   ResetEditFlags();
   SetState(TDataSetState::dsInsert);
   if (OnNewRecord) {
-    try {
-      OnNewRecord(*this);
-    } catch (...) {
-      Cancel();
-      throw;
-    }
+    core::ScopeGuard cancelOnFailure([this] { Cancel(); });
+    OnNewRecord(*this);
+    cancelOnFailure.dismiss();
   }
   modified_ = false;
   DataEvent(TDataSource::Event::DataSetChanged);
@@ -534,20 +532,17 @@ void TDataSet::Post() {
     }
   } else {
     Record* rec = NewRecord();
-    try {
-      rec->values = buffer_;
-      rec->old.assign(buffer_.size(), core::Variant::Null());
-      rec->id = nextId_++;
-      if (!CachedUpdates) {
-        ApplyRecord(TUpdateKind::ukInsert, rec->values, rec->old);
-        rec->old.clear();
-      } else {
-        rec->status = TUpdateStatus::usInserted;
-      }
-    } catch (...) {
-      FreeRecord(rec);
-      throw;
+    core::ScopeGuard freeOnFailure([&] { FreeRecord(rec); });
+    rec->values = buffer_;
+    rec->old.assign(buffer_.size(), core::Variant::Null());
+    rec->id = nextId_++;
+    if (!CachedUpdates) {
+      ApplyRecord(TUpdateKind::ukInsert, rec->values, rec->old);
+      rec->old.clear();
+    } else {
+      rec->status = TUpdateStatus::usInserted;
     }
+    freeOnFailure.dismiss();
     if (insertAt_ >= 0 && insertAt_ < static_cast<int>(view_.size())) {
       Record* before = view_[static_cast<size_t>(insertAt_)];
       records_.insert(std::find(records_.begin(), records_.end(), before), rec);
@@ -643,7 +638,7 @@ bool TDataSet::UpdatesPending() const {
 
 void TDataSet::ApplyUpdates() {
   CheckActive();
-  if (!CachedUpdates) Error("Not in cached update mode");
+  if (!CachedUpdates) InternalError("Not in cached update mode");
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Post();
   for (const auto& r : records_) {
     switch (r->status) {
@@ -740,15 +735,13 @@ bool TDataSet::Accepts(Record& r) {
   state_ = TDataSetState::dsFilter;
   probe_ = &r;
   bool accept = true;
-  try {
+  {
+    core::ScopeGuard restore([&] {
+      state_ = saved;
+      probe_ = savedProbe;
+    });
     OnFilterRecord(*this, accept);
-  } catch (...) {
-    state_ = saved;
-    probe_ = savedProbe;
-    throw;
   }
-  state_ = saved;
-  probe_ = savedProbe;
   return accept;
 }
 
@@ -845,7 +838,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<core::Vari
   CheckActive();
   CheckBrowseMode();
   std::vector<int> idx = KeyIndexes(keyFields);
-  if (idx.size() != keyValues.size()) Error("Locate: the number of key values does not match the key fields");
+  if (idx.size() != keyValues.size()) InternalError("Locate: the number of key values does not match the key fields");
   Fire(BeforeScroll);
   for (size_t i = 0; i < view_.size(); ++i) {
     if (MatchKeys(*view_[i], idx, keyValues, options)) {
@@ -862,7 +855,7 @@ core::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<c
   CheckActive();
   CheckBrowseMode();
   std::vector<int> idx = KeyIndexes(keyFields);
-  if (idx.size() != keyValues.size()) Error("Lookup: the number of key values does not match the key fields");
+  if (idx.size() != keyValues.size()) InternalError("Lookup: the number of key values does not match the key fields");
   int result = FieldByName(resultField).Index();
   for (Record* r : view_)
     if (MatchKeys(*r, idx, keyValues, 0)) return r->values[static_cast<size_t>(result)];

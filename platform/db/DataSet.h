@@ -33,6 +33,12 @@
 //
 // Pointers: a TDataSource and a TDataLink keep raw pointers to each other and
 // to the dataset; whichever is destroyed first detaches itself.
+//
+// Errors: what the data, the input or the database can cause is an
+// EDatabaseError prefixed with the dataset's Name; a use that only a fault of
+// the program can bring about (any operation on a closed dataset, a field
+// written outside edit or insert state, a key list of the wrong length) is a
+// core::EInternalError.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -260,6 +266,7 @@ public:
   core::Variant FieldOldData(int index) const;
   void SetFieldData(TField& field, const core::Variant& v);
   [[noreturn]] void Error(const std::string& message) const;  // EDatabaseError, Name-prefixed
+  [[noreturn]] void InternalError(const std::string& message) const;  // core::EInternalError, Name-prefixed
 
 protected:
   // Fetches the rows; columns describe the data fields.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Names.h"
@@ -82,7 +83,7 @@ TDatabase::~TDatabase() {
 }
 
 void TDatabase::SetDatabaseName(const std::string& name) {
-  if (Connected()) throw core::EDatabaseError("Cannot perform this operation on an open database");
+  if (Connected()) throw core::EInternalError("Cannot perform this operation on an open database");
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   databaseName_ = name;
@@ -105,13 +106,12 @@ void TDatabase::Open() {
   if (!c) throw core::EDatabaseError("Database '" + databaseName_ + "': the connection factory gave no connection");
   connection_ = std::move(c);
   if (AfterConnect) {
-    try {
-      AfterConnect(*this);
-    } catch (...) {
+    core::ScopeGuard disconnectOnFailure([this] {
       CloseDataSets();
       connection_.reset();
-      throw;
-    }
+    });
+    AfterConnect(*this);
+    disconnectOnFailure.dismiss();
   }
 }
 

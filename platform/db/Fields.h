@@ -6,8 +6,8 @@
 // the original's dynamic fields are (the dataset may reuse the objects'
 // storage, never what was set on them).
 // Readers of a Null field give "", 0, 0.0 or false; Value gives Null.
-// Writers need the dataset in edit or insert state ("Dataset not in edit or
-// insert mode" otherwise).
+// Writers need the dataset in edit or insert state (otherwise the internal
+// error "Dataset not in edit or insert mode").
 #pragma once
 #include <functional>
 #include <memory>

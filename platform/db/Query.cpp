@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 
 namespace db {
@@ -48,7 +49,7 @@ bool IsSingleRowDML(const std::string& text) {
 }
 
 TDatabase& ConnectedDatabase(const std::string& name) {
-  if (name.empty()) throw core::EDatabaseError("Database name missing");
+  if (name.empty()) throw core::EInternalError("Database name missing");
   TDatabase& db = DatabaseByName(name);
   if (!db.Connected()) db.Open();
   return db;
@@ -144,7 +145,7 @@ std::string TQuery::SQLText() const {
 }
 
 void TQuery::SetDataSource(TDataSource* ds) {
-  if (ds && ds->DataSet() == this) Error("Circular datalinks are not allowed");
+  if (ds && ds->DataSet() == this) InternalError("Circular datalinks are not allowed");
   masterLink_.SetDataSource(ds);
 }
 
@@ -162,7 +163,7 @@ bool TQuery::CanModify() const {
 }
 
 TDatabase& TQuery::ResolveDatabase() {
-  if (databaseName_.empty()) Error("Database name missing");
+  if (databaseName_.empty()) InternalError("Database name missing");
   const uint64_t gen = DatabaseRegistryGeneration();
   if (!resolved_ || resolvedGen_ != gen) {
     resolved_ = &DatabaseByName(databaseName_);
@@ -173,7 +174,7 @@ TDatabase& TQuery::ResolveDatabase() {
 }
 
 void TQuery::Prepare() {
-  if (SQL.Count() == 0) Error("No SQL statement available");
+  if (SQL.Count() == 0) InternalError("No SQL statement available");
   ResolveDatabase();
   prepared_ = true;
 }
@@ -204,7 +205,7 @@ std::vector<Bind>& TQuery::CurrentBinds() {
 
 StatementResult TQuery::InternalOpen() {
   params_.OwnerName = Name;
-  if (SQL.Count() == 0) Error("No SQL statement available");
+  if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();
   StatementResult r = Run(CurrentBinds());
   if (r.columns.empty()) {
@@ -224,7 +225,7 @@ void TQuery::InternalClose() {
 void TQuery::ExecSQL() {
   CheckInactive();
   params_.OwnerName = Name;
-  if (SQL.Count() == 0) Error("No SQL statement available");
+  if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();
   std::vector<Bind>& binds = CurrentBinds();
   StatementResult r = Run(binds);
@@ -238,14 +239,9 @@ void TQuery::RefreshParams() {
   TDataSource* src = masterLink_.DataSource();
   if (!src || !src->DataSet() || !src->DataSet()->Active()) return;
   DisableControls();
-  try {
-    Close();
-    Open();
-  } catch (...) {
-    EnableControls();
-    throw;
-  }
-  EnableControls();
+  core::ScopeGuard enableAgain([this] { EnableControls(); });
+  Close();
+  Open();
 }
 
 void TQuery::ApplyRecord(TUpdateKind kind, const std::vector<core::Variant>& values,
@@ -284,7 +280,7 @@ std::string TStoredProc::StatementText() const {
 }
 
 void TStoredProc::Prepare() {
-  if (StoredProcName.empty()) throw core::EDatabaseError("Stored procedure name missing");
+  if (StoredProcName.empty()) throw core::EInternalError("Stored procedure name missing");
   ConnectedDatabase(DatabaseName);
   prepared_ = true;
 }

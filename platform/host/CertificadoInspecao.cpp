@@ -2,27 +2,12 @@
 // captions and default texts that the print routines rely on.
 #include "platform/host/CertificadoInspecao.h"
 
-#include <type_traits>
-
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 
 namespace host {
 
 namespace {
-
-template <class T>
-T* Make(ui::TForm* form, const std::string& name, const std::string& text = "") {
-  T* c = ui::Create<T>(form);
-  c->Name = name;
-  c->SetParent(form);
-  if constexpr (std::is_base_of_v<ui::TCustomEdit, T>) {
-    if (!text.empty()) c->SetText(text);
-  } else {
-    if (!text.empty()) c->SetCaption(text);
-  }
-  return c;
-}
 
 std::unique_ptr<db::TQuery> MakeQuery(const std::string& name) {
   auto q = std::make_unique<db::TQuery>();
@@ -87,40 +72,45 @@ TF_CertificadoInspecao::TF_CertificadoInspecao(ui::TComponent* owner) : ui::TFor
   dsPedidos_->Name = "DS_Pedidos";
   DS_Pedidos = dsPedidos_.get();
 
-  DBGrid2 = Make<ui::TDBGrid>(this, "DBGrid2");
+  DBGrid2 = ui::Place<ui::TDBGrid>(*this, this, "DBGrid2");
   DBGrid2->MultiSelect = true;
   DBGrid2->SetDataSource(DS_Pedidos);
-  AdrockRadioGroup1 = Make<TcxRadioGroup>(this, "AdrockRadioGroup1");
+  AdrockRadioGroup1 = ui::Place<TcxRadioGroup>(*this, this, "AdrockRadioGroup1");
   TipoDocumento(AdrockRadioGroup1);
-  edSerie = Make<ui::TEdit>(this, "edSerie", "0");
-  edGrau1 = Make<ui::TEdit>(this, "edGrau1", "0");
-  edGrau2 = Make<ui::TEdit>(this, "edGrau2", "GRAUS");
-  edVias = Make<ui::TNumEdit>(this, "edVias");
+  edSerie = ui::Place<ui::TEdit>(*this, this, "edSerie");
+  edSerie->SetText("0");
+  edGrau1 = ui::Place<ui::TEdit>(*this, this, "edGrau1");
+  edGrau1->SetText("0");
+  edGrau2 = ui::Place<ui::TEdit>(*this, this, "edGrau2");
+  edGrau2->SetText("GRAUS");
+  edVias = ui::Place<ui::TNumEdit>(*this, this, "edVias");
   edVias->SetDecimals(0);
-  edCertificado = Make<ui::TNumEdit>(this, "edCertificado");
+  edCertificado = ui::Place<ui::TNumEdit>(*this, this, "edCertificado");
   edCertificado->SetDecimals(0);
-  edit_notas = Make<ui::TEdit>(this, "edit_notas");
-  edit_consignatario = Make<ui::TEdit>(this, "edit_consignatario");
-  edit_destino = Make<ui::TEdit>(this, "edit_destino");
-  edit_endereco = Make<ui::TEdit>(this, "edit_endereco");
-  edit_embarcador = Make<ui::TEdit>(this, "edit_embarcador");
-  edit_remetente = Make<ui::TEdit>(this, "edit_remetente");
-  edit_data_emissao = Make<TcxDateEdit>(this, "edit_data_emissao");
-  AdrockDateTimeEdit3 = Make<TcxTimeEdit>(this, "AdrockDateTimeEdit3");
-  CheckBox1 = Make<ui::TCheckBox>(this, "CheckBox1", "Imprime Data de Validade");
+  edit_notas = ui::Place<ui::TEdit>(*this, this, "edit_notas");
+  edit_consignatario = ui::Place<ui::TEdit>(*this, this, "edit_consignatario");
+  edit_destino = ui::Place<ui::TEdit>(*this, this, "edit_destino");
+  edit_endereco = ui::Place<ui::TEdit>(*this, this, "edit_endereco");
+  edit_embarcador = ui::Place<ui::TEdit>(*this, this, "edit_embarcador");
+  edit_remetente = ui::Place<ui::TEdit>(*this, this, "edit_remetente");
+  edit_data_emissao = ui::Place<TcxDateEdit>(*this, this, "edit_data_emissao");
+  AdrockDateTimeEdit3 = ui::Place<TcxTimeEdit>(*this, this, "AdrockDateTimeEdit3");
+  CheckBox1 = ui::Place<ui::TCheckBox>(*this, this, "CheckBox1");
+  CheckBox1->SetCaption("Imprime Data de Validade");
   CheckBox1->SetChecked(true);
-  CheckBox2 = Make<ui::TCheckBox>(this, "CheckBox2", "Com Desdobramento de Transferência");
-  edtPontoEmbarque = Make<ui::TEdit>(this, "edtPontoEmbarque");
-  edtMarca = Make<ui::TEdit>(this, "edtMarca");
-  edtEstabelecimentoOrigem = Make<ui::TEdit>(this, "edtEstabelecimentoOrigem");
-  edtRemetente = Make<ui::TEdit>(this, "edtRemetente");
-  edtEmbarcador = Make<ui::TEdit>(this, "edtEmbarcador");
-  EdtSIF = Make<ui::TEdit>(this, "EdtSIF");
-  DBMemo1 = Make<ui::TDBMemo>(this, "DBMemo1");
+  CheckBox2 = ui::Place<ui::TCheckBox>(*this, this, "CheckBox2");
+  CheckBox2->SetCaption("Com Desdobramento de Transferência");
+  edtPontoEmbarque = ui::Place<ui::TEdit>(*this, this, "edtPontoEmbarque");
+  edtMarca = ui::Place<ui::TEdit>(*this, this, "edtMarca");
+  edtEstabelecimentoOrigem = ui::Place<ui::TEdit>(*this, this, "edtEstabelecimentoOrigem");
+  edtRemetente = ui::Place<ui::TEdit>(*this, this, "edtRemetente");
+  edtEmbarcador = ui::Place<ui::TEdit>(*this, this, "edtEmbarcador");
+  EdtSIF = ui::Place<ui::TEdit>(*this, this, "EdtSIF");
+  DBMemo1 = ui::Place<ui::TDBMemo>(*this, this, "DBMemo1");
   DBMemo1->SetDataSource(DS_Pedidos);
   DBMemo1->SetDataField("OBSERVACAO_CERTIFICADO");
-  Memo1 = Make<ui::TMemo>(this, "Memo1");
-  edObsGeral = Make<ui::TEdit>(this, "edObsGeral");
+  Memo1 = ui::Place<ui::TMemo>(*this, this, "Memo1");
+  edObsGeral = ui::Place<ui::TEdit>(*this, this, "edObsGeral");
   edObsGeral->CharCase = ui::TEditCharCase::ecUpperCase;
 }
 
@@ -139,24 +129,30 @@ TF_CertificadoInspecaoAvulsa::TF_CertificadoInspecaoAvulsa(ui::TComponent* owner
   empresa_ = MakeQuery("Q_Empresa");
   Q_Certificado_Avulsa = avulsa_.get();
   Q_Empresa = empresa_.get();
-  AdrockRadioGroup1 = Make<TcxRadioGroup>(this, "AdrockRadioGroup1");
+  AdrockRadioGroup1 = ui::Place<TcxRadioGroup>(*this, this, "AdrockRadioGroup1");
   TipoDocumento(AdrockRadioGroup1);
-  Edit1 = Make<ui::TEdit>(this, "Edit1");
-  Edit2 = Make<ui::TEdit>(this, "Edit2");
-  Edit3 = Make<ui::TEdit>(this, "Edit3", "PLACA: ");
-  Edit4 = Make<ui::TEdit>(this, "Edit4");
-  Edit5 = Make<ui::TEdit>(this, "Edit5", "00:00:00");
-  Edit6 = Make<ui::TEdit>(this, "Edit6");
-  Edit7 = Make<ui::TEdit>(this, "Edit7", "03");
-  Edit8 = Make<ui::TEdit>(this, "Edit8");
-  Edit9 = Make<ui::TEdit>(this, "Edit9", "1");
-  Edit10 = Make<ui::TEdit>(this, "Edit10", "0");
-  Edit11 = Make<ui::TEdit>(this, "Edit11", "GRAUS");
-  Edit12 = Make<ui::TEdit>(this, "Edit12");
-  Edit13 = Make<ui::TEdit>(this, "Edit13");
-  Edit14 = Make<ui::TEdit>(this, "Edit14");
-  Edit15 = Make<ui::TEdit>(this, "Edit15");
-  Memo1 = Make<ui::TMemo>(this, "Memo1");
+  Edit1 = ui::Place<ui::TEdit>(*this, this, "Edit1");
+  Edit2 = ui::Place<ui::TEdit>(*this, this, "Edit2");
+  Edit3 = ui::Place<ui::TEdit>(*this, this, "Edit3");
+  Edit3->SetText("PLACA: ");
+  Edit4 = ui::Place<ui::TEdit>(*this, this, "Edit4");
+  Edit5 = ui::Place<ui::TEdit>(*this, this, "Edit5");
+  Edit5->SetText("00:00:00");
+  Edit6 = ui::Place<ui::TEdit>(*this, this, "Edit6");
+  Edit7 = ui::Place<ui::TEdit>(*this, this, "Edit7");
+  Edit7->SetText("03");
+  Edit8 = ui::Place<ui::TEdit>(*this, this, "Edit8");
+  Edit9 = ui::Place<ui::TEdit>(*this, this, "Edit9");
+  Edit9->SetText("1");
+  Edit10 = ui::Place<ui::TEdit>(*this, this, "Edit10");
+  Edit10->SetText("0");
+  Edit11 = ui::Place<ui::TEdit>(*this, this, "Edit11");
+  Edit11->SetText("GRAUS");
+  Edit12 = ui::Place<ui::TEdit>(*this, this, "Edit12");
+  Edit13 = ui::Place<ui::TEdit>(*this, this, "Edit13");
+  Edit14 = ui::Place<ui::TEdit>(*this, this, "Edit14");
+  Edit15 = ui::Place<ui::TEdit>(*this, this, "Edit15");
+  Memo1 = ui::Place<ui::TMemo>(*this, this, "Memo1");
 }
 
 TF_CertificadoInspecaoAvulsa::~TF_CertificadoInspecaoAvulsa() = default;

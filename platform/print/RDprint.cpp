@@ -101,11 +101,11 @@ void CupsLpSink::Send(const TRDprint& job, const std::string& bytes) {
 // --- the job --------------------------------------------------------------------
 
 void TRDprint::RequireOpen() const {
-  if (!open_) throw EPrintError("No print job is open");
+  if (!open_) throw core::EInternalError("No print job is open");
 }
 
 void TRDprint::Abrir() {
-  if (open_) throw EPrintError("Print job already open");
+  if (open_) throw core::EInternalError("Print job already open");
   writes_.clear();
   open_ = true;
   page_ = 1;

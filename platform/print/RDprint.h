@@ -110,10 +110,11 @@ public:
   // Runs after Novapagina has started page `Pagina`.
   std::function<void(ui::TObject* Sender, int Pagina)> OnNewPage;
 
-  // Raises EPrintError "Print job already open" when one is.
+  // Raises the internal error "Print job already open" when one is.
   void Abrir();
-  // Sends (or previews) the pages and ends the job. Raises EPrintError
-  // "No print job is open" when none is. The job ends also when the sink
+  // Sends (or previews) the pages and ends the job. Raises the internal
+  // error "No print job is open" when none is (so do ImpF and Novapagina:
+  // the caller opens and closes the job). The job ends also when the sink
   // fails; the pages stay readable until the next Abrir.
   void Fechar();
   // Ends the job without output.

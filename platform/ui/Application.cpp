@@ -51,7 +51,9 @@ void TApplication::HandleException(TObject* sender, const core::Exception& e) {
 
 void TApplication::ShowException(const core::Exception& e) {
   MessageRequest r;
-  r.Text = e.Message();
+  // A bug is reported as one, never as the user's mistake.
+  auto* internal = dynamic_cast<const core::EInternalError*>(&e);
+  r.Text = internal ? core::InternalErrorReport(*internal) : e.Message();
   r.Caption = Title;
   r.Kind = TMsgDlgType::mtError;
   r.Buttons = mbOK;

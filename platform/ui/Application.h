@@ -6,8 +6,8 @@
 // Dispatch(sender, handler) is how every user action reaches a handler: the
 // silent abort (core::EAbort) is swallowed, any other failure goes to
 // OnException, and without one the message is shown through the dialog
-// service as an error box. A failure inside OnException is shown the same
-// way.
+// service as an error box (an internal error as a bug report: see
+// core::EInternalError). A failure inside OnException is shown the same way.
 #pragma once
 #include <deque>
 #include <functional>
@@ -51,7 +51,8 @@ public:
   void Dispatch(TObject* sender, const std::function<void()>& handler);
   // Routes a failure as Dispatch does.
   void HandleException(TObject* sender, const core::Exception& e);
-  // The default report: an error box with the message.
+  // The default report: an error box with the message; for an internal
+  // error, core::InternalErrorReport.
   void ShowException(const core::Exception& e);
 
   // Runs posted actions (including those they post), then frees released

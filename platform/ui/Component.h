@@ -6,11 +6,13 @@
 // it is freed; a windowed parent frees its child controls. A component freed
 // on its own leaves its owner's and its parent's lists. Free() runs the
 // component's BeforeDestruction (a form's OnDestroy) before any destructor;
-// a plain delete skips it.
+// a plain delete skips it. A component made for one use is held by a
+// ui::Owned (platform/ui/Owned.h), which frees it however the scope ends.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -18,8 +20,9 @@
 namespace ui {
 
 using core::Exception;
-// Misuse of the model ("Cannot focus a disabled or invisible window").
-NF_EXCEPTION_CLASS(EInvalidOperation, Exception)
+// Misuse of the model by the program ("Cannot focus a disabled or invisible
+// window"): an internal error, never the user's doing.
+NF_EXCEPTION_CLASS(EInvalidOperation, core::EInternalError)
 NF_EXCEPTION_CLASS(EComponentError, Exception)
 
 class TComponent;
@@ -236,6 +239,19 @@ template <class T, class... A>
 T* Create(TComponent* owner, A&&... args) {
   T* c = new T(owner, std::forward<A>(args)...);
   c->AfterConstruction();
+  return c;
+}
+
+// Creates a component of a form that is being built, in the form's
+// constructor: owned by `owner` (which frees it), named, and, when it is a
+// control, placed on `parent` (nullptr: none). Its construction is completed
+// by the form's own AfterConstruction, as the form's other components are,
+// so Place does not complete it.
+template <class T>
+T* Place(TComponent& owner, TWinControl* parent, const std::string& name) {
+  T* c = new T(&owner);
+  c->Name = name;
+  if constexpr (std::is_base_of_v<TControl, T>) c->SetParent(parent);
   return c;
 }
 }  // namespace ui

@@ -1,6 +1,7 @@
 // Data-aware controls and the dataset grid adapter.
 #include "platform/ui/DataAware.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 
@@ -52,14 +53,10 @@ void TDBEdit::UpdateRecord() {
   userModified_ = false;
   if (f && link_.Editing()) {
     loading_ = true;
-    try {
-      f->SetAsString(Text());
-    } catch (...) {
-      loading_ = false;
-      userModified_ = true;  // the text stays for the user to correct
-      throw;
-    }
-    loading_ = false;
+    core::ScopeGuard keepText([this] { userModified_ = true; });  // the text stays for the user to correct
+    core::ScopeGuard doneLoading([this] { loading_ = false; });
+    f->SetAsString(Text());
+    keepText.dismiss();
   }
 }
 
@@ -278,17 +275,12 @@ auto TDataSetGridData::AtRecord(int record, F&& f) const {
   if (ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert)
     throw EComponentError("Cannot read another record while the dataset is being edited");
   ds.DisableControls();
-  try {
-    ds.SetRecNo(record + 1);
-    auto r = f(ds);
+  core::ScopeGuard restore([&] {
     if (cur >= 0) ds.SetRecNo(cur + 1);
     ds.EnableControls();
-    return r;
-  } catch (...) {
-    if (cur >= 0) ds.SetRecNo(cur + 1);
-    ds.EnableControls();
-    throw;
-  }
+  });
+  ds.SetRecNo(record + 1);
+  return f(ds);
 }
 
 core::Variant TDataSetGridData::Value(int record, const std::string& field) const {

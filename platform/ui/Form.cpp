@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
@@ -91,7 +92,11 @@ int TForm::ShowModal() {
   if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   modal_ = true;
   modalResult_ = mrNone;
-  try {
+  {
+    core::ScopeGuard endRun([this] {
+      modal_ = false;
+      SetVisible(false);
+    });
     SetVisible(true);
     Activate();
     for (;;) {
@@ -100,13 +105,7 @@ int TForm::ShowModal() {
         throw EInvalidOperation("The modal run of " + Name + " ended without a modal result");
       if (CloseModal()) break;
     }
-  } catch (...) {
-    modal_ = false;
-    SetVisible(false);
-    throw;
   }
-  modal_ = false;
-  SetVisible(false);
   return modalResult_;
 }
 

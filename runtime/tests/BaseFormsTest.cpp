@@ -15,10 +15,7 @@ class BaseForms : public testkit::UiTest {};
 
 template <class T>
 T* Add(TForm* f, const std::string& name) {
-  auto* c = new T(f);
-  c->Name = name;
-  c->SetParent(f);
-  return c;
+  return ui::Place<T>(*f, f, name);
 }
 
 // A descendant as the module writes them: fields of its own on the base.

@@ -7,6 +7,7 @@
 #include "host/EmulationRuntime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/print/RDprint.h"
 #include "platform/report/Report.h"
 #include "platform/report/tests/PdfProbe.h"
 #include "runtime/Erro.h"
@@ -151,6 +152,26 @@ TEST_F(ErroTest, AccountingFailureListsTheInconsistenciesThenEmptiesTheTable) {
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado;
   EXPECT_LT(t.find("NF 9"), t.find("NF 10"));
   EXPECT_EQ(std::count(t.begin(), t.end(), 'x'), 300);
+}
+
+TEST_F(ErroTest, AnInternalErrorIsShownAsABugNotAsTheUsersMistake) {
+  const std::string relato =
+      "Ocorreu um erro interno do programa. Ele não foi causado pelo que foi digitado ou escolhido; "
+      "informe o suporte, com as informações técnicas abaixo.\r\nNo print job is open\r\n";
+  host->Expect("F_Erro", [&](ui::TForm& f) {
+    EXPECT_EQ(static_cast<TF_Erro&>(f).Memo1->Text(), relato);
+    EXPECT_TRUE(UiDriver::ClickMenu(f, "Copiarinformaestcnicas1"));
+    return ui::mrOk;
+  });
+  ui::Application()->Dispatch(nullptr, [] {
+    print::TRDprint impressora(nullptr);
+    impressora.Imp(1, 1, "x");  // written with no job open: a fault of the program
+  });
+  EXPECT_EQ(F_Erro->sMensagemTecnica, "Erro interno do programa: No print job is open");
+  EXPECT_EQ(ui::Application()->ClipboardText, "****** Mensagem Exibida ******\r\n" + relato +
+                                                  "\r\n****** Mensagem Técnica ******\r\n"
+                                                  "Erro interno do programa: No print job is open\r\n");
+  EXPECT_TRUE(fx->LoggedSql().empty());  // no wording of the error package applies to a bug
 }
 
 }  // namespace

@@ -180,8 +180,9 @@ TEST_F(DataSetTest, ReadOnlyQueryRefusesEditing) {
   try {
     q.FieldByName("NOME").SetAsString("x");
     FAIL();
-  } catch (const core::EDatabaseError& e) {
-    EXPECT_STREQ(e.what(), "Q_Clientes: Dataset not in edit or insert mode");
+  } catch (const core::EInternalError& e) {
+    // only the program writes a field outside edit mode: a bug, not the user's doing
+    EXPECT_STREQ(e.what(), "Erro interno do programa: Q_Clientes: Dataset not in edit or insert mode");
   }
 }
 

@@ -94,17 +94,20 @@ TEST(RDprint, TheCallerOpensAndClosesTheJob) {
     std::function<void()> act;
     const char* message;
   };
+  // A job used wrongly is a fault of the caller, reported as an internal error.
   const Case cases[] = {
-      {[&] { p.ImpF(1, 1, "x", normal); }, "No print job is open"},
-      {[&] { p.Novapagina(); }, "No print job is open"},
-      {[&] { p.Fechar(); }, "No print job is open"},
-      {[&] { p.Abrir(); p.Abrir(); }, "Print job already open"},
+      {[&] { p.ImpF(1, 1, "x", normal); }, "Erro interno do programa: No print job is open"},
+      {[&] { p.Novapagina(); }, "Erro interno do programa: No print job is open"},
+      {[&] { p.Fechar(); }, "Erro interno do programa: No print job is open"},
+      {[&] { p.Abrir(); p.Abrir(); }, "Erro interno do programa: Print job already open"},
       {[&] { p.ImpF(0, 3, "x", normal); }, "Invalid print position: row 0, column 3"},
   };
   for (const Case& c : cases) {
     try {
       c.act();
       ADD_FAILURE() << "no error for " << c.message;
+    } catch (const core::EInternalError& e) {
+      EXPECT_EQ(c.message, e.Message());
     } catch (const EPrintError& e) {
       EXPECT_EQ(c.message, e.Message());
     }

@@ -3,7 +3,6 @@
 
 #include <sstream>
 
-#include "host/ConsoleUi.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
@@ -26,10 +25,7 @@ protected:
   }
   template <class T>
   T* Add(const std::string& name, TWinControl* parent = nullptr) {
-    auto* c = new T(form);
-    c->Name = name;
-    c->SetParent(parent ? parent : form);
-    return c;
+    return Place<T>(*form, parent ? parent : form, name);
   }
   TForm* form = nullptr;
 };
@@ -360,35 +356,6 @@ TEST_F(DataAware, GridReadsTheDatasetAsDisplayedWithoutMovingIt) {
   }
   EXPECT_EQ("Bruno", grid->CellText(1, 1));  // the current record is read from the edit
   ds.Cancel();
-}
-
-TEST_F(Controls, ConsoleUiPrintsBoxesAndFormsAndAnswersFromPresetsOrDefaults) {
-  std::ostringstream out;
-  auto dialogs = std::make_shared<nfhost::ConsoleDialogService>(out);
-  auto host = std::make_shared<nfhost::ConsoleModalHost>(out);
-  dialogs->Preset("Deseja excluir registro?", mrNo);
-  host->Preset("F_Teste", mrOk);
-  SetDialogService(dialogs);
-  SetModalHost(host);
-  auto* b = Add<TButton>("B_OK");
-  b->SetCaption("&OK");
-  form->SetCaption("Teste");
-  EXPECT_EQ(mrNo, MessageDlg("Deseja excluir registro?", TMsgDlgType::mtConfirmation, mbYesNo));
-  EXPECT_EQ(mrYes, MessageDlg("Continuar?", TMsgDlgType::mtConfirmation, mbYesNo));
-  EXPECT_EQ(mrOk, form->ShowModal());
-  TOpenDialog od(nullptr);
-  od.Title = "Arquivo";
-  EXPECT_FALSE(od.Execute());
-  EXPECT_EQ(
-      "[Confirmation] Deseja excluir registro? (Yes,No) -> 7\n"
-      "[Confirmation] Continuar? (Yes,No) -> 6\n"
-      "[Form] F_Teste \"Teste\"\n"
-      "  B_OK (TButton) \"&OK\"\n"
-      "  -> modal result 1\n"
-      "[File dialog] Arquivo -> cancelled\n",
-      out.str());
-  SetDialogService(this->dialogs);
-  SetModalHost(this->host);
 }
 
 }  // namespace

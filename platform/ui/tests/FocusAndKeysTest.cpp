@@ -18,10 +18,7 @@ class UiKeys : public testkit::UiTest {};
 
 template <class T>
 T* Add(TForm* f, TWinControl* parent, const std::string& name) {
-  auto* c = new T(f);
-  c->Name = name;
-  c->SetParent(parent);
-  return c;
+  return Place<T>(*f, parent, name);
 }
 
 // Panel (A, B) then C; B hidden in some cases; a disabled D; a label.
@@ -85,7 +82,7 @@ TEST_F(UiKeys, FocusOnAHiddenOrDisabledControlIsRefused) {
     l.d->SetFocus();
     FAIL();
   } catch (const EInvalidOperation& e) {
-    EXPECT_EQ("Cannot focus a disabled or invisible window", e.Message());
+    EXPECT_EQ("Erro interno do programa: Cannot focus a disabled or invisible window", e.Message());
   }
   EXPECT_EQ(l.a, f->ActiveControl());
 }

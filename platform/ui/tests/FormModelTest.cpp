@@ -128,7 +128,7 @@ TEST_F(UiModel, ShowModalOfAVisibleFormIsRefused) {
     f->ShowModal();
     FAIL() << "no error";
   } catch (const EInvalidOperation& e) {
-    EXPECT_EQ("Cannot make a visible window modal", e.Message());
+    EXPECT_EQ("Erro interno do programa: Cannot make a visible window modal", e.Message());
   }
 }
 

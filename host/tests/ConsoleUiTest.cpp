@@ -1,0 +1,122 @@
+// nfhost's console boxes and forms: answered beforehand, at a terminal, or
+// not at all.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "host/ConsoleUi.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "testkit/Raised.h"
+#include "testkit/ScriptedUi.h"
+
+using namespace ui;
+
+namespace {
+
+class ConsoleUi : public testkit::UiTest {
+protected:
+  void SetUp() override {
+    testkit::UiTest::SetUp();
+    form = Create<TForm>(Application());
+    form->Name = "F_Teste";
+    form->SetCaption("Teste");
+    ok = Place<TButton>(*form, form, "B_OK");
+    ok->SetCaption("&OK");
+    ok->ModalResult = mrOk;
+    contar = Place<TButton>(*form, form, "B_Contar");
+    contar->SetCaption("&Contar");
+    contar->OnClick = [this](TObject*) { ++cliques; };
+    auto* off = Place<TButton>(*form, form, "B_Desligado");
+    off->SetCaption("Desligado");
+    off->SetEnabled(false);
+  }
+  void TearDown() override {
+    SetDialogService(dialogs);
+    SetModalHost(host);
+    form->Free();
+    testkit::UiTest::TearDown();
+  }
+  void Console(std::istream* terminal) {
+    SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(out, answers, terminal));
+    SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(out, answers, terminal));
+  }
+  nfhost::ConsoleAnswers answers;
+  std::ostringstream out;
+  TForm* form = nullptr;
+  TButton* ok = nullptr;
+  TButton* contar = nullptr;
+  int cliques = 0;
+};
+
+TEST_F(ConsoleUi, GivenAnswersNameButtonsByCaptionInEitherLanguage) {
+  answers.Add("Deseja excluir registro?=não");
+  answers.Add("Continuar? a=b=Yes");  // the last "=" separates
+  answers.Add("F_Teste=ok");
+  Console(nullptr);
+  EXPECT_EQ(mrNo, MessageDlg("Deseja excluir registro?", TMsgDlgType::mtConfirmation, mbYesNo));
+  EXPECT_EQ(mrYes, MessageDlg("Continuar? a=b", TMsgDlgType::mtConfirmation, mbYesNo));
+  EXPECT_EQ(mrOk, form->ShowModal());
+  TOpenDialog od(nullptr);
+  od.Title = "Arquivo";
+  EXPECT_FALSE(od.Execute());
+  EXPECT_EQ(out.str(),
+            "[Confirmation] Deseja excluir registro? (Yes, No) -> No\n"
+            "[Confirmation] Continuar? a=b (Yes, No) -> Yes\n"
+            "[Form] F_Teste \"Teste\"\n"
+            "  B_OK (TButton) \"&OK\"\n"
+            "  B_Contar (TButton) \"&Contar\"\n"
+            "  B_Desligado (TButton) \"Desligado\" [disabled]\n"
+            "  -> click \"&OK\"\n"
+            "  -> modal result 1\n"
+            "[File dialog] Arquivo -> cancelled\n");
+}
+
+TEST_F(ConsoleUi, WithoutATerminalABoxWithoutAnAnswerFailsAndAFormIsClosed) {
+  Console(nullptr);
+  EXPECT_EQ(testkit::Raised<core::Exception>(
+                [] { MessageDlg("Gravar alterações?", TMsgDlgType::mtConfirmation, mbYesNoCancel); }),
+            "No answer to the message box \"Gravar alterações?\" (buttons: Yes, No, Cancel): answer it at a "
+            "terminal or give --answer \"Gravar alterações?=BUTTON\"");
+  EXPECT_EQ(mrCancel, form->ShowModal());
+  answers.Add("Gravar alterações?=Talvez");
+  answers.Add("F_Teste=Desligado");
+  EXPECT_EQ(testkit::Raised<core::Exception>(
+                [] { MessageDlg("Gravar alterações?", TMsgDlgType::mtConfirmation, mbYesNoCancel); }),
+            "The answer \"Talvez\" to the message box \"Gravar alterações?\" is none of its buttons: Yes, No, Cancel");
+  EXPECT_EQ(testkit::Raised<core::Exception>([this] { form->ShowModal(); }),
+            "The answer \"Desligado\" to the form F_Teste is none of its buttons: OK, Contar");
+  EXPECT_EQ(testkit::Raised<core::Exception>([this] { answers.Add("sem sinal de igual"); }),
+            "An answer is written TEXT=BUTTON: \"sem sinal de igual\"");
+}
+
+TEST_F(ConsoleUi, AtATerminalThePersonAnswersBoxesAndClicksButtonsUntilTheFormEnds) {
+  std::istringstream terminal("Talvez\ncancelar\ncontar\nnada\n&Contar\nOK\n");
+  Console(&terminal);
+  EXPECT_EQ(mrCancel, MessageDlg("Gravar alterações?", TMsgDlgType::mtConfirmation, mbYesNoCancel));
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(cliques, 2);
+  EXPECT_EQ(out.str(),
+            "[Confirmation] Gravar alterações? (Yes, No, Cancel)\n"
+            "Button (Yes, No, Cancel): \"Talvez\" is not a button of this box.\n"
+            "Button (Yes, No, Cancel):  -> Cancel\n"
+            "[Form] F_Teste \"Teste\"\n"
+            "  B_OK (TButton) \"&OK\"\n"
+            "  B_Contar (TButton) \"&Contar\"\n"
+            "  B_Desligado (TButton) \"Desligado\" [disabled]\n"
+            "Click (OK, Contar; Enter closes): "
+            "Click (OK, Contar; Enter closes): \"nada\" is not a button of this form.\n"
+            "Click (OK, Contar; Enter closes): "
+            "Click (OK, Contar; Enter closes): "
+            "  -> modal result 1\n");
+  // Enter, or the end of the input, closes the form; a box then has no answer.
+  std::istringstream fim("\n");
+  Console(&fim);
+  EXPECT_EQ(mrCancel, form->ShowModal());
+  EXPECT_EQ(testkit::Raised<core::Exception>([] { MessageDlg("Sair?", TMsgDlgType::mtConfirmation, mbYesNo); }),
+            "No answer to the message box \"Sair?\": the input ended");
+}
+
+}  // namespace
