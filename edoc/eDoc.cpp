@@ -5,6 +5,7 @@
 #include "edoc/ManagerEDoc.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/eDocSql.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -16,18 +17,16 @@ TF_eDoc* F_eDoc = nullptr;
 
 namespace {
 
+// A placed control with its caption.
 template <class T>
-T* Poe(ui::TForm& form, ui::TWinControl* parent, const std::string& name, const std::string& caption = "") {
-  auto* c = ui::Create<T>(&form);
-  c->Name = name;
-  if (parent) c->SetParent(parent);
-  if (!caption.empty()) c->SetCaption(caption);
+T* ComLegenda(T* c, const std::string& caption) {
+  c->SetCaption(caption);
   return c;
 }
 
 ui::TDBText* Campo(ui::TForm& form, ui::TWinControl* parent, db::TDataSource& ds, const std::string& name,
                    const std::string& field) {
-  auto* t = Poe<ui::TDBText>(form, parent, name);
+  auto* t = ui::Place<ui::TDBText>(form, parent, name);
   t->SetDataSource(&ds);
   t->SetDataField(field);
   return t;
@@ -159,10 +158,9 @@ TF_eDoc::~TF_eDoc() {
 void TF_eDoc::CriaGrade(ui::TTabSheet* pagina, db::TDataSource& fonte, const std::string& grade,
                         const std::string& visao, ui::TcxGrid*& g, ui::TcxGridDBTableView*& v,
                         const std::string& colunaNumero) {
-  g = Poe<ui::TcxGrid>(*this, pagina, grade);
+  g = ui::Place<ui::TcxGrid>(*this, pagina, grade);
   g->Align = ui::TAlign::alClient;
-  v = ui::Create<ui::TcxGridDBTableView>(this);
-  v->Name = visao;
+  v = ui::Place<ui::TcxGridDBTableView>(*this, nullptr, visao);
   v->SetDataSource(&fonte);
   g->ActiveView = v;
   auto* sel = v->CreateColumn(visao + "SEL", "SEL", "");
@@ -178,12 +176,12 @@ void TF_eDoc::CriaComponentes() {
   Height = 605;
 
   // Pages.
-  PageControl1 = Poe<ui::TPageControl>(*this, this, "PageControl1");
+  PageControl1 = ui::Place<ui::TPageControl>(*this, this, "PageControl1");
   PageControl1->Top = 40;
   PageControl1->Height = 250;
   PageControl1->Align = ui::TAlign::alTop;
   auto pagina = [this](const std::string& name, const std::string& caption) {
-    auto* t = Poe<ui::TTabSheet>(*this, nullptr, name, caption);
+    auto* t = ComLegenda(ui::Place<ui::TTabSheet>(*this, nullptr, name), caption);
     t->SetPageControl(PageControl1);
     t->SetParent(PageControl1);
     return t;
@@ -209,13 +207,12 @@ void TF_eDoc::CriaComponentes() {
   DBTextModo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextModo", "MODO");
   DBTextProtocolo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextProtocolo", "PROTOCOLO");
   DBTextCriacao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextCriacao", "USUARIO_CRIACAO");
-  GroupCancelamento = Poe<ui::TGroupBox>(*this, TabSheetNFe, "GroupCancelamento", "Cancelamento");
+  GroupCancelamento = ComLegenda(ui::Place<ui::TGroupBox>(*this, TabSheetNFe, "GroupCancelamento"), "Cancelamento");
   DBTextProtocoloCancelamento =
       Campo(*this, GroupCancelamento, DS_NFe, "DBTextProtocoloCancelamento", "PROTOCOLO_CANCELAMENTO");
   DBTextUsuarioCancelamento =
       Campo(*this, GroupCancelamento, DS_NFe, "DBTextUsuarioCancelamento", "USUARIO_CANCELAMENTO");
-  PopupMenuChave = ui::Create<ui::TPopupMenu>(this);
-  PopupMenuChave->Name = "PopupMenuChave";
+  PopupMenuChave = ui::Place<ui::TPopupMenu>(*this, nullptr, "PopupMenuChave");
   CopiarChaveAcesso1 = PopupMenuChave->AddItem("CopiarChaveAcesso1", "Copiar Chave Acesso");
   DBTextChaveAcesso->PopupMenu = PopupMenuChave;
 
@@ -242,19 +239,19 @@ void TF_eDoc::CriaComponentes() {
   CriaGrade(TabSheetMDFe, DS_MDFe, "cxGridMDFe", "cxGridDBTVMDFe", cxGridMDFe, cxGridDBTVMDFe, "NUMERO_MDFE");
 
   // Selection buttons.
-  Panel4 = Poe<ui::TPanel>(*this, this, "Panel4");
-  b_SelecionarTodos = Poe<ui::TSpeedButton>(*this, Panel4, "b_SelecionarTodos", "Selecionar Todos");
-  b_DesmarcarTodos = Poe<ui::TSpeedButton>(*this, Panel4, "b_DesmarcarTodos", "Desmarcar Todos");
-  b_InverterSelecao = Poe<ui::TSpeedButton>(*this, Panel4, "b_InverterSelecao", "Inverter Seleção");
+  Panel4 = ui::Place<ui::TPanel>(*this, this, "Panel4");
+  b_SelecionarTodos = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Panel4, "b_SelecionarTodos"), "Selecionar Todos");
+  b_DesmarcarTodos = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Panel4, "b_DesmarcarTodos"), "Desmarcar Todos");
+  b_InverterSelecao = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Panel4, "b_InverterSelecao"), "Inverter Seleção");
 
   // Operations.
-  Panel1 = Poe<ui::TPanel>(*this, this, "Panel1");
+  Panel1 = ui::Place<ui::TPanel>(*this, this, "Panel1");
   Panel1->Height = 90;
-  lblOperacoes = Poe<ui::TLabel>(*this, Panel1, "lblOperacoes", "Operações");
-  lblExtras = Poe<ui::TLabel>(*this, Panel1, "lblExtras", "Extras");
-  lblImpressao = Poe<ui::TLabel>(*this, Panel1, "lblImpressao", "DANFE");
+  lblOperacoes = ComLegenda(ui::Place<ui::TLabel>(*this, Panel1, "lblOperacoes"), "Operações");
+  lblExtras = ComLegenda(ui::Place<ui::TLabel>(*this, Panel1, "lblExtras"), "Extras");
+  lblImpressao = ComLegenda(ui::Place<ui::TLabel>(*this, Panel1, "lblImpressao"), "DANFE");
   auto botao = [this](const std::string& name, const std::string& caption) {
-    return Poe<ui::TSpeedButton>(*this, Panel1, name, caption);
+    return ComLegenda(ui::Place<ui::TSpeedButton>(*this, Panel1, name), caption);
   };
   btnEnvia = botao("btnEnvia", "Envia");
   btnResolve = botao("btnResolve", "Resolve");
@@ -280,60 +277,58 @@ void TF_eDoc::CriaComponentes() {
   btnExportaRomaneioExcel = botao("btnExportaRomaneioExcel", "Exportar para Excel");
 
   // Certificate expiry.
-  pnlVerificaCertificado = Poe<ui::TPanel>(*this, this, "pnlVerificaCertificado");
-  lblInfoCertificado = Poe<ui::TLabel>(*this, pnlVerificaCertificado, "lblInfoCertificado");
-  lblInfoDataCertificado = Poe<ui::TLabel>(*this, pnlVerificaCertificado, "lblInfoDataCertificado");
+  pnlVerificaCertificado = ui::Place<ui::TPanel>(*this, this, "pnlVerificaCertificado");
+  lblInfoCertificado = ui::Place<ui::TLabel>(*this, pnlVerificaCertificado, "lblInfoCertificado");
+  lblInfoDataCertificado = ui::Place<ui::TLabel>(*this, pnlVerificaCertificado, "lblInfoDataCertificado");
 
   // Pre-printed forms and the printer preference.
-  Pnl_Impressao = Poe<ui::TPanel>(*this, this, "Pnl_Impressao");
+  Pnl_Impressao = ui::Place<ui::TPanel>(*this, this, "Pnl_Impressao");
   Pnl_Impressao->SetVisible(false);
-  btnImprimeNota = Poe<ui::TSpeedButton>(*this, Pnl_Impressao, "btnImprimeNota", "Imprime Nota");
-  BtnCancelaFormulario = Poe<ui::TSpeedButton>(*this, Pnl_Impressao, "BtnCancelaFormulario", "Cancela Formulário");
-  CheckUtilizaImpressaoEdoc = Poe<ui::TCheckBox>(*this, Panel1, "CheckUtilizaImpressaoEdoc", "Utilizar Gerenciador eDoc");
-  ComboBoxImpressoras = Poe<ui::TComboBox>(*this, Panel1, "ComboBoxImpressoras");
+  btnImprimeNota = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Pnl_Impressao, "btnImprimeNota"), "Imprime Nota");
+  BtnCancelaFormulario = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Pnl_Impressao, "BtnCancelaFormulario"), "Cancela Formulário");
+  CheckUtilizaImpressaoEdoc = ComLegenda(ui::Place<ui::TCheckBox>(*this, Panel1, "CheckUtilizaImpressaoEdoc"), "Utilizar Gerenciador eDoc");
+  ComboBoxImpressoras = ui::Place<ui::TComboBox>(*this, Panel1, "ComboBoxImpressoras");
   ComboBoxImpressoras->Style = ui::TComboBoxStyle::csDropDownList;
   ComboBoxImpressoras->Items.Add("Impressora Padrão eDoc");
 
   // The document manager's state, or the communication failure.
-  pnlGerenciador = Poe<ui::TPanel>(*this, this, "pnlGerenciador");
-  GroupBoxEdoc = Poe<ui::TGroupBox>(*this, pnlGerenciador, "GroupBoxEdoc", "Gerenciador e-Doc");
-  lblAmbiente = Poe<ui::TLabel>(*this, GroupBoxEdoc, "lblAmbiente");
-  lblScan = Poe<ui::TLabel>(*this, GroupBoxEdoc, "lblScan");
-  lblSefaz = Poe<ui::TLabel>(*this, GroupBoxEdoc, "lblSefaz");
-  comboModo = Poe<ui::TComboBox>(*this, GroupBoxEdoc, "comboModo");
+  pnlGerenciador = ui::Place<ui::TPanel>(*this, this, "pnlGerenciador");
+  GroupBoxEdoc = ComLegenda(ui::Place<ui::TGroupBox>(*this, pnlGerenciador, "GroupBoxEdoc"), "Gerenciador e-Doc");
+  lblAmbiente = ui::Place<ui::TLabel>(*this, GroupBoxEdoc, "lblAmbiente");
+  lblScan = ui::Place<ui::TLabel>(*this, GroupBoxEdoc, "lblScan");
+  lblSefaz = ui::Place<ui::TLabel>(*this, GroupBoxEdoc, "lblSefaz");
+  comboModo = ui::Place<ui::TComboBox>(*this, GroupBoxEdoc, "comboModo");
   comboModo->Style = ui::TComboBoxStyle::csDropDownList;
-  btnAtualizaStatus = Poe<ui::TSpeedButton>(*this, GroupBoxEdoc, "btnAtualizaStatus", "Atualiza");
+  btnAtualizaStatus = ComLegenda(ui::Place<ui::TSpeedButton>(*this, GroupBoxEdoc, "btnAtualizaStatus"), "Atualiza");
   btnAtualizaStatus->Hint = "Consulta e Atualiza Status Serviço";
   GroupBoxMotivoContingencia =
-      Poe<ui::TGroupBox>(*this, GroupBoxEdoc, "GroupBoxMotivoContingencia", "Motivo Contingência");
+      ComLegenda(ui::Place<ui::TGroupBox>(*this, GroupBoxEdoc, "GroupBoxMotivoContingencia"), "Motivo Contingência");
   GroupBoxMotivoContingencia->SetVisible(false);
-  ComboBoxMotivoContingencia = Poe<ui::TComboBox>(*this, GroupBoxMotivoContingencia, "ComboBoxMotivoContingencia");
-  pnlStatusComunicacaoManager = Poe<ui::TPanel>(*this, pnlGerenciador, "pnlStatusComunicacaoManager");
+  ComboBoxMotivoContingencia = ui::Place<ui::TComboBox>(*this, GroupBoxMotivoContingencia, "ComboBoxMotivoContingencia");
+  pnlStatusComunicacaoManager = ui::Place<ui::TPanel>(*this, pnlGerenciador, "pnlStatusComunicacaoManager");
   pnlStatusComunicacaoManager->Align = ui::TAlign::alClient;
   pnlStatusComunicacaoManager->SetVisible(false);
   MemoMensagemFalhaComunicacao =
-      Poe<ui::TMemo>(*this, pnlStatusComunicacaoManager, "MemoMensagemFalhaComunicacao");
+      ui::Place<ui::TMemo>(*this, pnlStatusComunicacaoManager, "MemoMensagemFalhaComunicacao");
   MemoMensagemFalhaComunicacao->ReadOnly = true;
   MemoMensagemFalhaComunicacao->ScrollBars = ui::TScrollStyle::ssVertical;
   MemoMensagemFalhaComunicacao->Color = ui::clBtnFace;
 
   // Progress.
-  GroupBoxProgresso = Poe<ui::TGroupBox>(*this, this, "GroupBoxProgresso", "Progresso");
-  RichProgresso = Poe<ui::TRichEdit>(*this, GroupBoxProgresso, "RichProgresso");
+  GroupBoxProgresso = ComLegenda(ui::Place<ui::TGroupBox>(*this, this, "GroupBoxProgresso"), "Progresso");
+  RichProgresso = ui::Place<ui::TRichEdit>(*this, GroupBoxProgresso, "RichProgresso");
   RichProgresso->Align = ui::TAlign::alClient;
 
   // EPEC alert.
-  pnlAlerta = Poe<ui::TPanel>(*this, this, "pnlAlerta");
-  btnContingencia = Poe<ui::TSpeedButton>(*this, pnlAlerta, "btnContingencia");
+  pnlAlerta = ui::Place<ui::TPanel>(*this, this, "pnlAlerta");
+  btnContingencia = ui::Place<ui::TSpeedButton>(*this, pnlAlerta, "btnContingencia");
   btnContingencia->Hint = "Visualizar e Transmitir Documentos EPEC não Autorizados";
-  lblTextoDocumentosPendentes = Poe<ui::TLabel>(*this, pnlAlerta, "lblTextoDocumentosPendentes");
+  lblTextoDocumentosPendentes = ui::Place<ui::TLabel>(*this, pnlAlerta, "lblTextoDocumentosPendentes");
 
-  TimerAtualizaStatus = ui::Create<ui::TTimer>(this);
-  TimerAtualizaStatus->Name = "TimerAtualizaStatus";
+  TimerAtualizaStatus = ui::Place<ui::TTimer>(*this, nullptr, "TimerAtualizaStatus");
   TimerAtualizaStatus->SetEnabled(false);
   TimerAtualizaStatus->SetInterval(180000);
-  TimerStandBy = ui::Create<ui::TTimer>(this);
-  TimerStandBy->Name = "TimerStandBy";
+  TimerStandBy = ui::Place<ui::TTimer>(*this, nullptr, "TimerStandBy");
   TimerStandBy->SetEnabled(false);
   TimerStandBy->SetInterval(60000);
 }
@@ -447,13 +442,8 @@ void TF_eDoc::abrirParametrosVendas() {
 
 void TF_eDoc::AtivaPagina(ui::TTabSheet* pagina) {
   guardaPagina_ = true;
-  try {
-    PageControl1->SetActivePage(pagina);
-  } catch (...) {
-    guardaPagina_ = false;
-    throw;
-  }
-  guardaPagina_ = false;
+  core::ScopeGuard volta([this] { guardaPagina_ = false; });
+  PageControl1->SetActivePage(pagina);
 }
 
 void TF_eDoc::MostraSomente(ui::TTabSheet* pagina) {
@@ -622,15 +612,7 @@ void TF_eDoc::gerenciarOrdemCompra(int32_t id_ordem_compra) {
 }
 
 void TF_eDoc::gerenciarRomaneio() {
-  struct LimpaLista {
-    ~LimpaLista() {
-      try {
-        LimpaClausulaIn(14);
-      } catch (...) {
-        // the list stays for the next caller to clear
-      }
-    }
-  } limpa;
+  core::ScopeGuard limpa([] { LimpaClausulaIn(14); });
   MostraSomente(TabSheetRomaneio);
   btnExportaRomaneioExcel->SetVisible(true);
   btnComprovante->SetVisible(true);

@@ -2,6 +2,7 @@
 // through one of the document manager's printers, and which; read when the
 // form shows, written (and committed) when it closes.
 #include "edoc/eDoc.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/Database.h"
 #include "runtime/Library.h"
@@ -88,13 +89,10 @@ void TF_eDoc::Q_UsuarioPreferenciasAfterInsert(db::TDataSet& DataSet) {
 void TF_eDoc::Q_UsuarioPreferenciasAfterPost(db::TDataSet& DataSet) {
   db::TDatabase& banco = db::DatabaseByName(kDataBase);
   if (!banco.InTransaction()) banco.StartTransaction();
-  try {
-    DataSet.ApplyUpdates();
-    banco.Commit();
-  } catch (...) {
-    banco.Rollback();
-    throw;
-  }
+  core::ScopeGuard desfaz([&banco] { banco.Rollback(); });
+  DataSet.ApplyUpdates();
+  banco.Commit();
+  desfaz.dismiss();
   DataSet.CommitUpdates();
 }
 

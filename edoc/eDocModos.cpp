@@ -3,6 +3,7 @@
 // manager form's side of the EPEC contingency control.
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -371,31 +372,26 @@ void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& forma) {
   const TParametrosEDoc& p = ParametrosEmpresa();
   if (forma.codigo != 1 || p.ativa_controle_epec != 1) return;
   int64_t qtd = 0;
-  auto mostra = [&] {
-    lblTextoDocumentosPendentes->SetCaption(
-        "Documentos em Contingência não Autorizados: " + std::to_string(qtd) + " (Transmitir)");
+  // The indicator follows the count, also when counting fails (as none).
+  core::ScopeGuard mostra([&] {
+    lblTextoDocumentosPendentes->SetCaption("Documentos em Contingência não Autorizados: " + std::to_string(qtd) +
+                                            " (Transmitir)");
     pnlAlerta->SetVisible(qtd > 0);
     pnlAlerta->SetEnabled(qtd > 0);
-  };
-  try {
-    db::TQuery q;
-    q.Name = "Q_ContingenciaEPEC";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.Add("select count(1) qtd");
-    q.SQL.Add("  from korva_nfe.nota_fiscal nf");
-    q.SQL.Add(" where substr(nf.chave_acesso,21,2) = '55'");
-    q.SQL.Add("   and nf.chave_acesso is not null");
-    q.SQL.Add("   and nf.situacao      = 'P'");
-    q.SQL.Add("   and nf.forma_emissao = '4'");
-    q.SQL.Add("   and nf.codigo_empresa = :codigo_empresa");
-    q.ParamByName("codigo_empresa").SetValue(p.codigo_empresa);
-    q.Open();
-    qtd = q.FieldByName("qtd").AsInteger();
-  } catch (...) {
-    mostra();
-    throw;
-  }
-  mostra();
+  });
+  db::TQuery q;
+  q.Name = "Q_ContingenciaEPEC";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.Add("select count(1) qtd");
+  q.SQL.Add("  from korva_nfe.nota_fiscal nf");
+  q.SQL.Add(" where substr(nf.chave_acesso,21,2) = '55'");
+  q.SQL.Add("   and nf.chave_acesso is not null");
+  q.SQL.Add("   and nf.situacao      = 'P'");
+  q.SQL.Add("   and nf.forma_emissao = '4'");
+  q.SQL.Add("   and nf.codigo_empresa = :codigo_empresa");
+  q.ParamByName("codigo_empresa").SetValue(p.codigo_empresa);
+  q.Open();
+  qtd = q.FieldByName("qtd").AsInteger();
 }
 
 void TF_eDoc::TimerStandByTimer(ui::TObject*) {

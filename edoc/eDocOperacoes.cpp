@@ -3,6 +3,8 @@
 // facades that send a button to the operation of the active page.
 #include <functional>
 
+#include "platform/core/ScopeGuard.h"
+
 #include "edoc/ServicosCertificados.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Text.h"
@@ -13,20 +15,6 @@
 namespace nf::edoc {
 
 namespace {
-
-// Runs `fim` when the scope ends, however it ends.
-class AoSair {
-public:
-  explicit AoSair(std::function<void()> fim) : fim_(std::move(fim)) {}
-  ~AoSair() {
-    if (fim_) fim_();
-  }
-  AoSair(const AoSair&) = delete;
-  AoSair& operator=(const AoSair&) = delete;
-
-private:
-  std::function<void()> fim_;
-};
 
 bool Pais5860() {
   core::Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
@@ -146,7 +134,7 @@ void TF_eDoc::marcarViagem(int valor) {
 
 void TF_eDoc::marcarRomaneio(int valor) {
   Q_Romaneio.DisableControls();
-  AoSair religa([this] { Q_Romaneio.EnableControls(); });
+  core::ScopeGuard religa([this] { Q_Romaneio.EnableControls(); });
   Q_Romaneio.Close();
   Q_Romaneio.Open();
   Q_Romaneio.First();
@@ -330,7 +318,7 @@ void TF_eDoc::atualizarStatusFacade() {
 }
 
 void TF_eDoc::cancelarFacade() {
-  AoSair fim([this] { habilitarBotoes(true, false); });
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoMDFe");
   if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoCTe");
   PassoIndisponivel("verificaSelecaoCancelamento");
@@ -365,7 +353,7 @@ void TF_eDoc::exportarXmlFacade() {
   if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlCTe");
   verificaSelecaoExportaXml(selecionarNFe());
   if (!Confirma("Deseja realmente Exportar o XML?")) return;
-  AoSair fim([this] { habilitarBotoes(true, false); });
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   habilitarBotoes(false, false);
   try {
     std::string pasta;
@@ -382,7 +370,7 @@ void TF_eDoc::exportarXmlFacade() {
 }
 
 void TF_eDoc::reenviarEmailFacade() {
-  AoSair fim([this] { habilitarBotoes(true, false); });
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
   if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailCTe");
   if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
@@ -397,7 +385,7 @@ void TF_eDoc::btnEnviaClick(ui::TObject*) {
     Aviso("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
     return;
   }
-  AoSair fim([this] { habilitarBotoes(true, false); });
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   habilitarBotoes(false, false);
   enviarFacade();
 }
