@@ -4,6 +4,7 @@
 
 #include "edoc/ManagerEDoc.h"
 #include "edoc/RotinasManager.h"
+#include "edoc/TX2NFeSql.h"
 #include "edoc/eDocSql.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
@@ -82,6 +83,33 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   Prepara(Q_NFeSelecionada, "Q_NFeSelecionada", sql::Q_NFeSelecionada);
   Prepara(Q_UsuarioPreferencias, "Q_UsuarioPreferencias", sql::Q_UsuarioPreferencias);
   Prepara(Q_VerificaControle, "Q_VerificaControle", sql::Q_VerificaControle);
+  Prepara(Q_TagsNFe, "Q_TagsNFe", sqlnfe::Q_TagsNFe().c_str());
+  Prepara(Q_TagsNFeRefComplementoEntrada, "Q_TagsNFeRefComplementoEntrada", sqlnfe::Q_TagsNFeRefComplementoEntrada);
+  Prepara(Q_nfRef_Exportacao_indireta, "Q_nfRef_Exportacao_indireta", sqlnfe::Q_nfRef_Exportacao_indireta);
+  Prepara(Q_TagsNFeRefDevolucao, "Q_TagsNFeRefDevolucao", sqlnfe::Q_TagsNFeRefDevolucao);
+  Prepara(Q_TagsNFeRefEntradaDocumentos, "Q_TagsNFeRefEntradaDocumentos", sqlnfe::Q_TagsNFeRefEntradaDocumentos);
+  Prepara(Q_TagsNFeRefSaidaDocumentos, "Q_TagsNFeRefSaidaDocumentos", sqlnfe::Q_TagsNFeRefSaidaDocumentos);
+  Prepara(Q_TagsNFeRefECF, "Q_TagsNFeRefECF", sqlnfe::Q_TagsNFeRefECF);
+  Prepara(Q_TagsNFeRefCupom, "Q_TagsNFeRefCupom", sqlnfe::Q_TagsNFeRefCupom);
+  Prepara(Q_TagsNFeRefNotasProdutor, "Q_TagsNFeRefNotasProdutor", sqlnfe::Q_TagsNFeRefNotasProdutor);
+  Prepara(Q_TagsNFeRefDevolucaoExportIndireta, "Q_TagsNFeRefDevolucaoExportIndireta",
+          sqlnfe::Q_TagsNFeRefDevolucaoExportIndireta);
+  Prepara(Q_TagsNFeFatura, "Q_TagsNFeFatura", sqlnfe::Q_TagsNFeFatura);
+  Prepara(Q_TagsNFeDuplicatas, "Q_TagsNFeDuplicatas", sqlnfe::Q_TagsNFeDuplicatas);
+  Prepara(Q_TagsNFeExportacao, "Q_TagsNFeExportacao", sqlnfe::Q_TagsNFeExportacao);
+  Prepara(Q_ObsCont, "Q_ObsCont", sqlnfe::Q_ObsCont);
+  Prepara(Q_TagsNFeAutorizaXML, "Q_TagsNFeAutorizaXML", sqlnfe::Q_TagsNFeAutorizaXML);
+  Prepara(Q_TagsNFeItem, "Q_TagsNFeItem", sqlnfe::Q_TagsNFeItem().c_str());
+  Prepara(Q_TagsNFeItemDI, "Q_TagsNFeItemDI", sqlnfe::Q_TagsNFeItemDI);
+  Prepara(Q_TagsNFeItemDIAdicoes, "Q_TagsNFeItemDIAdicoes", sqlnfe::Q_TagsNFeItemDIAdicoes);
+  Prepara(Q_TagsNFeItemExportacao, "Q_TagsNFeItemExportacao", sqlnfe::Q_TagsNFeItemExportacao);
+  Prepara(Q_DetExportIndireta, "Q_DetExportIndireta", sqlnfe::Q_DetExportIndireta);
+  Prepara(Q_buscaDrawBack, "Q_buscaDrawBack", sqlnfe::Q_buscaDrawBack);
+  Prepara(Q_TagsNFeItemIndicadorOrigemCombustivel, "Q_TagsNFeItemIndicadorOrigemCombustivel",
+          sqlnfe::Q_TagsNFeItemIndicadorOrigemCombustivel);
+  Prepara(Q_TagsNFePagamentoCartao, "Q_TagsNFePagamentoCartao", sqlnfe::Q_TagsNFePagamentoCartao);
+  Prepara(Q_ParteNFe, "Q_ParteNFe", sqlnfe::Q_ParteNFe);
+  Prepara(Q_Parte_YB, "Q_Parte_YB", sqlnfe::Q_Parte_YB);
   UPD_UsuarioPreferencias.Name = "UPD_UsuarioPreferencias";
   UPD_UsuarioPreferencias.InsertSQL.SetText(
       "INSERT INTO KORVA.USUARIO_PREFERENCIAS\n"

@@ -69,6 +69,13 @@ public:
   db::TQuery Q_MDFeRomaneioViagem;
   db::TQuery Q_ParametrosVendas, Q_VerificaFat_NFe_CTe, Q_NFeSelecionada, Q_UsuarioPreferencias,
       Q_VerificaControle;
+  // NF-e tag queries.
+  db::TQuery Q_TagsNFe, Q_TagsNFeRefComplementoEntrada, Q_nfRef_Exportacao_indireta, Q_TagsNFeRefDevolucao,
+      Q_TagsNFeRefEntradaDocumentos, Q_TagsNFeRefSaidaDocumentos, Q_TagsNFeRefECF, Q_TagsNFeRefCupom,
+      Q_TagsNFeRefNotasProdutor, Q_TagsNFeRefDevolucaoExportIndireta, Q_TagsNFeFatura, Q_TagsNFeDuplicatas,
+      Q_TagsNFeExportacao, Q_ObsCont, Q_TagsNFeAutorizaXML, Q_TagsNFeItem, Q_TagsNFeItemDI,
+      Q_TagsNFeItemDIAdicoes, Q_TagsNFeItemExportacao, Q_DetExportIndireta, Q_buscaDrawBack,
+      Q_TagsNFeItemIndicadorOrigemCombustivel, Q_TagsNFePagamentoCartao, Q_ParteNFe, Q_Parte_YB;
   db::TUpdateSQL UPD_UsuarioPreferencias;
   db::TDataSource DS_NFe, DS_NotasDestinadas, DS_Romaneio, DS_OrdemCompra, DS_Cte, DS_Viagem, DS_NFSe, DS_MDFe;
   // The manager client: IdHTTP1, ServerURL, delimitador.
@@ -212,8 +219,55 @@ public:
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
 
-  // One consult reply line to a record (the NF-e issue's parser).
+  // --- NF-e text -------------------------------------------------------------------
+  // The whole TX2 of one NF-e into nfe.NFe (a new list) and nfe.chave_acesso;
+  // stored in the invoice's row. Raises on the build's checks.
+  void montarTX2NFe(TNFe& nfe);
+  void montarReferenciasTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarCobrancaTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarExportacaoTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarObsContTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarAutXMLTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarItensTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarDITX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarAdicoesTX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarDetExportTX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarOrigemCombustivelTX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarPagamentoTX2NFe(core::TStringList& linhas, double id_nota);
+  void validarCategoriaNotaEntrada(const std::string& tpNF, double id_nota);
+  void validarSerieEmitentePessoaFisica(int serie, bool pessoaFisica);
+  void gravarTX2NFe(const TNFe& nfe);
+  // The environment letter of the tag queries ("P" when unknown).
+  std::string letraAmbiente();
+
+  // --- NF-e issue -------------------------------------------------------------------
+  void processarEnvioNFe(db::TQuery& selecao);
+  bool verificaSelecaoNFe(db::TQuery& selecao, const std::string& operacao);
+  void enviarLoteNFe(db::TQuery& selecao, TRetornoManager& retorno);
+  void enviarNFe(const std::string& id_nota, const std::string& chave, TRetornoManager& retorno);
+  void interpretarRetornoManager(double id, const std::string& chave, const std::string& linha,
+                                 const std::string& formaEmissao, bool reconsultar, TRetornoManager& retorno);
+  // One consult reply line to a record: its fields and the state mapping.
   TRetornoManager converterSituacaoManager(const std::string& linha, double idDocumento);
+  void consultarNFe(const std::string& chave, double id, TRetornoManager& retorno);
+  void aplicarRetornoNFe(const TRetornoManager& retorno, bool permiteReenvio);
+  void marcarNFeEmProcessamento(double id_nota);
+  void marcarNFeEmDigitacao(double id_nota);
+  void marcarNFeAutorizada(const TRetornoManager& retorno);
+  void gravarXMLNFe(const TRetornoManager& retorno);
+  void denegarNFe(double id_nota);
+  void descartarNFe(const std::string& chave);
+  void registrarFormaEmissaoNFe(TNFe& nfe);
+  void validarRegraTransportadora(double id_nota);
+  void atualizarNumeracaoNFe(db::TQuery& selecao);
+  void atualizarSelecaoNFe(db::TQuery& selecao);
+  void validarDatasFaturamento();
+  void validarDataFaturamento(const std::string& dataFaturamento, core::TDateTime dataSaida, int empresa);
+  std::string descreverSituacao(const std::string& situacao);
+  std::string extrairXMLRetorno(const std::string& xml);
+  // A follow-up step after an issue whose Part is not built in this version:
+  // says so in the progress log (red) and does nothing.
+  void passoPosEmissao(const std::string& passo);
 
   // --- emission modes and service status ------------------------------------------
   void carregarModosNFe();

@@ -287,7 +287,7 @@ void TF_eDoc::enviarFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("enviarMDFe");
   if (abaCTeVisivel()) PassoIndisponivel("enviarCTe");
   if (abaNFSeVisivel()) PassoIndisponivel("enviarNFSe");
-  PassoIndisponivel("processarEnvioNFe");
+  processarEnvioNFe(selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
@@ -297,10 +297,10 @@ void TF_eDoc::resolverFacade() {
   PassoIndisponivel("resolverNFeFacade");
 }
 
-void TF_eDoc::consultarFacade(const std::string&, TRetornoManager&, double) {
+void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
   if (abaMDFeVisivel()) PassoIndisponivel("consultarMDFe");
   if (abaCTeVisivel()) PassoIndisponivel("consultarCTe");
-  PassoIndisponivel("consultarNFe");
+  consultarNFe(chave, id, retorno);
 }
 
 void TF_eDoc::atualizarStatusFacade() {
@@ -379,21 +379,10 @@ void TF_eDoc::reenviarEmailFacade() {
 
 // --- button handlers -----------------------------------------------------------------------------
 
-void TF_eDoc::btnEnviaClick(ui::TObject*) {
-  if (vParametroDataFaturamento == 1) PassoIndisponivel("validarDatasFaturamento");
-  if (FSemControle) {
-    Aviso("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
-    return;
-  }
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  habilitarBotoes(false, false);
-  enviarFacade();
-}
-
 void TF_eDoc::btnResolveClick(ui::TObject*) { resolverFacade(); }
 
 void TF_eDoc::btnCancelaClick(ui::TObject*) {
-  if (vParametroDataFaturamento == 1) PassoIndisponivel("validarDatasFaturamento");
+  if (vParametroDataFaturamento == 1) validarDatasFaturamento();
   if (FSemControle) {
     Aviso("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle.");
     core::Abort();
@@ -413,10 +402,6 @@ void TF_eDoc::BtnCertificadosClick(ui::TObject*) {
   db::TQuery& selecao = selecionarNFe();
   verificaSelecaoAutorizada(selecao);
   for (selecao.First(); !selecao.Eof(); selecao.Next()) ServicosCertificados().ExibirParametrosImpressao();
-}
-
-TRetornoManager TF_eDoc::converterSituacaoManager(const std::string&, double) {
-  PassoIndisponivel("converterSituacaoManager");
 }
 
 void TF_eDoc::btnDesfazerClick(ui::TObject*) {

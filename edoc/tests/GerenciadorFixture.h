@@ -25,7 +25,7 @@ inline const char* kCnpjEmpresa = "12345678000199";
 
 // The schemas of the manager, views last.
 inline std::vector<std::string> SchemasGerenciador() {
-  return {"KORVA",    "KORVA_FIS",          "KORVA_FIN",   "KORVA_MAT",         "KORVA_NFE",
+  return {"KORVA",    "KORVA_FIS",          "KORVA_FIN",   "KORVA_FRO", "KORVA_MAT",         "KORVA_NFE",
           "KORVA_NFE_SITUACAO", "KORVA_PCP", "KORVA_PDV",  "KORVA_PEC",         "KORVA_RH",
           "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_NFE_VISOES"};
 }

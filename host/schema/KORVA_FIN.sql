@@ -4,7 +4,9 @@
 CREATE TABLE KORVA_FIN.CLIENTE (
   CODIGO_CLIENTE  NUMBER(9) NOT NULL PRIMARY KEY,
   NOME            VARCHAR2(100),
-  UF              VARCHAR2(2)
+  UF              VARCHAR2(2),
+  CONSUMIDOR_FINAL  NUMBER(1),
+  EMAIL           VARCHAR2(200)
 );
 
 -- One row per homologated bank configuration (charge kind and account).
@@ -30,4 +32,14 @@ CREATE TABLE KORVA_FIN.TITULO_RECEBER (
   VALOR                      NUMBER(15,2),
   DATA_VENCIMENTO            DATE,
   LINHA_DIGITAVEL            VARCHAR2(60)
+);
+
+-- Charge species: TIPO 'AV' cash, 'CH' cheque, 'CA' duplicata, 'CO' bank
+-- slip, 'CT' card.
+CREATE TABLE KORVA_FIN.ESPECIE_COBRANCA (
+  ID_ESPECIE_COBRANCA  NUMBER(9) NOT NULL PRIMARY KEY,
+  DESCRICAO            VARCHAR2(60),
+  TIPO                 VARCHAR2(2),
+  CNPJ_CREDENCIADORA   VARCHAR2(20),
+  TIPO_INTEGRACAO_API  NUMBER(1)
 );

@@ -11,6 +11,18 @@ CREATE TABLE KORVA_FIS.EMPRESA (
   CIDADE          VARCHAR2(100),
   -- 'F' for a natural-person issuer, 'J' otherwise.
   TIPO_PESSOA     VARCHAR2(1),
+  NOME_FANTASIA          VARCHAR2(60),
+  LOGRADOURO             VARCHAR2(60),
+  NUMERO                 VARCHAR2(60),
+  COMPLEMENTO            VARCHAR2(60),
+  BAIRRO                 VARCHAR2(60),
+  CODIGO_MUNICIPIO       VARCHAR2(7),
+  CEP                    VARCHAR2(10),
+  TELEFONE               VARCHAR2(20),
+  INSCRICAO_ESTADUAL     VARCHAR2(20),
+  INSCRICAO_ESTADUAL_ST  VARCHAR2(20),
+  -- 1 simplified regime (Simples Nacional), 3 normal.
+  REGIME_TRIBUTARIO      NUMBER(1),
   CONSTRAINT PK_EMPRESA PRIMARY KEY (CODIGO_EMPRESA)
 );
 
@@ -113,4 +125,11 @@ CREATE TABLE KORVA_FIS.MDFE (
   FORMA_EMISSAO        NUMBER(2),
   EMITENTE_CNPJ        VARCHAR2(14),
   CHAVE_ACESSO         VARCHAR2(44)
+);
+
+-- The billing dates of a company: SITUACAO P planned, A open, F closed.
+CREATE TABLE KORVA_FIS.CONTROLE_DATA_FATURAMENTO (
+  CODIGO_EMPRESA    NUMBER(5) NOT NULL,
+  DATA_FATURAMENTO  DATE NOT NULL,
+  SITUACAO          VARCHAR2(1)
 );

@@ -45,3 +45,12 @@ CREATE TABLE KORVA_MAT.NOTA_ENTRADA (
   DATA_EMISSAO             DATE,
   VALOR_TOTAL              NUMBER(15,2)
 );
+
+-- Entry-note categories: whether an entry updates the stock and which
+-- movement type reverses it.
+CREATE TABLE KORVA_MAT.CATEGORIA_NOTA_ENTRADA (
+  SEQUENCIAL_CATEGORIA_ENTRADA    NUMBER(9) NOT NULL PRIMARY KEY,
+  DESCRICAO                       VARCHAR2(100),
+  ATUALIZA_ESTOQUE_ENTRADA        VARCHAR2(1),
+  TIPO_MOVIMENTACAO_CANCELAMENTO  NUMBER(9)
+);

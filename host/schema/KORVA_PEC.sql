@@ -4,7 +4,9 @@
 -- The settlement of a cattle purchase order and the slaughter lots it pays.
 CREATE TABLE KORVA_PEC.ACERTO (
   ID_ACERTO             NUMBER(12) NOT NULL PRIMARY KEY,
-  ID_ORDEM_COMPRA_GADO  NUMBER(12)
+  ID_ORDEM_COMPRA_GADO  NUMBER(12),
+  -- The incentive map of a settlement of early-slaughter cattle (MS).
+  NUMERO_MAPA_INCENTIVO  VARCHAR2(60)
 );
 
 CREATE TABLE KORVA_PEC.ACERTO_LOTE (

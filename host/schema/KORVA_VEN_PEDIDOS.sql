@@ -33,7 +33,11 @@ CREATE TABLE KORVA_VEN.PEDIDO (
   MARCA                   VARCHAR2(60),
   OBSERVACAO_CERTIFICADO  VARCHAR2(2000),
   -- 1 for a re-delivery order.
-  REENTREGA               NUMBER(1) DEFAULT 0
+  REENTREGA               NUMBER(1) DEFAULT 0,
+  -- The branch observation sent with the order's invoices.
+  OBS_CONT                VARCHAR2(60),
+  ID_ESPECIE_COBRANCA     NUMBER(9),
+  ID_CATEGORIA_PEDIDO     NUMBER(9)
 );
 
 CREATE TABLE KORVA_VEN.ITEM_PEDIDO (
