@@ -841,6 +841,8 @@ void TF_eDoc::ajustarPaginaAtiva() {
 
 void TF_eDoc::Q_NFeAfterOpen(db::TDataSet& DataSet) {
   if (db::TField* f = DataSet.FindField("VALOR_TOTAL")) f->DisplayFormat = "#,0.00";
+  // The label read the value before the format was set.
+  if (&DataSet == &Q_NFe) DBTextValor->SetDataField("VALOR_TOTAL");
 }
 
 void TF_eDoc::Q_RomaneioAfterScroll(db::TDataSet& DataSet) {

@@ -53,6 +53,7 @@ TEST_F(GerenciadorTest, InvoiceOpensAloneOnItsPageWithTheManagersModeAndReasons)
     EXPECT_EQ(f.DBTextSituacao->Caption(), "Autorizada");
     EXPECT_EQ(f.DBTextTipo->Caption(), "Saída");
     EXPECT_EQ(f.Q_NFe.FieldByName("VALOR_TOTAL").DisplayText(), "1.500,50");
+    EXPECT_EQ(f.DBTextValor->Caption(), "1.500,50");
     EXPECT_EQ(Itens(f.comboModo->Items), (std::vector<std::string>{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
     EXPECT_EQ(f.comboModo->ItemIndex(), 0);
     EXPECT_FALSE(f.GroupBoxMotivoContingencia->Visible());
