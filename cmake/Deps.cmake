@@ -17,6 +17,9 @@ pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)  # unixODBC
 find_library(ZINT_LIB zint REQUIRED)
 find_library(CUPS_LIB cups REQUIRED)
 find_library(HTTPLIB_LIB cpp-httplib REQUIRED)  # test servers
+# The Qt front end (platform/ui/qt) only: the module and the other layers
+# never link Qt.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 if(NF_TESTS)
   # The SQLite ODBC driver that the ODBC backend's tests register in an
   # odbcinst.ini of their own.

@@ -88,10 +88,10 @@ const std::vector<std::string>& SqlItensCertificado() {
       "       C.NOME CONSIGNATARIO, C.CIDADE || ' - ' || C.UF DESTINO, C.ENDERECO ENDERECO_DESTINO,",
       "       E.RAZAO_SOCIAL REMETENTE, E.RAZAO_SOCIAL EMBARCADOR,",
       "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE, E.CIDADE,",
-      "       E.ESTABELECIMENTO_ORIGEM, P.MARCA, TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA,",
+      "       E.ESTABELECIMENTO_ORIGEM, P.MARCA, TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA, E.NOME_FANTASIA,",
       "       N.DESCRICAO_VEICULO || ' PLACA: ' || N.PLACA_VEICULO MEIO_TRANSPORTE,",
       "       N.PLACA_VEICULO, N.PLACA_VEICULO PLACAS, N.HORA_LACRE, N.NUMERO_LACRE, N.DATA_EMISSAO,",
-      "       P.OBSERVACAO_CERTIFICADO",
+      "       P.OBSERVACAO_CERTIFICADO, PROD.PRODUCAO_VALIDADE producao_validade_produto",
       "  FROM KORVA_MAT.NOTA_SAIDA N, KORVA_VEN.ITEM_SAIDA_PRODUTO I, KORVA_VEN.PRODUTO PROD,",
       "       KORVA_VEN.PEDIDO P, KORVA_FIN.CLIENTE C, KORVA_FIS.EMPRESA E,",
       "       (SELECT DECODE(MIN(NUMERO_NOTA), MAX(NUMERO_NOTA), TO_CHAR(MIN(NUMERO_NOTA)),",
@@ -108,9 +108,9 @@ const std::vector<std::string>& SqlItensCertificado() {
       std::string("   AND P.SEQUENCIAL_PEDIDO IN ") + kPedidosSelecionados,
       " GROUP BY P.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO, P.CODIGO_EMPRESA, PROD.DESCRICAO_CERTIFICADO,",
       "          PROD.DESCRICAO, PROD.NATUREZA_VOLUME, NT.NOTAS, C.NOME, C.CIDADE, C.UF, C.ENDERECO,",
-      "          E.RAZAO_SOCIAL, E.CIDADE, E.UF, E.ESTABELECIMENTO_ORIGEM, P.MARCA, E.SIF,",
+      "          E.RAZAO_SOCIAL, E.CIDADE, E.UF, E.ESTABELECIMENTO_ORIGEM, P.MARCA, E.SIF, E.NOME_FANTASIA,",
       "          N.DESCRICAO_VEICULO, N.PLACA_VEICULO, N.HORA_LACRE, N.NUMERO_LACRE, N.DATA_EMISSAO,",
-      "          P.OBSERVACAO_CERTIFICADO",
+      "          P.OBSERVACAO_CERTIFICADO, PROD.PRODUCAO_VALIDADE",
       " ORDER BY P.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO",
   };
   return sql;
@@ -284,8 +284,6 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 }
 
-namespace {
-
 void PreparaBanco(db::Connection& session) {
   try {
     session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO");
@@ -296,16 +294,20 @@ void PreparaBanco(db::Connection& session) {
   SemeiaCertificadosDemonstracao(session);
 }
 
-}  // namespace
-
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
-  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
-  int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
+  core::ScopeGuard libera([&form] { form->Free(); });
+  PreencheCertificado(module.Session(), *form, job.opcoes);
+  return ImprimeFormulario(module, *form, job, out);
+}
+
+int ImprimeFormulario(ModuleSession& module, TF_CertificadoInspecao& certificado, const ImpressaoHost& job,
+                      std::ostream& out) {
+  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
+  int codigo = 0;
+  TF_CertificadoInspecao* form = &certificado;
   {
-    core::ScopeGuard libera([&form] { form->Free(); });
-    PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
     if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();

@@ -73,6 +73,13 @@ int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out);
 // The same print on a running module (DBSync done, LibExit not yet), on its
 // host session.
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out);
+// The print of ImprimeNoModulo on a form the caller created and filled (the
+// form a host shows); `job.opcoes` is not applied again.
+int ImprimeFormulario(ModuleSession& module, TF_CertificadoInspecao& form, const ImpressaoHost& job,
+                      std::ostream& out);
+// Makes the demo database ready for certificates (order tables and the
+// demo's orders when missing), on the host's session.
+void PreparaBanco(db::Connection& session);
 
 // The demo's print step, between DBSync and LibExit of the module road: the
 // Nebrasco certificate and the Nebrasco permit of the demo's orders, each

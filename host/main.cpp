@@ -11,6 +11,7 @@
 
 #include "host/ConsoleUi.h"
 #include "host/Demo.h"
+#include "host/GuiCommand.h"
 #include "host/PrintCommand.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
@@ -68,6 +69,8 @@ void Help(std::ostream& out) {
          "          what it holds, then drive the module as the host does\n"
          "  print   fill the host's certificate form from the demo database and call\n"
          "          one print export\n"
+         "  gui     the demo's road on screen: the module's windows, then the host's\n"
+         "          certificate window (the console demo when there is no display)\n"
          "  help    this text, or the options of one command\n"
          "\n"
          "Options of every command:\n"
@@ -122,6 +125,20 @@ void HelpPrint(std::ostream& out) {
       << kAnswers << kAnswersNote;
 }
 
+void HelpGui(std::ostream& out) {
+  out << "usage: nfhost gui [--data DIR] [--shots DIR]\n"
+         "\n"
+         "Runs the demo's road on screen: the invoice browser (Ex_F_NotasFiscais) and\n"
+         "what it opens as windows, then the host's certificate window, whose Imprimir\n"
+         "button prints through the module and shows the pages. Without a display\n"
+         "(DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) it runs the console demo.\n"
+         "  --data DIR    the demo database folder (default: "
+      << DataFolderForHelp()
+      << ")\n"
+         "  --shots DIR   unattended, off screen: each window is saved as DIR/<form>.png\n"
+         "                and closed (the certificate window prints once first)\n";
+}
+
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 }  // namespace
@@ -155,6 +172,7 @@ int main(int argc, char** argv) {
     const std::string topic = options.empty() ? "" : options[0];
     if (topic == "demo") HelpDemo(std::cout);
     else if (topic == "print") HelpPrint(std::cout);
+    else if (topic == "gui") HelpGui(std::cout);
     else if (topic.empty()) Help(std::cout);
     else {
       std::cerr << "nfhost: no command \"" << topic << "\"\n";
@@ -171,12 +189,19 @@ int main(int argc, char** argv) {
     HelpPrint(std::cout);
     return 0;
   }
+  if (command == "gui" && wantsHelp) {
+    HelpGui(std::cout);
+    return 0;
+  }
 
   std::istream* terminal = isatty(STDIN_FILENO) ? &std::cin : nullptr;
   ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout, answers, terminal));
   ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal));
   if (command == "demo") return host::DemoCommand(options, std::cout, std::cerr, ModulePath());
   if (command == "print") return host::PrintCommand(options, std::cout, std::cerr, ModulePath());
+  // The front end installs its own boxes and modal host while it runs; the
+  // console ones stay for the demo without a display.
+  if (command == "gui") return host::GuiCommand(options, std::cout, std::cerr, ModulePath());
   if (!command.empty()) std::cerr << "nfhost: no command \"" << command << "\"\n";
   Help(std::cerr);
   return 2;
