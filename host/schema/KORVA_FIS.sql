@@ -11,7 +11,6 @@ CREATE TABLE KORVA_FIS.EMPRESA (
   CIDADE          VARCHAR2(100),
   -- 'F' for a natural-person issuer, 'J' otherwise.
   TIPO_PESSOA     VARCHAR2(1),
-  NOME_FANTASIA          VARCHAR2(60),
   LOGRADOURO             VARCHAR2(60),
   NUMERO                 VARCHAR2(60),
   COMPLEMENTO            VARCHAR2(60),
