@@ -151,6 +151,39 @@ TEST_F(ResolveEmailXmlTest, ResolveAppliesTheStateTheManagerReports) {
   }
 }
 
+TEST_F(ResolveEmailXmlTest, ACancellationFoundByTheResolveRunsTheDatabaseCancellationOnceWithoutADialog) {
+  Nota(10, "P", "");
+  testkit::ManagedDocument d;
+  d.Kind = "nfe";
+  d.Chave = ChaveNFe(1010);
+  d.Numero = "1010";
+  d.Serie = "1";
+  d.Situacao = "CANCELADA";
+  d.Cstat = "135";
+  d.Motivo = "Cancelamento de NF-e homologado";
+  d.ProtocoloCancelamento = "135260000000077";
+  d.DtCancelamento = "01/03/2026 16:20:05";
+  d.XmlCancelamento = "<procCancNFe><chave>" + d.Chave + "</chave></procCancNFe>";
+  manager->PutDocument(d);
+  AbreNFe(10, [](TF_eDoc& f) {
+    ASSERT_TRUE(UiDriver::Click(*f.btnResolve));
+    EXPECT_EQ(Log(f)[2], "NFe: 1010 : Cancelamento de NF-e homologado|verde|negrito");
+  });
+  EXPECT_EQ(Linha(10, "SITUACAO || '|' || NUMERO_PROTOCOLO_CANCELAMENTO || '|' || "
+                      "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') || '|' || JUSTIFICATIVA_CANCELAMENTO"),
+            "C|135260000000077|01/03/2026 16:20:05|Erro na Digitação da Nota Fiscal");
+  EXPECT_EQ(Linha(10, "XML_CANCELAMENTO"), d.XmlCancelamento);
+  int cancelamentos = 0;
+  for (const auto& e : fx->StatementLog()) {
+    if (e.sql.find("CANCELAR_NFE") == std::string::npos) continue;
+    ++cancelamentos;
+    for (const auto& b : e.binds)
+      if (b.name == "ID_RECEPCAO_FISICA" || b.name == "SEQUENCIA_PEDIDO_DESTINO") EXPECT_TRUE(b.value.IsNull()) << b.name;
+  }
+  EXPECT_EQ(cancelamentos, 1);
+  EXPECT_TRUE(manager->Requests("nfe/resolve").empty());
+}
+
 TEST_F(ResolveEmailXmlTest, AFailedResolveTypesTheInvoiceOnlyWhenTheManagerDoesNotHoldIt) {
   struct Caso {
     const char* nome;
@@ -377,6 +410,9 @@ TEST_F(ResolveEmailXmlTest, NfseXmlIsDownloadedOnlyFromTheManagersOwnHost) {
            std::to_string(manager->Port()) + "/arquivos/x.xml"},
       {"not http", "file:///etc/passwd",
        "Problemas ao exportar XML!\rEndereço de arquivo inválido retornado pelo eDoc: file:///etc/passwd"},
+      {"credentials for another host", "http://127.0.0.1:" + std::to_string(manager->Port()) + "@203.0.113.9/x.xml",
+       "Problemas ao exportar XML!\rEndereço de arquivo inválido retornado pelo eDoc: http://127.0.0.1:" +
+           std::to_string(manager->Port()) + "@203.0.113.9/x.xml"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
