@@ -33,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -122,13 +123,48 @@ std::string MaskSecrets(const std::string& sql) {
   return sql.substr(0, start) + "********" + sql.substr(end);
 }
 
-// A long session would otherwise keep every statement it ran: past the
-// limit the older half goes.
-constexpr size_t kLogLimit = 20000;
-void AppendLog(std::vector<LogEntry>& log, const std::string& sql, const std::vector<Bind>& binds) {
-  if (log.size() >= kLogLimit) log.erase(log.begin(), log.begin() + kLogLimit / 2);
-  log.push_back({MaskSecrets(sql), binds});
-}
+// The statement log of one session (see StatementLogOptions).
+class StatementLogBuffer {
+public:
+  explicit StatementLogBuffer(const StatementLogOptions& options) : options_(options) {}
+
+  void Append(const std::string& sql, const std::vector<Bind>& binds) {
+    if (!options_.enabled) return;
+    entries_.push_back({MaskSecrets(sql), binds});
+    sizes_.push_back(SizeOf(entries_.back()));
+    bytes_ += sizes_.back();
+    if (entries_.size() > options_.maxEntries || bytes_ > options_.maxBytes) Trim();
+  }
+  const std::vector<LogEntry>& Entries() const { return entries_; }
+  void Clear() {
+    entries_.clear();
+    sizes_.clear();
+    bytes_ = 0;
+  }
+
+private:
+  static size_t SizeOf(const LogEntry& e) {
+    size_t n = sizeof(LogEntry) + e.sql.size();
+    for (const auto& b : e.binds) n += sizeof(Bind) + b.name.size() + b.value.RawText().size();
+    return n;
+  }
+  // Down to three quarters of each bound, so that appending stays cheap.
+  void Trim() {
+    const size_t entries = options_.maxEntries - options_.maxEntries / 4;
+    const size_t bytes = options_.maxBytes - options_.maxBytes / 4;
+    size_t drop = 0, dropped = 0;
+    while (drop + 1 < entries_.size() && (entries_.size() - drop > entries || bytes_ - dropped > bytes))
+      dropped += sizes_[drop++];
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
+    sizes_.erase(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(drop));
+    bytes_ -= dropped;
+  }
+
+  StatementLogOptions options_;
+  std::vector<LogEntry> entries_;
+  std::vector<size_t> sizes_;
+  size_t bytes_ = 0;
+};
 
 class Statement {
 public:
@@ -162,26 +198,27 @@ class EmbeddedConnection;
 // The far end of a database link (see the file comment).
 class LinkedSession : public Connection {
 public:
-  LinkedSession(EmbeddedConnection& local, std::string link) : local_(local), link_(std::move(link)) {}
+  LinkedSession(EmbeddedConnection& local, std::string link, const StatementLogOptions& log)
+      : local_(local), link_(std::move(link)), log_(log) {}
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override;
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override;
   std::string UserName() const override;
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
   EmbeddedConnection& Local() const { return local_; }
 
 private:
   EmbeddedConnection& local_;
   std::string link_;
-  std::vector<LogEntry> log_;
+  StatementLogBuffer log_;
 };
 
 class EmbeddedConnection : public Connection, public oracle::Catalog {
 public:
-  explicit EmbeddedConnection(const EmbeddedOptions& o) {
+  explicit EmbeddedConnection(const EmbeddedOptions& o) : logOptions_(o.statementLog), log_(o.statementLog) {
     int rc = sqlite3_open_v2(o.path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -270,12 +307,12 @@ public:
     auto it = links_.find(link);
     if (it != links_.end()) return *it->second;
     if (!LinkExists(link)) throw EOracleError(2019, "ORA-02019: connection description for remote database not found");
-    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link, logOptions_)).first->second;
   }
   LinkedSession& DeclareLink(const std::string& link) {
     auto it = links_.find(link);
     if (it != links_.end()) return *it->second;
-    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link, logOptions_)).first->second;
   }
   Connection& CurrentSession() { return scope_.empty() ? static_cast<Connection&>(*this) : Link(scope_); }
 
@@ -294,7 +331,7 @@ public:
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    if (depth_ == 0) AppendLog(log_, sql, binds);
+    if (depth_ == 0) log_.Append(sql, binds);
     ++depth_;
     struct Depth {
       int& d;
@@ -420,8 +457,8 @@ public:
   }
   bool InTransaction() const override { return inTransaction_; }
   std::string UserName() const override { return ctx_.user; }
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
 
   EmbeddedCounters counters;
 
@@ -445,7 +482,8 @@ private:
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
-  std::vector<LogEntry> log_;
+  StatementLogOptions logOptions_;
+  StatementLogBuffer log_;
   bool inTransaction_ = false;
   int savepointDepth_ = 0;
   bool catalogLoaded_ = false;
@@ -845,7 +883,7 @@ private:
 }  // namespace
 
 StatementResult LinkedSession::Execute(const std::string& sql, std::vector<Bind>& binds) {
-  AppendLog(log_, sql, binds);
+  log_.Append(sql, binds);
   return local_.RunAt(link_, sql, binds);
 }
 void LinkedSession::StartTransaction() { local_.StartTransaction(); }
@@ -853,6 +891,14 @@ void LinkedSession::Commit() { local_.Commit(); }
 void LinkedSession::Rollback() { local_.Rollback(); }
 bool LinkedSession::InTransaction() const { return local_.InTransaction(); }
 std::string LinkedSession::UserName() const { return local_.UserName(); }
+
+StatementLogOptions StatementLogFromSettings() {
+  StatementLogOptions o;
+  const char* v = std::getenv("NF_STATEMENT_LOG");
+  const std::string s = v ? Upper(v) : "";
+  o.enabled = s == "1" || s == "ON" || s == "YES" || s == "TRUE";
+  return o;
+}
 
 std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options) {
   return std::make_shared<EmbeddedConnection>(options);
