@@ -4,6 +4,7 @@
 #include "certificates/RotinasFormulario.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "runtime/TextHelpers.h"
 
@@ -18,15 +19,10 @@ public:
   Execucao(host::TF_CertificadoInspecao& form, const LayoutGrande& layout) : f_(form), l_(layout) {}
 
   void Run() {
-    if (l_.pagina) {
-      auto& p = *f_.RDprint1;
-      p.TamanhoQteLPP = l_.pagina->lpp;
-      p.TamanhoQteLinhas = l_.pagina->linhas;
-      p.TamanhoQteColunas = l_.pagina->colunas;
-      p.FonteTamanhoPadrao = l_.pagina->fonte;
-    }
+    if (!l_.paginaAposVerificacao) AjustaPagina();
     comestivel_ = VerificaComestivel(
         f_, LinhasVerificacaoComestivel(l_.estiloComestivel, EscopoComestivel::Pedido, l_.tagComestivel));
+    if (l_.paginaAposVerificacao) AjustaPagina();
     g_ = comestivel_ ? &l_.comestivel : &l_.naoComestivel;
     const int N = g_->linhasItens;
     const int primeira = g_->primeiraLinha;
@@ -36,6 +32,12 @@ public:
     consignatario_ = Resolve(f_.edit_consignatario->Text(), "CONSIGNATARIO");
     remetente_ = Resolve(f_.edit_remetente->Text(), "REMETENTE");
     embarcador_ = Resolve(f_.edit_embarcador->Text(), "EMBARCADOR");
+    if (l_.ambienteRemetente)
+      if (std::string fixo = core::Setting(l_.ambienteRemetente, l_.chaveRemetente); !fixo.empty())
+        remetente_ = fixo;
+    for (const auto& e : l_.embarcadoresFixos)
+      if ((e.variantes & Variante()) && itens.FieldByName("CODIGO_EMPRESA").AsInteger() == e.empresa)
+        if (std::string fixo = core::Setting(e.ambiente, e.chave); !fixo.empty()) embarcador_ = fixo;
     if (f_.edit_data_emissao->Date() > 0)
       data_ = f_.edit_data_emissao->Date();
     else if (l_.dataEmissaoPadrao)
@@ -102,6 +104,17 @@ public:
   }
 
 private:
+  void AjustaPagina() {
+    if (!l_.pagina) return;
+    auto& p = *f_.RDprint1;
+    p.TamanhoQteLPP = l_.pagina->lpp;
+    p.TamanhoQteLinhas = l_.pagina->linhas;
+    p.TamanhoQteColunas = l_.pagina->colunas;
+    p.FonteTamanhoPadrao = l_.pagina->fonte;
+  }
+
+  int Variante() const { return comestivel_ ? vrComestivel : vrNaoComestivel; }
+
   void ImpF(int linha, int coluna, const std::string& texto) {
     f_.RDprint1->ImpF(linha, l_.colunaBase + coluna, texto, print::comp17);
   }
@@ -130,25 +143,41 @@ private:
     quantidadePagina_ = 0;
   }
 
-  Posicao Pos(Posicao PosicoesRodape::*item, Quebra quebra, int dados) const {
+  static bool Vale(int variantes, int quebras, int dadosAjuste, int variante, Quebra quebra, int dados) {
+    return (variantes & variante) && (quebras & quebra) && (dadosAjuste < 0 || dadosAjuste == dados);
+  }
+
+  Posicao Pos(Posicao PosicoesRodape::*item, Quebra quebra, int dados, bool digitado) const {
     Posicao p = g_->rodape.*item;
-    int variante = comestivel_ ? vrComestivel : vrNaoComestivel;
     for (const auto& a : l_.ajustes)
-      if (a.item == item && (a.variantes & variante) && (a.quebras & quebra) && (a.dados < 0 || a.dados == dados))
+      if (a.item == item && Vale(a.variantes, a.quebras, a.dados, Variante(), quebra, dados) &&
+          !(a.semDigitacao && digitado))
         p = a.posicao;
     return p;
   }
 
+  core::TDateTime Data(Quebra quebra, int dados) const {
+    core::TDateTime d = data_;
+    for (const auto& a : l_.ajustesData)
+      if (Vale(a.variantes, a.quebras, a.dados, Variante(), quebra, dados))
+        d = a.fonte == FonteData::Hoje ? core::Date() : data_;
+    return d;
+  }
+
+  // IMPRIME_DADOS_CERTIFICADO, read at each footer when a table depends on it.
+  int Dados() const {
+    bool usa = false;
+    for (const auto& a : l_.ajustes) usa = usa || a.dados >= 0;
+    for (const auto& a : l_.ajustesData) usa = usa || a.dados >= 0;
+    if (!usa) return -1;
+    return f_.Q_Verifica_Imprime_Dados->FieldByName("IMPRIME_DADOS_CERTIFICADO").AsFloat() == 1 ? 1 : 0;
+  }
+
   void Rodape(Quebra quebra) {
     db::TQuery& r = *f_.Q_RelatorioFrig;
-    int dados = -1;
-    for (const auto& a : l_.ajustes)
-      if (a.dados >= 0) {
-        dados = f_.Q_Verifica_Imprime_Dados->FieldByName("IMPRIME_DADOS_CERTIFICADO").AsFloat() == 1 ? 1 : 0;
-        break;
-      }
-    auto put = [&](Posicao PosicoesRodape::*item, const std::string& texto) {
-      Posicao p = Pos(item, quebra, dados);
+    const int dados = Dados();
+    auto put = [&](Posicao PosicoesRodape::*item, const std::string& texto, bool digitado = false) {
+      Posicao p = Pos(item, quebra, dados, digitado);
       ImpF(p.linha, p.coluna, texto);
     };
     auto coluna = [&](const char* nome) { return r.FieldByName(nome).AsString(); };
@@ -163,33 +192,42 @@ private:
     put(&R::pontoEmbarque, transferencia ? f_.edtPontoEmbarque->Text() : coluna("PONTO_EMBARQUE"));
     put(&R::remetente, transferencia ? f_.edtRemetente->Text() : remetente_);
     put(&R::marca, transferencia ? f_.edtMarca->Text() : coluna("MARCA"));
-    put(&R::consignatario, !f_.edit_consignatario->Text().empty() ? f_.edit_consignatario->Text()
-                           : f_.ImprimeDiversos                   ? std::string("DIVERSOS")
-                                                                  : consignatario_);
+    bool consignatarioDigitado = !f_.edit_consignatario->Text().empty();
+    std::string consignatario = consignatarioDigitado ? f_.edit_consignatario->Text()
+                                : f_.ImprimeDiversos   ? std::string("DIVERSOS")
+                                                       : consignatario_;
+    if (l_.larguraConsignatario > 0 && (consignatarioDigitado || !f_.ImprimeDiversos))
+      consignatario = core::Copy(consignatario, 1, l_.larguraConsignatario);
+    put(&R::consignatario, consignatario, consignatarioDigitado);
     std::string origem;
     if (transferencia)
       origem = f_.edtEstabelecimentoOrigem->Text();
     else if (!coluna("ESTABELECIMENTO_ORIGEM").empty())
       origem = coluna("ESTABELECIMENTO_ORIGEM");
-    else if (!core::Trim(f_.EdtSIF->Text()).empty())
+    else if (l_.origemComSifDigitado && !core::Trim(f_.EdtSIF->Text()).empty())
       origem = "SIF - " + f_.EdtSIF->Text();
     else
       origem = "SIF - " + coluna("SIF");
     put(&R::origem, origem);
     put(&R::embarcador, transferencia ? f_.edtEmbarcador->Text() : embarcador_);
     put(&R::veiculo, "ROD: " + coluna(l_.campoVeiculo.c_str()));
-    put(&R::destino, !f_.edit_destino->Text().empty() ? f_.edit_destino->Text()
-                     : f_.ImprimeDiversos             ? std::string("DIVERSOS")
-                                                      : coluna("DESTINO"));
+    bool destinoDigitado = !f_.edit_destino->Text().empty();
+    put(&R::destino,
+        destinoDigitado ? f_.edit_destino->Text() : f_.ImprimeDiversos ? std::string("DIVERSOS") : coluna("DESTINO"),
+        destinoDigitado);
     core::TDateTime hora = f_.AdrockDateTimeEdit3->Time();
-    if (hora != 0) put(&R::horaLacre, core::TimeToStr(hora));
+    if (hora != 0)
+      put(&R::horaLacre, core::TimeToStr(hora));
+    else if (!l_.horaLacreVazia.empty())
+      put(&R::horaLacre, l_.horaLacreVazia);
     put(&R::lacre, coluna("NUMERO_LACRE"));
     double vias = static_cast<double>(f_.edVias->Value());
     if (vias > 0) put(&R::vias, FormataVias(vias));
     put(&R::cidade, AlinhaDireita(f_.Q_Empresa->FieldByName("CIDADE").AsString(), 30));
-    put(&R::dia, DiaData(data_));
-    put(&R::mes, MesData(data_));
-    put(&R::ano, AnoData(data_));
+    core::TDateTime data = Data(quebra, dados);
+    put(&R::dia, DiaData(data));
+    put(&R::mes, MesData(data));
+    put(&R::ano, core::FormatDateTime(l_.formatoAno, data));
   }
 
   host::TF_CertificadoInspecao& f_;

@@ -17,6 +17,7 @@
 // and a text that appears only on the second reading gets its lines reserved
 // at the foot of the last page.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,32 @@ struct AjusteRodape {
   int variantes = vrAmbas;
   int quebras = qbTodas;
   int dados = -1;  // IMPRIME_DADOS_CERTIFICADO: -1 any, 0 not 1, 1
+  // Only when the cell prints no typed override (the consignee and the
+  // destination cells: "DIVERSOS" or the resolved value).
+  bool semDigitacao = false;
   Posicao PosicoesRodape::*item = &PosicoesRodape::notas;
   Posicao posicao{};
+};
+
+// The date a footer prints: the resolved issue date or the computer's.
+enum class FonteData { Emissao, Hoje };
+// Footers that print another date than the resolved issue date.
+struct AjusteData {
+  int variantes = vrAmbas;
+  int quebras = qbTodas;
+  int dados = -1;
+  FonteData fonte = FonteData::Hoje;
+};
+
+// A shipper text that replaces the resolved shipper for one company
+// (CODIGO_EMPRESA of the first row): the value of an installation setting,
+// left as resolved while the setting is empty. The transfer switch still
+// prints its edit.
+struct EmbarcadorFixo {
+  int variantes = vrAmbas;
+  int64_t empresa = 0;
+  const char* ambiente = "";  // environment variable
+  const char* chave = "";     // key of the settings file
 };
 
 struct Geometria {
@@ -79,8 +104,25 @@ struct LayoutGrande {
   std::string tagComestivel{};
   std::string campoVeiculo = "PLACAS";  // item dataset column after "ROD: "
   std::vector<AjusteRodape> ajustes{};
-  // Page properties set on RDprint1 before the edible check; they stay set.
+  // Page properties set on RDprint1 before the edible check (after it with
+  // paginaAposVerificacao); they stay set.
   std::optional<PaginaRDprint> pagina{};
+  bool paginaAposVerificacao = false;
+  std::vector<AjusteData> ajustesData{};
+  std::string formatoAno = "yyyy";
+  // The consignee cell cut to this many characters (0: whole); "DIVERSOS"
+  // is never cut.
+  int larguraConsignatario = 0;
+  // Printed in the seal-time cell when no time is set ("": nothing).
+  std::string horaLacreVazia{};
+  // The origin falls back to "SIF - " and the typed EdtSIF before SIF.
+  bool origemComSifDigitado = true;
+  // A fixed sender text from an installation setting (environment variable
+  // and file key, both given) in place of the resolved sender (the resolved
+  // sender while the setting is empty).
+  const char* ambienteRemetente = nullptr;
+  const char* chaveRemetente = nullptr;
+  std::vector<EmbarcadorFixo> embarcadoresFixos{};
 };
 
 // Prints one run of the layout on form.RDprint1; see the file comment.

@@ -38,6 +38,18 @@ std::vector<std::string> LinhasVerificacaoComestivel(EstiloComestivel estilo, Es
                                                      const std::string& tag) {
   bool alinhado = estilo == EstiloComestivel::Alinhado;
   std::vector<std::string> l;
+  if (estilo == EstiloComestivel::Colunado) {
+    l.push_back(ComTag("SELECT ", tag, "DISTINCT NVL(PROD.COMESTIVEL, 0) COMESTIVEL "));
+    l.push_back("  FROM KORVA_MAT.NOTA_SAIDA         NOTA,");
+    l.push_back("       KORVA_VEN.ITEM_SAIDA_PRODUTO ITEM,");
+    l.push_back("       KORVA_VEN.PRODUTO            PROD");
+    l.push_back(" WHERE NOTA.SEQUENCIAL_NOTA_SAIDA = ITEM.SEQUENCIAL_NOTA_SAIDA");
+    l.push_back("   AND ITEM.SEQUENCIAL_PRODUTO = PROD.SEQUENCIAL_PRODUTO");
+    l.push_back(escopo == EscopoComestivel::Pedido
+                    ? "   AND NOTA.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"
+                    : "   AND NOTA.SEQUENCIAL_PEDIDO in (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE=0)");
+    return l;
+  }
   l.push_back(ComTag("SELECT ", tag, std::string("DISTINCT NVL(PROD.COMESTIVEL,0) COMESTIVEL") + (alinhado ? " " : "")));
   if (alinhado) {
     l.push_back("  FROM KORVA_MAT.NOTA_SAIDA NOTA ");

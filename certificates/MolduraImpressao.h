@@ -43,9 +43,10 @@ std::string LetraDocumento(const host::TF_CertificadoInspecao& form);
 // Which orders the query looks at: the item dataset's current order
 // (parameter SEQUENCIAL_PEDIDO) or every order under key 0 of the key list.
 enum class EscopoComestivel { Pedido, Selecao };
-// How the statement is laid out: the permits' indented lines or the plain
-// lines of the certificate frame.
-enum class EstiloComestivel { Alinhado, Simples };
+// How the statement is laid out: the permits' indented lines, the plain
+// lines of the certificate frame, or the short layouts' lines with the
+// table names in a column (and a blank after the NVL's comma).
+enum class EstiloComestivel { Alinhado, Simples, Colunado };
 
 // The statement's lines; `tag` (such as "/*PRG# 8273*/") goes after SELECT.
 std::vector<std::string> LinhasVerificacaoComestivel(EstiloComestivel estilo, EscopoComestivel escopo,

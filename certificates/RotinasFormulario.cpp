@@ -5,6 +5,7 @@
 
 #include "certificates/MolduraImpressao.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
@@ -60,17 +61,12 @@ public:
   void ListaSif(Posicao p, const std::string& separador) {
     f_.Q_SIF->Close();
     f_.Q_SIF->Open();
-    int col = f_.Col;
-    try {
-      for (f_.Q_SIF->First(); !f_.Q_SIF->Eof(); f_.Q_SIF->Next()) {
-        Put(p, separador + f_.Q_SIF->FieldByName("SIF").AsString());
-        f_.Col += 5;
-      }
-    } catch (...) {
-      f_.Col = col;
-      throw;
+    const int col = f_.Col;
+    core::ScopeGuard restaura([&] { f_.Col = col; });
+    for (f_.Q_SIF->First(); !f_.Q_SIF->Eof(); f_.Q_SIF->Next()) {
+      Put(p, separador + f_.Q_SIF->FieldByName("SIF").AsString());
+      f_.Col += 5;
     }
-    f_.Col = col;
   }
   // The two 82-character pieces of the item dataset's observation.
   void Observacao(Posicao p1, Posicao p2) {

@@ -10,6 +10,7 @@
 #include "forms/Impressao.h"
 #include "platform/core/Format.h"
 #include "platform/core/Random.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/db/DataSet.h"
 #include "platform/office/Files.h"
@@ -173,23 +174,7 @@ void ExportaGridExcel(ui::TcxGridDBTableView& grid) {
 // --- keyed text encoding ------------------------------------------------------------
 
 std::string ChaveCodificacaoModulo() {
-  if (const char* env = std::getenv("NF_CHAVE_CODIFICACAO"); env && *env) return env;
-  std::string arquivo;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-    arquivo = std::string(xdg) + "/notasfiscais/notasfiscais.conf";
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    arquivo = std::string(home) + "/.config/notasfiscais/notasfiscais.conf";
-  std::string chave;
-  if (!arquivo.empty()) {
-    std::ifstream in(arquivo);
-    std::string linha;
-    while (in && std::getline(in, linha)) {
-      std::string t = core::Trim(linha);
-      size_t eq = t.find('=');
-      if (eq == std::string::npos || core::Trim(t.substr(0, eq)) != "chave_codificacao") continue;
-      chave = core::Trim(t.substr(eq + 1));
-    }
-  }
+  std::string chave = core::Setting("NF_CHAVE_CODIFICACAO", "chave_codificacao");
   if (chave.empty())
     throw core::Exception(
         "A chave de codificação do módulo não está configurada (NF_CHAVE_CODIFICACAO ou chave_codificacao em "

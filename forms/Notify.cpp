@@ -413,7 +413,7 @@ void TF_Notify::removerAnexo(int indice) {
 void TF_Notify::ListaAnexos() {
   lvAnexos->Items.clear();
   for (int i = 0; i < listaAnexos.Count(); ++i)
-    lvAnexos->Items.push_back({listaAnexos.Strings(i), listaAnexos.Objects(i)->tamanhoArquivo});
+    lvAnexos->Items.push_back({listaAnexos.Strings(i), {listaAnexos.Objects(i)->tamanhoArquivo}});
   if (lvAnexos->ItemIndex >= static_cast<int>(lvAnexos->Items.size()))
     lvAnexos->ItemIndex = static_cast<int>(lvAnexos->Items.size()) - 1;
 }

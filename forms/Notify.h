@@ -32,6 +32,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/ListView.h"
 
 namespace nf {
 
@@ -89,17 +90,8 @@ public:
 
 using TListaNotificacoes = std::vector<std::shared_ptr<TNotificacoes>>;
 
-// A list of attachments with their sizes.
-class TListView : public ui::TWinControl {
-public:
-  explicit TListView(ui::TComponent* owner) : ui::TWinControl(owner) {}
-  std::string className() const override { return "TListView"; }
-  struct Item {
-    std::string Caption, Tamanho;
-  };
-  std::vector<Item> Items;
-  int ItemIndex = -1;  // the selected item
-};
+// The attachments with their sizes (the size is the first sub-item).
+using TListView = ui::TListView;
 
 inline constexpr const char* kTagListaAnexo = "<LISTA_ANEXO>";
 

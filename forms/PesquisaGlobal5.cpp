@@ -11,20 +11,6 @@
 
 namespace nf {
 
-// --- TRadioButton -------------------------------------------------------------------
-
-void TRadioButton::SetChecked(bool c) {
-  if (c == checked_) return;
-  checked_ = c;
-  if (c && Parent())
-    for (int i = 0; i < Parent()->ControlCount(); ++i)
-      if (auto* outro = dynamic_cast<TRadioButton*>(Parent()->Controls(i)); outro && outro != this)
-        outro->checked_ = false;
-  if (OnClick) OnClick(this);
-}
-
-void TRadioButton::Click() { SetChecked(true); }
-
 // --- the grid without its ROWID column ---------------------------------------------------
 
 // The grid shows the dataset's fields except one named ROWID, which the

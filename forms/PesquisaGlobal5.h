@@ -38,23 +38,13 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/RadioButton.h"
 
 namespace nf {
 
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
-// A radio button: checking one unchecks the others of the same parent.
-class TRadioButton : public ui::TWinControl {
-public:
-  explicit TRadioButton(ui::TComponent* owner) : ui::TWinControl(owner) {}
-  std::string className() const override { return "TRadioButton"; }
-  bool Checked() const { return checked_; }
-  void SetChecked(bool c);
-  void Click() override;
-
-private:
-  bool checked_ = false;
-};
+using TRadioButton = ui::TRadioButton;
 
 // What the three dialogs share: form definition, Open, search, title click.
 class TPesquisaPorPalavra : public ui::TForm {

@@ -245,8 +245,29 @@ DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
   return report;
 }
 
+DemoReport ReadHostDatabase(db::Connection& session, const HostDatabase& database) {
+  DemoReport report;
+  report.path = database.Description();
+  report.hostDatabase = true;
+  report.sessionUser = session.UserName();
+  for (const auto& t : ReadSchemaTables()) {
+    try {
+      db::StatementResult r = session.Execute("SELECT COUNT(*) N FROM " + t.name);
+      int64_t n = r.rows.empty() || r.rows[0].empty() ? 0 : r.rows[0][0].AsInt64();
+      report.tables.emplace_back(t.name, n);
+    } catch (const core::Exception& e) {
+      report.notes.push_back(t.name + ": not read (" + e.Message() + ")");
+    }
+  }
+  return report;
+}
+
 void PrintDemoReport(const DemoReport& report, std::ostream& out) {
-  out << "Database: " << report.path << (report.created ? " (created and seeded)" : " (reused)") << "\n";
+  out << "Database: " << report.path
+      << (report.hostDatabase ? " (the host's database: nothing created)"
+          : report.created    ? " (created and seeded)"
+                              : " (reused)")
+      << "\n";
   out << "Session user: " << report.sessionUser << "\n";
   size_t width = 5;
   for (const auto& [name, rows] : report.tables) width = std::max(width, name.size());
@@ -258,18 +279,37 @@ void PrintDemoReport(const DemoReport& report, std::ostream& out) {
 
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const std::string& modulePath) {
-  std::string dataDir;
+  std::string dataDir, database;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data" && i + 1 < args.size()) {
       dataDir = args[++i];
     } else if (args[i].rfind("--data=", 0) == 0) {
       dataDir = args[i].substr(7);
+    } else if (args[i] == "--database" && i + 1 < args.size()) {
+      database = args[++i];
+    } else if (args[i].rfind("--database=", 0) == 0) {
+      database = args[i].substr(11);
     } else {
-      err << "usage: nfhost demo [--data DIR]\n";
+      err << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION]\n";
       return 2;
     }
   }
   try {
+    HostDatabase chosen = ChosenHostDatabase(database);
+    if (chosen.backend == Backend::Odbc) {
+      auto session = OpenHostOdbc(chosen);
+      PrintDemoReport(ReadHostDatabase(*session, chosen), out);
+      if (!modulePath.empty()) {
+        out << "\n";
+        ModuleRoadOptions road{"", modulePath};
+        road.session = session;
+        road.backend = Backend::Odbc;
+        road.serverName = chosen.ServerName();
+        road.afterBrowser = ImprimeDemonstracao;
+        RunModuleRoad(road, out);
+      }
+      return 0;
+    }
     if (dataDir.empty()) dataDir = DefaultDataDirectory();
     DemoReport report = OpenDemoDatabase(dataDir);
     PrintDemoReport(report, out);
@@ -305,17 +345,20 @@ db::Bind Value(const char* name, core::Variant v) {
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
   RegisterHostObjects();
   emulation::RegisterRuntimeObjects();
-  db::sqlite::EmbeddedOptions eo;
-  eo.path = options.databasePath;
-  eo.userName = kDemoUser;
-  auto session = db::sqlite::OpenEmbedded(eo);
+  std::shared_ptr<db::Connection> session = options.session;
+  if (!session) {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = options.databasePath;
+    eo.userName = kDemoUser;
+    session = db::sqlite::OpenEmbedded(eo);
+  }
 
   // The host's own session: its company, and the parameter lines it leaves
   // for the module (read and deleted by DBSync).
   ExecRoad(*session, "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", {Value("E", options.company)});
   const std::pair<const char*, std::string> rows[] = {
-      {"*BDE*SERVER NAME", options.databasePath},
-      {"*BDE*USER NAME", kDemoUser},
+      {"*BDE*SERVER NAME", options.serverName.empty() ? options.databasePath : options.serverName},
+      {"*BDE*USER NAME", session->UserName()},
       {"*BDE*DEFAULT COMPANY", std::to_string(options.company)},
       {"*BDE*LANGUAGE", std::to_string(options.language)},
   };
@@ -325,7 +368,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
          {Value("N", name), Value("V", value), Value("O", ++order)});
   out << "Session rows written: " << order << "\n";
 
-  ModuleSession module(options.modulePath, session, &out);
+  ModuleSession module(options.modulePath, session, &out, options.backend);
   db::StatementResult left = session->Execute("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'");
   out << "   session rows left: " << left.rows[0][0].AsString() << "\n";
   auto exNotas = module.Export<void (*)(void*, bool)>("Ex_F_NotasFiscais");

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/HostDatabase.h"
 
 namespace host {
 
@@ -26,11 +29,12 @@ std::string DefaultDataDirectory();
 std::vector<std::string> SchemaTables();
 
 struct DemoReport {
-  std::string path;      // the database file
+  std::string path;      // the database file; the data source on the host's database
   bool created = false;  // false when an existing database was reused
+  bool hostDatabase = false;  // the host's own database, read only
   std::string sessionUser;
   std::vector<std::pair<std::string, int64_t>> tables;  // name, rows
-  std::vector<std::string> notes;                       // seed rows left out, and why
+  std::vector<std::string> notes;                       // seed rows left out, tables not read, and why
 };
 
 // The demo's session user (Oracle's USER).
@@ -40,6 +44,9 @@ inline constexpr const char* kDemoUser = "DEMO";
 // user), building and seeding it when missing, and with `countRows` reads
 // what it holds (the rows of every table).
 DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows = true);
+// The same report of the host's own database (`database` names it), read
+// only: a table that cannot be read is a note.
+DemoReport ReadHostDatabase(db::Connection& session, const HostDatabase& database);
 void PrintDemoReport(const DemoReport& report, std::ostream& out);
 
 // The module's road as a host drives it, on the database file `databasePath`:
@@ -55,14 +62,22 @@ struct ModuleRoadOptions {
   std::string modulePath;
   int company = 1;
   int language = 1;
+  // The host's session and the backend that serves it; empty: the embedded
+  // database at databasePath.
+  std::shared_ptr<db::Connection> session{};
+  Backend backend = Backend::Embedded;
+  // The server the session rows name; databasePath when empty.
+  std::string serverName{};
   // Runs after the invoice browser and before LibExit, on the running module
   // (the demo's print step); nothing when empty.
   std::function<void(ModuleSession& module, std::ostream& out)> afterBrowser{};
 };
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 
-// "nfhost demo [--data DIR]": returns the process exit code. With a module
-// path the demo then drives the module's road on the demo database.
+// "nfhost demo [--data DIR] [--database SETTING]": returns the process exit
+// code. With a module path the demo then drives the module's road on the
+// demo database, or on the host's database that the setting names
+// (host/HostDatabase.h).
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const std::string& modulePath = "");
 

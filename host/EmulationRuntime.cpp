@@ -1,5 +1,6 @@
-// Emulation of KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL and
-// KORVA_VEN.PKG_PRODUTO_ORIGEM_COMBUSTIVEL.
+// Emulation of KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL,
+// KORVA_VEN.PKG_PRODUTO_ORIGEM_COMBUSTIVEL and
+// KORVA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO.
 //
 // The inconsistency rows are written by the accounting postings themselves
 // (tests seed them); grava_inconsistencia only has to exist and be counted.
@@ -42,6 +43,17 @@ void RegisterRuntimeObjects() {
                        if (r.rows.empty()) return core::Variant::Null();
                        return r.rows[0][0];
                      });
+  // (company): the company's billing date, DATA_FATURAMENTO of its sales
+  // settings; Null when the company has none.
+  h.RegisterFunction("KORVA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO", [](db::HostCall& call) {
+    std::vector<db::Bind> binds(1);
+    binds[0].name = "E";
+    binds[0].value = call.args.empty() ? core::Variant::Null() : call.args[0];
+    db::StatementResult r =
+        call.session.Execute("SELECT DATA_FATURAMENTO FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", binds);
+    if (r.rows.empty()) return core::Variant::Null();
+    return r.rows[0][0];
+  });
 }
 
 }  // namespace host::emulation

@@ -15,9 +15,10 @@ using DBSyncFn = void (*)(void*, SessionHandle*);
 }
 
 ModuleSession::ModuleSession(const std::string& modulePath, std::shared_ptr<db::Connection> session,
-                             std::ostream* trace)
+                             std::ostream* trace, Backend backend)
     : trace_(trace) {
   handle_.connection = std::move(session);
+  handle_.backend = backend;
   module_ = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module_) throw core::Exception(std::string("Cannot load the module: ") + dlerror());
   if (trace_) *trace_ << "Module loaded: " << modulePath << "\n";

@@ -32,9 +32,10 @@ namespace host {
 
 class ModuleSession {
 public:
-  // Loads the module at `modulePath` and calls DBSync with `session`.
+  // Loads the module at `modulePath` and calls DBSync with `session`, which
+  // `backend` serves.
   ModuleSession(const std::string& modulePath, std::shared_ptr<db::Connection> session,
-                std::ostream* trace = nullptr);
+                std::ostream* trace = nullptr, Backend backend = Backend::Embedded);
   ~ModuleSession();
   ModuleSession(const ModuleSession&) = delete;
   ModuleSession& operator=(const ModuleSession&) = delete;
@@ -62,8 +63,9 @@ public:
     }
   }
 
-  // The host's database session given to DBSync.
+  // The host's database session given to DBSync, and its backend.
   db::Connection& Session() { return *handle_.connection; }
+  Backend SessionBackend() const { return handle_.backend; }
 
   // Calls LibExit and unloads the module; the destructor then does nothing.
   void Exit();

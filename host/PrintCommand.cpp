@@ -7,6 +7,7 @@
 
 #include "host/Demo.h"
 #include "host/EmulationRuntime.h"
+#include "host/HostDatabase.h"
 #include "host/ModuleSession.h"
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
@@ -87,10 +88,10 @@ const std::vector<std::string>& SqlItensCertificado() {
       "       C.NOME CONSIGNATARIO, C.CIDADE || ' - ' || C.UF DESTINO, C.ENDERECO ENDERECO_DESTINO,",
       "       E.RAZAO_SOCIAL REMETENTE, E.RAZAO_SOCIAL EMBARCADOR,",
       "       E.CIDADE || ' - ' || E.UF PONTO_EMBARQUE, E.CIDADE,",
-      "       E.ESTABELECIMENTO_ORIGEM, P.MARCA, TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA,",
+      "       E.ESTABELECIMENTO_ORIGEM, P.MARCA, TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA, E.NOME_FANTASIA,",
       "       N.DESCRICAO_VEICULO || ' PLACA: ' || N.PLACA_VEICULO MEIO_TRANSPORTE,",
       "       N.PLACA_VEICULO, N.PLACA_VEICULO PLACAS, N.HORA_LACRE, N.NUMERO_LACRE, N.DATA_EMISSAO,",
-      "       P.OBSERVACAO_CERTIFICADO",
+      "       P.OBSERVACAO_CERTIFICADO, PROD.PRODUCAO_VALIDADE producao_validade_produto",
       "  FROM KORVA_MAT.NOTA_SAIDA N, KORVA_VEN.ITEM_SAIDA_PRODUTO I, KORVA_VEN.PRODUTO PROD,",
       "       KORVA_VEN.PEDIDO P, KORVA_FIN.CLIENTE C, KORVA_FIS.EMPRESA E,",
       "       (SELECT DECODE(MIN(NUMERO_NOTA), MAX(NUMERO_NOTA), TO_CHAR(MIN(NUMERO_NOTA)),",
@@ -107,9 +108,9 @@ const std::vector<std::string>& SqlItensCertificado() {
       std::string("   AND P.SEQUENCIAL_PEDIDO IN ") + kPedidosSelecionados,
       " GROUP BY P.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO, P.CODIGO_EMPRESA, PROD.DESCRICAO_CERTIFICADO,",
       "          PROD.DESCRICAO, PROD.NATUREZA_VOLUME, NT.NOTAS, C.NOME, C.CIDADE, C.UF, C.ENDERECO,",
-      "          E.RAZAO_SOCIAL, E.CIDADE, E.UF, E.ESTABELECIMENTO_ORIGEM, P.MARCA, E.SIF,",
+      "          E.RAZAO_SOCIAL, E.CIDADE, E.UF, E.ESTABELECIMENTO_ORIGEM, P.MARCA, E.SIF, E.NOME_FANTASIA,",
       "          N.DESCRICAO_VEICULO, N.PLACA_VEICULO, N.HORA_LACRE, N.NUMERO_LACRE, N.DATA_EMISSAO,",
-      "          P.OBSERVACAO_CERTIFICADO",
+      "          P.OBSERVACAO_CERTIFICADO, PROD.PRODUCAO_VALIDADE",
       " ORDER BY P.SEQUENCIAL_PEDIDO, PROD.SEQUENCIAL_PRODUTO",
   };
   return sql;
@@ -237,13 +238,14 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
 int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& modulePath) {
   const char* uso =
-      "usage: nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo 0|1|2] [--numero N]\n"
-      "                    [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE] [--cups QUEUE]\n";
+      "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N] [--pedido N]...\n"
+      "                    [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE]\n"
+      "                    [--cups QUEUE]\n";
   if (args.empty() || args[0].rfind("--", 0) == 0) {
     err << uso;
     return 2;
   }
-  std::string exportacao = args[0], dataDir, arquivoTexto, arquivoEscp, fila;
+  std::string exportacao = args[0], dataDir, database, arquivoTexto, arquivoEscp, fila;
   OpcoesCertificado o;
   try {
     for (size_t i = 1; i < args.size(); ++i) {
@@ -251,6 +253,7 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
       if (i + 1 >= args.size()) throw core::EConvertError("");
       const std::string& v = args[++i];
       if (a == "--data") dataDir = v;
+      else if (a == "--database") database = v;
       else if (a == "--empresa") o.empresa = core::StrToInt(v);
       else if (a == "--pedido") o.pedidos.push_back(core::StrToInt64(v));
       else if (a == "--tipo") o.tipoDocumento = core::StrToInt(v);
@@ -268,10 +271,15 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   try {
-    if (dataDir.empty()) dataDir = DefaultDataDirectory();
-    DemoReport report = OpenDemoDatabase(dataDir, false);
     ImpressaoHost job;
-    job.databasePath = report.path;
+    HostDatabase chosen = ChosenHostDatabase(database);
+    if (chosen.backend == Backend::Odbc) {
+      job.session = OpenHostOdbc(chosen);
+      job.backend = Backend::Odbc;
+    } else {
+      if (dataDir.empty()) dataDir = DefaultDataDirectory();
+      job.databasePath = OpenDemoDatabase(dataDir, false).path;
+    }
     job.modulePath = modulePath;
     job.exportacao = exportacao;
     job.opcoes = o;
@@ -285,8 +293,6 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 }
 
-namespace {
-
 void PreparaBanco(db::Connection& session) {
   try {
     session.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO");
@@ -297,16 +303,20 @@ void PreparaBanco(db::Connection& session) {
   SemeiaCertificadosDemonstracao(session);
 }
 
-}  // namespace
-
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
-  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
-  int codigo = 0;
   TF_CertificadoInspecao* form = nullptr;
   ui::Application()->CreateForm(form);
+  core::ScopeGuard libera([&form] { form->Free(); });
+  PreencheCertificado(module.Session(), *form, job.opcoes);
+  return ImprimeFormulario(module, *form, job, out);
+}
+
+int ImprimeFormulario(ModuleSession& module, TF_CertificadoInspecao& certificado, const ImpressaoHost& job,
+                      std::ostream& out) {
+  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
+  int codigo = 0;
+  TF_CertificadoInspecao* form = &certificado;
   {
-    core::ScopeGuard libera([&form] { form->Free(); });
-    PreencheCertificado(module.Session(), *form, job.opcoes);
     auto saida = std::make_shared<SaidaImpressao>();
     saida->arquivoEscp = job.arquivoEscp;
     if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
@@ -345,13 +355,16 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
   RegisterHostObjects();
   emulation::RegisterRuntimeObjects();
-  db::sqlite::EmbeddedOptions eo;
-  eo.path = job.databasePath;
-  eo.userName = kDemoUser;
-  auto session = db::sqlite::OpenEmbedded(eo);
-  PreparaBanco(*session);
+  std::shared_ptr<db::Connection> session = job.session;
+  if (!session) {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = job.databasePath;
+    eo.userName = kDemoUser;
+    session = db::sqlite::OpenEmbedded(eo);
+    PreparaBanco(*session);
+  }
 
-  ModuleSession module(job.modulePath, session);
+  ModuleSession module(job.modulePath, session, nullptr, job.backend);
   int codigo = ImprimeNoModulo(module, job, out);
   module.Exit();
   return codigo;
@@ -365,7 +378,7 @@ void ImprimeDemonstracao(ModuleSession& module, std::ostream& out) {
   } passos[] = {{"ex_impressao_certificado_sanitario_nebrasco", 1, 501},
                 {"ex_impressao_guia_transito_nebrasco", 0, 502}};
   try {
-    PreparaBanco(module.Session());
+    if (module.SessionBackend() == Backend::Embedded) PreparaBanco(module.Session());
   } catch (const std::exception& e) {
     out << "   certificate data: " << e.what() << "\n";
     return;

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/Backend.h"
 #include "platform/host/CertificadoInspecao.h"
+#include "platform/host/SessionHandle.h"
 
 namespace host {
 
@@ -61,20 +63,33 @@ struct ImpressaoHost {
   std::string databasePath, modulePath, exportacao;
   OpcoesCertificado opcoes;
   std::string arquivoTexto, arquivoEscp, fila;
+  // The host's session and its backend; empty: the embedded database at
+  // databasePath, with the demo's certificate data seeded when missing. On
+  // the host's own database nothing is seeded.
+  std::shared_ptr<db::Connection> session{};
+  Backend backend = Backend::Embedded;
 };
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out);
 
 // The same print on a running module (DBSync done, LibExit not yet), on its
 // host session.
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out);
+// The print of ImprimeNoModulo on a form the caller created and filled (the
+// form a host shows); `job.opcoes` is not applied again.
+int ImprimeFormulario(ModuleSession& module, TF_CertificadoInspecao& form, const ImpressaoHost& job,
+                      std::ostream& out);
+// Makes the demo database ready for certificates (order tables and the
+// demo's orders when missing), on the host's session.
+void PreparaBanco(db::Connection& session);
 
 // The demo's print step, between DBSync and LibExit of the module road: the
 // Nebrasco certificate and the Nebrasco permit of the demo's orders, each
 // written to `out`; what a step raises is written too.
 void ImprimeDemonstracao(ModuleSession& module, std::ostream& out);
 
-// "nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo N]
-// [--numero N] [--set NAME=TEXT]... [--text FILE] [--escp FILE] [--cups QUEUE]".
+// "nfhost print EXPORT [--data DIR] [--database SETTING] [--empresa N]
+// [--pedido N]... [--tipo N] [--numero N] [--set NAME=TEXT]... [--text FILE]
+// [--escp FILE] [--cups QUEUE]" (the setting as in host/HostDatabase.h).
 // Returns the process exit code: 0 printed, 1 failed or cancelled, 2 usage.
 int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& modulePath);

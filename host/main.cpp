@@ -1,5 +1,6 @@
-// nfhost: the host program of the Notas Fiscais module on the embedded
-// database. `nfhost help` lists its commands and options.
+// nfhost: the host program of the Notas Fiscais module, on the embedded
+// database or on the host's own database through ODBC (--database,
+// host/HostDatabase.h). `nfhost help` lists its commands and options.
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "host/ConsoleUi.h"
 #include "host/Demo.h"
+#include "host/GuiCommand.h"
 #include "host/PrintCommand.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
@@ -57,6 +59,7 @@ const char* const kAnswersNote =
 
 void Help(std::ostream& out) {
   out << "nfhost: the host program of the Notas Fiscais module on the embedded database\n"
+         "(or, with --database, on the host's own database through ODBC)\n"
          "\n"
          "usage: nfhost COMMAND [OPTIONS]\n"
          "       nfhost help [COMMAND]\n"
@@ -66,6 +69,8 @@ void Help(std::ostream& out) {
          "          what it holds, then drive the module as the host does\n"
          "  print   fill the host's certificate form from the demo database and call\n"
          "          one print export\n"
+         "  gui     the demo's road on screen: the module's windows, then the host's\n"
+         "          certificate window (the console demo when there is no display)\n"
          "  help    this text, or the options of one command\n"
          "\n"
          "Options of every command:\n"
@@ -74,11 +79,14 @@ void Help(std::ostream& out) {
       << kAnswersNote
       << "\n"
          "Data folder (--data DIR), default: "
-      << DataFolderForHelp() << "\n";
+      << DataFolderForHelp()
+      << "\n"
+         "Database (--database embedded|odbc:\"CONNECTION\", else NF_DATABASE or database= in\n"
+         "notasfiscais.conf), default: embedded\n";
 }
 
 void HelpDemo(std::ostream& out) {
-  out << "usage: nfhost demo [--data DIR] [answers]\n"
+  out << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION] [answers]\n"
          "\n"
          "Opens the demo database in DIR (default: "
       << DataFolderForHelp()
@@ -86,20 +94,25 @@ void HelpDemo(std::ostream& out) {
          "then loads the module, hands it the session (DBSync), opens the invoice\n"
          "browser (Ex_F_NotasFiscais), prints a certificate and a permit and ends\n"
          "(LibExit).\n"
+         "With --database odbc:\"CONNECTION\" (an ODBC connection string, DSN=... or\n"
+         "DRIVER={...};...) it does the same on the host's own database, creating nothing\n"
+         "there: it reads the tables and writes only the session rows DBSync reads.\n"
          "\n"
       << kAnswers << kAnswersNote;
 }
 
 void HelpPrint(std::ostream& out) {
-  out << "usage: nfhost print EXPORT [--data DIR] [--empresa N] [--pedido N]... [--tipo 0|1|2]\n"
-         "                    [--numero N] [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE]\n"
-         "                    [--cups QUEUE] [answers]\n"
+  out << "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N]\n"
+         "                    [--pedido N]... [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]...\n"
+         "                    [--text FILE] [--escp FILE] [--cups QUEUE] [answers]\n"
          "\n"
          "Fills the host's certificate form from the demo database and calls the print\n"
          "export EXPORT (for example ex_impressao_guia_transito_nebrasco).\n"
          "  --data DIR         the demo database folder (default: "
       << DataFolderForHelp()
       << ")\n"
+         "  --database odbc:\"CONNECTION\"  print from the host's own database through ODBC\n"
+         "                     (nothing is seeded there)\n"
          "  --empresa N        the company (default 1)\n"
          "  --pedido N         an order to print (repeatable; default: every order)\n"
          "  --tipo 0|1|2       0 permit, 1 certificate (default), 2 additional certificate\n"
@@ -110,6 +123,20 @@ void HelpPrint(std::ostream& out) {
          "  --cups QUEUE       send the pages raw to the CUPS queue QUEUE\n"
          "\n"
       << kAnswers << kAnswersNote;
+}
+
+void HelpGui(std::ostream& out) {
+  out << "usage: nfhost gui [--data DIR] [--shots DIR]\n"
+         "\n"
+         "Runs the demo's road on screen: the invoice browser (Ex_F_NotasFiscais) and\n"
+         "what it opens as windows, then the host's certificate window, whose Imprimir\n"
+         "button prints through the module and shows the pages. Without a display\n"
+         "(DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) it runs the console demo.\n"
+         "  --data DIR    the demo database folder (default: "
+      << DataFolderForHelp()
+      << ")\n"
+         "  --shots DIR   unattended, off screen: each window is saved as DIR/<form>.png\n"
+         "                and closed (the certificate window prints once first)\n";
 }
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
@@ -145,6 +172,7 @@ int main(int argc, char** argv) {
     const std::string topic = options.empty() ? "" : options[0];
     if (topic == "demo") HelpDemo(std::cout);
     else if (topic == "print") HelpPrint(std::cout);
+    else if (topic == "gui") HelpGui(std::cout);
     else if (topic.empty()) Help(std::cout);
     else {
       std::cerr << "nfhost: no command \"" << topic << "\"\n";
@@ -161,12 +189,19 @@ int main(int argc, char** argv) {
     HelpPrint(std::cout);
     return 0;
   }
+  if (command == "gui" && wantsHelp) {
+    HelpGui(std::cout);
+    return 0;
+  }
 
   std::istream* terminal = isatty(STDIN_FILENO) ? &std::cin : nullptr;
   ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout, answers, terminal));
   ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal));
   if (command == "demo") return host::DemoCommand(options, std::cout, std::cerr, ModulePath());
   if (command == "print") return host::PrintCommand(options, std::cout, std::cerr, ModulePath());
+  // The front end installs its own boxes and modal host while it runs; the
+  // console ones stay for the demo without a display.
+  if (command == "gui") return host::GuiCommand(options, std::cout, std::cerr, ModulePath());
   if (!command.empty()) std::cerr << "nfhost: no command \"" << command << "\"\n";
   Help(std::cerr);
   return 2;

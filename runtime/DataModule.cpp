@@ -12,6 +12,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "runtime/Globals.h"
@@ -61,33 +62,8 @@ std::string TcxLocalizer::Text(const std::string& id) const {
 
 // --- Role password setting -------------------------------------------------------
 
-namespace {
-
-std::string ConfigFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/notasfiscais/notasfiscais.conf";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config/notasfiscais/notasfiscais.conf";
-  return "";
-}
-
-}  // namespace
-
 std::string SenhaPapelKorvaUser() {
-  std::string senha;
-  if (const char* env = std::getenv("NF_KORVA_ROLE_PASSWORD"); env && *env) {
-    senha = env;
-  } else if (std::string file = ConfigFile(); !file.empty()) {
-    std::ifstream in(file);
-    std::string line;
-    while (in && std::getline(in, line)) {
-      std::string t = core::Trim(line);
-      if (t.rfind("role_password", 0) != 0) continue;
-      size_t eq = t.find('=');
-      if (eq == std::string::npos || core::Trim(t.substr(0, eq)) != "role_password") continue;
-      senha = core::Trim(t.substr(eq + 1));
-    }
-  }
+  std::string senha = core::Setting("NF_KORVA_ROLE_PASSWORD", "role_password");
   if (senha.empty())
     throw core::EDatabaseError(
         "A senha do papel KORVA_USER não está configurada (NF_KORVA_ROLE_PASSWORD ou role_password em "

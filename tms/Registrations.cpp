@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "tms/cargas/ICargas.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
 #include "tms/misc/InvoiceCareServicesSoap.h"
@@ -19,12 +20,12 @@ std::vector<std::string>& Ran() {
 }  // namespace
 
 const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
-  // The load, invoice, CT-e and MDF-e clients of the transport-management
-  // system are not part of this build yet; each takes its slot here when its
-  // unit lands, so that the order stays the one the services expect.
+  // The invoice, CT-e and MDF-e clients of the transport-management system
+  // are not part of this build yet; each takes its slot here when its unit
+  // lands, so that the order stays the one the services expect.
   static const std::vector<SoapRegistrationStep> steps{
       {"ISDMCep", &RegisterISDMCep},
-      {"ICargas", nullptr},
+      {"ICargas", &RegisterICargas},
       {"INFe", nullptr},
       {"ICTe", nullptr},
       {"IMDFe", nullptr},

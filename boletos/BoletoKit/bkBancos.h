@@ -8,7 +8,6 @@
 // without a rule, and the Chamar* helpers turn that into the component's
 // messages ("Os boletos para o banco %s não estão disponíveis", ...).
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,13 +50,6 @@ public:
 const TbkRegraBanco* EncontrarRegraBanco(std::string_view codigo);
 // Registered codes, ascending.
 std::vector<std::string> CodigosBancosRegistrados();
-
-// The collection files of the banks that have them (341, 653, 104) are
-// written and read by their own layouts. Until a layout is plugged in here,
-// the rule raises core::ENotAvailable saying that the step is not available.
-using GeradorRemessa = std::function<bool(TbkCobranca&, core::TStringList&)>;
-using LeitorRetorno = std::function<bool(TbkCobranca&, const core::TStringList&)>;
-void RegistrarArquivosCobranca(std::string_view codigo, GeradorRemessa gerar, LeitorRetorno ler);
 
 // Finds the rule for `codigo` and checks that it offers `op`. Raises
 // core::Exception with `semClasse` or `semOperacao`, "%s" replaced by

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "boletos/BoletoKit/bkArquivoCNAB.h"
 #include "boletos/BoletoKit/bkBancos.h"
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/Exceptions.h"
@@ -407,45 +408,27 @@ bool TbkCobranca::GerarRemessa() {
   core::TStringList remessa;
   if (!regra.GerarRemessa(*this, remessa)) return false;
   std::string conteudo;
-  for (const std::string& linha : remessa) conteudo += core::ToLatin1(linha) + "\r\n";
+  for (const std::string& linha : remessa) conteudo += cnab::ParaAnsi(linha) + "\r\n";
   std::ofstream f(NomeArquivo, std::ios::binary | std::ios::trunc);
   if (f) f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
   if (!f) throw core::EInOutError("Não foi possível gravar o arquivo " + NomeArquivo);
   return true;
 }
 
-namespace {
-
-// The lines of a text file: a UTF-8 byte-order mark selects UTF-8, anything
-// else is read as Latin-1 (the system's ANSI code page). Lines end at CR LF,
-// LF or CR.
-core::TStringList LerLinhas(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) throw core::EInOutError("Não foi possível ler o arquivo " + caminho);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  std::string bruto = ss.str();
-  std::string texto = bruto.rfind("\xEF\xBB\xBF", 0) == 0 ? bruto.substr(3) : core::FromLatin1(bruto);
-  core::TStringList linhas;
-  size_t ini = 0;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] != '\r' && texto[i] != '\n') continue;
-    linhas.Add(texto.substr(ini, i - ini));
-    if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    ini = i + 1;
-  }
-  if (ini < texto.size()) linhas.Add(texto.substr(ini));
-  return linhas;
-}
-
-}  // namespace
-
 bool TbkCobranca::LerRetorno() {
   Titulos.Clear();
   std::error_code erro;
   if (!std::filesystem::is_regular_file(NomeArquivo, erro))
     throw core::Exception("O arquivo " + NomeArquivo + " não foi localizado");
-  core::TStringList linhas = LerLinhas(NomeArquivo);
+  std::string bytes;
+  {
+    std::ifstream f(NomeArquivo, std::ios::binary);
+    if (!f) throw core::EInOutError("Não foi possível ler o arquivo " + NomeArquivo);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    bytes = ss.str();
+  }
+  core::TStringList linhas = cnab::LinhasDoArquivo(bytes);
   if (linhas.Count() < 3) return false;
   const std::string& primeira = linhas[0];
   std::string codigo;

@@ -238,6 +238,18 @@ public:
   std::string ModuloHsbc(const std::string& Valor1, const std::string& Valor2,
                          const std::string& Valor3) const;
 
+  // The printed slip (bkBoletoSaida.cpp), on the layout of the title's bank:
+  // preview, print on the layout's printer, or a PDF file in the private
+  // temporary folder, printed ("I") or previewed ("V") afterwards when the
+  // first character of Operacao asks. OrigemGeracao "A" keeps the layout's
+  // printer, any other value first chooses a PDF printer. GerarPDF empties
+  // MensagemInstrucao and hands back the instruction lines of the slip; it
+  // returns the file's full path.
+  void Visualizar();
+  void Imprimir();
+  std::string GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
+                       core::TStringList& MensagemInstrucao);
+
   // The bank code used to find the rule: the beneficiary bank's code widened
   // to three characters ("000" for an empty code).
   std::string CodigoBancoRegra() const;
@@ -284,7 +296,8 @@ public:
   TbkTituloList Titulos;
 
   // Asks the first title's bank for the remittance lines and, when it answers
-  // true, writes them to NomeArquivo (Latin-1, CR LF), replacing the file.
+  // true, writes them to NomeArquivo (Windows-1252, CR LF), replacing the
+  // file.
   // False: nothing written. Raises for an empty collection and a bank
   // without remittance files; a failing remittance writes nothing.
   bool GerarRemessa();
@@ -293,6 +306,10 @@ public:
   // bank named in it fills Titulos. Raises for a missing file and a file of
   // no known layout.
   bool LerRetorno();
+
+  // A new plain-text report of the file and of every title; the caller owns
+  // it. Raises the registry's message for a party whose bank has no rule.
+  core::TStringList Relatorio() const;
 };
 
 }  // namespace nf::boletos

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "boletos/BoletoKit/bkBancos.h"
 #include "boletos/BoletoKit/bkDigitos.h"
+#include "boletos/BoletoKit/bkLeiautesCNAB.h"
 #include "platform/core/Exceptions.h"
 
 namespace nf::boletos {
@@ -668,8 +668,11 @@ void Fb756(const Dados& d, Impressos& o) {
 enum class Arquivos {
   Nenhum,        // answers false and touches nothing
   Indisponivel,  // raises "... não está disponível para o banco %s - %s"
-  Proprios,      // the bank's own collection-file layouts
+  Proprios,      // the bank's own collection-file layouts (bkLeiautesCNAB.h)
 };
+
+using GeradorRemessa = bool (*)(const TBancoArquivo&, TbkCobranca&, core::TStringList&);
+using LeitorRetorno = bool (*)(const TBancoArquivo&, TbkCobranca&, const core::TStringList&);
 
 using RegraTexto = string (*)(const Dados&);
 using RegraImpressos = void (*)(const Dados&, Impressos&);
@@ -683,6 +686,8 @@ struct Banco {
   Arquivos arquivos;
   const char* codigoNasMensagens = nullptr;  // the file messages of 275 name 356
   bool retornoDizRemessa = false;           // 347 and 604 say "remessa" when reading a return
+  GeradorRemessa gerar = nullptr;           // Proprios
+  LeitorRetorno ler = nullptr;
 };
 
 const Banco kBancos[] = {
@@ -691,14 +696,15 @@ const Banco kBancos[] = {
     {"021", "BANESTES", Dv021, Cl021, Fb021, Arquivos::Indisponivel},
     {"033", "Santander", Dv033, Cl033, Fb033, Arquivos::Indisponivel},
     {"094", "Banco FINAXIS", Dv094, Cl094, Fb094, Arquivos::Nenhum},
-    {"104", "Caixa Econ. Federal", Dv104, Cl104, Fb104, Arquivos::Proprios},
+    {"104", "Caixa Econ. Federal", Dv104, Cl104, Fb104, Arquivos::Proprios, nullptr, false, GerarRemessaCaixa,
+     LerRetornoCaixa},
     {"212", " Banco Original S/A", DvOriginal, ClOriginal, FbOriginal, Arquivos::Indisponivel},
     {"224", "BANCO FIBRA", DvOriginal, ClOriginal, Fb224, Arquivos::Nenhum},
     {"237", "BRADESCO S.A.", Dv237, Cl237, Fb237, Arquivos::Nenhum},
     {"246", "ABC do Brasil", DvOriginal, ClOriginal, FbOriginal, Arquivos::Indisponivel},
     {"275", "Banco Real S.A.", DvReal, Cl275, Fb275, Arquivos::Indisponivel, "356"},
     {"329", "QI SCD", DvQi, ClQi, Fb329, Arquivos::Nenhum},
-    {"341", "Banco Itaú S.A.", Dv341, Cl341, Fb341, Arquivos::Proprios},
+    {"341", "Banco Itaú S.A.", Dv341, Cl341, Fb341, Arquivos::Proprios, nullptr, false, GerarRemessaItau, LerRetornoItau},
     {"347", "SUDAMERIS", Dv347, Cl347, Fb347, Arquivos::Indisponivel, nullptr, true},
     {"356", "Banco Real ABN AMRO", DvReal, Cl356, Fb356, Arquivos::Indisponivel},
     {"399", "HSBC", Dv399, Cl399, Fb399, Arquivos::Indisponivel},
@@ -709,22 +715,13 @@ const Banco kBancos[] = {
     {"479", "Bank Boston", Dv479, Cl479, Fb479, Arquivos::Indisponivel},
     {"604", "BANCO INDUSTRIAL DO BRASIL", DvOriginal, ClOriginal, Fb604, Arquivos::Indisponivel, nullptr, true},
     {"643", "Banco Pine S/A", DvOriginal, ClOriginal, Fb643, Arquivos::Indisponivel},
-    {"653", "Banco Indusval S. A. - Voiter", Dv653, Cl653, Fb653, Arquivos::Proprios},
+    {"653", "Banco Indusval S. A. - Voiter", Dv653, Cl653, Fb653, Arquivos::Proprios, nullptr, false,
+     GerarRemessaItau, LerRetornoItau},
     {"707", "DAYCOVAL", DvOriginal, ClOriginal, Fb707, Arquivos::Nenhum},
     {"745", "CITIBANK", Dv745, Cl745, Fb745, Arquivos::Indisponivel},
     {"748", "SICREDI", Dv748, Cl748, Fb748, Arquivos::Nenhum},
     {"756", "SICOOB", Dv756, Cl756, Fb756, Arquivos::Nenhum},
 };
-
-struct ArquivosPlugados {
-  GeradorRemessa gerar;
-  LeitorRetorno ler;
-};
-
-std::map<string, ArquivosPlugados>& Plugados() {
-  static std::map<string, ArquivosPlugados> m;
-  return m;
-}
 
 string Preencher2(std::string_view modelo, const string& a, const string& b) {
   string r(modelo);
@@ -756,11 +753,7 @@ public:
                                          CodigoMensagens(), b_.nome));
       case Arquivos::Proprios: break;
     }
-    auto it = Plugados().find(b_.codigo);
-    if (it == Plugados().end() || !it->second.gerar)
-      throw core::ENotAvailable(string("O leiaute do arquivo remessa do banco ") + b_.codigo + " - " + b_.nome +
-                                " ainda não está disponível nesta versão.");
-    return it->second.gerar(c, remessa);
+    return b_.gerar(TBancoArquivo{b_.codigo, b_.nome}, c, remessa);
   }
   bool LerRetorno(TbkCobranca& c, const core::TStringList& retorno) const override {
     switch (b_.arquivos) {
@@ -772,11 +765,7 @@ public:
                                          CodigoMensagens(), b_.nome));
       case Arquivos::Proprios: break;
     }
-    auto it = Plugados().find(b_.codigo);
-    if (it == Plugados().end() || !it->second.ler)
-      throw core::ENotAvailable(string("O leiaute do arquivo retorno do banco ") + b_.codigo + " - " + b_.nome +
-                                " ainda não está disponível nesta versão.");
-    return it->second.ler(c, retorno);
+    return b_.ler(TBancoArquivo{b_.codigo, b_.nome}, c, retorno);
   }
 
 private:
@@ -813,10 +802,6 @@ std::vector<string> CodigosBancosRegistrados() {
   std::vector<string> r;
   for (const Banco& b : kBancos) r.emplace_back(b.codigo);
   return r;
-}
-
-void RegistrarArquivosCobranca(std::string_view codigo, GeradorRemessa gerar, LeitorRetorno ler) {
-  Plugados()[string(codigo)] = ArquivosPlugados{std::move(gerar), std::move(ler)};
 }
 
 }  // namespace nf::boletos

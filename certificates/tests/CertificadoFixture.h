@@ -4,6 +4,7 @@
 // print job open on RDprint1, and helpers that seed orders as the host keeps
 // them and fill the form through the host's own filling routine.
 #pragma once
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,28 @@ struct PedidoTeste {
   std::string observacao{};
   int comestivel = 1;  // -1: the invoice carries no product row at all
   int cliente = 10;
+  int empresa = 1;
+};
+
+// Sets an environment variable (nullptr: unsets it) for the life of the
+// object.
+class Ambiente {
+public:
+  Ambiente(const char* nome, const char* valor) : nome_(nome) {
+    if (const char* antes = std::getenv(nome)) antes_ = antes, tinha_ = true;
+    if (valor) setenv(nome, valor, 1);
+    else unsetenv(nome);
+  }
+  ~Ambiente() {
+    if (tinha_) setenv(nome_.c_str(), antes_.c_str(), 1);
+    else unsetenv(nome_.c_str());
+  }
+  Ambiente(const Ambiente&) = delete;
+  Ambiente& operator=(const Ambiente&) = delete;
+
+private:
+  std::string nome_, antes_;
+  bool tinha_ = false;
 };
 
 class CertificadoTest : public testkit::UiTest {
@@ -77,20 +100,20 @@ protected:
     testkit::UiTest::TearDown();
   }
 
-  // One order of company 1 with its invoice (number 3000 + the order's last
+  // One order of the company (1 unless said) with its invoice (number 3000 + the order's last
   // digits), `itens` products "PRODUTO nn" (weight 100.5 * n, quantity n),
   // each order line with a lot of the company's SIF and the first line also
   // one of another SIF.
   void Pedido(const PedidoTeste& p) {
     int64_t nota = p.pedido;
     fx->Exec("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, MARCA, "
-             "OBSERVACAO_CERTIFICADO) VALUES (:P, 1, :C, 'NEBRASCO', :O)",
-             {B("P", p.pedido), B("C", p.cliente), B("O", p.observacao)});
+             "OBSERVACAO_CERTIFICADO) VALUES (:P, :E, :C, 'NEBRASCO', :O)",
+             {B("P", p.pedido), B("E", p.empresa), B("C", p.cliente), B("O", p.observacao)});
     fx->Exec("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, "
              "NUMERO_NOTA, SERIE, STATUS, DATA_EMISSAO, PLACA_VEICULO, DESCRICAO_VEICULO, NUMERO_LACRE, HORA_LACRE) "
-             "VALUES (:N, 1, :P, :NUM, '1', 'I', TO_DATE('25/02/2026','DD/MM/YYYY'), 'ABC1D23', 'CARRETA', "
+             "VALUES (:N, :E, :P, :NUM, '1', 'I', TO_DATE('25/02/2026','DD/MM/YYYY'), 'ABC1D23', 'CARRETA', "
              "'LAC-77', '18:30')",
-             {B("N", nota), B("P", p.pedido), B("NUM", 3000 + p.pedido % 1000)});
+             {B("N", nota), B("E", p.empresa), B("P", p.pedido), B("NUM", 3000 + p.pedido % 1000)});
     for (int i = 1; i <= p.itens; ++i) {
       int64_t produto = p.pedido * 100 + i;
       int64_t item = p.pedido * 100 + i;
@@ -120,6 +143,33 @@ protected:
   void Preenche(host::OpcoesCertificado o = {}) {
     host::PreencheCertificado(fx->Session(), *form, o);
     fx->ClearLog();
+  }
+
+  // Reopens the item dataset with `de` replaced by `para` in its SQL, on its
+  // first row (to tell apart columns the host's query fills alike).
+  void TrocaNosItens(const std::string& de, const std::string& para) {
+    db::TQuery& q = *form->Q_RelatorioFrig;
+    std::string sql = q.SQL.Text();
+    size_t at = sql.find(de);
+    ASSERT_NE(at, std::string::npos) << de;
+    q.Close();
+    q.SQL.SetText(sql.replace(at, de.size(), para));
+    q.Open();
+    fx->ClearLog();
+  }
+
+  // The site's billing method "METODO_C" (a text column of the
+  // configuration table).
+  void UsaMetodoC() {
+    fx->Exec("DROP TABLE KORVA.CONFIG_KORVA");
+    fx->Exec("CREATE TABLE KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO VARCHAR2(20))");
+    fx->Exec("INSERT INTO KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO) VALUES ('METODO_C')");
+  }
+
+  // A fresh job on RDprint1 for another run in the same test.
+  void NovoTrabalho() {
+    form->RDprint1->Abortar();
+    form->RDprint1->Abrir();
   }
 
   std::string Texto() const { return form->RDprint1->Text(); }

@@ -231,7 +231,7 @@ TEST_F(NotifyDialogo, AUserPicksRecipientsSubjectAndAttachmentAndQueuesOneNotice
     EXPECT_TRUE(UiDriver::Click(f, "btnAnexarArquivo"));
     EXPECT_TRUE(UiDriver::Click(f, "btnAnexarArquivo"));
     EXPECT_EQ(1u, n.lvAnexos->Items.size());
-    EXPECT_EQ("3 bytes", n.lvAnexos->Items.at(0).Tamanho);
+    EXPECT_EQ("3 bytes", n.lvAnexos->Items.at(0).SubItems.at(0));
     n.grdDestinatarioTV->Data()->SetValue(1, "EMAIL", "Beta@Beta.com.br;");
     EXPECT_TRUE(UiDriver::Click(f, "btnEnviar"));
     EXPECT_EQ(mrNone, f.ModalResult());  // still open, nothing queued
@@ -354,7 +354,7 @@ TEST_F(NotifyDialogo, AttachmentsAreListedOpenedAndRemoved) {
     EXPECT_TRUE(UiDriver::Click(f, "btnAnexarArquivo"));
     if (n.lvAnexos->Items.size() != 2u) return mrCancel;
     EXPECT_EQ("b.txt", n.lvAnexos->Items[1].Caption);
-    EXPECT_EQ("2 Kb", n.lvAnexos->Items[1].Tamanho);
+    EXPECT_EQ("2 Kb", n.lvAnexos->Items[1].SubItems.at(0));
     n.lvAnexos->ItemIndex = 1;
     Application()->Dispatch(n.lvAnexos, [&] { n.lvAnexos->OnDblClick(n.lvAnexos); });
     n.lvAnexos->ItemIndex = 0;

@@ -5,7 +5,8 @@
 
 ALTER TABLE KORVA_FIS.EMPRESA ADD (
   SIF                     NUMBER(6),
-  ESTABELECIMENTO_ORIGEM  VARCHAR2(100)
+  ESTABELECIMENTO_ORIGEM  VARCHAR2(100),
+  NOME_FANTASIA           VARCHAR2(60)
 );
 
 ALTER TABLE KORVA_FIN.CLIENTE ADD (
@@ -14,16 +15,21 @@ ALTER TABLE KORVA_FIN.CLIENTE ADD (
 );
 
 -- 1 when the product is edible; the layouts pick their edible geometry.
+-- PRODUCAO_VALIDADE: the production and expiry text some layouts print
+-- under the item.
 ALTER TABLE KORVA_VEN.PRODUTO ADD (
   COMESTIVEL             NUMBER(1),
   DESCRICAO_CERTIFICADO  VARCHAR2(100),
-  NATUREZA_VOLUME        VARCHAR2(30)
+  NATUREZA_VOLUME        VARCHAR2(30),
+  PRODUCAO_VALIDADE      VARCHAR2(200)
 );
 
--- What the company's certificates print.
+-- What the company's certificates print; DATA_FATURAMENTO is the company's
+-- current billing date (KORVA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO).
 ALTER TABLE KORVA_VEN.PARAMETROS ADD (
   IMPRIME_DADOS_CERTIFICADO  NUMBER(1) DEFAULT 0,
-  SOMA_FRETE_NOTA            NUMBER(1) DEFAULT 0
+  SOMA_FRETE_NOTA            NUMBER(1) DEFAULT 0,
+  DATA_FATURAMENTO           DATE
 );
 
 CREATE TABLE KORVA_VEN.PEDIDO (

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -21,28 +22,51 @@
 #endif
 #endif
 #ifdef NF_ASAN
-extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's allocator interface
+extern "C" {  // the sanitizer's allocator interface
+size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                              void (*onFree)(const volatile void*));
+}
 #endif
 
 namespace {
 
-// Bytes the program holds on the heap now (freed blocks in the sanitizer's
-// quarantine not counted).
-size_t LiveHeapBytes() {
 #ifdef NF_ASAN
-  return __sanitizer_get_current_allocated_bytes();
+// The sanitizer adds an exit handler of its own, tied to no library, for
+// every static the module registers for destruction, so glibc's list of exit
+// handlers grows by one block (struct exit_function_list, 1040 bytes, never
+// freed) per 32 such statics at each load. Those blocks are not the
+// program's: the count leaves them out.
+constexpr size_t kExitListBlock = 1040;
+std::atomic<long long> liveBytes{0};
+void OnMalloc(const volatile void*, size_t size) {
+  if (size != kExitListBlock) liveBytes += static_cast<long long>(size);
+}
+void OnFree(const volatile void* p) {
+  const size_t size = __sanitizer_get_allocated_size(p);
+  if (size != kExitListBlock) liveBytes -= static_cast<long long>(size);
+}
+#endif
+
+// What a load may leave on the heap: nothing of the program's own (a module
+// object left behind would be kilobytes); under the sanitizer, a few hundred
+// bytes of its bookkeeping besides the exit-list blocks.
+#ifdef NF_ASAN
+constexpr long long kBytesPerLoad = 1024;
 #else
-  return mallinfo2().uordblks;
+constexpr long long kBytesPerLoad = 256;
+#endif
+
+// Bytes the program holds on the heap now, from a first call on.
+long long LiveHeapBytes() {
+#ifdef NF_ASAN
+  static const bool hooked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
+  (void)hooked;
+  return liveBytes;
+#else
+  return static_cast<long long>(mallinfo2().uordblks);
 #endif
 }
-
-// What one load may leave on the heap: the sanitizer keeps about 2 KB of
-// its own per load of an instrumented library; without it nothing stays.
-#ifdef NF_ASAN
-constexpr size_t kBytesPerLoad = 4096;
-#else
-constexpr size_t kBytesPerLoad = 256;
-#endif
 
 int OpenDescriptors() {
   int n = 0;
@@ -84,7 +108,8 @@ TEST(ModuleLoad, EachOfAHundredLoadsStartsAfreshAndLeavesNothingBehind) {
   fx.Database().SetDatabaseName("Fixture_Base");  // the module's Database1 is the only "Data_Base"
   const int antes = ui::Application()->ComponentCount();
 
-  size_t memoriaBase = 0;
+  LiveHeapBytes();
+  long long memoriaBase = 0;
   int descritoresBase = 0;
   for (int ciclo = 1; ciclo <= 100; ++ciclo) {
     SCOPED_TRACE("cycle " + std::to_string(ciclo));

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The table as the build reads it: each room with what it may include
-// (rooms or single headers), "platform" standing for every platform layer.
+// (rooms or single headers), "platform" standing for every platform layer
+// (a folder right under platform/, so not the front end nested in one).
 struct RoomTable {
   std::vector<std::string> rooms;
   std::map<std::string, std::vector<std::string>> direct;
@@ -53,7 +54,8 @@ struct RoomTable {
       for (const auto& e : it->second) {
         if (e == "platform") {
           for (const auto& p : rooms)
-            if (p.rfind("platform/", 0) == 0) allowed.insert(p), todo.push_back(p);
+            if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos)
+              allowed.insert(p), todo.push_back(p);
         } else {
           allowed.insert(e);
           if (e.size() < 2 || e.substr(e.size() - 2) != ".h") todo.push_back(e);
@@ -83,10 +85,11 @@ std::ostream& operator<<(std::ostream& os, const Violation& v) {
   return os << v.file << ":" << v.line << " includes \"" << v.include << "\"";
 }
 
-bool Allows(const std::set<std::string>& allowed, const std::string& include) {
-  for (const auto& a : allowed)
-    if (include == a || include.rfind(a + "/", 0) == 0) return true;
-  return false;
+// A file of a room nested in an allowed one (platform/ui/qt in platform/ui)
+// needs the nested room itself.
+bool Allows(const RoomTable& table, const std::set<std::string>& allowed, const std::string& include) {
+  if (allowed.count(include)) return true;
+  return allowed.count(table.RoomOf(include)) > 0;
 }
 
 // Every quoted include of the sources below `root` that names a file of the
@@ -127,7 +130,7 @@ std::vector<Violation> Check(const fs::path& root, const RoomTable& table) {
       const std::string inc = m[1];
       if (inc.find('/') == std::string::npos) continue;  // a header beside the file
       if (table.RoomOf(inc).empty()) continue;           // not a file of the tree
-      if (!Allows(allowed, inc)) out.push_back({rel, n, inc});
+      if (!Allows(table, allowed, inc)) out.push_back({rel, n, inc});
     }
   }
   return out;
@@ -178,6 +181,8 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
         "#include \"platform/host/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
   write("platform/core/Nucleo.cpp", "  #  include \"platform/ui/Form.h\"\n#include <string>\n");
   write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
+  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/ui/qt/FrontEnd.h\"\n");
+  write("host/Gui.cpp", "#include \"platform/ui/qt/FrontEnd.h\"\n");
   write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/Registro.h\"\n");
 
   RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
@@ -189,6 +194,7 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
       {"platform/core/Nucleo.cpp", 1, "platform/ui/Form.h"},
       {"platform/db/Base.cpp", 2, "platform/host/CertificadoInspecao.h"},
       {"runtime/Rotina.cpp", 2, "forms/Listagem.h"},
+      {"runtime/Tela.cpp", 2, "platform/ui/qt/FrontEnd.h"},
   };
   EXPECT_EQ(v, expected);
 }

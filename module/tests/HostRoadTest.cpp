@@ -8,7 +8,9 @@
 
 #include "host/Demo.h"
 #include "host/ModuleSession.h"
+#include "platform/db/odbc/OdbcDatabase.h"
 #include "runtime/tests/ModuleFixture.h"
+#include "testkit/OdbcFixture.h"
 #include "testkit/Raised.h"
 
 namespace {
@@ -34,6 +36,40 @@ TEST_F(HostRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
                            "Module unloaded\n");
   EXPECT_EQ(nf::DataModule_Library, nullptr);
   EXPECT_EQ(nf::F_Erro, nullptr);
+}
+
+// The same road on a session of the ODBC backend (its test road: the dialect
+// translated in front of the SQLite ODBC driver, on the fixture's file): the
+// handle DBSync receives says so, and the module's statements go through it.
+TEST_F(HostRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
+  db::odbc::OdbcOptions o;
+  o.connectionString = testkit::SqliteOdbcConnectionString(fx->Path());
+  o.translateDialect = true;
+  o.userName = "DEMO";
+  o.statementLog.enabled = true;
+  std::shared_ptr<db::Connection> odbc = db::odbc::OpenOdbc(o);
+  host->Expect("F_NotasFiscais", [&](ui::TForm&) {
+    std::shared_ptr<::host::SessionHandle> handle = nf::DataModule_Library->Database1.Handle();
+    EXPECT_TRUE(handle && handle->backend == ::host::Backend::Odbc);
+    EXPECT_EQ(nf::DataModule_Library->Database1.SharedConnection(), odbc);
+    EXPECT_EQ(nf::DataModule_Library->Database1.Params.Values("SERVER NAME"), "KORVA");
+    EXPECT_EQ(nf::DataModule_Library->Database1.Params.Values("USER NAME"), "DEMO");
+    EXPECT_EQ(nf::RetornaEmpresa().AsInteger(), 1);
+    return ui::mrCancel;
+  });
+  ::host::ModuleRoadOptions road{"", NF_MODULE_PATH};
+  road.session = odbc;
+  road.backend = ::host::Backend::Odbc;
+  road.serverName = "KORVA";
+  std::ostringstream out;
+  ::host::RunModuleRoad(road, out);
+  EXPECT_EQ(out.str(), std::string("Session rows written: 4\nModule loaded: ") + NF_MODULE_PATH +
+                           "\n-> DBSync\n   session rows left: 0\n-> Ex_F_NotasFiscais (modal)\n-> LibExit\n"
+                           "Module unloaded\n");
+  bool readSessionRows = false;
+  for (const auto& e : odbc->StatementLog())
+    readSessionRows |= e.sql == "select * from korva.korva_session where name like '*BDE*%' order by n_value";
+  EXPECT_TRUE(readSessionRows);
 }
 
 TEST_F(HostRoadTest, AMissingModuleIsReported) {

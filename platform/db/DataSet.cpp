@@ -416,6 +416,25 @@ void TDataSet::SetRecNo(int recNo) {
   ScrollTo(target);
 }
 
+void TDataSet::PeekRecord(int index, const std::function<void()>& read) {
+  CheckActive();
+  if (index < 0 || index >= static_cast<int>(view_.size()))
+    Error("Record index out of range (" + std::to_string(index) + ")");
+  if (index == cur_ && state_ == TDataSetState::dsEdit && !probe_) {
+    read();
+    return;
+  }
+  const Record* saved = probe_;
+  probe_ = view_[static_cast<size_t>(index)];
+  try {
+    read();
+  } catch (...) {
+    probe_ = saved;
+    throw;
+  }
+  probe_ = saved;
+}
+
 void TDataSet::First() {
   CheckActive();
   CheckBrowseMode();

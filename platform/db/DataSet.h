@@ -188,6 +188,12 @@ public:
   int RecordCount() const;  // visible records (after filters)
   int RecNo() const;        // 1-based; 0 when empty or in insert state
   void SetRecNo(int recNo);
+  // Runs `read` while the fields read visible record `index` (0-based)
+  // instead of the current one: the cursor, Bof/Eof and the state stay as
+  // they are and no event runs. The current record in edit state reads its
+  // edit buffer. For screens that draw rows without visiting them. Raises
+  // EDatabaseError "Record index out of range (n)".
+  void PeekRecord(int index, const std::function<void()>& read);
 
   // --- editing -----------------------------------------------------------------
   void Edit();

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 
 namespace net {
 
@@ -265,13 +266,13 @@ std::vector<std::string> HttpHeaders::Values(const std::string& name) const {
 }
 
 namespace {
-// A positive whole number from the environment, `fallback` otherwise.
-long long PositiveSetting(const char* name, long long fallback) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return fallback;
+// A positive whole number from the settings, `fallback` otherwise.
+long long PositiveSetting(const char* environment, const char* fileKey, long long fallback) {
+  const std::string v = core::Setting(environment, fileKey);
+  if (v.empty()) return fallback;
   char* end = nullptr;
   errno = 0;
-  long long n = std::strtoll(v, &end, 10);
+  long long n = std::strtoll(v.c_str(), &end, 10);
   return (*end || errno || n <= 0) ? fallback : n;
 }
 }  // namespace
@@ -279,8 +280,8 @@ long long PositiveSetting(const char* name, long long fallback) {
 HttpSettings& DefaultHttpSettings() {
   static HttpSettings settings = [] {
     HttpSettings s;
-    s.DeadlineMs = static_cast<long>(PositiveSetting("NF_HTTP_DEADLINE_MS", s.DeadlineMs));
-    const long long mb = PositiveSetting("NF_HTTP_MAX_REPLY_MB", 0);
+    s.DeadlineMs = static_cast<long>(PositiveSetting("NF_HTTP_DEADLINE_MS", "http_deadline_ms", s.DeadlineMs));
+    const long long mb = PositiveSetting("NF_HTTP_MAX_REPLY_MB", "http_max_reply_mb", 0);
     if (mb > 0 && mb <= (1LL << 40) / (1024 * 1024)) s.MaxReplyBytes = mb * 1024 * 1024;
     return s;
   }();

@@ -83,8 +83,9 @@ struct HttpRequest {
 };
 
 // Process-wide defaults that new clients start from. The reply limit and
-// the deadline come from the settings NF_HTTP_MAX_REPLY_MB and
-// NF_HTTP_DEADLINE_MS when they hold a positive whole number.
+// the deadline come from the settings NF_HTTP_MAX_REPLY_MB (http_max_reply_mb)
+// and NF_HTTP_DEADLINE_MS (http_deadline_ms) when they hold a positive whole
+// number (core::Setting).
 struct HttpSettings {
   long ConnectTimeoutMs = 10000;
   long ReadTimeoutMs = 60000;  // longest silence of the peer once connected

@@ -440,4 +440,26 @@ void RenderPng(const TPreparedPage& page, const std::string& path, double dpi) {
     throw EReportError("Não foi possível gravar o arquivo " + path + ": " + cairo_status_to_string(st));
 }
 
+TPageImage RenderImage(const TPreparedPage& page, double scale) {
+  {
+    std::lock_guard<std::mutex> lock(MeasureMutex());
+  }
+  TPageImage out;
+  out.Width = std::max(1, static_cast<int>(std::lround(page.Width * scale)));
+  out.Height = std::max(1, static_cast<int>(std::lround(page.Height * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.Width, out.Height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  DrawPage(cr, page);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  out.Stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* bytes = cairo_image_surface_get_data(surface);
+  out.Data.assign(bytes, bytes + static_cast<size_t>(out.Stride) * static_cast<size_t>(out.Height));
+  cairo_surface_destroy(surface);
+  return out;
+}
+
 }  // namespace report

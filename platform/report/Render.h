@@ -5,6 +5,7 @@
 // Mono"); other names go to fontconfig as they are.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/report/Report.h"
 
@@ -21,6 +22,14 @@ TTextExtent MeasureText(const TReportFont& font, const std::string& text, double
 // file cannot be written.
 void RenderPdf(const TPreparedReport& pages, const std::string& path);
 void RenderPng(const TPreparedPage& page, const std::string& path, double dpi = 96);
+
+// The page drawn at `scale` pixels per report unit, for screens: 32-bit
+// pixels 0x00RRGGBB in native byte order, rows top down, Stride bytes apart.
+struct TPageImage {
+  int Width = 0, Height = 0, Stride = 0;
+  std::vector<unsigned char> Data;
+};
+TPageImage RenderImage(const TPreparedPage& page, double scale);
 
 // Width and height in pixels of an encoded picture (PNG, BMP or JPEG);
 // false when the bytes are none of these.

@@ -8,11 +8,36 @@
 
 namespace ui {
 
+// --- model observers ------------------------------------------------------------
+
+namespace {
+std::vector<IModelObserver*>& Observers() {
+  static std::vector<IModelObserver*> observers;
+  return observers;
+}
+}  // namespace
+
+void AddModelObserver(IModelObserver* o) { Observers().push_back(o); }
+
+void RemoveModelObserver(IModelObserver* o) {
+  auto& v = Observers();
+  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+}
+
+void NotifyModelChange(TComponent& c, TModelChange what) {
+  auto& v = Observers();
+  if (v.empty()) return;
+  // An observer may leave while being told.
+  for (IModelObserver* o : std::vector<IModelObserver*>(v))
+    if (std::find(v.begin(), v.end(), o) != v.end()) o->ModelChanged(c, what);
+}
+
 // --- TComponent -----------------------------------------------------------------
 
 TComponent::TComponent(TComponent* owner) { SetOwner(owner); }
 
 TComponent::~TComponent() {
+  NotifyModelChange(*this, TModelChange::Destroyed);
   destroying_ = true;
   // Last created first, as the original frees owned components.
   while (!components_.empty()) {
@@ -57,15 +82,22 @@ bool TComponent::GetTextProperty(const std::string&, std::string&) const { retur
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
+  NotifyModelChange(*this, TModelChange::Destroyed);
   TForm::ForgetControl(this);
   SetParent(nullptr);
 }
 
 void TControl::SetParent(TWinControl* p) {
   if (parent_ == p) return;
-  if (parent_) parent_->RemoveControl(this);
+  if (TWinControl* old = parent_) {
+    old->RemoveControl(this);
+    NotifyModelChange(*old, TModelChange::Structure);
+  }
   parent_ = nullptr;
-  if (p) p->InsertControl(this);
+  if (p) {
+    p->InsertControl(this);
+    NotifyModelChange(*p, TModelChange::Structure);
+  }
 }
 
 TForm* TControl::ParentForm() const {

@@ -30,6 +30,24 @@ class TControl;
 class TWinControl;
 class TForm;
 
+// What a front end hears of the model (platform/ui/qt renders it on screen).
+// Setters notify Property; parenting notifies Structure on both parents;
+// a component notifies Destroyed as its destruction begins, after which the
+// observer must not touch it. Observers run inside model code: they note
+// the change and act later, never calling back into the model from the
+// notice. Plain data members (geometry, Hint, ReadOnly...) have no setter
+// and are read again whenever a front end syncs.
+enum class TModelChange { Property, Structure, Destroyed };
+class IModelObserver {
+public:
+  virtual ~IModelObserver() = default;
+  virtual void ModelChanged(TComponent& c, TModelChange what) = 0;
+};
+// The observer must stay alive until removed.
+void AddModelObserver(IModelObserver* o);
+void RemoveModelObserver(IModelObserver* o);
+void NotifyModelChange(TComponent& c, TModelChange what);
+
 class TObject {
 public:
   virtual ~TObject() = default;
@@ -153,13 +171,22 @@ public:
   TForm* ParentForm() const;
 
   const std::string& Caption() const { return caption_; }
-  virtual void SetCaption(const std::string& c) { caption_ = c; }
+  virtual void SetCaption(const std::string& c) {
+    caption_ = c;
+    NotifyModelChange(*this, TModelChange::Property);
+  }
   std::string Hint;
   bool ShowHint = true;
   bool Enabled() const { return enabled_; }
-  virtual void SetEnabled(bool e) { enabled_ = e; }
+  virtual void SetEnabled(bool e) {
+    enabled_ = e;
+    NotifyModelChange(*this, TModelChange::Property);
+  }
   bool Visible() const { return visible_; }
-  virtual void SetVisible(bool v) { visible_ = v; }
+  virtual void SetVisible(bool v) {
+    visible_ = v;
+    NotifyModelChange(*this, TModelChange::Property);
+  }
   int Left = 0, Top = 0, Width = 0, Height = 0;
   TAlign Align = TAlign::alNone;
   TFont Font;

@@ -21,6 +21,7 @@ void TImage::LoadFromFile(const std::string& path) {
   s << in.rdbuf();
   PictureData = s.str();
   PictureFile = path;
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TSpeedButton::Click() {
@@ -48,6 +49,7 @@ void TCustomEdit::SetText(const std::string& t) {
   text_ = v;
   selStart_ = static_cast<int>(core::Length(text_));
   selLength_ = 0;
+  NotifyModelChange(*this, TModelChange::Property);
   if (changed) Change();
 }
 
@@ -59,16 +61,19 @@ void TCustomEdit::SetSelStart(int s) {
   int n = static_cast<int>(core::Length(text_));
   selStart_ = std::clamp(s, 0, n);
   selLength_ = 0;
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TCustomEdit::SetSelLength(int l) {
   int n = static_cast<int>(core::Length(text_));
   selLength_ = std::clamp(l, 0, n - selStart_);
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TCustomEdit::SelectAll() {
   selStart_ = 0;
   selLength_ = static_cast<int>(core::Length(text_));
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 std::string TCustomEdit::SelText() const { return core::Copy(text_, selStart_ + 1, selLength_); }
@@ -89,6 +94,7 @@ void TCustomEdit::SetSelText(const std::string& t) {
   text_ = v;
   selStart_ += static_cast<int>(ins.size());
   selLength_ = 0;
+  NotifyModelChange(*this, TModelChange::Property);
   if (changed) Change();
 }
 
@@ -183,6 +189,7 @@ bool TDateEdit::DoExit() {
 
 void TMemo::SetText(const std::string& t) {
   Lines.SetText(t);
+  NotifyModelChange(*this, TModelChange::Property);
   if (OnChange) OnChange(this);
 }
 
@@ -232,6 +239,7 @@ void TMemo::KeyPress(char32_t& key) {
   } else {
     return;
   }
+  NotifyModelChange(*this, TModelChange::Property);
   if (OnChange) OnChange(this);
 }
 
@@ -242,6 +250,7 @@ bool TMemo::SetTextProperty(const std::string& prop, const std::string& value) {
 
 void TRichEdit::AddLine(const std::string& text, TColor color, bool bold) {
   lines_.push_back({text, color, bold});
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 std::string TRichEdit::Text() const {
@@ -255,6 +264,7 @@ std::string TRichEdit::Text() const {
 void TCheckBox::SetState(TCheckBoxState s) {
   if (s == state_) return;
   state_ = s;
+  NotifyModelChange(*this, TModelChange::Property);
   TControl::Click();
 }
 
@@ -279,6 +289,7 @@ void TRadioGroup::SetItemIndex(int i) {
     throw core::EListError("List index out of bounds (" + std::to_string(i) + ")");
   if (i == itemIndex_) return;
   itemIndex_ = i;
+  NotifyModelChange(*this, TModelChange::Property);
   TControl::Click();
 }
 
@@ -296,6 +307,7 @@ void TComboBox::SetItemIndex(int i) {
     throw core::EListError("List index out of bounds (" + std::to_string(i) + ")");
   itemIndex_ = i;
   text_ = i >= 0 ? Items[i] : std::string();
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TComboBox::Select(int i) {
@@ -315,6 +327,7 @@ void TComboBox::SetText(const std::string& t) {
     itemIndex_ = i;
     text_ = t;
   }
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TComboBox::KeyDown(uint16_t& key, TShiftState shift) {
@@ -332,11 +345,13 @@ void TLookupComboBox::ClearItems() {
   keys_.clear();
   texts_.clear();
   index_ = -1;
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TLookupComboBox::AddItem(const core::Variant& key, const std::string& text) {
   keys_.push_back(key);
   texts_.push_back(text);
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 core::Variant TLookupComboBox::KeyValue() const {
@@ -356,6 +371,7 @@ void TLookupComboBox::SetItemIndex(int i) {
     throw core::EListError("List index out of bounds (" + std::to_string(i) + ")");
   if (i == index_) return;
   index_ = i;
+  NotifyModelChange(*this, TModelChange::Property);
   if (OnChange) OnChange(this);
 }
 
@@ -415,6 +431,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
     if (active_->OnHide) active_->OnHide(active_);
   }
   active_ = page;
+  NotifyModelChange(*this, TModelChange::Property);
   if (page) {
     page->SetVisible(true);
     if (page->OnShow) page->OnShow(page);

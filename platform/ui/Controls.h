@@ -46,7 +46,11 @@ public:
   bool Center = false;
   // Raises EInOutError when the file cannot be read.
   void LoadFromFile(const std::string& path);
-  void Clear() { PictureData.clear(); PictureFile.clear(); }
+  void Clear() {
+    PictureData.clear();
+    PictureFile.clear();
+    NotifyModelChange(*this, TModelChange::Property);
+  }
   bool Empty() const { return PictureData.empty(); }
 };
 
@@ -243,7 +247,10 @@ public:
   const std::vector<Line>& Lines() const { return lines_; }
   int LineCount() const { return static_cast<int>(lines_.size()); }
   void AddLine(const std::string& text, TColor color = clBlack, bool bold = false);
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    NotifyModelChange(*this, TModelChange::Property);
+  }
   std::string Text() const;  // lines joined with "\r\n"
   bool ReadOnly = true;
   // Where the next added line's attributes come from (SelAttributes).

@@ -25,6 +25,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TForm::~TForm() {
+  NotifyModelChange(*this, TModelChange::Destroyed);
   auto& f = LiveForms();
   f.erase(std::remove(f.begin(), f.end(), this), f.end());
   Application()->FormDestroyed(this);
@@ -161,6 +162,7 @@ bool TForm::SetActiveControl(TWinControl* c) {
     if (active_control_ != old) return active_control_ == c;  // the exit moved the focus itself
   }
   active_control_ = c;
+  NotifyModelChange(*this, TModelChange::Property);
   if (c) c->DoEnter();
   return true;
 }

@@ -45,6 +45,7 @@ TColumn& TDBGrid::AddColumn(const std::string& fieldName, const std::string& cap
   c.Width = width;
   c.Index = static_cast<int>(columns_.size());
   columns_.push_back(c);
+  NotifyModelChange(*this, TModelChange::Property);
   return columns_.back();
 }
 
@@ -66,12 +67,14 @@ TColumn TDBGrid::Column(int i) const {
 void TDBGrid::SetSelectedIndex(int i) {
   int n = ColumnCount();
   selectedIndex_ = n == 0 ? 0 : std::clamp(i, 0, n - 1);
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TDBGrid::SelectRow(int record, bool select) {
   auto it = std::find(selected_.begin(), selected_.end(), record);
   if (select && it == selected_.end()) selected_.push_back(record);
   if (!select && it != selected_.end()) selected_.erase(it);
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 bool TDBGrid::RowSelected(int record) const {
@@ -96,8 +99,9 @@ void TDBGrid::KeyDown(uint16_t& key, TShiftState shift) {
     case VK_UP:
       if (data_ && data_->CurrentRecord() > 0) data_->SetCurrentRecord(data_->CurrentRecord() - 1);
       break;
-    default: break;
+    default: return;
   }
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 // --- table views ----------------------------------------------------------------------
@@ -118,6 +122,7 @@ void TcxGridColumn::SetSortOrder(TcxSortOrder s) {
   auto& by = view_->sortedBy_;
   by.erase(std::remove(by.begin(), by.end(), this), by.end());
   if (s != TcxSortOrder::soNone) by.push_back(this);
+  NotifyModelChange(*view_, TModelChange::Property);
 }
 
 int TcxGridColumn::Index() const {
@@ -135,6 +140,7 @@ void TcxGridDBTableView::SetData(IGridData* d) {
   data_ = d;
   selected_.clear();
   focusedRow_ = d && d->RecordCount() > 0 ? 0 : -1;
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 TcxGridColumn* TcxGridDBTableView::CreateColumn(const std::string& name, const std::string& fieldName,
@@ -145,6 +151,7 @@ TcxGridColumn* TcxGridDBTableView::CreateColumn(const std::string& name, const s
   c->Caption = caption;
   c->view_ = this;
   columns_.push_back(c);
+  NotifyModelChange(*this, TModelChange::Property);
   return c;
 }
 
@@ -194,6 +201,7 @@ void TcxGridDBTableView::SetFocusedRowIndex(int row) {
   int n = ViewRowCount();
   if (row < -1 || row >= n) throw EComponentError("Row " + std::to_string(row) + " is out of the view");
   focusedRow_ = row;
+  NotifyModelChange(*this, TModelChange::Property);
   if (row >= 0 && data_) data_->SetCurrentRecord(RecordOfRow(row));
 }
 
@@ -202,10 +210,12 @@ void TcxGridDBTableView::SelectRow(int viewRow, bool select) {
   if (!MultiSelect && select) selected_.clear();
   if (select) selected_.insert(rec);
   else selected_.erase(rec);
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TcxGridDBTableView::SelectAll() {
   for (int r : ViewOrder()) selected_.insert(r);
+  NotifyModelChange(*this, TModelChange::Property);
 }
 
 void TcxGridDBTableView::ToggleCheck(int viewRow, TcxGridColumn& column) {
@@ -213,6 +223,7 @@ void TcxGridDBTableView::ToggleCheck(int viewRow, TcxGridColumn& column) {
   int rec = RecordOfRow(viewRow);
   bool checked = data_->Value(rec, column.FieldName) == column.ValueChecked;
   data_->SetValue(rec, column.FieldName, checked ? column.ValueUnchecked : column.ValueChecked);
+  NotifyModelChange(*this, TModelChange::Property);
   if (OnCheckChanged) OnCheckChanged(this);
 }
 

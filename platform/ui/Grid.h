@@ -84,7 +84,11 @@ public:
   std::string className() const override { return "TDBGrid"; }
 
   IGridData* Data() const { return data_; }
-  void SetData(IGridData* d) { data_ = d; selected_.clear(); }
+  void SetData(IGridData* d) {
+    data_ = d;
+    selected_.clear();
+    NotifyModelChange(*this, TModelChange::Property);
+  }
   // Binds the grid to a dataset through its data source (nullptr unbinds);
   // the grid reads it through an adapter it owns.
   db::TDataSource* DataSource() const { return dataSource_; }
@@ -104,7 +108,10 @@ public:
   int SelectedRowCount() const { return static_cast<int>(selected_.size()); }
   void SelectRow(int record, bool select = true);
   bool RowSelected(int record) const;
-  void ClearSelection() { selected_.clear(); }
+  void ClearSelection() {
+    selected_.clear();
+    NotifyModelChange(*this, TModelChange::Property);
+  }
 
   std::string CellText(int record, int column) const;
   std::function<void(TColumn& Column)> OnTitleClick;
@@ -185,7 +192,10 @@ public:
   int SelectedRowCount() const { return static_cast<int>(selected_.size()); }
   void SelectRow(int viewRow, bool select = true);
   void SelectAll();
-  void ClearSelection() { selected_.clear(); }
+  void ClearSelection() {
+    selected_.clear();
+    NotifyModelChange(*this, TModelChange::Property);
+  }
 
   // A user's click into a check cell: toggles the field between the two
   // values and runs OnCheckChanged.

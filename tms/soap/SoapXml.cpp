@@ -125,6 +125,15 @@ pugi::xml_attribute AttributeNS(pugi::xml_node node, const char* ns, std::string
 }
 }  // namespace
 
+namespace {
+// An element with neither child elements nor text other than blanks.
+bool IsBlank(pugi::xml_node node) {
+  for (auto c = node.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) return false;
+  return TextOf(node).find_first_not_of(" \t\r\n") == std::string::npos;
+}
+}  // namespace
+
 bool IsNil(pugi::xml_node node) {
   auto a = AttributeNS(node, kXsiNs, "nil");
   return a && (std::string_view(a.value()) == "true" || std::string_view(a.value()) == "1");
@@ -302,6 +311,12 @@ void SoapXmlWriter::WriteObject(pugi::xml_node parent, const TRemotable* obj, co
   for (const auto& p : cls.props) {
     if (!p.IsStored(*obj)) continue;
     const std::string pns = (encoded_ || (p.flags & efUnqualified)) ? std::string() : entry->ns;
+    // A required member is always written: holding no object and not
+    // nillable, it goes out as an empty element.
+    if (!(p.flags & (efOptional | efNillable)) && p.type->isNull && p.type->isNull(p.Field(*obj))) {
+      AddElement(el, p.name, pns);
+      continue;
+    }
     WriteValue(el, *p.type, p.Field(*obj), p.name, pns, p.flags, types_.ArrayItemName(cls, p.name));
   }
 }
@@ -403,7 +418,11 @@ void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node 
     }
     case Kind::Decimal:
     case Kind::DateTime:
-      if (nil) { type.reset(value); return; }
+      // Nil, or the empty element of a required member that held nothing.
+      if (nil || IsBlank(node)) {
+        type.reset(value);
+        return;
+      }
       [[fallthrough]];
     default:
       if (nil) return;  // a nil simple value keeps its empty value

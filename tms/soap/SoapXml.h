@@ -4,11 +4,13 @@
 //
 // Writing: an optional property is written only when its specified flag is
 // set; an empty object, decimal or date-time holder is written as xsi:nil when
-// the element is nillable and left out otherwise. Encoded (RPC) messages
+// the element is nillable, as an empty element when the property is required
+// (always written), and left out otherwise. Encoded (RPC) messages
 // carry xsi:type on every value and leave child elements unqualified.
 // Reading: the reader builds the class that the property, array or result
 // declares, sets the specified flag of exactly the properties present, and
-// ignores elements it has no property for.
+// ignores elements it has no property for. An empty decimal or date-time
+// element reads as no value, as a required one that held nothing is written.
 #pragma once
 #include <cstdint>
 #include <string>

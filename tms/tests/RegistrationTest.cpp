@@ -1,6 +1,8 @@
 // The start-up registration: order, counts, and what each service declares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testkit/Raised.h"
 #include "tms/Registrations.h"
 #include "tms/misc/ISDM.h"
@@ -15,8 +17,17 @@ namespace nf::tms::test {
 
 using namespace soap;
 
-const std::vector<std::string> kBuilt{"ISDMCep", "InvoiceCareServicesSoap", "ISDM", "VisiLog_Rotas_PRO_WSSoap",
-                                      "WSTransacional"};
+const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "InvoiceCareServicesSoap", "ISDM",
+                                      "VisiLog_Rotas_PRO_WSSoap", "WSTransacional"};
+// The services that register an interface (the load service registers only
+// its types so far).
+const std::vector<std::string> kInterfaces{"ISDMCep", "InvoiceCareServicesSoap", "ISDM", "VisiLog_Rotas_PRO_WSSoap",
+                                           "WSTransacional"};
+
+// The load service's types: data-contract namespaces and the WCF arrays.
+bool OfTheLoadService(const XSTypeEntry& e) {
+  return e.ns.rfind(DataContractNs(""), 0) == 0 || e.ns == kWcfArraysNs;
+}
 
 TEST(Registration, RanAtLoadInTheServicesOrder) {
   // Ran already when the module was loaded, before any test.
@@ -26,12 +37,22 @@ TEST(Registration, RanAtLoadInTheServicesOrder) {
   EXPECT_EQ(steps, (std::vector<std::string>{"ISDMCep", "ICargas", "INFe", "ICTe", "IMDFe", "InvoiceCareServicesSoap",
                                              "ISDM", "VisiLog_Rotas_PRO_WSSoap", "WSTransacional"}));
   auto names = InvRegistry().InterfaceNames();
-  ASSERT_GE(names.size(), kBuilt.size());
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), kBuilt);
+  ASSERT_GE(names.size(), kInterfaces.size());
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), kInterfaces);
 }
 
 TEST(Registration, TypesInterfaceFirstThenTypesInOrder) {
-  const auto& entries = RemClassRegistry().Entries();
+  // The load service's types come between the postal-code service's and the
+  // others' (their own order is checked with the load service's classes).
+  std::vector<XSTypeEntry> entries;
+  const auto& all = RemClassRegistry().Entries();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!OfTheLoadService(all[i])) {
+      entries.push_back(all[i]);
+      continue;
+    }
+    EXPECT_EQ(entries.size(), 2u) << all[i].name << " registered out of its service's turn";
+  }
   ASSERT_GE(entries.size(), 9u);
   struct Expected {
     const char* name;
@@ -57,10 +78,11 @@ TEST(Registration, TypesInterfaceFirstThenTypesInOrder) {
     EXPECT_EQ(entries[i].kind, expected[i].kind);
   }
   const auto& props = RemClassRegistry().ExternalPropNames();
-  ASSERT_FALSE(props.empty());
-  EXPECT_EQ(props[0].cls, &requestTO::StaticClassInfo());
-  EXPECT_EQ(props[0].prop, "fields");
-  EXPECT_EQ(props[0].arrayItemName, "fields");
+  auto fields = std::find_if(props.begin(), props.end(),
+                             [](const ExternalPropEntry& p) { return p.cls == &requestTO::StaticClassInfo(); });
+  ASSERT_NE(fields, props.end());
+  EXPECT_EQ(fields->prop, "fields");
+  EXPECT_EQ(fields->arrayItemName, "fields");
 }
 
 TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {

@@ -214,30 +214,6 @@ TEST(RegrasBancos, CollectionFilesOfBanksWithoutThem) {
   }
 }
 
-TEST(RegrasBancos, OwnCollectionFilesWaitForTheirLayouts) {
-  TbkCobranca cobranca;
-  core::TStringList linhas;
-  try {
-    EncontrarRegraBanco("104")->GerarRemessa(cobranca, linhas);
-    FAIL();
-  } catch (const core::ENotAvailable& e) {
-    EXPECT_STREQ(e.what(),
-                 "O leiaute do arquivo remessa do banco 104 - Caixa Econ. Federal ainda não está disponível "
-                 "nesta versão.");
-  }
-  EXPECT_EQ(testkit::Raised<core::ENotAvailable>([&] { EncontrarRegraBanco("653")->LerRetorno(cobranca, linhas); }),
-            "O leiaute do arquivo retorno do banco 653 - Banco Indusval S. A. - Voiter ainda não está disponível "
-            "nesta versão.");
-  RegistrarArquivosCobranca(
-      "341", [](TbkCobranca&, core::TStringList& l) { l.Add("linha"); return true; },
-      [](TbkCobranca&, const core::TStringList&) { return true; });
-  EXPECT_TRUE(EncontrarRegraBanco("341")->GerarRemessa(cobranca, linhas));
-  EXPECT_EQ(linhas.Count(), 1);
-  RegistrarArquivosCobranca("341", nullptr, nullptr);
-  EXPECT_EQ(testkit::Raised<core::ENotAvailable>([&] { EncontrarRegraBanco("341")->GerarRemessa(cobranca, linhas); }),
-            "O leiaute do arquivo remessa do banco 341 - Banco Itaú S.A. ainda não está disponível nesta versão.");
-}
-
 struct CasoImpresso {
   const char* banco;
   const char* caso;
@@ -292,6 +268,20 @@ TEST(RegrasBancos, PrintedFields) {
       {"104", "", [](TbkTitulo& t) { t.EspecieDocumento = edDuplicataMercantialIndicacao; }, "1234/654321-8",
        "00000000012345678-9", "12", "DMI", ""},
       {"275", "", Nada(), "1234/6789012-3", "000000012345678-1", "2", "", ""},
+      {"004", "", Nada(), "1234-5/7654321-8", "2345678-7", "12", "DM", ""},
+      {"021", "", Nada(), "1234/00007654321-8", "12345678-90", "12", "DM", ""},
+      {"033", "", Nada(), "1234/7654321", "000012345678-9", "012", "DM", ""},
+      {"094", "", Nada(), "1234-5/7654321-8", "0012345678-8", "12", "DM", ""},
+      {"212", "", Nada(), "01234/076543218", "12345/012/0012345678-3", "012", "DM", ""},
+      {"246", "", Nada(), "01234/076543218", "12345/012/0012345678-3", "012", "DM", ""},
+      {"329", "", [](TbkTitulo& t) { t.Cedente.ContaBancaria.UsoBanco = "99"; }, "1234/7654321-8",
+       "00012345678-0", "012", "DM", "0000099"},
+      {"341", "", Nada(), "1234/54321-8", "012/12345678-0", "012", "DM", ""},
+      {"422", "", Nada(), "01234/07654321-8", "12345678-9", "12", "DM", ""},
+      {"457", "", [](TbkTitulo& t) { t.Cedente.ContaBancaria.UsoBanco = " 55 "; }, "1234-5/7654321-8",
+       "12/00012345678-0", "12", "DM", " 55 "},
+      {"604", "", Nada(), "12345/076543218", "12345/012/0012345678-3", "012", "DM", ""},
+      {"707", "", Nada(), "1234-5/7654321-8", "12345/012/0012345678-3", "012", "DM", ""},
   };
   for (const auto& c : casos) {
     auto t = NovoTitulo(c.banco);

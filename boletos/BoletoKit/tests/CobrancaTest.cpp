@@ -28,7 +28,6 @@ protected:
   }
   void TearDown() override {
     fs::remove_all(pasta_);
-    RegistrarArquivosCobranca("341", nullptr, nullptr);
   }
   std::string Arquivo(const char* nome) const { return (pasta_ / nome).string(); }
   void Gravar(const std::string& caminho, const std::string& bytes) const {
@@ -69,23 +68,21 @@ TEST_F(Cobranca, RemittanceAsksTheFirstTitlesBank) {
             "Processamento de arquivos remessa / retorno para o banco 999 não está disponível");
 }
 
-TEST_F(Cobranca, RemittanceLinesAreWrittenInLatin1WithCrLf) {
-  RegistrarArquivosCobranca(
-      "341",
-      [](TbkCobranca& c, core::TStringList& l) {
-        l.Add("AÇÃO " + c.Titulos.Items(0).NossoNumero);
-        l.Add("9");
-        return true;
-      },
-      nullptr);
+TEST_F(Cobranca, RemittanceReplacesTheFileWithCrLfLines) {
   TbkCobranca c;
   c.NomeArquivo = Arquivo("remessa.txt");
   c.TipoMovimento = tmRemessaTeste;
-  Gravar(c.NomeArquivo, "conteúdo antigo, mais longo que o novo");
-  c.Titulos.Add(*NovoTitulo("341"));
+  Gravar(c.NomeArquivo, std::string(5000, 'x'));
+  auto t = NovoTitulo("341");
+  t->Cedente.ContaBancaria.NumeroConta = "12345";
+  t->Sacado.Nome = "José Ação";
+  c.Titulos.Add(*t);
   EXPECT_TRUE(c.GerarRemessa());
   EXPECT_EQ(c.TipoMovimento, tmRemessaTeste);
-  EXPECT_EQ(Ler(c.NomeArquivo), "A\xC7\xC3O 12345678\r\n9\r\n");
+  std::string bytes = Ler(c.NomeArquivo);
+  ASSERT_EQ(bytes.size(), 3u * 402u);
+  for (size_t linha = 0; linha < 3; ++linha) EXPECT_EQ(bytes.substr(linha * 402 + 400, 2), "\r\n");
+  EXPECT_EQ(bytes.substr(402 + 234, 30), "JOSE ACAO                     ");
 }
 
 TEST_F(Cobranca, ReturnFilesOfUnknownFormAreRefused) {
@@ -132,19 +129,13 @@ TEST_F(Cobranca, ReturnIsHandedToTheBankInTheHeader) {
   EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }),
             "Processamento de arquivos remessa / retorno para o banco   1 não está disponível");
 
-  // A 240-character header names its bank in its first three characters.
+  // A 240-character header names its bank in its first three characters:
+  // the Itaú reader, which knows only CNAB400, refuses it.
   std::string h240 = "341" + std::string(139, '0') + "2";
   h240 += std::string(240 - h240.size(), ' ');
-  core::TStringList recebidas;
-  RegistrarArquivosCobranca("341", nullptr, [&](TbkCobranca&, const core::TStringList& l) {
-    recebidas = l;
-    return false;
-  });
-  Gravar(c.NomeArquivo, "\xEF\xBB\xBF" + h240 + "\r\nDetalhe çá\r\n9\r\n");
-  EXPECT_TRUE(c.LerRetorno());
+  Gravar(c.NomeArquivo, "\xEF\xBB\xBF" + h240 + "\r\nDetalhe\r\n9\r\n");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { c.LerRetorno(); }), c.NomeArquivo + " não é um arquivo de retorno de cobrança");
   EXPECT_EQ(c.LayoutArquivo, laCNAB240);
-  ASSERT_EQ(recebidas.Count(), 3);
-  EXPECT_EQ(recebidas[1], "Detalhe çá");
 }
 
 }  // namespace

@@ -40,9 +40,11 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/HostObjects.h"
+#include "platform/db/StatementLog.h"
 #include "platform/db/oracle/Functions.h"
 #include "platform/db/oracle/Plsql.h"
 #include "platform/db/oracle/Translator.h"
+#include "platform/db/sqlite/SqliteErrors.h"
 
 namespace db::sqlite {
 
@@ -56,115 +58,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-int OraCode(const std::string& msg) {
-  if (msg.rfind("ORA-", 0) == 0) return std::atoi(msg.c_str() + 4);
-  return 0;
-}
-
 // Turns SQLite's wording into the Oracle error the module would see.
-[[noreturn]] void RaiseSqlite(sqlite3* db, int rc) {
-  std::string msg = sqlite3_errmsg(db);
-  if (OraCode(msg) > 0 || msg.rfind("ORA-", 0) == 0) throw EOracleError(OraCode(msg), msg);
-  auto after = [&](const char* prefix) -> std::string {
-    size_t n = std::strlen(prefix);
-    return msg.rfind(prefix, 0) == 0 ? msg.substr(n) : std::string();
-  };
-  std::string rest;
-  if (!(rest = after("UNIQUE constraint failed: ")).empty() ||
-      !(rest = after("PRIMARY KEY constraint failed: ")).empty()) {
-    if (rest.rfind("ORA$SEQUENCES.", 0) == 0)
-      throw EOracleError(955, "ORA-00955: name is already used by an existing object");
-    // "SCHEMA.TABLE.COLUMN[, ...]" -> the constraint as Oracle names it.
-    std::string first = rest.substr(0, rest.find(','));
-    throw EOracleError(1, "ORA-00001: unique constraint (" + first + ") violated");
-  }
-  if (!(rest = after("NOT NULL constraint failed: ")).empty()) {
-    size_t dot2 = rest.rfind('.');
-    size_t dot1 = rest.find('.');
-    std::string quoted = "\"" + rest.substr(0, dot1) + "\".\"" + rest.substr(dot1 + 1, dot2 - dot1 - 1) + "\".\"" +
-                         rest.substr(dot2 + 1) + "\"";
-    throw EOracleError(1400, "ORA-01400: cannot insert NULL into (" + quoted + ")");
-  }
-  if (msg.rfind("no such table", 0) == 0 || msg.rfind("no such view", 0) == 0)
-    throw EOracleError(942, "ORA-00942: table or view does not exist");
-  if (!(rest = after("no such column: ")).empty()) {
-    std::string col = rest.substr(rest.rfind('.') == std::string::npos ? 0 : rest.rfind('.') + 1);
-    throw EOracleError(904, "ORA-00904: \"" + Upper(col) + "\": invalid identifier");
-  }
-  if (msg.rfind("ambiguous column name", 0) == 0)
-    throw EOracleError(918, "ORA-00918: column ambiguously defined");
-  if (msg.find("already exists") != std::string::npos)
-    throw EOracleError(955, "ORA-00955: name is already used by an existing object");
-  if (msg.rfind("no such index", 0) == 0) throw EOracleError(1418, "ORA-01418: specified index does not exist");
-  if (msg.rfind("misuse of aggregate", 0) == 0 || msg.find("GROUP BY") != std::string::npos)
-    throw EOracleError(979, "ORA-00979: not a GROUP BY expression");
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-    throw EOracleError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
-  if (msg.find("syntax error") != std::string::npos)
-    throw EOracleError(900, "ORA-00900: invalid SQL statement (" + msg + ")");
-  throw EOracleError(0, msg);
-}
-
-// The log never keeps a role password: "SET ROLE R IDENTIFIED BY secret"
-// is logged with the password as "********".
-std::string MaskSecrets(const std::string& sql) {
-  size_t b = sql.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos || strncasecmp(sql.c_str() + b, "SET", 3) != 0) return sql;
-  std::string upper = Upper(sql);
-  size_t role = upper.find("ROLE", b + 3);
-  size_t by = upper.find("IDENTIFIED BY", b + 3);
-  if (role == std::string::npos || by == std::string::npos) return sql;
-  size_t start = by + 13;
-  while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
-  size_t end = start;
-  while (end < sql.size() && !std::isspace(static_cast<unsigned char>(sql[end])) && sql[end] != ',' && sql[end] != ';')
-    ++end;
-  if (end == start) return sql;
-  return sql.substr(0, start) + "********" + sql.substr(end);
-}
-
-// The statement log of one session (see StatementLogOptions).
-class StatementLogBuffer {
-public:
-  explicit StatementLogBuffer(const StatementLogOptions& options) : options_(options) {}
-
-  void Append(const std::string& sql, const std::vector<Bind>& binds) {
-    if (!options_.enabled) return;
-    entries_.push_back({MaskSecrets(sql), binds});
-    sizes_.push_back(SizeOf(entries_.back()));
-    bytes_ += sizes_.back();
-    if (entries_.size() > options_.maxEntries || bytes_ > options_.maxBytes) Trim();
-  }
-  const std::vector<LogEntry>& Entries() const { return entries_; }
-  void Clear() {
-    entries_.clear();
-    sizes_.clear();
-    bytes_ = 0;
-  }
-
-private:
-  static size_t SizeOf(const LogEntry& e) {
-    size_t n = sizeof(LogEntry) + e.sql.size();
-    for (const auto& b : e.binds) n += sizeof(Bind) + b.name.size() + b.value.RawText().size();
-    return n;
-  }
-  // Down to three quarters of each bound, so that appending stays cheap.
-  void Trim() {
-    const size_t entries = options_.maxEntries - options_.maxEntries / 4;
-    const size_t bytes = options_.maxBytes - options_.maxBytes / 4;
-    size_t drop = 0, dropped = 0;
-    while (drop + 1 < entries_.size() && (entries_.size() - drop > entries || bytes_ - dropped > bytes))
-      dropped += sizes_[drop++];
-    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
-    sizes_.erase(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(drop));
-    bytes_ -= dropped;
-  }
-
-  StatementLogOptions options_;
-  std::vector<LogEntry> entries_;
-  std::vector<size_t> sizes_;
-  size_t bytes_ = 0;
-};
+[[noreturn]] void RaiseSqlite(sqlite3* db, int rc) { throw OracleErrorOf(sqlite3_errmsg(db), rc); }
 
 class Statement {
 public:
@@ -891,14 +786,6 @@ void LinkedSession::Commit() { local_.Commit(); }
 void LinkedSession::Rollback() { local_.Rollback(); }
 bool LinkedSession::InTransaction() const { return local_.InTransaction(); }
 std::string LinkedSession::UserName() const { return local_.UserName(); }
-
-StatementLogOptions StatementLogFromSettings() {
-  StatementLogOptions o;
-  const char* v = std::getenv("NF_STATEMENT_LOG");
-  const std::string s = v ? Upper(v) : "";
-  o.enabled = s == "1" || s == "ON" || s == "YES" || s == "TRUE";
-  return o;
-}
 
 std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options) {
   return std::make_shared<EmbeddedConnection>(options);

@@ -6,23 +6,9 @@
 #include <string>
 
 #include "platform/db/Backend.h"
+#include "platform/db/StatementLog.h"
 
 namespace db::sqlite {
-
-// The statement log of a session (Connection::StatementLog): what the client
-// sent, with its bind values, for tests and diagnosis. Off unless asked for:
-// test fixtures turn it on, and the setting NF_STATEMENT_LOG=1 does for
-// sessions opened with the default options. When on it keeps the latest
-// statements within both bounds; past either, the oldest go (a quarter of
-// the bound at a time), the latest statement always stays.
-struct StatementLogOptions {
-  bool enabled = false;
-  size_t maxEntries = 10000;
-  size_t maxBytes = 16 * 1024 * 1024;  // statement texts and bind values
-};
-// What the settings ask for: on when NF_STATEMENT_LOG is 1, on, yes or true
-// (in any letter case), with the default bounds.
-StatementLogOptions StatementLogFromSettings();
 
 struct EmbeddedOptions {
   std::string path;              // database file; ":memory:" for a private in-memory one

@@ -609,3 +609,38 @@ TEST_F(DataSetTest, PostAsksLinksForPendingEditsAndReportsFieldChanges) {
   EXPECT_FALSE(edit.Edit());
   EXPECT_EQ(q.State(), db::TDataSetState::dsBrowse);
 }
+
+// Screens draw rows they do not visit: reading another record in place
+// leaves the cursor, Bof/Eof and the state alone and runs no event; the
+// record being edited shows its edit buffer.
+TEST_F(DataSetTest, PeekRecordReadsInPlaceWithoutMovingOrEvents) {
+  q.CachedUpdates = true;  // editable
+  OPEN_CLIENTES();
+  int scrolls = 0;
+  q.AfterScroll = [&](db::TDataSet&) { ++scrolls; };
+  q.Last();
+  scrolls = 0;
+  std::string nome;
+  q.PeekRecord(0, [&] { nome = q.FieldByName("NOME").AsString(); });
+  EXPECT_EQ("Ana", nome);
+  EXPECT_EQ(3, q.RecNo());
+  EXPECT_TRUE(q.Eof());
+  EXPECT_EQ(0, scrolls);
+  EXPECT_EQ("Carla", q.FieldByName("NOME").AsString());
+
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Carla Editada");
+  q.PeekRecord(2, [&] { nome = q.FieldByName("NOME").AsString(); });
+  EXPECT_EQ("Carla Editada", nome);
+  q.PeekRecord(1, [&] { nome = q.FieldByName("NOME").AsString(); });
+  EXPECT_EQ("bruno", nome);
+  EXPECT_EQ(db::TDataSetState::dsEdit, q.State());
+  EXPECT_EQ("Carla Editada", q.FieldByName("NOME").AsString());
+
+  try {
+    q.PeekRecord(3, [] {});
+    FAIL() << "no error";
+  } catch (const core::Exception& e) {
+    EXPECT_EQ("Q_Clientes: Record index out of range (3)", e.Message());
+  }
+}

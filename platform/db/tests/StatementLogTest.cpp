@@ -2,7 +2,11 @@
 // setting asks for it, and bounded by entries and by bytes when on.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -46,12 +50,19 @@ void RunMany(db::Connection& s, int n, const std::string& value) {
 }
 
 TEST(StatementLog, ProductionSessionsKeepNoneUnlessTheSettingAsks) {
+  // The configuration file asks for it, unless the environment says otherwise.
+  const auto config = std::filesystem::temp_directory_path() / ("nf-log-config-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(config / "notasfiscais");
+  std::ofstream(config / "notasfiscais" / "notasfiscais.conf") << "statement_log = on\n";
   struct Case {
     const char* setting;  // nullptr: not set
+    bool withFile;
     bool kept;
-  } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"on", true}, {"TRUE", true}, {"talvez", false}};
+  } cases[] = {{nullptr, false, false}, {"0", false, false}, {"1", false, true},      {"on", false, true},
+               {"TRUE", false, true},   {"talvez", false, false}, {nullptr, true, true}, {"0", true, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + (c.withFile ? " with the file" : ""));
+    EnvVar home("XDG_CONFIG_HOME", c.withFile ? config.c_str() : "/nonexistent");
     EnvVar env("NF_STATEMENT_LOG", c.setting);
     db::sqlite::EmbeddedOptions o;  // as nfhost opens its session
     o.path = ":memory:";
@@ -59,13 +70,14 @@ TEST(StatementLog, ProductionSessionsKeepNoneUnlessTheSettingAsks) {
     RunMany(*s, 3, "x");
     EXPECT_EQ(s->StatementLog().size(), c.kept ? 3u : 0u);
   }
+  std::filesystem::remove_all(config);
 }
 
 TEST(StatementLog, KeepsTheLatestWithinTheBoundOfEntriesAndOfBytes) {
   const std::string big(4000, 'b');
   struct Case {
     const char* name;
-    db::sqlite::StatementLogOptions log;
+    db::StatementLogOptions log;
     std::string value;
     size_t atLeast, atMost;  // entries kept after 1000 statements
   } cases[] = {

@@ -1,0 +1,120 @@
+// The title's printed outputs: the layout chosen by bank, preview, print
+// and the PDF file in the private temporary folder.
+#include <cups/cups.h>
+
+#include <cctype>
+
+#include "boletos/BoletoKit/bkBoleto.h"
+#include "platform/core/Format.h"
+#include "platform/core/Text.h"
+#include "platform/office/Files.h"
+#include "platform/report/Render.h"
+
+namespace nf::boletos {
+
+TTipoLayoutBoleto LayoutDoTitulo(const TbkTitulo& t) {
+  const std::string& codigo = t.Cedente.ContaBancaria.Banco.Codigo();
+  if (codigo == "399" && t.CobrancaRegistrada == 0) return TTipoLayoutBoleto::SemRegistro;
+  if (codigo == "104") return TTipoLayoutBoleto::Caixa;
+  if (codigo == "021") return TTipoLayoutBoleto::Banestes;
+  return TTipoLayoutBoleto::Padrao;
+}
+
+ui::Owned<TBoletoForm> LayoutPreenchido(TbkTitulo& titulo) {
+  ui::Owned<TBoletoForm> f = CriarLayout(LayoutDoTitulo(titulo));
+  PreencherLayout(titulo, *f);
+  return f;
+}
+
+// ---------------------------------------------------------------- printers
+
+namespace {
+
+std::vector<std::string> ImpressorasCups() {
+  std::vector<std::string> nomes;
+  cups_dest_t* dests = nullptr;
+  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < n; ++i)
+    if (!dests[i].instance) nomes.emplace_back(dests[i].name);
+  cupsFreeDests(n, dests);
+  return nomes;
+}
+
+ListaImpressoras& Lista() {
+  static ListaImpressoras l = ImpressorasCups;
+  return l;
+}
+
+std::string NomeDaImpressora(const TBoletoForm& f) {
+  if (f.PrinterIndex < 0) return "";
+  std::vector<std::string> nomes = ImpressorasDoSistema();
+  return static_cast<size_t>(f.PrinterIndex) < nomes.size() ? nomes[f.PrinterIndex] : "";
+}
+
+void Imprimir(TBoletoForm& f) {
+  report::TReport& r = f.Report();
+  r.ShowPrintDialog = false;
+  r.PrinterName = NomeDaImpressora(f);
+  r.PrintToPrinter();
+}
+
+// Only letters, digits, "-" and "_" reach a file name.
+std::string ParaNomeDeArquivo(const std::string& s) {
+  std::string r;
+  for (unsigned char c : s) r += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(c) : '_';
+  return r;
+}
+
+}  // namespace
+
+void SetListaImpressoras(ListaImpressoras lista) { Lista() = lista ? lista : ImpressorasCups; }
+std::vector<std::string> ImpressorasDoSistema() { return Lista()(); }
+
+void SelecionarImpressoraPDF(TBoletoForm& f) {
+  std::vector<std::string> nomes = ImpressorasDoSistema();
+  for (size_t i = 0; i < nomes.size(); ++i)
+    if (core::UpperCase(nomes[i]).find("PDF") != std::string::npos) {
+      if (f.PrinterIndex != static_cast<int>(i)) f.PrinterIndex = static_cast<int>(i);
+      return;
+    }
+}
+
+std::string NomeArquivoPDF(const TbkTitulo& t, core::TDateTime agora) {
+  std::string momento = core::FormatDateTime("dd/mm/yyyy", agora) + " " +
+                        core::FormatDateTime(core::ModuleFormatSettings().LongTimeFormat, agora);
+  std::string digitos;
+  for (char c : momento)
+    if (c >= '0' && c <= '9') digitos += c;
+  return "Tit" + ParaNomeDeArquivo(t.NossoNumero) + ParaNomeDeArquivo(t.NumeroDocumento) + digitos + ".pdf";
+}
+
+// ---------------------------------------------------------------- the title's outputs
+
+void TbkTitulo::Visualizar() {
+  ui::Owned<TBoletoForm> f = LayoutPreenchido(*this);
+  f->Report().PreviewReport();
+}
+
+void TbkTitulo::Imprimir() {
+  ui::Owned<TBoletoForm> f = LayoutPreenchido(*this);
+  nf::boletos::Imprimir(*f);
+}
+
+std::string TbkTitulo::GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
+                                core::TStringList& MensagemInstrucao) {
+  const std::string nome = NomeArquivoPDF(*this, core::Now());
+  ui::Owned<TBoletoForm> f = LayoutPreenchido(*this);
+  MensagemInstrucao.Clear();
+  MensagemInstrucao.AddStrings(f->Memo("txtInstrucoes").Lines);
+  if (OrigemGeracao != "A") SelecionarImpressoraPDF(*f);
+  const report::TPreparedReport& paginas = f->Report().Prepare();
+  // Created exclusively in the user's private folder, then written.
+  const std::string caminho = office::CreateTempFile(nome);
+  report::RenderPdf(paginas, caminho);
+  const char op = Operacao.empty() ? '\0' : Operacao[0];
+  if (op == 'I') nf::boletos::Imprimir(*f);
+  else if (op == 'V') f->Report().PreviewReport();
+  return caminho;
+}
+
+}  // namespace nf::boletos

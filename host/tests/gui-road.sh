@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# nfhost gui: unattended on the offscreen platform every window of the road
+# is saved as a picture (the certificate window prints first); without a
+# display the console demo runs instead.
+set -euo pipefail
+nfhost="$1"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+"$nfhost" gui --data "$dir/data" --shots "$dir/shots" </dev/null >"$dir/gui.txt" 2>&1 || { cat "$dir/gui.txt"; exit 1; }
+for form in F_NotasFiscais F_CertificadoInspecao F_PaginasImpressas; do
+  [ -s "$dir/shots/$form.png" ] || { echo "no picture of $form"; cat "$dir/gui.txt"; exit 1; }
+  head -c 8 "$dir/shots/$form.png" | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" || { echo "$form.png is no PNG"; exit 1; }
+done
+grep -qx "ex_impressao_certificado_sanitario_nebrasco: 1 página(s) em RDprint1" "$dir/gui.txt" || { cat "$dir/gui.txt"; exit 1; }
+grep -qx -- "-> LibExit" "$dir/gui.txt"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$nfhost" gui --data "$dir/data" </dev/null >"$dir/console.txt" 2>&1
+head -1 "$dir/console.txt" | grep -qx "No display: the demo runs on the console."
+grep -qx -- "-> Ex_F_NotasFiscais (modal)" "$dir/console.txt"
+echo "gui road ran"

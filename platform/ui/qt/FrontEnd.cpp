@@ -1,0 +1,908 @@
+// The front end: form views, the sync from the model, user input to the
+// model, and the layout of aligned, placed and flowing controls.
+#include "platform/ui/qt/FrontEnd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+#include "platform/report/Viewer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/RadioButton.h"
+#include "platform/ui/qt/GridModel.h"
+#include "platform/ui/qt/Internal.h"
+
+namespace ui::qt {
+
+namespace {
+TQtFrontEnd* g_instance = nullptr;
+
+constexpr int kMargin = 6;    // around flowing controls
+constexpr int kSpacing = 6;   // between flowing rows
+constexpr int kLabelGap = 8;  // between a label and its control
+
+bool IsLabel(const TControl* c) { return dynamic_cast<const TLabel*>(c) != nullptr; }
+}  // namespace
+
+// --- FormWindow -------------------------------------------------------------------------
+
+FormWindow::FormWindow(FormView* view) : QWidget(nullptr, Qt::Window), view_(view) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setAcceptDrops(false);
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  // The form decides: its close may be refused, and a modal run ends through
+  // its modal result.
+  e->ignore();
+  if (!view_) return;
+  TForm* f = &view_->Form();
+  view_->State().fe.Deliver(f, [f] { f->Close(); });
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (view_) view_->Relayout();
+}
+
+// --- FormView ---------------------------------------------------------------------------
+
+FormView::FormView(FrontEndState& state, TForm& form) : state_(state), form_(form) {
+  window_ = new FormWindow(this);
+  window_->setObjectName(QString::fromStdString(form.Name));
+  scroll_ = new QScrollArea(window_);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  client_ = new QWidget;
+  scroll_->setWidget(client_);
+  client_->setObjectName("client");
+  byWidget_[window_] = &form_;
+  byWidget_[client_] = &form_;
+}
+
+FormView::~FormView() {
+  if (window_) {
+    window_->Detach();
+    window_->hide();
+    window_->deleteLater();
+  }
+}
+
+Node* FormView::NodeOf(const TComponent* c) {
+  auto it = nodes_.find(c);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const Node* FormView::NodeOf(const TComponent* c) const {
+  auto it = nodes_.find(c);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+TControl* FormView::ControlAt(const QObject* w) const {
+  for (const QObject* o = w; o; o = o->parent()) {
+    auto it = byWidget_.find(o);
+    if (it != byWidget_.end()) return it->second;
+    if (o == window_) break;
+  }
+  return nullptr;
+}
+
+void FormView::Forget(const TComponent* c) {
+  for (auto& [k, n] : nodes_)
+    if (n.grid) n.grid->Forget(c);
+  auto it = nodes_.find(c);
+  if (it == nodes_.end()) return;
+  Node& n = it->second;
+  for (auto b = byWidget_.begin(); b != byWidget_.end();)
+    b = b->second == n.control ? byWidget_.erase(b) : std::next(b);
+  if (n.widget) {
+    // Deleted from the event loop: the widget may be inside its own event.
+    n.widget->hide();
+    n.widget->deleteLater();
+  }
+  nodes_.erase(it);
+  dirty = true;
+}
+
+void FormView::Sync() {
+  dirty = false;
+  if (!window_) return;
+  const QString title = QString::fromStdString(form_.Caption());
+  if (window_->windowTitle() != title) window_->setWindowTitle(title);
+  window_->setEnabled(form_.Enabled());
+  SyncMenuBar();
+  SyncChildren(form_, client_);
+  Relayout();
+  // The focus follows the model's active control.
+  if (TWinControl* a = form_.ActiveControl())
+    if (Node* n = NodeOf(a); n && n->widget && window_->isActiveWindow() && !n->widget->hasFocus())
+      n->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void FormView::SyncChildren(TWinControl& parent, QWidget* client) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    Node* n = NodeOf(c);
+    if (!n) {
+      Node fresh;
+      fresh.control = c;
+      n = &nodes_.emplace(c, std::move(fresh)).first->second;
+      CreateWidget(*this, *n, client);
+      n->widget->setObjectName(QString::fromStdString(c->Name));
+      byWidget_[n->widget] = c;
+    } else if (n->widget && n->widget->parentWidget() != client) {
+      n->widget->setParent(client);  // the control moved to another parent
+    }
+    ApplyProperties(*this, *n);
+    if (n->client)
+      if (auto* w = dynamic_cast<TWinControl*>(c)) SyncChildren(*w, n->client);
+  }
+  // Widgets of controls that left this parent without being freed.
+  for (QObject* o : client->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    auto it = byWidget_.find(w);
+    if (!w || it == byWidget_.end() || it->second == &form_) continue;
+    if (it->second->Parent() != &parent) {
+      if (Node* n = NodeOf(it->second); n && n->widget == w) w->hide();
+    }
+  }
+}
+
+void FormView::SyncMenuBar() {
+  TMainMenu* menu = form_.Menu;
+  std::string shape;
+  if (menu)
+    for (int i = 0; i < menu->Items().Count(); ++i) {
+      TMenuItem* it = menu->Items().Items(i);
+      shape += it->Caption + (it->Enabled ? "1" : "0") + (it->Visible ? "1" : "0") + "\n";
+    }
+  if (shape == menuShape_ && (menuBar_ != nullptr) == (menu != nullptr)) return;
+  menuShape_ = shape;
+  if (!menu) {
+    if (menuBar_) menuBar_->deleteLater();
+    menuBar_ = nullptr;
+    return;
+  }
+  if (!menuBar_) menuBar_ = new QMenuBar(window_);
+  menuBar_->clear();
+  for (int i = 0; i < menu->Items().Count(); ++i) {
+    TMenuItem* it = menu->Items().Items(i);
+    if (!it->Visible) continue;
+    QMenu* sub = menuBar_->addMenu(Caption(it->Caption));
+    sub->setEnabled(it->Enabled);
+    TMenuItem* item = it;
+    FrontEndState* st = &state_;
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [st, sub, item, this] {
+      // The item may be gone since the bar was built.
+      if (!form_.Menu || !form_.Menu->Items().Count()) return;
+      for (int k = 0; k < form_.Menu->Items().Count(); ++k)
+        if (form_.Menu->Items().Items(k) == item) {
+          FillMenu(*st, *sub, *item);
+          return;
+        }
+    });
+  }
+}
+
+// --- layout -----------------------------------------------------------------------------
+
+namespace {
+
+// The area inside a container where its children go.
+QRect ClientArea(const Node* n, QWidget* client) {
+  QRect r = client->rect();
+  if (!n) return r;
+  switch (n->kind) {
+    case Kind::GroupBox: {
+      int top = client->fontMetrics().height() + 4;
+      return r.adjusted(6, top, -6, -6);
+    }
+    case Kind::Panel: return r.adjusted(1, 1, -1, -1);
+    case Kind::PageControl: {
+      auto* bar = n->widget ? n->widget->findChild<QTabBar*>() : nullptr;
+      int top = bar ? bar->sizeHint().height() : 0;
+      return r.adjusted(0, top, 0, 0);
+    }
+    default: return r;
+  }
+}
+
+QSize Insets(const Node* n, QWidget* w) {
+  if (!n) return {0, 0};
+  switch (n->kind) {
+    case Kind::GroupBox: return {12, w->fontMetrics().height() + 10};
+    case Kind::Panel: return {2, 2};
+    case Kind::PageControl: {
+      auto* bar = n->widget ? n->widget->findChild<QTabBar*>() : nullptr;
+      return {4, (bar ? bar->sizeHint().height() : 24) + 4};
+    }
+    default: return {0, 0};
+  }
+}
+
+bool Placed(const TControl& c) { return c.Align == TAlign::alNone && (c.Left != 0 || c.Top != 0); }
+
+struct Flow {
+  std::vector<TControl*> items;
+};
+
+}  // namespace
+
+QSize FormView::NaturalSize(TControl& c) {
+  Node* n = NodeOf(&c);
+  QSize s(0, 0);
+  if (n && n->widget) s = WidgetNaturalSize(*this, *n);
+  auto* w = dynamic_cast<TWinControl*>(&c);
+  if (n && n->client && w && n->kind != Kind::ScrollBox) s = s.expandedTo(ContentSize(*w, n));
+  if (c.Width > 0) s.setWidth(c.Width);
+  if (c.Height > 0) s.setHeight(c.Height);
+  return s;
+}
+
+QSize FormView::ContentSize(TWinControl& w, const Node* n) {
+  // A container is as large as what it holds.
+  QSize content(0, 0);
+  const bool horizontal = n && FlowsHorizontally(*n);
+  int flowW = 0, flowH = 0, tbH = 0, tbW = 0, lrW = 0, lrH = 0, cw = 0, ch = 0, pw = 0, ph = 0;
+  int labelW = 0;
+  std::vector<TControl*> flow;
+  for (int i = 0; i < w.ControlCount(); ++i) {
+    TControl* k = w.Controls(i);
+    if (!k->Visible()) continue;
+    QSize ks = NaturalSize(*k);
+    switch (k->Align) {
+      case TAlign::alTop:
+      case TAlign::alBottom: tbH += ks.height(); tbW = std::max(tbW, ks.width()); break;
+      case TAlign::alLeft:
+      case TAlign::alRight: lrW += ks.width(); lrH = std::max(lrH, ks.height()); break;
+      case TAlign::alClient: cw = ks.width(); ch = ks.height(); break;
+      case TAlign::alNone:
+        if (Placed(*k)) {
+          pw = std::max(pw, k->Left + ks.width());
+          ph = std::max(ph, k->Top + ks.height());
+        } else {
+          flow.push_back(k);
+        }
+        break;
+    }
+  }
+  if (horizontal) {
+    for (TControl* k : flow) {
+      QSize ks = NaturalSize(*k);
+      if (ks.isEmpty()) continue;
+      flowW += ks.width() + 2;
+      flowH = std::max(flowH, ks.height() + 4);
+    }
+    if (flowW) flowW += 2;
+  } else {
+    for (size_t i = 0; i + 1 < flow.size(); ++i)
+      if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
+    int rows = 0;
+    for (size_t i = 0; i < flow.size(); ++i) {
+      QSize a = NaturalSize(*flow[i]);
+      int rowW = a.width(), rowH = a.height();
+      if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
+        QSize b = NaturalSize(*flow[++i]);
+        rowW = labelW + kLabelGap + b.width();
+        rowH = std::max(a.height(), b.height());
+      }
+      if (rowH <= 0) continue;
+      flowW = std::max(flowW, rowW);
+      flowH += rowH + (rows++ ? kSpacing : 0);
+    }
+    if (rows) {
+      flowW += 2 * kMargin;
+      flowH += 2 * kMargin;
+    }
+  }
+  int midW = std::max(flowW, cw), midH = flowH + ch;
+  content.setWidth(std::max({tbW, lrW + midW, pw}));
+  content.setHeight(std::max(tbH + std::max(lrH, midH), ph));
+  if (n && (content.width() > 0 || content.height() > 0)) content += Insets(n, n->widget);
+  return content;
+}
+
+QSize FormView::WindowSize() {
+  QSize s = ContentSize(form_, nullptr);
+  if (form_.Width > 0) s.setWidth(form_.Width);
+  if (form_.Height > 0) s.setHeight(form_.Height);
+  bool wantsRoom = false;
+  for (int i = 0; i < form_.ControlCount(); ++i)
+    if (form_.Controls(i)->Align == TAlign::alClient && form_.Controls(i)->Visible()) wantsRoom = true;
+  if (form_.Width <= 0) s.setWidth(std::max(s.width(), wantsRoom ? 720 : 360));
+  if (form_.Height <= 0) s.setHeight(std::max(s.height(), wantsRoom ? 460 : 120));
+  if (menuBar_) s.rheight() += menuBar_->sizeHint().height();
+  // What does not fit on the screen scrolls (the offscreen platform's
+  // made-up screen bounds nothing).
+  if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != "offscreen")
+    s = s.boundedTo(screen->availableGeometry().size() * 0.9);
+  return s;
+}
+
+void FormView::Relayout() {
+  if (!window_) return;
+  int top = 0;
+  if (menuBar_) {
+    top = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, window_->width(), top);
+  }
+  scroll_->setGeometry(0, top, window_->width(), window_->height() - top);
+  // The client fills the window, or scrolls when the form holds more.
+  const QSize need = ContentSize(form_, nullptr);
+  QSize room = scroll_->size();
+  if (need.height() > room.height()) room.rwidth() -= scroll_->verticalScrollBar()->sizeHint().width();
+  if (need.width() > room.width()) room.rheight() -= scroll_->horizontalScrollBar()->sizeHint().height();
+  const QSize size = need.expandedTo(room);
+  if (client_->size() != size) client_->resize(size);
+  LayoutTree(form_, client_);
+}
+
+void FormView::LayoutTree(TWinControl& parent, QWidget* client) {
+  const Node* pn = NodeOf(&parent);
+  QRect area = ClientArea(pn, client);
+  const QPoint origin = area.topLeft();
+  std::vector<TControl*> flow;
+  auto place = [&](TControl* c, const QRect& r) {
+    Node* n = NodeOf(c);
+    if (n && n->widget && n->widget->geometry() != r) n->widget->setGeometry(r);
+  };
+  if (pn && (pn->kind == Kind::PageControl)) {
+    // Every page fills the page control; only the active one shows.
+    for (int i = 0; i < parent.ControlCount(); ++i) place(parent.Controls(i), area);
+  } else {
+    static const TAlign order[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight};
+    for (TAlign a : order)
+      for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* c = parent.Controls(i);
+        if (c->Align != a || !c->Visible()) continue;
+        QSize s = NaturalSize(*c);
+        switch (a) {
+          case TAlign::alTop:
+            place(c, QRect(area.left(), area.top(), area.width(), s.height()));
+            area.setTop(area.top() + s.height());
+            break;
+          case TAlign::alBottom:
+            place(c, QRect(area.left(), area.bottom() + 1 - s.height(), area.width(), s.height()));
+            area.setBottom(area.bottom() - s.height());
+            break;
+          case TAlign::alLeft:
+            place(c, QRect(area.left(), area.top(), s.width(), area.height()));
+            area.setLeft(area.left() + s.width());
+            break;
+          case TAlign::alRight:
+            place(c, QRect(area.right() + 1 - s.width(), area.top(), s.width(), area.height()));
+            area.setRight(area.right() - s.width());
+            break;
+          default: break;
+        }
+      }
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      TControl* c = parent.Controls(i);
+      if (c->Align != TAlign::alNone || !c->Visible()) continue;
+      if (Placed(*c)) {
+        QSize s = NaturalSize(*c);
+        place(c, QRect(origin + QPoint(c->Left, c->Top), s));
+      } else {
+        flow.push_back(c);
+      }
+    }
+    if (pn && FlowsHorizontally(*pn)) {
+      int x = area.left() + 2;
+      for (TControl* c : flow) {
+        QSize s = NaturalSize(*c);
+        place(c, QRect(x, area.top() + 2, s.width(), s.height()));
+        if (!s.isEmpty()) x += s.width() + 2;
+      }
+    } else if (!flow.empty()) {
+      int labelW = 0;
+      for (size_t i = 0; i + 1 < flow.size(); ++i)
+        if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
+      int y = area.top() + kMargin;
+      const int x = area.left() + kMargin;
+      const int fullW = std::max(0, area.width() - 2 * kMargin);
+      bool any = false;
+      for (size_t i = 0; i < flow.size(); ++i) {
+        TControl* a = flow[i];
+        QSize as = NaturalSize(*a);
+        if (dynamic_cast<TBevel*>(a) && a->Width <= 0) as.setWidth(fullW);
+        if (IsLabel(a) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
+          TControl* b = flow[++i];
+          QSize bs = NaturalSize(*b);
+          int h = std::max(as.height(), bs.height());
+          place(a, QRect(x, y + (h - as.height()) / 2, as.width(), as.height()));
+          place(b, QRect(x + labelW + kLabelGap, y, bs.width(), bs.height()));
+          y += h + kSpacing;
+          any = true;
+          continue;
+        }
+        place(a, QRect(x, y, as.width(), as.height()));
+        if (as.height() > 0) {
+          y += as.height() + kSpacing;
+          any = true;
+        }
+      }
+      if (any) area.setTop(y - kSpacing + kMargin);
+    }
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      TControl* c = parent.Controls(i);
+      if (c->Align == TAlign::alClient && c->Visible()) place(c, area);
+    }
+  }
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    auto* w = dynamic_cast<TWinControl*>(c);
+    Node* n = NodeOf(c);
+    if (!w || !n || !n->client || !c->Visible()) continue;
+    if (n->kind == Kind::ScrollBox) {
+      auto* area2 = qobject_cast<QScrollArea*>(n->widget.data());
+      QSize need = NaturalSize(*c);
+      if (area2) n->client->resize(need.expandedTo(area2->viewport()->size()));
+    }
+    LayoutTree(*w, n->client);
+  }
+}
+
+// --- the front end's state --------------------------------------------------------------
+
+FormView& FrontEndState::EnsureView(TForm& f) {
+  if (FormView* v = ViewOf(&f)) return *v;
+  auto view = std::make_unique<FormView>(*this, f);
+  FormView& ref = *view;
+  views[&f] = std::move(view);
+  ref.Sync();
+  return ref;
+}
+
+FormView* FrontEndState::ViewOfWidget(const QObject* w) const {
+  auto* widget = qobject_cast<const QWidget*>(w);
+  if (!widget) return nullptr;
+  auto* win = dynamic_cast<const FormWindow*>(widget->window());
+  return win ? win->View() : nullptr;
+}
+
+void FrontEndState::ScheduleSync() {
+  if (syncPending) return;
+  syncPending = true;
+  QTimer::singleShot(0, qApp, [fe = &fe] {
+    if (TQtFrontEnd::Instance() != fe) return;
+    fe->State().syncPending = false;
+    fe->State().SyncDirty();
+  });
+}
+
+namespace {
+void PlaceWindow(FormView& v) {
+  TForm& f = v.Form();
+  FormWindow* w = v.Window();
+  QSize s = v.WindowSize();
+  w->resize(s);
+  if (f.BorderStyle == TFormBorderStyle::bsSingle || f.BorderStyle == TFormBorderStyle::bsDialog ||
+      f.BorderStyle == TFormBorderStyle::bsToolWindow)
+    w->setFixedSize(s);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (f.Position == TPosition::poDesigned && (f.Left || f.Top)) {
+    w->move(f.Left, f.Top);
+  } else if (screen) {
+    QRect g = screen->availableGeometry();
+    w->move(g.center() - QPoint(s.width() / 2, s.height() / 2));
+  }
+  v.placed = true;
+}
+}  // namespace
+
+void ShowWindow(FormView& v) {
+  v.Sync();
+  FormWindow* w = v.Window();
+  if (!v.placed) PlaceWindow(v);
+  if (v.Form().WindowState == TWindowState::wsMaximized) w->showMaximized();
+  else w->show();
+  if (QGuiApplication::platformName() != "offscreen") w->raise();  // it has no stacking
+  w->activateWindow();
+  v.Relayout();
+}
+
+void FrontEndState::SyncDirty() {
+  // Forms shown or hidden since the last sync.
+  if (formsChanged) {
+    formsChanged = false;
+    for (TForm* f : Application()->Forms()) {
+      FormView* v = ViewOf(f);
+      if (f->Visible() && !v && f->Created()) v = &EnsureView(*f);
+      if (v) v->dirty = true;
+    }
+  }
+  std::vector<FormView*> todo;
+  for (auto& [f, v] : views)
+    if (v->dirty) todo.push_back(v.get());
+  for (FormView* v : todo) {
+    // A sync may run model code that frees forms; skip views gone since.
+    bool alive = false;
+    for (auto& [f, w] : views)
+      if (w.get() == v) alive = true;
+    if (!alive) continue;
+    v->Sync();
+    FormWindow* w = v->Window();
+    if (!w) continue;
+    if (v->Form().Visible() && !w->isVisible()) {
+      ShowWindow(*v);
+    } else if (!v->Form().Visible() && w->isVisible()) {
+      w->hide();
+    }
+  }
+}
+
+void FrontEndState::EndFinishedModalRuns() {
+  for (ModalRun* r : modalRuns)
+    if (r->formGone || r->form->ModalResult() != mrNone) r->loop->quit();
+}
+
+void FrontEndState::PullClipboard() {
+  QClipboard* cb = QGuiApplication::clipboard();
+  if (!cb) return;
+  std::string system = cb->text().toStdString();
+  if (system != clipboard) {
+    clipboard = system;
+    Application()->ClipboardText = system;
+  }
+}
+
+void FrontEndState::PushClipboard() {
+  QClipboard* cb = QGuiApplication::clipboard();
+  if (!cb || Application()->ClipboardText == clipboard) return;
+  clipboard = Application()->ClipboardText;
+  cb->setText(QString::fromStdString(clipboard));
+}
+
+// --- user input -------------------------------------------------------------------------------
+
+namespace {
+
+// Alt+letter: the control whose caption marks that letter acts as if clicked
+// (a label focuses its focus control, a page tab shows its page).
+bool Accelerate(TForm& form, TWinControl& parent, char32_t letter) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    auto* sheet = dynamic_cast<TTabSheet*>(c);
+    // A page's tab takes its accelerator while the page is hidden.
+    const bool shown = sheet ? sheet->TabVisible : c->Visible();
+    if (!shown || !c->Enabled()) continue;
+    if (Accelerator(c->Caption()) == letter) {
+      if (auto* l = dynamic_cast<TLabel*>(c)) {
+        if (l->FocusControl && l->FocusControl->CanFocus()) {
+          form.SetActiveControl(l->FocusControl);
+          return true;
+        }
+      } else if (auto* t = dynamic_cast<TTabSheet*>(c)) {
+        if (t->PageControl()) {
+          t->PageControl()->SetActivePage(t);
+          return true;
+        }
+      } else if (dynamic_cast<TButton*>(c) || dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TToolButton*>(c) ||
+                 dynamic_cast<TCheckBox*>(c) || dynamic_cast<TRadioButton*>(c)) {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w && w->CanFocus() && !w->Focused() && !form.SetActiveControl(w)) return true;
+        c->Click();
+        return true;
+      }
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && c->Visible())
+      if (Accelerate(form, *w, letter)) return true;
+  }
+  return false;
+}
+
+class InputFilter : public QObject {
+public:
+  explicit InputFilter(FrontEndState& s) : s_(s) {}
+
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    switch (ev->type()) {
+      case QEvent::ShortcutOverride:
+        // Keys of a form's window are the model's, never Qt short-cuts.
+        if (s_.ViewOfWidget(obj)) {
+          ev->accept();
+          return true;
+        }
+        return false;
+      case QEvent::KeyPress:
+        if (FormView* v = s_.ViewOfWidget(obj)) {
+          Key(*v, static_cast<QKeyEvent*>(ev));
+          return true;
+        }
+        return false;
+      case QEvent::KeyRelease:
+      case QEvent::InputMethod:
+        return s_.ViewOfWidget(obj) != nullptr;
+      case QEvent::MouseButtonPress:
+        if (FormView* v = s_.ViewOfWidget(obj)) return Press(*v, obj, static_cast<QMouseEvent*>(ev));
+        return false;
+      case QEvent::MouseButtonRelease:
+        if (FormView* v = s_.ViewOfWidget(obj)) Release(*v, obj, static_cast<QMouseEvent*>(ev));
+        return false;
+      case QEvent::MouseButtonDblClick:
+        if (FormView* v = s_.ViewOfWidget(obj)) return DoubleClick(*v, obj);
+        return false;
+      case QEvent::ContextMenu:
+        if (FormView* v = s_.ViewOfWidget(obj)) {
+          ContextMenu(*v, obj, static_cast<QContextMenuEvent*>(ev));
+          return true;
+        }
+        return false;
+      case QEvent::Wheel:
+        if (FormView* v = s_.ViewOfWidget(obj)) return Wheel(*v, obj, static_cast<QWheelEvent*>(ev));
+        return false;
+      default: return false;
+    }
+  }
+
+private:
+  void Key(FormView& v, QKeyEvent* e) {
+    TForm* f = &v.Form();
+    const int qk = e->key();
+    const uint16_t vk = VirtualKey(qk);
+    const TShiftState shift = Shift(e->modifiers());
+    const bool ctrl = shift & ssCtrl, alt = shift & ssAlt;
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return;
+    char32_t ch = 0;
+    if (ctrl && !alt && qk >= Qt::Key_A && qk <= Qt::Key_Z) {
+      ch = static_cast<char32_t>(qk - Qt::Key_A + 1);
+    } else if (!ctrl && !alt) {
+      if (qk == Qt::Key_Return || qk == Qt::Key_Enter) ch = 13;
+      else if (qk == Qt::Key_Escape) ch = 27;
+      else if (qk == Qt::Key_Backspace) ch = 8;
+      else if (qk != Qt::Key_Tab && qk != Qt::Key_Backtab && qk != Qt::Key_Delete) {
+        std::u32string t = e->text().toStdU32String();
+        if (!t.empty() && t[0] >= 32 && t[0] != 127) ch = t[0];
+      }
+    }
+    s_.PullClipboard();
+    s_.fe.Deliver(f, [f, vk, shift, ch, alt, ctrl] {
+      uint16_t k = vk;
+      if (k) {
+        f->KeyDown(k, shift);
+        if (k == 0) return;
+      }
+      if (alt && !ctrl) {
+        if (vk >= 'A' && vk <= 'Z') Accelerate(*f, *f, static_cast<char32_t>(vk));
+        return;
+      }
+      if (ch) {
+        char32_t c = ch;
+        f->KeyPress(c);
+      }
+    });
+  }
+
+  bool Press(FormView& v, QObject* obj, QMouseEvent* e) {
+    TControl* c = v.ControlAt(obj);
+    pressFocused_ = nullptr;
+    if (!c || c == &v.Form()) return false;
+    // A page tab: the model changes the page (or refuses); the bar never
+    // switches on its own.
+    if (auto* bar = qobject_cast<QTabBar*>(obj); bar && dynamic_cast<TPageControl*>(c)) {
+      auto* pc = static_cast<TPageControl*>(c);
+      const int i = bar->tabAt(e->position().toPoint());
+      if (e->button() == Qt::LeftButton && i >= 0)
+        s_.fe.Deliver(pc, [pc, i] {
+          if (pc->CanFocus() && !pc->Focused())
+            if (TForm* f = pc->ParentForm(); f && !f->SetActiveControl(pc)) return;
+          if (i < pc->PageCount()) pc->SetActivePageIndex(i);
+        });
+      return true;
+    }
+    if (e->button() == Qt::MiddleButton) return true;  // no pasting of the selection
+    if (e->button() != Qt::LeftButton) return false;
+    auto* w = dynamic_cast<TWinControl*>(c);
+    TForm* f = &v.Form();
+    if (w && w->IsInputControl() && w->CanFocus() && f->ActiveControl() != w) {
+      s_.fe.Deliver(w, [f, w] { f->SetActiveControl(w); });
+      // The control that had the focus kept it: the click does nothing.
+      if (s_.ViewOf(f) != &v || f->ActiveControl() != w) return true;
+    } else if (w && f->ActiveControl() == w) {
+      pressFocused_ = w;
+    }
+    return false;
+  }
+
+  void Release(FormView& v, QObject* obj, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    TControl* c = v.ControlAt(obj);
+    auto* edit = dynamic_cast<TCustomEdit*>(c);
+    if (!edit) return;
+    // After the line edit has placed its own caret: the caret of a box that
+    // already had the focus goes to the model, then the click.
+    QPointer<QLineEdit> line = qobject_cast<QLineEdit*>(v.NodeOf(edit) ? v.NodeOf(edit)->widget.data() : nullptr);
+    const bool caret = pressFocused_ == edit;
+    TForm* f = &v.Form();
+    FrontEndState* s = &s_;
+    QTimer::singleShot(0, qApp, [s, f, edit, line, caret] {
+      FormView* view = s->ViewOf(f);
+      if (!view || !line || !view->NodeOf(edit)) return;
+      int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+      int length = line->hasSelectedText() ? static_cast<int>(line->selectedText().toStdU32String().size()) : 0;
+      s->fe.Deliver(edit, [edit, start, length, caret] {
+        if (caret) {
+          edit->SetSelStart(start);
+          edit->SetSelLength(length);
+        }
+        edit->Click();
+      });
+    });
+  }
+
+  bool DoubleClick(FormView& v, QObject* obj) {
+    TControl* c = v.ControlAt(obj);
+    if (!c || c == &v.Form()) return false;
+    Node* n = v.NodeOf(c);
+    if (n && (n->kind == Kind::Grid || n->kind == Kind::CxGrid)) return false;  // the view's own signal
+    if (!c->OnDblClick) return false;
+    s_.fe.Deliver(c, [c] { c->OnDblClick(c); });
+    return true;
+  }
+
+  void ContextMenu(FormView& v, QObject* obj, QContextMenuEvent* e) {
+    TControl* c = v.ControlAt(obj);
+    TPopupMenu* menu = nullptr;
+    for (TControl* k = c; k && !menu; k = k->Parent()) menu = k->PopupMenu;
+    if (!menu) return;
+    PopupMenu(s_, *menu, c, e->globalPos());
+  }
+
+  bool Wheel(FormView& v, QObject* obj, QWheelEvent* e) {
+    auto* viewer = dynamic_cast<report::TppViewer*>(v.ControlAt(obj));
+    if (!viewer) return false;
+    const int steps = -e->angleDelta().y() / 40;
+    if (steps) s_.fe.Deliver(viewer, [viewer, steps] { viewer->ScrollBy(steps); });
+    return true;
+  }
+
+  FrontEndState& s_;
+  TWinControl* pressFocused_ = nullptr;
+};
+
+}  // namespace
+
+// --- TQtFrontEnd --------------------------------------------------------------------------------
+
+TQtFrontEnd::TQtFrontEnd() : state_(std::make_unique<FrontEndState>(*this)) {
+  if (!qApp) throw core::Exception("The Qt front end needs a QApplication");
+  if (g_instance) throw core::Exception("A Qt front end is already running");
+  g_instance = this;
+  AddModelObserver(this);
+  state_->filter = std::make_unique<InputFilter>(*state_);
+  qApp->installEventFilter(state_->filter.get());
+  // The model's message loop (posted actions, deferred releases, timers)
+  // runs while the event loop waits.
+  auto* ticker = new QTimer(qApp);
+  ticker->setInterval(50);
+  QObject::connect(ticker, &QTimer::timeout, qApp, [this] {
+    Application()->ProcessMessages();
+    state_->SyncDirty();
+    state_->EndFinishedModalRuns();
+  });
+  ticker->start();
+  state_->ticker = ticker;
+  InstallServices(*state_);
+  state_->ScheduleSync();
+}
+
+TQtFrontEnd::~TQtFrontEnd() {
+  RemoveServices();
+  for (ModalRun* r : state_->modalRuns) {
+    r->formGone = true;
+    r->loop->quit();
+  }
+  if (state_->ticker) delete state_->ticker.data();
+  qApp->removeEventFilter(state_->filter.get());
+  RemoveModelObserver(this);
+  state_->views.clear();
+  g_instance = nullptr;
+}
+
+TQtFrontEnd* TQtFrontEnd::Instance() { return g_instance; }
+
+QWidget* TQtFrontEnd::Window(TForm& form) { return state_->EnsureView(form).Window(); }
+
+QWidget* TQtFrontEnd::Widget(const TComponent& c) const {
+  if (auto* f = dynamic_cast<const TForm*>(&c))
+    if (FormView* v = state_->ViewOf(f)) return v->Window();
+  for (auto& [f, v] : state_->views)
+    if (const Node* n = v->NodeOf(&c)) return n->widget;
+  return nullptr;
+}
+
+TComponent* TQtFrontEnd::Control(const QWidget* w) const {
+  for (auto& [f, v] : state_->views) {
+    if (w == v->Window()) return &v->Form();
+    if (TControl* c = v->ControlAt(w); c && v->NodeOf(c) && v->NodeOf(c)->widget == w) return c;
+  }
+  return nullptr;
+}
+
+void TQtFrontEnd::Sync() {
+  state_->formsChanged = true;
+  for (auto& [f, v] : state_->views) v->dirty = true;
+  state_->SyncDirty();
+}
+
+QImage TQtFrontEnd::Grab(TForm& form) {
+  FormView& v = state_->EnsureView(form);
+  v.Sync();
+  if (!v.placed) {
+    v.Window()->resize(v.WindowSize());
+    v.placed = true;
+  }
+  v.Relayout();
+  return v.Window()->grab().toImage();
+}
+
+void TQtFrontEnd::SavePng(TForm& form, const std::string& path) {
+  if (!Grab(form).save(QString::fromStdString(path), "PNG"))
+    throw core::Exception("Não foi possível gravar o arquivo " + path);
+}
+
+void TQtFrontEnd::Deliver(TObject* sender, const std::function<void()>& action) {
+  state_->PullClipboard();
+  Application()->Dispatch(sender, action);
+  Application()->ProcessMessages();
+  state_->PushClipboard();
+  state_->SyncDirty();
+  state_->EndFinishedModalRuns();
+}
+
+int TQtFrontEnd::ModalDepth() const { return static_cast<int>(state_->modalRuns.size()); }
+
+void TQtFrontEnd::ModelChanged(TComponent& c, TModelChange what) {
+  if (what == TModelChange::Destroyed) {
+    ForgetMenuItem(&c);
+    // Only addresses are compared: the component is being destroyed.
+    for (auto it = state_->views.begin(); it != state_->views.end(); ++it) {
+      if (static_cast<const void*>(it->first) != static_cast<const void*>(&c)) continue;
+      for (ModalRun* r : state_->modalRuns)
+        if (static_cast<const void*>(r->form) == static_cast<const void*>(&c)) {
+          r->formGone = true;
+          r->loop->quit();
+        }
+      state_->views.erase(it);
+      return;
+    }
+    for (auto& [form, v] : state_->views) v->Forget(&c);
+    return;
+  }
+  // Find the form the component sits on without calling into it: the views
+  // know their nodes.
+  bool known = false;
+  for (auto& [form, v] : state_->views)
+    if (static_cast<const void*>(form) == static_cast<const void*>(&c) || v->NodeOf(&c)) {
+      v->dirty = true;
+      known = true;
+    }
+  if (!known) {
+    // A form showing for the first time, a control not rendered yet, a view
+    // or column of a grid: sync whatever may hold it.
+    state_->formsChanged = true;
+    for (auto& [form, v] : state_->views) v->dirty = true;
+  }
+  state_->ScheduleSync();
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,673 @@
+#!/usr/bin/env python3
+"""Generates the data-contract classes of a SOAP service from its description.
+
+A service's data contracts (classes with their members in wire order,
+enumerations, arrays, XML names and namespaces) are written once in a
+description file; this script turns it into C++: one header declaring every
+class, enumeration and array type, one source per unit of the description
+(member descriptions, out-of-line setters, destructors, enumeration value
+lists) and one source with the start-up registration of every type.
+
+    GenerateDataContracts.py DESCRIPTION OUTDIR          writes the files
+    GenerateDataContracts.py DESCRIPTION OUTDIR --list   prints their paths
+
+The description, line by line ("#" starts a comment):
+
+    service ICargas
+      namespace nf::tms::cargas          C++ namespace of the generated code
+      output tms/cargas/ICargasTypes     path of the outputs, without suffix
+      expect complex-types 234 ...       totals checked over the whole file
+
+    unit Parties                         the units split the generated sources
+
+    class Pessoa2 xml Pessoa element Pessoa ns Durudoz.ObjetosDeValor.Embarcador.Pessoas [members N] [owns N]
+      CPFCNPJ        text                       optional nillable
+      Endereco       class Endereco2            optional nillable
+      Subareas       array ArrayOfSubareaCliente optional nillable items SubareaCliente
+
+    class CargaIntegracao2 xml CargaIntegracao element CargaIntegracao ns ... members 269 pending
+
+    enum TipoPessoa [xml X] ns Durudoz.Enumeradores values 2
+      Fisica Juridica
+
+    array ArrayOfSubareaCliente of SubareaCliente2 [xml X] ns Durudoz.ObjetosDeValor.Embarcador.Logistica
+
+Member kinds: text int32 int64 boolean double decimal dateTime variant
+(simple values), and class, enum, array followed by the type's name. Flags:
+optional or required, then nillable when the element may travel as nil.
+An array member names the element of its items ("items X"), which must be
+the XML name of the array's item type. A namespace is a data-contract name,
+or @arrays for the WCF serialization-arrays namespace. A "pending" class is
+declared and registered, with no members yet.
+
+Every stated total ("values", "members", "owns", "expect") is checked, and
+so is every reference; any mismatch stops the build with file:line.
+"""
+import os
+import re
+import sys
+import unicodedata
+
+SIMPLE = {
+    # kind: (C++ type, default, XML Schema name, owned)
+    'text': ('std::string', None, 'string', False),
+    'int32': ('int32_t', '0', 'int', False),
+    'int64': ('int64_t', '0', 'long', False),
+    'boolean': ('bool', 'false', 'boolean', False),
+    'double': ('double', '0', 'double', False),
+    'decimal': ('std::unique_ptr<soap::TXSDecimal>', None, 'decimal', True),
+    'dateTime': ('std::unique_ptr<soap::TXSDateTime>', None, 'dateTime', True),
+    'variant': ('core::Variant', None, 'anyType', False),
+}
+NAMED = ('class', 'enum', 'array')
+CPP_KEYWORDS = set('''alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t
+char16_t char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export extern false
+float for friend goto if inline int long mutable namespace new noexcept not not_eq nullptr operator or
+or_eq private protected public register reinterpret_cast requires return short signed sizeof static
+static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
+union unsigned using virtual void volatile wchar_t while xor xor_eq NULL EOF TRUE FALSE'''.split())
+EXPECTS = ('complex-types', 'classes', 'enumerations', 'arrays', 'array-members', 'members')
+
+
+class DescriptionError(Exception):
+    pass
+
+
+class Member:
+    def __init__(self, where, name, kind, type_name, optional, nillable, items):
+        self.where, self.name, self.kind, self.type_name = where, name, kind, type_name
+        self.optional, self.nillable, self.items = optional, nillable, items
+        self.type = None  # resolved declaration for class, enum and array members
+
+
+class ClassDecl:
+    def __init__(self, where, unit, name, attrs):
+        self.where, self.unit, self.name = where, unit, name
+        self.xml, self.element, self.ns = attrs['xml'], attrs['element'], attrs['ns']
+        self.stated_members = attrs.get('members')
+        self.stated_owns = attrs.get('owns')
+        self.pending = attrs.get('pending', False)
+        self.members = []
+
+
+class EnumDecl:
+    def __init__(self, where, unit, name, attrs):
+        self.where, self.unit, self.name = where, unit, name
+        self.xml, self.ns = attrs.get('xml', name), attrs['ns']
+        self.stated_values = attrs['values']
+        self.values = []
+
+
+class ArrayDecl:
+    def __init__(self, where, unit, name, attrs):
+        self.where, self.unit, self.name = where, unit, name
+        self.xml, self.ns, self.item_name = attrs.get('xml', name), attrs['ns'], attrs['of']
+        self.item = None  # ClassDecl, EnumDecl or a simple kind
+
+
+class Description:
+    def __init__(self, path):
+        self.path = path
+        self.service = None
+        self.cpp_namespace = None
+        self.output = None
+        self.expect = {}
+        self.units = []          # names, in order
+        self.decls = []          # every declaration, in order
+        self.by_name = {}
+
+
+def fail(where, message):
+    raise DescriptionError(f'{where}: {message}')
+
+
+def parse_attrs(where, words, known, flags=()):
+    """key value pairs, plus bare flag words."""
+    attrs = {}
+    i = 0
+    while i < len(words):
+        w = words[i]
+        if w in flags:
+            attrs[w] = True
+            i += 1
+            continue
+        if w not in known:
+            fail(where, f'unknown word "{w}"')
+        if i + 1 >= len(words):
+            fail(where, f'"{w}" needs a value')
+        value = words[i + 1]
+        if known[w] is int:
+            if not value.isdigit():
+                fail(where, f'"{w}" needs a number, not "{value}"')
+            value = int(value)
+        if w in attrs:
+            fail(where, f'"{w}" given twice')
+        attrs[w] = value
+        i += 2
+    return attrs
+
+
+def parse(path):
+    d = Description(path)
+    unit = None
+    current = None  # the class or enum whose indented lines follow
+    in_service = False
+    with open(path, encoding='utf-8') as f:
+        lines = f.read().split('\n')
+    for n, raw in enumerate(lines, 1):
+        where = f'{path}:{n}'
+        line = raw.split('#', 1)[0].rstrip()
+        if not line.strip():
+            continue
+        words = line.split()
+        indented = line[0] in ' \t'
+        if indented:
+            if in_service:
+                key = words[0]
+                if key == 'namespace' and len(words) == 2:
+                    d.cpp_namespace = words[1]
+                elif key == 'output' and len(words) == 2:
+                    d.output = words[1]
+                elif key == 'expect':
+                    for k, v in parse_attrs(where, words[1:], {e: int for e in EXPECTS}).items():
+                        d.expect[k] = (v, where)
+                else:
+                    fail(where, f'unknown service line "{line.strip()}"')
+            elif isinstance(current, ClassDecl):
+                if current.pending:
+                    fail(where, f'pending class {current.name} has members')
+                current.members.append(parse_member(where, words))
+            elif isinstance(current, EnumDecl):
+                current.values.extend(words)
+            else:
+                fail(where, 'indented line outside a class, an enumeration or the service')
+            continue
+        in_service = False
+        current = None
+        head = words[0]
+        if head == 'service':
+            if len(words) != 2 or d.service:
+                fail(where, 'one "service NAME" line expected')
+            d.service = words[1]
+            in_service = True
+        elif head == 'unit':
+            if len(words) != 2 or not re.fullmatch(r'[A-Za-z][A-Za-z0-9]*', words[1]):
+                fail(where, '"unit NAME" expected, NAME made of letters and digits')
+            if words[1] in d.units:
+                fail(where, f'unit {words[1]} given twice')
+            unit = words[1]
+            d.units.append(unit)
+        elif head in ('class', 'enum', 'array'):
+            if not unit:
+                fail(where, f'{head} outside a unit')
+            if len(words) < 2:
+                fail(where, f'{head} needs a name')
+            name = words[1]
+            if head == 'class':
+                attrs = parse_attrs(where, words[2:], {'xml': str, 'element': str, 'ns': str, 'members': int,
+                                                       'owns': int}, flags=('pending',))
+                for k in ('xml', 'element', 'ns'):
+                    if k not in attrs:
+                        fail(where, f'class {name} needs "{k}"')
+                decl = ClassDecl(where, unit, name, attrs)
+            elif head == 'enum':
+                attrs = parse_attrs(where, words[2:], {'xml': str, 'ns': str, 'values': int})
+                for k in ('ns', 'values'):
+                    if k not in attrs:
+                        fail(where, f'enum {name} needs "{k}"')
+                decl = EnumDecl(where, unit, name, attrs)
+            else:
+                attrs = parse_attrs(where, words[2:], {'of': str, 'xml': str, 'ns': str})
+                for k in ('of', 'ns'):
+                    if k not in attrs:
+                        fail(where, f'array {name} needs "{k}"')
+                decl = ArrayDecl(where, unit, name, attrs)
+            if name in d.by_name:
+                fail(where, f'{name} is already declared at {d.by_name[name].where}')
+            d.by_name[name] = decl
+            d.decls.append(decl)
+            current = decl if head != 'array' else None
+        else:
+            fail(where, f'unknown line "{line}"')
+    if not d.service or not d.cpp_namespace or not d.output:
+        fail(path, 'the service line with its namespace and output is missing')
+    return d
+
+
+def parse_member(where, words):
+    if len(words) < 3:
+        fail(where, 'a member is NAME KIND [TYPE] optional|required [nillable] [items NAME]')
+    name, kind = words[0], words[1]
+    rest = words[2:]
+    type_name = None
+    if kind in NAMED:
+        type_name = rest.pop(0) if rest else fail(where, f'{kind} member {name} needs its type')
+    elif kind not in SIMPLE:
+        fail(where, f'unknown kind "{kind}" of member {name}')
+    if not rest or rest[0] not in ('optional', 'required'):
+        fail(where, f'member {name} must say optional or required')
+    optional = rest.pop(0) == 'optional'
+    nillable = False
+    if rest and rest[0] == 'nillable':
+        nillable = True
+        rest.pop(0)
+    items = None
+    if rest[:1] == ['items']:
+        if len(rest) < 2:
+            fail(where, f'member {name}: "items" needs the item element name')
+        items = rest[1]
+        rest = rest[2:]
+    if rest:
+        fail(where, f'member {name}: unexpected "{" ".join(rest)}"')
+    if kind == 'array' and items is None:
+        fail(where, f'array member {name} must name its items')
+    if kind != 'array' and items is not None:
+        fail(where, f'member {name} is no array and has no items')
+    if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name):
+        fail(where, f'member name {name} is not an identifier')
+    return Member(where, name, kind, type_name, optional, nillable, items)
+
+
+# ---- checks --------------------------------------------------------------------
+
+def item_xml_name(array):
+    item = array.item
+    if isinstance(item, (ClassDecl, EnumDecl)):
+        return item.xml
+    return SIMPLE[item][2]
+
+
+def resolve(d):
+    for decl in d.decls:
+        if isinstance(decl, ArrayDecl):
+            item = decl.item_name
+            if item.startswith('xs:'):
+                kinds = {v[2]: k for k, v in SIMPLE.items()}
+                if item[3:] not in kinds or kinds[item[3:]] in ('decimal', 'dateTime'):
+                    fail(decl.where, f'array {decl.name} of unknown simple type {item}')
+                decl.item = kinds[item[3:]]
+            else:
+                target = d.by_name.get(item)
+                if not isinstance(target, (ClassDecl, EnumDecl)):
+                    fail(decl.where, f'array {decl.name}: item type {item} is not a declared class or enumeration')
+                decl.item = target
+    kinds = {ClassDecl: 'class', EnumDecl: 'enum', ArrayDecl: 'array'}
+    for c in classes(d):
+        seen = set()
+        for m in c.members:
+            if m.name in seen:
+                fail(m.where, f'member {m.name} given twice in {c.name}')
+            seen.add(m.name)
+            if m.name == c.name:
+                fail(m.where, f'member {m.name} has the name of its class')
+            if m.kind in NAMED:
+                target = d.by_name.get(m.type_name)
+                if target is None:
+                    fail(m.where, f'{m.type_name} is not declared')
+                if kinds[type(target)] != m.kind:
+                    fail(m.where, f'{m.type_name} is a{"n" if kinds[type(target)][0] in "ae" else ""} '
+                                  f'{kinds[type(target)]}, not a{"n" if m.kind[0] in "ae" else ""} {m.kind}')
+                m.type = target
+            if m.kind == 'array' and m.items != item_xml_name(m.type):
+                fail(m.where, f'items of {c.name}.{m.name} are named {m.items}, but the XML name of '
+                              f'{m.type.name}\'s items is {item_xml_name(m.type)}')
+
+
+def classes(d):
+    return [x for x in d.decls if isinstance(x, ClassDecl)]
+
+
+def enums(d):
+    return [x for x in d.decls if isinstance(x, EnumDecl)]
+
+
+def arrays(d):
+    return [x for x in d.decls if isinstance(x, ArrayDecl)]
+
+
+def owned(m):
+    if m.kind in SIMPLE:
+        return SIMPLE[m.kind][3]
+    if m.kind == 'class':
+        return True
+    if m.kind == 'array':
+        return isinstance(m.type.item, ClassDecl)
+    return False
+
+
+def check_totals(d):
+    for e in enums(d):
+        if len(e.values) != e.stated_values:
+            fail(e.where, f'enum {e.name} states {e.stated_values} values and lists {len(e.values)}')
+        if len(set(e.values)) != len(e.values):
+            fail(e.where, f'enum {e.name} lists a value twice')
+    for c in classes(d):
+        if c.stated_members is not None and not c.pending and len(c.members) != c.stated_members:
+            fail(c.where, f'class {c.name} states {c.stated_members} members and lists {len(c.members)}')
+        if c.stated_owns is not None and not c.pending and sum(map(owned, c.members)) != c.stated_owns:
+            fail(c.where, f'class {c.name} states {c.stated_owns} owned members and has '
+                          f'{sum(map(owned, c.members))}')
+    actual = {
+        'complex-types': len(classes(d)),
+        'classes': 2 * len(classes(d)),
+        'enumerations': len(enums(d)),
+        'arrays': len(arrays(d)),
+        'array-members': sum(m.kind == 'array' for c in classes(d) for m in c.members),
+        'members': sum(len(c.members) for c in classes(d)),
+    }
+    for k, (v, where) in d.expect.items():
+        if actual[k] != v:
+            fail(where, f'{k}: {v} expected, the description has {actual[k]}')
+    # C++ names at namespace scope: classes, element classes, enumerations, arrays.
+    names = {}
+    for decl in d.decls:
+        own = [decl.name] + ([decl.element] if isinstance(decl, ClassDecl) else [])
+        for n in own:
+            if n in names:
+                fail(decl.where, f'C++ name {n} is already used at {names[n]}')
+            names[n] = decl.where
+            if n in CPP_KEYWORDS:
+                fail(decl.where, f'{n} is a C++ keyword')
+    for c in classes(d):
+        if c.element == c.name:
+            fail(c.where, f'class {c.name} and its element class need different names')
+
+
+# ---- C++ ---------------------------------------------------------------------
+
+def enumerator(value):
+    """The C++ name of an enumeration value: its wire name, letters with
+    accents made plain (the wire keeps the accents)."""
+    plain = ''.join(ch for ch in unicodedata.normalize('NFKD', value) if not unicodedata.combining(ch))
+    plain = re.sub(r'[^A-Za-z0-9_]', '_', plain)
+    if plain[0].isdigit():
+        plain = '_' + plain
+    if plain in CPP_KEYWORDS:
+        plain += '_'
+    return plain
+
+
+def cpp_string(s):
+    out = []
+    for b in s.encode('utf-8'):
+        if b in (0x22, 0x5C):
+            out.append('\\' + chr(b))
+        elif 0x20 <= b < 0x7F:
+            out.append(chr(b))
+        else:
+            out.append(f'\\x{b:02x}""')  # closes the hex escape before the next character
+    return '"' + ''.join(out) + '"'
+
+
+class Names:
+    def __init__(self, d):
+        self.q = '::' + d.cpp_namespace + '::'
+
+    def field(self, m):
+        if m.kind in SIMPLE:
+            return SIMPLE[m.kind][0]
+        if m.kind == 'class':
+            return f'std::unique_ptr<{self.q}{m.type.name}>'
+        return self.q + m.type.name
+
+    def array_item(self, a):
+        if isinstance(a.item, ClassDecl):
+            return f'std::unique_ptr<{self.q}{a.item.name}>'
+        if isinstance(a.item, EnumDecl):
+            return self.q + a.item.name
+        return SIMPLE[a.item][0]
+
+
+def header_comment(d, what):
+    return (f'// {what} of the {d.service} data contracts.\n'
+            f'// Generated from {os.path.relpath(d.path, SOURCE_ROOT)} by tms/soap/GenerateDataContracts.py:\n'
+            f'// edit the description, not this file.\n')
+
+
+def accessors(d, nm, c):
+    """Getter, setter and stored test of every member; the setters that
+    replace an owned object are defined in the unit's source."""
+    out = []
+    for m in c.members:
+        t = nm.field(m)
+        flag = f' F{m.name}_Specified = true;' if m.optional else ''
+        if m.kind == 'text':
+            out.append(f'  const std::string& {m.name}() const {{ return F{m.name}; }}')
+            out.append(f'  void Set{m.name}(std::string v) {{ F{m.name} = std::move(v);{flag} }}')
+        elif m.kind in ('int32', 'int64', 'boolean', 'double'):
+            out.append(f'  {t} {m.name}() const {{ return F{m.name}; }}')
+            out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = v;{flag} }}')
+        elif m.kind == 'variant':
+            out.append(f'  const core::Variant& {m.name}() const {{ return F{m.name}; }}')
+            out.append(f'  void Set{m.name}(core::Variant v) {{ F{m.name} = std::move(v);{flag} }}')
+        elif m.kind == 'enum':
+            out.append(f'  {t} {m.name}() const {{ return F{m.name}; }}')
+            out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = v;{flag} }}')
+        elif m.kind in ('decimal', 'dateTime'):
+            w = 'soap::TXSDecimal' if m.kind == 'decimal' else 'soap::TXSDateTime'
+            out.append(f'  const {w}* {m.name}() const {{ return F{m.name}.get(); }}')
+            out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
+        elif m.kind == 'class':
+            out.append(f'  {nm.q}{m.type.name}* {m.name}() const {{ return F{m.name}.get(); }}')
+            out.append(f'  void Set{m.name}({t} v);')
+        elif m.kind == 'array':
+            out.append(f'  const {t}& {m.name}() const {{ return F{m.name}; }}')
+            if owned(m):
+                out.append(f'  void Set{m.name}({t} v);')
+            else:
+                out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
+        if m.optional:
+            out.append(f'  bool {m.name}_Specified() const {{ return F{m.name}_Specified; }}')
+        else:
+            out.append(f'  bool {m.name}_Specified() const {{ return true; }}')
+    return out
+
+
+def fields(nm, c):
+    out = []
+    for m in c.members:
+        t = nm.field(m)
+        if m.kind in SIMPLE and SIMPLE[m.kind][1] is not None:
+            init = ' = ' + SIMPLE[m.kind][1]
+        elif m.kind == 'enum':
+            init = ' = ' + nm.q + m.type.name + '{}'
+        else:
+            init = ''
+        out.append(f'  {t} F{m.name}{init};')
+        if m.optional:
+            out.append(f'  bool F{m.name}_Specified = false;')
+    return out
+
+
+def has_destructor(c):
+    return any(owned(m) for m in c.members)
+
+
+def gen_header(d):
+    nm = Names(d)
+    o = [header_comment(d, 'Classes, enumerations and arrays').rstrip('\n')]
+    o.append('//\n// Every class is a member class with its element class (a member-less\n'
+             '// subclass for the schema\'s global element). Members keep the wire order;\n'
+             '// an optional member has a flag that its setter sets and that decides\n'
+             '// whether it is written. A class owns its object members and the objects\n'
+             '// of its arrays: a setter takes the new one over and frees the one it\n'
+             '// replaces, and freeing the root of a tree frees the tree once.')
+    o.append('#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <utility>\n')
+    o.append('#include "platform/core/Variant.h"\n#include "tms/soap/Remotable.h"\n')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    for c in classes(d):
+        o.append(f'class {c.name};\nclass {c.element};')
+    o.append('')
+    for e in enums(d):
+        o.append(f'enum class {e.name} {{')
+        for v in e.values:
+            o.append(f'  {enumerator(v)},')
+        o.append('};')
+        o.append(f'const soap::EnumInfo& EnumInfoOf({e.name}*);\n')
+    for a in arrays(d):
+        o.append(f'using {a.name} = soap::TNamedArray<{nm.array_item(a)}, struct {a.name}_Tag>;')
+    o.append('')
+    for c in classes(d):
+        if c.pending:
+            o.append(f'// Declared here so that the classes holding it build; its members are not\n'
+                     f'// described yet, so it travels as an empty element.')
+        o.append(f'class {c.name} : public soap::TRemotable {{')
+        o.append(f'  NF_REMOTABLE({c.name})')
+        o.append('public:')
+        if has_destructor(c):
+            o.append(f'  {c.name}() = default;')
+            o.append(f'  ~{c.name}() override;')
+            o.append(f'  {c.name}(const {c.name}&) = delete;')
+            o.append(f'  {c.name}& operator=(const {c.name}&) = delete;')
+        o.extend(accessors(d, nm, c))
+        if c.members:
+            o.append('\nprivate:')
+            o.extend(fields(nm, c))
+        o.append('};')
+        o.append(f'class {c.element} : public {c.name} {{\n  NF_REMOTABLE({c.element})\n}};\n')
+    o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
+             f'// the description: each member class, its element class, the item names of\n'
+             f'// its arrays; enumerations and arrays where their unit declares them.')
+    o.append(f'void Register{d.service}Types();\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}')
+    return '\n'.join(o) + '\n'
+
+
+def flags_of(m):
+    f = []
+    if m.optional:
+        f.append('soap::efOptional')
+    if m.nillable:
+        f.append('soap::efNillable')
+    return ' | '.join(f) if f else 'soap::efNone'
+
+
+def gen_unit(d, unit):
+    nm = Names(d)
+    base = os.path.basename(d.output)
+    o = [header_comment(d, f'Members, setters and destructors of unit {unit}')]
+    o.append(f'#include "{d.output}.h"\n')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    for e in enums(d):
+        if e.unit != unit:
+            continue
+        values = ', '.join(cpp_string(v) for v in e.values)
+        o.append(f'const soap::EnumInfo& EnumInfoOf({e.name}*) {{')
+        o.append(f'  static const soap::EnumInfo info{{"{e.name}", {{{values}}}}};')
+        o.append('  return info;\n}\n')
+    for c in classes(d):
+        if c.unit != unit:
+            continue
+        o.append(f'const soap::ClassInfo& {c.name}::StaticClassInfo() {{')
+        o.append(f'  static const soap::ClassInfo info = soap::ClassBuilder<{c.name}>("{c.name}")')
+        for m in c.members:
+            spec = f', &{c.name}::F{m.name}_Specified' if m.optional else ''
+            o.append(f'      .Prop("{m.name}", &{c.name}::F{m.name}, {flags_of(m)}{spec})')
+        o.append('      .Build();\n  return info;\n}\n')
+        o.append(f'const soap::ClassInfo& {c.element}::StaticClassInfo() {{')
+        o.append(f'  static const soap::ClassInfo info = soap::ElementClassInfo<{c.element}, {c.name}>'
+                 f'("{c.element}");\n  return info;\n}}\n')
+        for m in c.members:
+            if m.kind == 'class' or (m.kind == 'array' and owned(m)):
+                flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
+                o.append(f'void {c.name}::Set{m.name}({nm.field(m)} v) {{\n  F{m.name} = std::move(v);{flag}\n}}\n')
+        if has_destructor(c):
+            o.append(f'{c.name}::~{c.name}() {{')
+            body = []
+            for m in c.members:
+                if m.kind == 'array' and owned(m):
+                    body.append(f'  for (auto& item : F{m.name}) item.reset();\n  F{m.name}.clear();')
+            for m in c.members:
+                if m.kind in ('class', 'decimal', 'dateTime'):
+                    body.append(f'  F{m.name}.reset();')
+            o.append('\n'.join(body))
+            o.append('}\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}')
+    return '\n'.join(o) + '\n'
+
+
+def ns_expr(ns):
+    return 'soap::kWcfArraysNs' if ns == '@arrays' else f'soap::DataContractNs("{ns}")'
+
+
+def gen_registration(d):
+    o = [header_comment(d, 'Start-up registration')]
+    o.append(f'#include "{d.output}.h"\n')
+    o.append('#include "tms/soap/SoapXml.h"\n#include "tms/soap/TypeRegistry.h"\n')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    o.append(f'void Register{d.service}Types() {{')
+    o.append('  auto& types = soap::RemClassRegistry();')
+    namespaces = []
+    for decl in d.decls:
+        if decl.ns not in namespaces:
+            namespaces.append(decl.ns)
+    o.append('  const std::string ns[] = {')
+    for ns in namespaces:
+        o.append(f'      {ns_expr(ns)},')
+    o.append('  };')
+    for decl in d.decls:
+        i = namespaces.index(decl.ns)
+        if isinstance(decl, ClassDecl):
+            ext = '' if decl.xml == decl.name else decl.xml
+            o.append(f'  types.RegisterXSClass({decl.name}::StaticClassInfo(), ns[{i}], "{decl.name}", "{ext}");')
+            ext = '' if decl.xml == decl.element else decl.xml
+            o.append(f'  types.RegisterXSClass({decl.element}::StaticClassInfo(), ns[{i}], "{decl.element}", '
+                     f'"{ext}");')
+            for m in decl.members:
+                if m.kind == 'array':
+                    o.append(f'  types.RegisterExternalPropName({decl.name}::StaticClassInfo(), "{m.name}", '
+                             f'"[ArrayItemName=\\"{m.items}\\"]");')
+        else:
+            ext = '' if decl.xml == decl.name else decl.xml
+            o.append(f'  types.RegisterXSInfo(soap::TypeOf<{decl.name}>(), ns[{i}], "{decl.name}", "{ext}");')
+    o.append('}\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}')
+    return '\n'.join(o) + '\n'
+
+
+def outputs(d):
+    files = {d.output + '.h': lambda: gen_header(d)}
+    for unit in d.units:
+        files[f'{d.output}_{unit}.cpp'] = (lambda u: lambda: gen_unit(d, u))(unit)
+    files[d.output + '_Registration.cpp'] = lambda: gen_registration(d)
+    return files
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def main(argv):
+    if len(argv) not in (3, 4) or (len(argv) == 4 and argv[3] != '--list'):
+        print(__doc__.split('\n\n')[1], file=sys.stderr)
+        return 2
+    try:
+        d = parse(argv[1])
+        resolve(d)
+        check_totals(d)
+    except DescriptionError as e:
+        print(f'error: {e}', file=sys.stderr)
+        return 1
+    files = outputs(d)
+    if len(argv) == 4:
+        print(';'.join(os.path.join(argv[2], f) for f in files))
+        return 0
+    for rel, make in files.items():
+        write_if_changed(os.path.join(argv[2], rel), make())
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,110 @@
+// The data-contract generator refuses a description whose stated totals,
+// references or item names do not hold, naming the line, and writes nothing
+// then; a sound description lists its outputs per unit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace nf::tms::test {
+
+namespace fs = std::filesystem;
+
+const char kSound[] =
+    "service Teste\n"
+    "  namespace nf::tms::teste\n"
+    "  output tms/teste/TesteTypes\n"
+    "\n"
+    "unit Primeira\n"
+    "class Pedido2 xml Pedido element Pedido ns Exemplo.Carga members 3 owns 1\n"
+    "  Numero  text            optional nillable\n"
+    "  Itens   array ArrayOfItem optional nillable items Item\n"
+    "  Cor     enum Cor        optional\n"
+    "\n"
+    "unit Segunda\n"
+    "class Item2 xml Item element Item ns Exemplo.Carga\n"
+    "  Quantidade decimal required\n"
+    "class Carga3 xml Carga element Carga2 ns Exemplo.Carga members 269 pending\n"
+    "enum Cor ns Exemplo.Enumeradores values 2\n"
+    "  Azul Verde\n"
+    "array ArrayOfItem of Item2 ns Exemplo.Carga\n";
+
+class ContractsGenerator : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("nf-contracts-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the generator on `description`; returns its exit code and output.
+  int Run(const std::string& description, std::string& output, const std::string& extra = "") {
+    std::ofstream(dir_ / "Teste.contracts") << description;
+    const std::string cmd = "python3 " + (fs::path(NF_SOURCE_DIR) / "tms/soap/GenerateDataContracts.py").string() +
+                            " " + Path() + " " + (dir_ / "out").string() + extra + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    output.clear();
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    return WEXITSTATUS(::pclose(p));
+  }
+  std::string Path() const { return (dir_ / "Teste.contracts").string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(ContractsGenerator, ASoundDescriptionGivesAHeaderASourcePerUnitAndTheRegistration) {
+  std::string out;
+  ASSERT_EQ(Run(kSound, out, " --list"), 0) << out;
+  const std::string o = (dir_ / "out").string() + "/tms/teste/TesteTypes";
+  EXPECT_EQ(out, o + ".h;" + o + "_Primeira.cpp;" + o + "_Segunda.cpp;" + o + "_Registration.cpp\n");
+  ASSERT_EQ(Run(kSound, out), 0) << out;
+  EXPECT_TRUE(fs::exists(o + "_Segunda.cpp"));
+}
+
+TEST_F(ContractsGenerator, AFaultyDescriptionIsRefusedWithItsLine) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"values 2", "values 3", 15, "enum Cor states 3 values and lists 2"},
+      {"members 3", "members 4", 6, "class Pedido2 states 4 members and lists 3"},
+      {"owns 1", "owns 2", 6, "class Pedido2 states 2 owned members and has 1"},
+      {"items Item\n", "items Item2\n", 8,
+       "items of Pedido2.Itens are named Item2, but the XML name of ArrayOfItem's items is Item"},
+      {"enum Cor        optional", "enum Core optional", 9, "Core is not declared"},
+      {"enum Cor        optional", "class Cor optional", 9, "Cor is an enum, not a class"},
+      {"Numero  text            optional nillable", "Numero  text nillable", 7,
+       "member Numero must say optional or required"},
+      {"Quantidade decimal", "Quantidade money", 13, "unknown kind \"money\" of member Quantidade"},
+      {"element Carga2", "element Pedido", 14, std::string("C++ name Pedido is already used at ") + "PATH:6"},
+      {"array ArrayOfItem of Item2", "array ArrayOfItem of Item3", 17,
+       "array ArrayOfItem: item type Item3 is not a declared class or enumeration"},
+      {"  output tms/teste/TesteTypes\n", "  output tms/teste/TesteTypes\n  expect complex-types 2 enumerations 1\n",
+       4, "complex-types: 2 expected, the description has 3"},
+      {"ns Exemplo.Carga members 269 pending\n", "ns Exemplo.Carga members 269 pending\n  Numero text optional\n",
+       15, "pending class Carga3 has members"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = kSound;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::string out;
+    EXPECT_EQ(Run(text, out), 1);
+    std::string message = c.message;
+    if (size_t p = message.find("PATH"); p != std::string::npos) message.replace(p, 4, Path());
+    EXPECT_EQ(out, "error: " + Path() + ":" + std::to_string(c.line) + ": " + message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+  }
+}
+
+}  // namespace nf::tms::test
