@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include "boletos/Registro.h"
 #include "certificates/Registro.h"
 #include "forms/Registro.h"
 #include "permits/Registro.h"
@@ -37,6 +38,7 @@ namespace {
 __attribute__((constructor)) void LibEntry() {
   try {
     nf::tms::RegisterSoapClients();
+    nf::boletos::RegistraMapeamentosJSON();
     nf::RegistraFormularios();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();

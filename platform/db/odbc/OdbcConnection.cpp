@@ -226,6 +226,7 @@ public:
   void CallProcedure(const std::string& name, const std::string& link, std::vector<core::Variant>& args) override;
   void CommitWork() override;
   void RollbackWork() override;
+  const oracle::Nls& Settings() const override;
 
 private:
   OdbcConnection& c_;
@@ -342,6 +343,7 @@ public:
 
   // ---- The test road's block engine ----
   StatementResult RunNested(const std::string& sql, std::vector<Bind>& binds) { return RunTranslated(sql, binds); }
+  const oracle::Nls& SessionNls() const { return ctx_.nls; }
 
   void CallProcedure(const std::string& name, const std::string& link, std::vector<core::Variant>& args) {
     if (!link.empty())
@@ -880,9 +882,17 @@ private:
         return result;
       case oracle::StatementKind::NoOp:
         return result;
+      case oracle::StatementKind::Session: {
+        oracle::Nls nls = ctx_.nls;
+        for (const auto& [name, value] : tr->settings) oracle::SetSessionParameter(nls, name, value);
+        ctx_.nls = nls;
+        return result;
+      }
       case oracle::StatementKind::Query:
+        for (int64_t id : tr->stateIds) ctx_.rowStates.erase(id);
         return RunStep(*tr, 0, binds);
       case oracle::StatementKind::Dml:
+        for (int64_t id : tr->stateIds) ctx_.rowStates.erase(id);
         return RunStep(*tr, 0, binds);
       case oracle::StatementKind::Block: {
         BlockEngine engine(*this);
@@ -988,6 +998,7 @@ void BlockEngine::CallProcedure(const std::string& name, const std::string& link
 }
 void BlockEngine::CommitWork() { c_.EndWork(true); }
 void BlockEngine::RollbackWork() { c_.EndWork(false); }
+const oracle::Nls& BlockEngine::Settings() const { return c_.SessionNls(); }
 
 }  // namespace
 

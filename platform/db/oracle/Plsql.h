@@ -17,6 +17,7 @@
 namespace db::oracle {
 
 class Catalog;
+struct Nls;
 
 namespace plsql {
 
@@ -32,6 +33,9 @@ public:
   // COMMIT / ROLLBACK inside the block: the session's whole work.
   virtual void CommitWork() = 0;
   virtual void RollbackWork() = 0;
+  // The session's NLS settings, for the block's own conversions
+  // (assignments to typed variables).
+  virtual const Nls& Settings() const = 0;
 };
 
 struct Program;  // the parsed block; immutable, shareable between runs

@@ -202,6 +202,7 @@ private:
     if (AcceptOp("(")) {
       declared += "(";
       for (;;) {
+        if (AcceptOp("-")) declared += "-";
         if (Cur().kind != Tok::Number && !AtOp("*")) Encountered();
         declared += Cur().text;
         ++p_;
@@ -216,7 +217,7 @@ private:
       declared = "INTEGER";
     SqlType t = ParseDeclaredType(declared);
     if (t.kind == SqlKind::Unknown) Pls("PLS-00201: identifier '" + word + "' must be declared");
-    if (word == "NUMBER" && declared.find('(') != std::string::npos && t.scale < 0) t.scale = 0;
+    if (word == "NUMBER" && declared.find('(') != std::string::npos && t.scale == kNoScale) t.scale = 0;
     return t;
   }
 
