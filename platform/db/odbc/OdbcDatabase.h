@@ -35,7 +35,7 @@ struct OdbcOptions {
   std::string connectionString;
   // The session user (Oracle's USER); empty: asked of the database once at
   // connect ("SELECT USER FROM DUAL").
-  std::string userName;
+  std::string userName{};
   // The backend's test road: each statement first goes through the embedded
   // dialect translator (platform/db/oracle/), anonymous blocks run in its
   // interpreter, and the dialect's functions are loaded into the database.

@@ -176,7 +176,7 @@ TEST(OdbcConnect, FailuresSayWhyAndNeverShowThePassword) {
     SCOPED_TRACE(c.connectionString);
     std::string error;
     try {
-      db::odbc::OpenOdbc({c.connectionString});
+      db::odbc::OpenOdbc({.connectionString = c.connectionString});
     } catch (const db::EOracleError& e) {
       error = std::to_string(e.Code()) + " " + e.Message();
     } catch (const core::EDatabaseError& e) {
