@@ -177,8 +177,11 @@ TEST_F(ResolveEmailXmlTest, ACancellationFoundByTheResolveRunsTheDatabaseCancell
   for (const auto& e : fx->StatementLog()) {
     if (e.sql.find("CANCELAR_NFE") == std::string::npos) continue;
     ++cancelamentos;
-    for (const auto& b : e.binds)
-      if (b.name == "ID_RECEPCAO_FISICA" || b.name == "SEQUENCIA_PEDIDO_DESTINO") EXPECT_TRUE(b.value.IsNull()) << b.name;
+    for (const auto& b : e.binds) {
+      if (b.name == "ID_RECEPCAO_FISICA" || b.name == "SEQUENCIA_PEDIDO_DESTINO") {
+        EXPECT_TRUE(b.value.IsNull()) << b.name;
+      }
+    }
   }
   EXPECT_EQ(cancelamentos, 1);
   EXPECT_TRUE(manager->Requests("nfe/resolve").empty());
@@ -237,6 +240,24 @@ TEST_F(ResolveEmailXmlTest, AFailedResolveTypesTheInvoiceOnlyWhenTheManagerDoesN
     EXPECT_TRUE(manager->Discarded().empty());
     EXPECT_EQ(manager->Document("nfe", chave).has_value(), std::string(c.palavra) != "");
   }
+}
+
+TEST_F(ResolveEmailXmlTest, ADiscardTheManagerRefusesLeavesTheRejectedInvoiceInProcessing) {
+  Nota(10, "P", "RECEBIDA", {{"FORMA_EMISSAO", 5}});
+  manager->SetResolveOutcome(ChaveNFe(1010), {"REJEITADA", "225", "Rejeição: Falha no Schema XML"});
+  manager->ExceptionNext("EspdManNFeDescartaException", "Documento bloqueado por outro processo", "nfe/descarta");
+  AbreNFe(10, [](TF_eDoc& f) {
+    ASSERT_TRUE(UiDriver::Click(*f.btnResolve));
+    auto log = Log(f);
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.begin() + 6),
+              (std::vector<std::string>{"Processando retorno...|preto",
+                                        "Problemas ao descartar NFe do Manager e-Doc!EspdManNFeDescartaException "
+                                        "Documento bloqueado por outro processo|vermelho|negrito",
+                                        "|preto"}));
+  });
+  EXPECT_EQ(Linha(10, "SITUACAO || '|' || FORMA_EMISSAO"), "P|5");
+  EXPECT_TRUE(manager->Discarded().empty());
 }
 
 TEST_F(ResolveEmailXmlTest, ResolveRefusalsPostNothing) {
@@ -334,6 +355,26 @@ TEST_F(ResolveEmailXmlTest, ResendRefusesOrSkipsWhatCannotBeMailed) {
     });
     EXPECT_TRUE(manager->Requests("nfe/email").empty());
   }
+}
+
+TEST_F(ResolveEmailXmlTest, AFailedResendIsLoggedInRedAndEndsThatInvoice) {
+  Nota(10, "A", "AUTORIZADA");
+  fx->Seed("KORVA_VEN.ENTIDADE_EMAIL",
+           {{{"ID_ENTIDADE_EMAIL", 1}, {"ID_ENTIDADE", 300}, {"TIPO_MAIL", "FA"}, {"EMAIL", "fiscal@bompreco.com.br"}},
+            {{"ID_ENTIDADE_EMAIL", 2}, {"ID_ENTIDADE", 300}, {"TIPO_MAIL", "FA"}, {"EMAIL", "nfe@bompreco.com.br"}}});
+  manager->ExceptionNext("EspdManEmailException", "Servidor SMTP recusou a conexão", "nfe/email");
+  dialogs->Expect("Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrYes);
+  AbreNFe(10, [](TF_eDoc& f) {
+    ASSERT_TRUE(UiDriver::Click(*f.btnReenvia));
+    EXPECT_EQ(Log(f), (std::vector<std::string>{
+                          "Configurando envio de email...|preto", "Carregando parâmetros...|preto",
+                          "Enviando email...|preto", "Recuperando retorno...|preto",
+                          "EspdManEmailException Servidor SMTP recusou a conexão|vermelho|negrito"}));
+    EXPECT_TRUE(f.btnReenvia->Enabled());
+    EXPECT_TRUE(f.btnEnvia->Enabled());
+  });
+  EXPECT_EQ(manager->Requests("nfe/email").size(), 1u);
+  EXPECT_TRUE(manager->Emails().empty());
 }
 
 // --- XML export ------------------------------------------------------------------------------------

@@ -100,7 +100,7 @@ TEST_F(TransferenciaTest, LocalToRemoteOnTheCancellationRoadAndBackLeavesNoContr
   EXPECT_TRUE(host->Shown() == std::vector<std::string>{"F_ExportacaoProdutosExpedidos"});
 }
 
-TEST_F(TransferenciaTest, RemoteOriginMovesIntoALocalOrder) {
+TEST_F(TransferenciaTest, RemoteOriginMovesIntoALocalOrderAndBack) {
   Caixa(9500, 3001, 710001, 10, 30, "@MASTER");
   host->ExpectResult("F_ExportacaoProdutosExpedidos", ui::mrOk);
   {
@@ -114,6 +114,21 @@ TEST_F(TransferenciaTest, RemoteOriginMovesIntoALocalOrder) {
   EXPECT_EQ(Caixas(), "700001:1001 700002:1001 700003:1002 710001:2001");
   EXPECT_EQ(Controles(), "710001:300>200:KORVA");
   EXPECT_EQ(Itens("", "EXPEDIDO"), "1001=0 1002=0 2001=1 2002=0");
+  EXPECT_EQ(fx->Scalar("SELECT ID_ITEM_PEDIDO_LOTE FROM KORVA_VEN.ITEM_PEDIDO_LOTE WHERE NUMERO_CAIXA = 710001")
+                .AsInteger(),
+            1);
+
+  {
+    auto t = Tela();
+    EXPECT_TRUE(t->DesfazerTransferenciaPedidoOrigemDestino(200, 300));
+  }
+  EXPECT_EQ(Caixas(), "700001:1001 700002:1001 700003:1002");
+  EXPECT_EQ(Caixas("@MASTER"), "710001:3001");
+  EXPECT_EQ(fx->Scalar("SELECT ID_ITEM_PEDIDO_LOTE FROM KORVA_VEN.ITEM_PEDIDO_LOTE@MASTER").AsInteger(), 9000);
+  EXPECT_EQ(Controles(), "");
+  EXPECT_EQ(Itens("@MASTER", "QUANTIDADE_EXPEDIDA"), "3001=1 3002=0");
+  EXPECT_EQ(ModoReplicacao(fx->Session()), 0);
+  EXPECT_EQ(ModoReplicacao(*remote), 0);
 }
 
 TEST_F(TransferenciaTest, ADatabaseErrorRollsTheWholeTransferBack) {
