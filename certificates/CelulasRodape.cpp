@@ -16,9 +16,16 @@ class Celulas {
 public:
   Celulas(host::TF_CertificadoInspecao& f, const ValoresRodape& v) : f_(f), v_(v) {}
 
+  // Whether the cell prints under the site's billing method.
+  bool NoMetodo(const CelulaRodape& c) {
+    if (c.metodo == MetodoRodape::Qualquer) return true;
+    return EmMetodoC() == (c.metodo == MetodoRodape::MetodoC);
+  }
+
   // The cell's text; nothing for a cell that prints nothing this time.
   std::optional<std::string> Texto(const CelulaRodape& c) {
     using enum CampoRodape;
+    celula_ = &c;
     switch (c.campo) {
       case Notas: return !f_.edit_notas->Text().empty() ? f_.edit_notas->Text() : Coluna("NOTAS");
       case NotasItem: return Coluna("NOTAS");
@@ -42,7 +49,7 @@ public:
         return f_.ImprimeDiversos ? "DIVERSOS" : v_.consignatario;
       case ConsignatarioDiversos: return f_.ImprimeDiversos ? "DIVERSOS" : v_.consignatario;
       case Origem: return OrigemTexto(true);
-      case OrigemMetodoC: return OrigemTexto(MetodoC());
+      case OrigemMetodoC: return OrigemTexto(EmMetodoC());
       case OrigemItem: return Troca(f_.edtEstabelecimentoOrigem, Coluna("ESTABELECIMENTO_ORIGEM"));
       case Embarcador: return Troca(f_.edtEmbarcador, Coluna("EMBARCADOR"));
       case EmbarcadorCabecalho: return Troca(f_.edtEmbarcador, v_.embarcador);
@@ -83,14 +90,60 @@ public:
         f_.Q_SIF->Close();
         f_.Q_SIF->Open();
         return std::nullopt;
+      case DadoItem: return Cortado(Coluna(c.texto ? c.texto : ""), c.largura);
+      case QuantidadePaginaLargura: return FormataQuantidade(v_.quantidadePagina, c.largura);
+      case TemperaturaRotulo: return "Temp.: " + f_.edGrau1->Text() + " " + f_.edGrau2->Text();
+      case HoraLacreSempre: return core::TimeToStr(f_.AdrockDateTimeEdit3->Time());
+      case LacreSif: return Coluna("NUMERO_LACRE") + " / S.I.F " + Coluna("SIF");
+      case LacreSifPreenchido:
+        if (Coluna("NUMERO_LACRE").empty()) return std::nullopt;
+        return Coluna("NUMERO_LACRE") + " / S.I.F " + Coluna("SIF");
+      case ViasTextoSempre: return f_.edVias->Text();
+      case CidadeEmpresa: return AlinhaDireita(f_.Q_Empresa->FieldByName("CIDADE").AsString(), 30);
+      case TextoSifPlanta: return std::string(c.texto ? c.texto : "") + SifPlanta();
+      case MarcaSifPlanta: return Troca(f_.edtMarca, std::string(c.texto ? c.texto : "") + SifPlanta());
+      case RemetenteSifEmpresa: return Troca(f_.edtRemetente, Coluna("SIF_EMPRESA") + " - " + v_.remetente);
+      case EmbarcadorSifEmpresa: return Troca(f_.edtEmbarcador, Coluna("SIF_EMPRESA") + " - " + v_.embarcador);
+      case ListaSif: return std::nullopt;  // several cells: see Lista
+      case ObservacaoPeca1: return Peca(1, c.largura);
+      case ObservacaoPeca2: return Peca(2, c.largura);
+      case AnoQuatroDigitos: return AnoData(v_.data);
     }
     return std::nullopt;
   }
 
+  // Q_SIF reopened; each SIF after the cell's text, 5 columns apart.
+  void Lista(print::TRDprint& impressora, const CelulaRodape& c) {
+    f_.Q_SIF->Close();
+    f_.Q_SIF->Open();
+    int coluna = c.posicao.coluna;
+    for (f_.Q_SIF->First(); !f_.Q_SIF->Eof(); f_.Q_SIF->Next(), coluna += 5)
+      impressora.ImpF(c.posicao.linha, coluna, std::string(c.texto ? c.texto : "") +
+                                                   f_.Q_SIF->FieldByName("SIF").AsString(), c.fontes);
+  }
+
 private:
+  bool EmMetodoC() {
+    if (!metodoC_) metodoC_ = MetodoC();
+    return *metodoC_;
+  }
+  static std::string Cortado(const std::string& texto, int largura) {
+    return largura > 0 ? core::Copy(texto, 1, largura) : texto;
+  }
+  std::string SifPlanta() const { return !v_.sifPlanta.empty() ? v_.sifPlanta : Coluna("SIF"); }
+  // The observation's piece `n` (1 or 2) of `largura` characters.
+  std::optional<std::string> Peca(int n, int largura) const {
+    std::string obs = Coluna("OBSERVACAO_CERTIFICADO");
+    if (core::Trim(obs).empty()) return std::nullopt;
+    std::string peca = core::Copy(obs, (n - 1) * largura + 1, largura);
+    if (n > 1 && core::Trim(core::Delete(obs, 1, (n - 1) * largura)).empty()) return std::nullopt;
+    return RemoveChar(f_, core::Trim(peca));
+  }
+
   std::string Coluna(const char* nome) const { return f_.Q_RelatorioFrig->FieldByName(nome).AsString(); }
   bool Transferencia() const { return f_.CheckBox2->Checked(); }
   std::string Troca(ui::TEdit* edicao, const std::string& valor) const {
+    if (celula_ && celula_->trocaPreenchida && edicao->Text().empty()) return valor;
     return Transferencia() ? edicao->Text() : valor;
   }
   // The switch's edit; else, when `doDataset`, ESTABELECIMENTO_ORIGEM or the
@@ -104,6 +157,8 @@ private:
 
   host::TF_CertificadoInspecao& f_;
   const ValoresRodape& v_;
+  const CelulaRodape* celula_ = nullptr;
+  std::optional<bool> metodoC_;
 };
 
 }  // namespace
@@ -112,7 +167,11 @@ void ImprimeCelulas(host::TF_CertificadoInspecao& form, print::TRDprint& impress
                     const std::vector<CelulaRodape>& celulas, const ValoresRodape& valores, Ocasiao ocasiao) {
   Celulas c(form, valores);
   for (const auto& celula : celulas) {
-    if (!(celula.ocasioes & ocasiao)) continue;
+    if (!(celula.ocasioes & ocasiao) || !c.NoMetodo(celula)) continue;
+    if (celula.campo == CampoRodape::ListaSif) {
+      c.Lista(impressora, celula);
+      continue;
+    }
     auto texto = c.Texto(celula);
     if (!texto) continue;
     if (celula.fontes == kFontePadrao)

@@ -79,7 +79,30 @@ enum class CampoRodape {
   Mes,                   // its month's name
   Ano,                   // its year in the layout's year format
   ReabreSif,             // prints nothing: Q_SIF closed and opened again
+  DadoItem,              // the item dataset's column named by `texto`, cut to
+                         // `largura` when given
+  QuantidadePaginaLargura,  // page quantity, ",0.00" right-aligned to `largura`
+  TemperaturaRotulo,     // "Temp.: ", edGrau1, a blank and edGrau2
+  HoraLacreSempre,       // the seal time in the long time format, also when 0
+  LacreSif,              // NUMERO_LACRE, " / S.I.F " and SIF
+  LacreSifPreenchido,    // as LacreSif, only when NUMERO_LACRE is not empty
+  ViasTextoSempre,       // edVias's text as typed, whatever its value
+  CidadeEmpresa,         // CIDADE of Q_Empresa, right-aligned to 30
+  TextoSifPlanta,        // the cell's `texto` and the plant's SIF (see ValoresRodape)
+  MarcaSifPlanta,        // switch: edtMarca, else `texto` and the plant's SIF
+  RemetenteSifEmpresa,   // switch: edtRemetente, else SIF_EMPRESA, " - " and the header's sender
+  EmbarcadorSifEmpresa,  // switch: edtEmbarcador, else SIF_EMPRESA, " - " and the header's shipper
+  ListaSif,              // Q_SIF closed and opened again, then each row's SIF after
+                         // `texto`, the first at the cell, each next 5 columns on
+  ObservacaoPeca1,       // OBSERVACAO_CERTIFICADO's first `largura` characters and
+  ObservacaoPeca2,       // the next `largura`, each trimmed and through RemoveChar,
+                         // when not blank
+  AnoQuatroDigitos,      // the header's date's year, "YYYY"
 };
+
+// Which billing method a cell prints under (the site configuration's
+// calculo_faturamento, read once per footer).
+enum class MetodoRodape { Qualquer, MetodoC, OutroMetodo };
 
 // Imp: the component's default font, in place of a font set.
 inline constexpr print::TFontes kFontePadrao = 0;
@@ -99,6 +122,9 @@ struct CelulaRodape {
   int ocasioes = ocTodas;
   int largura = 0;                // Consignatario: the typed text cut to it
   const char* texto = nullptr;    // Texto, TextoSif
+  MetodoRodape metodo = MetodoRodape::Qualquer;
+  // The switch's edit replaces the value only when its text is not empty.
+  bool trocaPreenchida = false;
 };
 
 // What the body resolved once and what its page holds.
@@ -107,6 +133,9 @@ struct ValoresRodape {
   core::TDateTime data = 0;
   std::string formatoAno = "yy";
   double pesoPagina = 0, quantidadePagina = 0;
+  // The plant's SIF of layouts that print a fixed one; empty: SIF of the
+  // current row.
+  std::string sifPlanta{};
 };
 
 // Writes the cells that print on footers of kind `ocasiao` on `impressora`,

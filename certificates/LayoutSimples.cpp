@@ -3,38 +3,13 @@
 
 #include "certificates/RotinasFormulario.h"
 #include "platform/core/DateTime.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
-#include "platform/db/Query.h"
-#include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 
 namespace nf::certificados {
 
 namespace {
-
-// The company's billing date from the host's database; a failure or no date
-// is reported, never replaced by another date on the certificate.
-core::TDateTime DataFaturamento(int64_t empresa) {
-  const std::string codigo = core::IntToStr(empresa);
-  db::TQuery q;
-  q.Name = "QryDataFaturamento";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.BeginUpdate();
-  q.SQL.Add("SELECT Korva_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento ");
-  q.SQL.Add("  FROM dual ");
-  q.SQL.EndUpdate();
-  q.ParamByName("CODIGO_EMPRESA").SetAsInteger(empresa);
-  try {
-    q.Open();
-  } catch (const core::Exception& e) {
-    throw core::Exception("Não foi possível obter a data de faturamento da empresa " + codigo + ": " + e.what());
-  }
-  if (q.IsEmpty() || q.FieldByName("DATA_FATURAMENTO").IsNull())
-    throw core::Exception("A empresa " + codigo + " não tem data de faturamento.");
-  return q.FieldByName("DATA_FATURAMENTO").AsDateTime();
-}
 
 class ExecucaoSimples {
 public:

@@ -137,4 +137,30 @@ void CarimbaLotes(EscopoCarimbo escopo, const TagsCarimbo& tags, const std::stri
   q.ExecSQL();
 }
 
+std::optional<core::Variant> ConsultaDataFaturamento(int64_t empresa) {
+  db::TQuery q;
+  q.Name = "QryDataFaturamento";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.BeginUpdate();
+  q.SQL.Add("SELECT Korva_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento ");
+  q.SQL.Add("  FROM dual ");
+  q.SQL.EndUpdate();
+  q.ParamByName("CODIGO_EMPRESA").SetAsInteger(empresa);
+  try {
+    q.Open();
+  } catch (const core::Exception& e) {
+    throw core::Exception("Não foi possível obter a data de faturamento da empresa " + core::IntToStr(empresa) +
+                          ": " + e.what());
+  }
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("DATA_FATURAMENTO").Value();
+}
+
+core::TDateTime DataFaturamento(int64_t empresa) {
+  std::optional<core::Variant> data = ConsultaDataFaturamento(empresa);
+  if (!data || data->IsNullOrEmpty())
+    throw core::Exception("A empresa " + core::IntToStr(empresa) + " não tem data de faturamento.");
+  return data->AsDateTime();
+}
+
 }  // namespace nf::certificados

@@ -8,10 +8,12 @@
 // transaction handling, and nothing is rolled back on failure.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/Variant.h"
 #include "platform/host/CertificadoInspecao.h"
 
 namespace nf::certificados {
@@ -74,5 +76,17 @@ std::vector<std::string> LinhasCarimbo(EscopoCarimbo escopo, const TagsCarimbo& 
 // the scope whose SIF is the SIF of the order's company.
 void CarimbaLotes(EscopoCarimbo escopo, const TagsCarimbo& tags, const std::string& letra, int64_t numero,
                   int64_t pedido = 0, int64_t produto = 0);
+
+// --- billing date ------------------------------------------------------------
+
+// The company's billing date as KORVA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO gives
+// it, the company code bound: nullopt when the query returns no row, else its
+// value (Null when the company has none). A failing query raises
+// core::Exception "Não foi possível obter a data de faturamento da empresa N:
+// <the database's message>"; it is never taken for another date.
+std::optional<core::Variant> ConsultaDataFaturamento(int64_t empresa);
+// The billing date itself; no row or Null raises core::Exception "A empresa N
+// não tem data de faturamento.".
+core::TDateTime DataFaturamento(int64_t empresa);
 
 }  // namespace nf::certificados

@@ -1,6 +1,8 @@
 // The certificate layouts' registration at module load.
 #include "certificates/Registro.h"
 
+#include "certificates/layouts/Almerind.h"
+#include "certificates/layouts/Corvalho.h"
 #include "certificates/layouts/Curtos.h"
 #include "certificates/layouts/Lagoral.h"
 #include "certificates/layouts/Nebrasco.h"
@@ -27,6 +29,10 @@ void RegistraLayouts() {
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioTavessoPara", &ImprimeCertificadoSanitarioTavessoPara);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioAmbrino", &ImprimeCertificadoSanitarioAmbrino);
   RegistraRotinaImpressao("ImprimeCertificadoSanitarioVerrasco", &ImprimeCertificadoSanitarioVerrasco);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioCorvalho", &ImprimeCertificadoSanitarioCorvalho);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioCorvalhoNorte", &ImprimeCertificadoSanitarioCorvalhoNorte);
+  RegistraRotinaImpressao("ImprimeCertificadoSanitarioAlmerind", &ImprimeCertificadoSanitarioAlmerind);
+  RegistraRotinaImpressaoAvulsa("ImprimeCertificadoSanitarioAvulsoAlmerind", &ImprimeCertificadoSanitarioAvulsoAlmerind);
 }
 
 }  // namespace nf::certificados

@@ -21,11 +21,6 @@ std::vector<TDataSetMemoria::Coluna> ColunasCriterio() {
 
 namespace {
 
-bool CampoTexto(db::TFieldType t) {
-  using F = db::TFieldType;
-  return t == F::ftString || t == F::ftFixedChar || t == F::ftWideString || t == F::ftMemo ||
-         t == F::ftWideMemo || t == F::ftFixedWideChar || t == F::ftOraClob;
-}
 bool CampoData(db::TFieldType t) {
   using F = db::TFieldType;
   return t == F::ftDate || t == F::ftDateTime || t == F::ftTimeStamp;
@@ -126,7 +121,7 @@ void TF_FiltroGlobal2::Q_CriterioAfterInsert(db::TDataSet& d) {
 
 void TF_FiltroGlobal2::DBComboBox2Change(ui::TObject*) {
   std::string op = DBComboBox2->Text();
-  if (!Q_Criterio.Active() || Q_Criterio.IsEmpty() && Q_Criterio.State() != db::TDataSetState::dsInsert)
+  if (!Q_Criterio.Active() || (Q_Criterio.IsEmpty() && Q_Criterio.State() != db::TDataSetState::dsInsert))
     return;
   Q_Criterio.Edit();
   if (op == "NULO") Q_Criterio.FieldByName("VALOR1").Clear();

@@ -15,6 +15,10 @@ inline constexpr const char* kNoUpdate = "KORVA.PKG_KORVA.NO_UPDATE";
 inline constexpr const char* kNoDelete = "KORVA.PKG_KORVA.NO_DELETE";
 // How many times KORVA.SET_NLS_PARAMETERS ran in the session.
 inline constexpr const char* kNlsCalls = "KORVA.SET_NLS_PARAMETERS";
+// What KORVA.SET_NLS_PARAMETERS does to the session.
+inline constexpr const char* kNlsSettings =
+    "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = ',.' NLS_DATE_FORMAT = 'DD/MM/YYYY' "
+    "NLS_DATE_LANGUAGE = 'BRAZILIAN PORTUGUESE' NLS_CURRENCY = 'R$'";
 // KORVA.PKG_RPL: 1 while the replication mode is on.
 inline constexpr const char* kReplicationMode = "KORVA.PKG_RPL.REPLICATION_MODE";
 

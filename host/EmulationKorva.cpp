@@ -37,8 +37,10 @@ std::string MessageWording(const std::string& message) {
 void RegisterKorva() {
   auto& h = db::HostObjects::Instance();
   h.RegisterProcedure("KORVA.SET_NLS_PARAMETERS", [](db::HostCall& call) {
-    // The embedded sessions already use the Brazilian settings; the call is
-    // only counted, so that a session set-up can be checked.
+    // The session's language and number formats (the values and why:
+    // platform/db/sqlite/EmbeddedDatabase.h); the call is also counted, so
+    // that a session set-up can be checked.
+    call.session.Execute(kNlsSettings);
     auto& objects = db::HostObjects::Instance();
     core::Variant n = objects.SessionVariable(call.session, kNlsCalls);
     objects.SetSessionVariable(call.session, kNlsCalls, n.IsNull() ? 1 : n.AsInteger() + 1);

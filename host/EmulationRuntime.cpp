@@ -1,6 +1,7 @@
 // Emulation of KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL,
-// KORVA_VEN.PKG_PRODUTO_ORIGEM_COMBUSTIVEL and
-// KORVA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO.
+// KORVA_VEN.PKG_PRODUTO_ORIGEM_COMBUSTIVEL,
+// KORVA_VEN.PKG_NOTA_SAIDA.DATA_FATURAMENTO and
+// KORVA_FRO.DESCRICAO_EQUIPAMENTO.
 //
 // The inconsistency rows are written by the accounting postings themselves
 // (tests seed them); grava_inconsistencia only has to exist and be counted.
@@ -51,6 +52,16 @@ void RegisterRuntimeObjects() {
     binds[0].value = call.args.empty() ? core::Variant::Null() : call.args[0];
     db::StatementResult r =
         call.session.Execute("SELECT DATA_FATURAMENTO FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", binds);
+    if (r.rows.empty()) return core::Variant::Null();
+    return r.rows[0][0];
+  });
+  // (equipment code): the equipment's description; Null for an unknown one.
+  h.RegisterFunction("KORVA_FRO.DESCRICAO_EQUIPAMENTO", [](db::HostCall& call) {
+    std::vector<db::Bind> binds(1);
+    binds[0].name = "C";
+    binds[0].value = call.args.empty() ? core::Variant::Null() : call.args[0];
+    db::StatementResult r =
+        call.session.Execute("SELECT DESCRICAO FROM KORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = :C", binds);
     if (r.rows.empty()) return core::Variant::Null();
     return r.rows[0][0];
   });

@@ -1,6 +1,7 @@
 // Emulation of the database objects the module runtime calls besides the
-// KORVA packages: the accounting-inconsistency package of KORVA_FIS and the
-// fuel-origin function of KORVA_VEN. Registered by RegisterRuntimeObjects
+// KORVA packages: the accounting-inconsistency package of KORVA_FIS, the
+// fuel-origin and billing-date functions of KORVA_VEN and the equipment
+// description of KORVA_FRO. Registered by RegisterRuntimeObjects
 // (idempotent); package state is per session (db::HostObjects variables).
 #pragma once
 

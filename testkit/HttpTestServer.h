@@ -37,8 +37,8 @@ public:
   std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
 
 private:
-  bool tls_ = false;
   std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   std::thread thread_;
   int port_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace testkit {
@@ -20,7 +21,10 @@ std::string Raised(F&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    if (dynamic_cast<const E*>(&e)) return e.what();
+    if constexpr (std::is_same_v<E, std::exception>)
+      return e.what();
+    else if (dynamic_cast<const E*>(&e))
+      return e.what();
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
                                                      &std::free);

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+// No PointerHolder in this code: qpdf 11 gives std::shared_ptr throughout.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>

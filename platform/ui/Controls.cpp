@@ -193,32 +193,74 @@ void TMemo::SetText(const std::string& t) {
   if (OnChange) OnChange(this);
 }
 
-std::vector<std::string> TMemo::DisplayLines() const {
+namespace {
+
+// Where each display line of one logical line starts (code points) and how
+// long it is: broken after the last blank that fits in `columns`, a longer
+// word cut; blanks at a break belong to neither line.
+std::vector<std::pair<size_t, size_t>> WrapLine(const std::u32string& line, size_t columns) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t start = 0;
+  if (line.empty()) out.emplace_back(0, 0);
+  while (start < line.size()) {
+    std::u32string_view rest(line.data() + start, line.size() - start);
+    if (rest.size() <= columns) {
+      out.emplace_back(start, rest.size());
+      break;
+    }
+    size_t cut = rest.rfind(U' ', columns);
+    size_t take = (cut == std::u32string_view::npos || cut == 0) ? columns : cut;
+    size_t length = take;
+    while (length > 0 && rest[length - 1] == U' ') --length;
+    out.emplace_back(start, length);
+    start += take;
+    while (start < line.size() && line[start] == U' ') ++start;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> TMemo::DisplayLines() const { return DisplayLines(WordWrap ? WrapColumns : 0); }
+
+std::vector<std::string> TMemo::DisplayLines(int columns) const {
   std::vector<std::string> out;
   for (const std::string& line : Lines) {
-    if (!WordWrap || WrapColumns <= 0) {
+    if (columns <= 0) {
       out.push_back(line);
       continue;
     }
-    std::u32string rest = core::ToU32(line);
-    if (rest.empty()) out.emplace_back();
-    while (!rest.empty()) {
-      size_t w = static_cast<size_t>(WrapColumns);
-      if (rest.size() <= w) {
-        out.push_back(core::FromU32(rest));
-        break;
-      }
-      // Break after the last blank that fits; a longer word is cut.
-      size_t cut = rest.rfind(U' ', w);
-      size_t take = (cut == std::u32string::npos || cut == 0) ? w : cut;
-      std::u32string piece = rest.substr(0, take);
-      while (!piece.empty() && piece.back() == U' ') piece.pop_back();
-      out.push_back(core::FromU32(piece));
-      rest.erase(0, take);
-      while (!rest.empty() && rest.front() == U' ') rest.erase(0, 1);
-    }
+    std::u32string text = core::ToU32(line);
+    for (const auto& [start, length] : WrapLine(text, static_cast<size_t>(columns)))
+      out.push_back(core::FromU32(text.substr(start, length)));
   }
   return out;
+}
+
+void TMemo::KeepDisplayLines(int count) {
+  if (count < 0) count = 0;
+  if (static_cast<int>(DisplayLines().size()) <= count) return;
+  core::TStringList kept;
+  int shown = 0;
+  for (const std::string& line : Lines) {
+    if (shown >= count) break;
+    size_t pieces = 1;
+    std::u32string text;
+    std::vector<std::pair<size_t, size_t>> wrap;
+    if (WordWrap && WrapColumns > 0) {
+      text = core::ToU32(line);
+      wrap = WrapLine(text, static_cast<size_t>(WrapColumns));
+      pieces = wrap.size();
+    }
+    if (shown + static_cast<int>(pieces) <= count) {
+      kept.Add(line);
+      shown += static_cast<int>(pieces);
+    } else {
+      kept.Add(core::FromU32(text.substr(0, wrap[static_cast<size_t>(count - shown)].first)));
+      shown = count;
+    }
+  }
+  SetText(kept.Text());
 }
 
 void TMemo::KeyPress(char32_t& key) {

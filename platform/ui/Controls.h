@@ -228,6 +228,13 @@ public:
   // The lines as the control shows them: each line broken at blanks to
   // WrapColumns when WordWrap is set (a word longer than the line is cut).
   std::vector<std::string> DisplayLines() const;
+  // The same, broken to `columns` instead (0 or less: not broken).
+  std::vector<std::string> DisplayLines(int columns) const;
+  // Deletes the display lines from number `count` + 1 on, as deleting a
+  // wrapped memo's lines one by one from the last does: the text is cut
+  // where display line `count` + 1 starts. Nothing happens when the memo
+  // has no more than `count` display lines.
+  void KeepDisplayLines(int count);
   // Typing appends to the last line; Enter (13) starts a new line when
   // WantReturns.
   void KeyPress(char32_t& key) override;

@@ -124,7 +124,8 @@ TEST_F(LookupTest, CteBillingRightRefusesWhenDeniedOrWithoutEmployee) {
 
 TEST_F(LookupTest, BoletoHomologationWarnsOnlyWhenAsked) {
   fx->Seed("KORVA_FIN.HOMOLOGACAO_BOLETO",
-           {Row{{"ID_ESPECIE_COBRANCA", 7}, {"SEQUENCIAL_CONTA_CORRENTE", 12}, {"HOMOLOGADO", 0}}});
+           {Row{{"ID_HOMOLOGACAO_BOLETO", 1}, {"ID_ESPECIE_COBRANCA", 7}, {"SEQUENCIAL_CONTA_CORRENTE", 12},
+                {"HOMOLOGADO", 0}}});
   EXPECT_TRUE(VerificaHomologacaoBoleto("001/1234-5", true, 12, 7));  // any row counts
   EXPECT_FALSE(VerificaHomologacaoBoleto("001/1234-5", false, 12, 8));
   dialogs->Expect(

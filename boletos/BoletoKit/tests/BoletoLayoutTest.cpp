@@ -290,14 +290,14 @@ TEST(LayoutBoleto, EmptyOrZeroOwnNumberIsRefused) {
   for (const char* nn : {"", "0000"}) {
     auto t = Titulo("341");
     t->NossoNumero = nn;
-    EXPECT_EQ(testkit::Raised<core::Exception>([&] { Preenchido(*t); }),
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { (void)Preenchido(*t); }),
               "Nosso Número em branco ou Inválido (" + std::string(nn) + ")!");
   }
   auto t = Titulo("341");
   t->NossoNumero = "12A";
-  EXPECT_EQ(testkit::Raised<core::EConvertError>([&] { Preenchido(*t); }), "'12A' is not a valid floating point value");
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([&] { (void)Preenchido(*t); }), "'12A' is not a valid floating point value");
   t = Titulo("999");
-  EXPECT_EQ(testkit::Raised<core::Exception>([&] { Preenchido(*t); }), "O banco 999 não está disponível");
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { (void)Preenchido(*t); }), "O banco 999 não está disponível");
 }
 
 }  // namespace

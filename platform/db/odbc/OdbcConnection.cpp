@@ -226,6 +226,7 @@ public:
   void CallProcedure(const std::string& name, const std::string& link, std::vector<core::Variant>& args) override;
   void CommitWork() override;
   void RollbackWork() override;
+  const oracle::Nls& Settings() const override;
 
 private:
   OdbcConnection& c_;
@@ -233,7 +234,7 @@ private:
 
 class OdbcConnection final : public Connection, public oracle::Catalog {
 public:
-  explicit OdbcConnection(const OdbcOptions& o) : translate_(o.translateDialect) {
+  explicit OdbcConnection(const OdbcOptions& o) : translate_(o.translateDialect), log_(o.statementLog) {
     std::vector<Attribute> attrs = ParseConnectionString(o.connectionString);
     if (const Attribute* pwd = FindAttribute(attrs, "PWD")) password_ = pwd->value;
     else if (const Attribute* pw = FindAttribute(attrs, "PASSWORD")) password_ = pw->value;
@@ -297,7 +298,7 @@ public:
   // ---- Connection ----
   using Connection::Execute;
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    if (depth_ == 0) AppendLog(log_, sql, binds);
+    if (depth_ == 0) log_.Append(sql, binds);
     ++depth_;
     struct Depth {
       int& d;
@@ -322,8 +323,8 @@ public:
   void Rollback() override { EndTransaction(SQL_ROLLBACK); }
   bool InTransaction() const override { return inTransaction_; }
   std::string UserName() const override { return user_; }
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
 
   // ---- Catalog (the test road) ----
   const oracle::TableDef* FindTable(const std::string& name) override {
@@ -342,6 +343,7 @@ public:
 
   // ---- The test road's block engine ----
   StatementResult RunNested(const std::string& sql, std::vector<Bind>& binds) { return RunTranslated(sql, binds); }
+  const oracle::Nls& SessionNls() const { return ctx_.nls; }
 
   void CallProcedure(const std::string& name, const std::string& link, std::vector<core::Variant>& args) {
     if (!link.empty())
@@ -880,9 +882,17 @@ private:
         return result;
       case oracle::StatementKind::NoOp:
         return result;
+      case oracle::StatementKind::Session: {
+        oracle::Nls nls = ctx_.nls;
+        for (const auto& [name, value] : tr->settings) oracle::SetSessionParameter(nls, name, value);
+        ctx_.nls = nls;
+        return result;
+      }
       case oracle::StatementKind::Query:
+        for (int64_t id : tr->stateIds) ctx_.rowStates.erase(id);
         return RunStep(*tr, 0, binds);
       case oracle::StatementKind::Dml:
+        for (int64_t id : tr->stateIds) ctx_.rowStates.erase(id);
         return RunStep(*tr, 0, binds);
       case oracle::StatementKind::Block: {
         BlockEngine engine(*this);
@@ -971,7 +981,7 @@ private:
   bool inTransaction_ = false;
   std::string user_;
   std::string password_;
-  std::vector<LogEntry> log_;
+  StatementLogBuffer log_;
   int depth_ = 0;
   std::vector<char> piece_;
   // The test road.
@@ -988,6 +998,7 @@ void BlockEngine::CallProcedure(const std::string& name, const std::string& link
 }
 void BlockEngine::CommitWork() { c_.EndWork(true); }
 void BlockEngine::RollbackWork() { c_.EndWork(false); }
+const oracle::Nls& BlockEngine::Settings() const { return c_.SessionNls(); }
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 
 #include "platform/core/StringList.h"
 #include "platform/db/Backend.h"
+#include "platform/db/StatementLog.h"
 
 namespace db::odbc {
 
@@ -34,7 +35,7 @@ struct OdbcOptions {
   std::string connectionString;
   // The session user (Oracle's USER); empty: asked of the database once at
   // connect ("SELECT USER FROM DUAL").
-  std::string userName;
+  std::string userName{};
   // The backend's test road: each statement first goes through the embedded
   // dialect translator (platform/db/oracle/), anonymous blocks run in its
   // interpreter, and the dialect's functions are loaded into the database.
@@ -42,6 +43,8 @@ struct OdbcOptions {
   // (libsqlite3odbc), never for the host's database. The session user is
   // then `userName`, "KORVA" when empty.
   bool translateDialect = false;
+  // The statement log (platform/db/StatementLog.h): off unless asked for.
+  StatementLogOptions statementLog = StatementLogFromSettings();
 };
 
 // Connects. Raises EOracleError with the driver's message (the password

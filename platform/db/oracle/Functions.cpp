@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Backend.h"
 #include "platform/db/oracle/DateMath.h"
+#include "platform/db/oracle/Translator.h"
 
 namespace db::oracle {
 
@@ -23,12 +25,16 @@ namespace {
   throw EOracleError(code, buf + text);
 }
 
-const char* kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
-                         "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
-const char* kMon[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
-const char* kDays[] = {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA",
-                       "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
-const char* kDy[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
+[[noreturn]] void NotSupported(const std::string& what) {
+  throw EOracleError(0, "Oracle construct not supported by the embedded database: " + what);
+}
+
+// Each name padded to the longest of its list, as Oracle pads MONTH and DAY.
+size_t Longest(const char* const* names, int count) {
+  size_t n = 0;
+  for (int k = 0; k < count; ++k) n = std::max(n, core::Length(names[k]));
+  return n;
+}
 
 // Case of a name element follows the model: "MON" -> JAN, "Mon" -> Jan, "mon" -> jan.
 std::string CaseLike(const std::string& upperName, const std::string& model) {
@@ -62,6 +68,9 @@ int DayOfWeek(double dt) {  // 0 = Sunday
   return static_cast<int>(((d - 1) % 7 + 7) % 7);  // 1899-12-31 was a Sunday
 }
 
+// Oracle's Julian day number ('J') of 1899-12-30, day 0 of TDateTime.
+constexpr long kJulianOfDayZero = 2415019;
+
 int DayOfYear(const DateFields& f) {
   int n = f.day;
   for (int m = 1; m < f.month; ++m) n += MonthDays(f.year, m);
@@ -87,9 +96,225 @@ double RoundTo(double v, int places) {
 
 }  // namespace
 
+double RoundNumber(double v, int places) { return RoundTo(v, places); }
+
+// ---------------------------------------------------------------- NLS
+
+const DateLanguage kBrazilianPortuguese = {
+    "BRAZILIAN PORTUGUESE",
+    {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO",
+     "NOVEMBRO", "DEZEMBRO"},
+    {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"},
+    {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"},
+    {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"},
+};
+
+namespace {
+
+const DateLanguage kAmerican = {
+    "AMERICAN",
+    {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER",
+     "DECEMBER"},
+    {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"},
+    {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"},
+    {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"},
+};
+
+const DateLanguage kSpanish = {
+    "SPANISH",
+    {"ENERO", "FEBRERO", "MARZO", "ABRIL", "MAYO", "JUNIO", "JULIO", "AGOSTO", "SEPTIEMBRE", "OCTUBRE",
+     "NOVIEMBRE", "DICIEMBRE"},
+    {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN", "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"},
+    {"DOMINGO", "LUNES", "MARTES", "MIÉRCOLES", "JUEVES", "VIERNES", "SÁBADO"},
+    {"DOM", "LUN", "MAR", "MIÉ", "JUE", "VIE", "SÁB"},
+};
+
+// The languages whose names we hold, by the names NLS_DATE_LANGUAGE takes
+// (the module speaks Portuguese, Spanish and English).
+struct LanguageName {
+  const char* name;
+  const DateLanguage* language;
+};
+const LanguageName kLanguages[] = {
+    {"BRAZILIAN PORTUGUESE", &kBrazilianPortuguese}, {"PORTUGUESE", &kBrazilianPortuguese},
+    {"AMERICAN", &kAmerican},                         {"ENGLISH", &kAmerican},
+    {"SPANISH", &kSpanish},                           {"LATIN AMERICAN SPANISH", &kSpanish},
+    {"MEXICAN SPANISH", &kSpanish},
+};
+
+// Other languages Oracle offers.
+const char* kOtherLanguages[] = {
+    "ARABIC", "BENGALI", "BULGARIAN", "CANADIAN FRENCH", "CATALAN", "CROATIAN", "CZECH", "DANISH", "DUTCH",
+    "EGYPTIAN", "ESTONIAN", "FINNISH", "FRENCH", "GERMAN", "GERMAN DIN", "GREEK", "HEBREW", "HUNGARIAN",
+    "ICELANDIC", "INDONESIAN", "ITALIAN", "JAPANESE", "KOREAN", "LATVIAN", "LITHUANIAN", "MALAY", "NORWEGIAN",
+    "POLISH", "ROMANIAN", "RUSSIAN", "SIMPLIFIED CHINESE", "SLOVAK", "SLOVENIAN", "SWEDISH", "THAI",
+    "TRADITIONAL CHINESE", "TURKISH", "UKRAINIAN", "VIETNAMESE"};
+
+std::string Squeeze(const std::string& s) {
+  std::string out;
+  for (char c : core::UpperCase(core::Trim(s))) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+// Oracle's rules for the two numeric characters: two distinct characters,
+// neither a digit nor '+', '-', '<' or '>'.
+bool ValidNumericCharacters(const std::string& v) {
+  if (v.size() != 2 || v[0] == v[1]) return false;
+  for (char c : v)
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '<' || c == '>') return false;
+  return true;
+}
+
+// The parameters Oracle lets ALTER SESSION set that the embedded database
+// does not keep.
+const char* kOtherSessionParameters[] = {
+    "NLS_LANGUAGE", "NLS_TERRITORY", "NLS_SORT", "NLS_COMP", "NLS_CALENDAR", "NLS_ISO_CURRENCY",
+    "NLS_DUAL_CURRENCY", "NLS_LENGTH_SEMANTICS", "NLS_NCHAR_CONV_EXCP", "NLS_TIMESTAMP_FORMAT",
+    "NLS_TIMESTAMP_TZ_FORMAT", "NLS_TIME_FORMAT", "NLS_TIME_TZ_FORMAT", "TIME_ZONE", "CURRENT_SCHEMA",
+    "OPTIMIZER_MODE", "SQL_TRACE", "CURSOR_SHARING", "EDITION", "ISOLATION_LEVEL", "GLOBAL_NAMES",
+    "SKIP_UNUSABLE_INDEXES", "DDL_LOCK_TIMEOUT", "STATISTICS_LEVEL", "NLS_DATE_FORMAT_MASK"};
+
+}  // namespace
+
+const DateLanguage* FindDateLanguage(const std::string& name) {
+  std::string n = Squeeze(name);
+  for (const auto& l : kLanguages)
+    if (n == l.name) return l.language;
+  for (const char* o : kOtherLanguages)
+    if (n == o) NotSupported("NLS_DATE_LANGUAGE " + n);
+  return nullptr;
+}
+
+bool IsSessionParameter(const std::string& name) {
+  if (name == "NLS_NUMERIC_CHARACTERS" || name == "NLS_DATE_LANGUAGE" || name == "NLS_DATE_FORMAT" ||
+      name == "NLS_CURRENCY")
+    return true;
+  for (const char* o : kOtherSessionParameters)
+    if (name == o) return true;
+  return false;
+}
+
+void SetSessionParameter(Nls& nls, const std::string& name, const std::string& value) {
+  auto invalid = [] { Ora(12705, "Cannot access NLS data files or invalid environment specified"); };
+  if (name == "NLS_NUMERIC_CHARACTERS") {
+    if (!ValidNumericCharacters(value)) invalid();
+    nls.decimal = value[0];
+    nls.group = value[1];
+  } else if (name == "NLS_DATE_LANGUAGE") {
+    const DateLanguage* l = FindDateLanguage(value);
+    if (!l) invalid();
+    nls.language = l;
+  } else if (name == "NLS_DATE_FORMAT") {
+    if (core::Trim(value).empty()) invalid();
+    FormatDate(0, value, nls);  // a bad model fails here, as Oracle checks it
+    nls.dateFormat = value;
+  } else if (name == "NLS_CURRENCY") {
+    if (value.empty() || core::Length(value) > 10) invalid();
+    nls.currency = value;
+  } else {
+    NotSupported("ALTER SESSION SET " + name);
+  }
+}
+
+Nls WithNlsArgument(const Nls& base, const std::string& argument, NlsFor use) {
+  auto invalid = [] { Ora(12702, "invalid NLS parameter string used in SQL function"); };
+  Nls out = base;
+  size_t i = 0;
+  const std::string& a = argument;
+  auto blanks = [&] { while (i < a.size() && std::isspace(static_cast<unsigned char>(a[i]))) ++i; };
+  bool any = false;
+  for (;;) {
+    blanks();
+    if (i >= a.size()) break;
+    size_t start = i;
+    while (i < a.size() && (std::isalnum(static_cast<unsigned char>(a[i])) || a[i] == '_')) ++i;
+    std::string name = core::UpperCase(a.substr(start, i - start));
+    blanks();
+    if (name.empty() || i >= a.size() || a[i] != '=') invalid();
+    ++i;
+    blanks();
+    std::string value;
+    if (i < a.size() && a[i] == '\'') {
+      for (++i;; ++i) {
+        if (i >= a.size()) invalid();
+        if (a[i] == '\'') {
+          if (i + 1 < a.size() && a[i + 1] == '\'') { value += '\''; ++i; continue; }
+          ++i;
+          break;
+        }
+        value += a[i];
+      }
+    } else if (i < a.size() && a[i] == '"') {
+      size_t end = a.find('"', i + 1);
+      if (end == std::string::npos) invalid();
+      value = a.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      // An unquoted value runs to the next parameter name (languages have blanks).
+      size_t end = i;
+      while (end < a.size()) {
+        size_t k = end;
+        while (k < a.size() && std::isspace(static_cast<unsigned char>(a[k]))) ++k;
+        size_t w = k;
+        while (w < a.size() && (std::isalnum(static_cast<unsigned char>(a[w])) || a[w] == '_')) ++w;
+        size_t e = w;
+        while (e < a.size() && std::isspace(static_cast<unsigned char>(a[e]))) ++e;
+        if (k > end && e < a.size() && a[e] == '=') break;
+        end = w > k ? w : k + 1;
+      }
+      value = core::Trim(a.substr(i, end - i));
+      i = end;
+    }
+    any = true;
+    if (use == NlsFor::Number && name == "NLS_NUMERIC_CHARACTERS") {
+      if (!ValidNumericCharacters(value)) invalid();
+      out.decimal = value[0];
+      out.group = value[1];
+    } else if (use == NlsFor::Number && name == "NLS_CURRENCY") {
+      if (value.empty() || core::Length(value) > 10) invalid();
+      out.currency = value;
+    } else if (use == NlsFor::Number && (name == "NLS_ISO_CURRENCY" || name == "NLS_DUAL_CURRENCY")) {
+      NotSupported(name + " argument");
+    } else if (use == NlsFor::Date && name == "NLS_DATE_LANGUAGE") {
+      const DateLanguage* l = FindDateLanguage(value);
+      if (!l) invalid();
+      out.language = l;
+    } else if (use == NlsFor::Date && name == "NLS_CALENDAR") {
+      NotSupported("NLS_CALENDAR argument");
+    } else {
+      invalid();
+    }
+  }
+  if (!any) invalid();
+  return out;
+}
+
 // ---------------------------------------------------------------- dates
 
-std::string FormatDate(double dt, const std::string& model) {
+namespace {
+
+// Elements of Oracle's date format models that the embedded database does
+// not produce or read. Longer names first: the first that matches wins.
+const char* kDateElementsNotHeld[] = {
+    "SYYYY", "SYEAR", "YEAR", "Y,YYY", "IYYY", "IYY", "IY", "SCC", "CC", "RM", "IW", "B.C.", "A.D.", "BC", "AD", "TZH", "TZM", "TZR", "TZD", "TS", "DL", "DS", "FF", "EE", "E", "SPTH", "THSP", "SP",
+    "TH", "W", "I"};
+
+// Raises the right error for an element at model[i] that the caller does
+// not handle: a name of Oracle's is not supported here, anything else is
+// not a date format.
+[[noreturn]] void BadDateElement(const std::string& model, size_t i) {
+  for (const char* e : kDateElementsNotHeld)
+    if (StartsI(model, i, e)) NotSupported("date format element " + std::string(e));
+  Ora(1821, "date format not recognized");
+}
+
+}  // namespace
+
+std::string FormatDate(double dt, const std::string& model, const Nls& nls) {
+  const DateLanguage& lang = *nls.language;
   DateFields f = ToFields(dt);
   std::string out;
   bool fm = false;
@@ -115,45 +340,52 @@ std::string FormatDate(double dt, const std::string& model) {
       i += std::strlen(w);
       return true;
     };
+    auto padded = [&](const char* name, size_t width) {
+      std::string n = CaseLike(name, piece);
+      if (!fm) while (core::Length(n) < width) n += ' ';
+      return n;
+    };
     if (take("FM")) { fm = !fm; continue; }
     if (take("YYYY") || take("RRRR")) out += Pad(f.year, 4, fm);
     else if (take("YYY")) out += Pad(f.year % 1000, 3, fm);
     else if (take("YY") || take("RR")) out += Pad(f.year % 100, 2, fm);
-    else if (take("MONTH")) {
-      std::string n = CaseLike(kMonths[f.month - 1], piece);
-      if (!fm) while (core::Length(n) < 9) n += ' ';
-      out += n;
-    } else if (take("MON")) out += CaseLike(kMon[f.month - 1], piece);
+    else if (StartsI(model, i, "YEAR") || StartsI(model, i, "Y,YYY")) BadDateElement(model, i);
+    else if (take("Y")) out += Pad(f.year % 10, 1, fm);
+    else if (take("MONTH")) out += padded(lang.months[f.month - 1], Longest(lang.months, 12));
+    else if (take("MON")) out += CaseLike(lang.monthAbbrevs[f.month - 1], piece);
     else if (take("MM")) out += Pad(f.month, 2, fm);
     else if (take("DDD")) out += Pad(DayOfYear(f), 3, fm);
     else if (take("DD")) out += Pad(f.day, 2, fm);
-    else if (take("DAY")) {
-      std::string n = CaseLike(kDays[DayOfWeek(dt)], piece);
-      if (!fm) while (core::Length(n) < 13) n += ' ';
-      out += n;
-    } else if (take("DY")) out += CaseLike(kDy[DayOfWeek(dt)], piece);
+    else if (take("DAY")) out += padded(lang.days[DayOfWeek(dt)], Longest(lang.days, 7));
+    else if (take("DY")) out += CaseLike(lang.dayAbbrevs[DayOfWeek(dt)], piece);
+    else if (StartsI(model, i, "DL") || StartsI(model, i, "DS")) BadDateElement(model, i);
     else if (take("D")) out += std::to_string(DayOfWeek(dt) + 1);
     else if (take("HH24")) out += Pad(f.hour, 2, fm);
     else if (take("HH12") || take("HH")) out += Pad(f.hour % 12 == 0 ? 12 : f.hour % 12, 2, fm);
     else if (take("MI")) out += Pad(f.minute, 2, fm);
     else if (take("SSSSS")) out += Pad(f.hour * 3600 + f.minute * 60 + f.second, 5, fm);
     else if (take("SS")) out += Pad(f.second, 2, fm);
+    else if (take("A.M.") || take("P.M.")) out += f.hour < 12 ? "A.M." : "P.M.";
     else if (take("AM") || take("PM")) out += f.hour < 12 ? "AM" : "PM";
+    else if (take("A.D.") || take("B.C.")) out += "A.D.";
+    else if (take("AD") || take("BC")) out += "AD";
     else if (take("Q")) out += std::to_string((f.month - 1) / 3 + 1);
     else if (take("WW")) out += Pad((DayOfYear(f) - 1) / 7 + 1, 2, fm);
-    else if (take("J")) out += std::to_string(static_cast<long>(std::floor(dt)) + 2415019);
-    else Ora(1821, "date format not recognized");
+    else if (take("J")) out += std::to_string(static_cast<long>(std::floor(dt)) + kJulianOfDayZero);
+    else BadDateElement(model, i);
   }
   return out;
 }
 
-double ParseDate(const std::string& text, const std::string& model) {
+double ParseDate(const std::string& text, const std::string& model, const Nls& nls) {
+  const DateLanguage& lang = *nls.language;
   DateFields now = ToFields(core::Now());
   DateFields f;
   f.year = now.year;
   f.month = now.month;
   f.day = 1;
   bool pm = false, twelve = false;
+  long julian = -1, dayOfYear = -1, secondsOfDay = -1;
   size_t i = 0, t = 0;
   auto skipBlanks = [&]() { while (t < text.size() && text[t] == ' ') ++t; };
   auto number = [&](int maxDigits) {
@@ -166,17 +398,27 @@ double ParseDate(const std::string& text, const std::string& model) {
       ++t;
     if (t == start) Ora(1858, "a non-numeric character was found where a numeric was expected");
     long v = std::atol(text.substr(start, t - start).c_str());
-    return static_cast<int>(neg ? -v : v);
+    return neg ? -v : v;
   };
-  auto name = [&](const char* const* names, int count, bool abbrev) {
+  // A month by its name: MONTH, MON and MM all take the full name or the
+  // abbreviation, as Oracle's format matching rules allow.
+  auto monthName = [&]() {
     skipBlanks();
-    for (int k = 0; k < count; ++k) {
-      std::string n = names[k];
-      std::string candidate = core::UpperCase(core::Copy(text.substr(t), 1, static_cast<long>(core::Length(n))));
-      if (candidate == n) { t += n.size(); return k; }
+    for (const char* const* names : {lang.months, lang.monthAbbrevs}) {
+      for (int k = 0; k < 12; ++k) {
+        std::string n = names[k];
+        std::string candidate = core::UpperCase(core::Copy(text.substr(t), 1, static_cast<long>(core::Length(n))));
+        if (candidate == n) {
+          t += core::Copy(text.substr(t), 1, static_cast<long>(core::Length(n))).size();
+          return k + 1;
+        }
+      }
     }
-    (void)abbrev;
     Ora(1843, "not a valid month");
+  };
+  auto atLetter = [&]() {
+    skipBlanks();
+    return t < text.size() && (std::isalpha(static_cast<unsigned char>(text[t])) || (text[t] & 0x80));
   };
   while (i < model.size()) {
     char c = model[i];
@@ -202,29 +444,67 @@ double ParseDate(const std::string& text, const std::string& model) {
       i += std::strlen(w);
       return true;
     };
-    if (take("FM") || take("FX")) continue;
+    if (take("FM")) continue;
+    if (StartsI(model, i, "FX")) NotSupported("date format modifier FX");
     if (take("YYYY") || take("RRRR")) {
       size_t s0 = t;
-      f.year = number(4);
+      f.year = static_cast<int>(number(4));
       if (t - s0 <= 2 && StartsI(model, i - 4, "RRRR")) f.year += f.year < 50 ? 2000 : 1900;
-    } else if (take("YY")) f.year = now.year / 100 * 100 + number(2);
-    else if (take("RR")) { int y = number(2); f.year = y < 50 ? 2000 + y : 1900 + y; }
-    else if (take("MONTH")) f.month = name(kMonths, 12, false) + 1;
-    else if (take("MON")) f.month = name(kMon, 12, true) + 1;
-    else if (take("MM")) f.month = number(2);
-    else if (take("DD")) f.day = number(2);
-    else if (take("HH24")) f.hour = number(2);
-    else if (take("HH12") || take("HH")) { f.hour = number(2); twelve = true; }
-    else if (take("MI")) f.minute = number(2);
-    else if (take("SS")) f.second = number(2);
-    else if (take("AM") || take("PM")) {
+    } else if (take("YY")) f.year = now.year / 100 * 100 + static_cast<int>(number(2));
+    else if (take("RR")) { int y = static_cast<int>(number(2)); f.year = y < 50 ? 2000 + y : 1900 + y; }
+    else if (take("MONTH") || take("MON")) f.month = monthName();
+    else if (take("MM")) f.month = atLetter() ? monthName() : static_cast<int>(number(2));
+    else if (take("DDD")) dayOfYear = number(3);
+    else if (take("DD")) f.day = static_cast<int>(number(2));
+    else if (take("HH24")) f.hour = static_cast<int>(number(2));
+    else if (take("HH12") || take("HH")) { f.hour = static_cast<int>(number(2)); twelve = true; }
+    else if (take("MI")) f.minute = static_cast<int>(number(2));
+    else if (take("SSSSS")) secondsOfDay = number(5);
+    else if (take("SS")) f.second = static_cast<int>(number(2));
+    else if (take("A.M.") || take("P.M.") || take("AM") || take("PM")) {
+      // Either form in the text answers either form in the model.
       skipBlanks();
-      if (StartsI(text, t, "PM")) pm = true;
-      t += 2;
-    } else Ora(1821, "date format not recognized");
+      if (StartsI(text, t, "P.M.") || StartsI(text, t, "A.M.")) {
+        pm = StartsI(text, t, "P.M.");
+        t += 4;
+      } else if (StartsI(text, t, "PM") || StartsI(text, t, "AM")) {
+        pm = StartsI(text, t, "PM");
+        t += 2;
+      } else {
+        Ora(1855, "AM/A.M. or PM/P.M. required");
+      }
+    } else if (take("J")) julian = number(7);
+    else {
+      // Elements TO_CHAR writes but TO_DATE here does not read.
+      for (const char* e : {"DAY", "DY", "D", "Q", "WW", "YYY", "Y"})
+        if (StartsI(model, i, e)) NotSupported("date format element " + std::string(e) + " in TO_DATE");
+      BadDateElement(model, i);
+    }
   }
   skipBlanks();
   if (t < text.size()) Ora(1830, "date format picture ends before converting entire input string");
+  if (julian >= 0) {
+    if (julian < 1 || julian > 5373484) Ora(1854, "julian date must be between 1 and 5373484");
+    DateFields d = ToFields(static_cast<double>(julian - kJulianOfDayZero));
+    f.year = d.year;
+    f.month = d.month;
+    f.day = d.day;
+  }
+  if (dayOfYear >= 0) {
+    bool leap = MonthDays(f.year, 2) == 29;
+    if (dayOfYear < 1 || dayOfYear > (leap ? 366 : 365)) Ora(1848, "day of year must be between 1 and 365 (366 for leap year)");
+    f.month = 1;
+    f.day = 1;
+    DateFields d = ToFields(FromFields(f) + static_cast<double>(dayOfYear - 1));
+    f.month = d.month;
+    f.day = d.day;
+  }
+  if (secondsOfDay >= 0) {
+    if (secondsOfDay > 86399) Ora(1853, "seconds in day must be between 0 and 86399");
+    f.hour = static_cast<int>(secondsOfDay / 3600);
+    f.minute = static_cast<int>(secondsOfDay / 60 % 60);
+    f.second = static_cast<int>(secondsOfDay % 60);
+  }
   if (twelve) {
     if (f.hour < 1 || f.hour > 12) Ora(1849, "hour must be between 1 and 12");
     f.hour = f.hour % 12 + (pm ? 12 : 0);
@@ -247,7 +527,7 @@ bool ImplicitDate(const std::string& text, const Nls& nls, double& out) {
   for (const char* f : kForms) forms.push_back(f);
   for (const auto& f : forms) {
     try {
-      out = ParseDate(s, f);
+      out = ParseDate(s, f, nls);
       return true;
     } catch (const EOracleError&) {
     }
@@ -291,14 +571,16 @@ std::string FormatNumber(double value, const std::string& modelIn, const Nls& nl
   else if (!model.empty() && model.back() == 'S') { trailingS = true; model.pop_back(); }
   std::string prefix;
   if (!model.empty() && model[0] == '$') { prefix = "$"; model.erase(0, 1); }
-  else if (!model.empty() && model[0] == 'L') { prefix = "R$"; model.erase(0, 1); }
+  else if (!model.empty() && model[0] == 'L') { prefix = nls.currency; model.erase(0, 1); }
   size_t dec = std::string::npos;
   for (size_t k = 0; k < model.size(); ++k) {
     char c = model[k];
     if (c == 'D' || c == '.') {
       if (dec != std::string::npos) Ora(1481, "invalid number format model");
       dec = k;
-    } else if (!(c == '9' || c == '0' || c == 'G' || c == ',' || c == 'B')) {
+    } else if (!(c == '9' || c == '0' || c == 'G' || c == ',')) {
+      for (const char* e : {"EEEE", "RN", "TM", "PR", "B", "C", "U", "V", "X"})
+        if (model.compare(k, std::strlen(e), e) == 0) NotSupported("number format element " + std::string(e));
       Ora(1481, "invalid number format model");
     }
   }
@@ -370,33 +652,83 @@ std::string FormatNumber(double value, const std::string& modelIn, const Nls& nl
   return out;
 }
 
+namespace {
+
+// TO_NUMBER without a model: [blanks][sign]digits[decimal digits][E[sign]digits][blanks].
+double PlainNumber(const std::string& text, char decimal) {
+  auto invalid = [] { Ora(1722, "invalid number"); };
+  size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  while (n > i && text[n - 1] == ' ') --n;
+  std::string clean;
+  if (i < n && (text[i] == '+' || text[i] == '-')) clean += text[i++];
+  size_t digits = 0;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { clean += text[i++]; ++digits; }
+  if (i < n && text[i] == decimal) {
+    clean += '.';
+    ++i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { clean += text[i++]; ++digits; }
+  }
+  if (digits == 0) invalid();
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    clean += 'e';
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) clean += text[i++];
+    size_t exp = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { clean += text[i++]; ++exp; }
+    if (exp == 0) invalid();
+  }
+  if (i != n) invalid();
+  double v = std::strtod(clean.c_str(), nullptr);
+  if (std::isinf(v)) Ora(1426, "numeric overflow");
+  return v;
+}
+
+}  // namespace
+
 double ParseNumber(const std::string& textIn, const std::string& model, const Nls& nls) {
+  if (model.empty()) return PlainNumber(textIn, nls.decimal);
   std::string text = core::Trim(textIn);
   std::string clean;
-  bool hasModel = !model.empty();
-  bool modelDot = hasModel && model.find('.') != std::string::npos;
-  bool modelD = hasModel && (model.find('D') != std::string::npos || model.find('d') != std::string::npos);
+  bool modelDot = model.find('.') != std::string::npos;
   char decimal = modelDot ? '.' : nls.decimal;
   char group = modelDot ? ',' : nls.group;
-  bool hasGroupInModel = hasModel && (model.find('G') != std::string::npos || model.find('g') != std::string::npos ||
-                                      model.find(',') != std::string::npos);
-  if (!hasModel && text.find(nls.decimal) == std::string::npos) decimal = '.';  // "1.5" read leniently
-  (void)modelD;
+  bool hasGroupInModel = model.find('G') != std::string::npos || model.find('g') != std::string::npos ||
+                         model.find(',') != std::string::npos;
+  bool currency = model.find('L') != std::string::npos || model.find('l') != std::string::npos;
+  if (currency && text.rfind(nls.currency, 0) == 0) text.erase(0, nls.currency.size());
+  else if (currency && text.size() > 1 && (text[0] == '-' || text[0] == '+') &&
+           text.compare(1, nls.currency.size(), nls.currency) == 0)
+    text.erase(1, nls.currency.size());
   for (char c : text) {
     if (c == decimal) clean += '.';
     else if (c == group && hasGroupInModel) continue;
-    else if (c == '$') continue;
+    else if (c == '$' && model.find('$') != std::string::npos) continue;
     else clean += c;
   }
-  if (clean.rfind("R$", 0) == 0) clean.erase(0, 2);
   if (clean.empty()) Ora(1722, "invalid number");
   bool neg = false;
   if (clean.back() == '-') { neg = true; clean.pop_back(); }
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(clean.c_str(), &end);
-  if (end == clean.c_str() || *end != '\0' || clean.find_first_of("xXnNiI") != std::string::npos)
+  if (end == clean.c_str() || *end != '\0' || clean.find_first_of("xXnNiIeE") != std::string::npos)
     Ora(1722, "invalid number");
+  // The text holds no more digits on either side of the point than the
+  // model has places for.
+  std::string upper = core::UpperCase(model);
+  for (const char* e : {"EEEE", "RN", "TM", "X", "V", "C", "U", "B", "PR"})
+    if (upper.find(e) != std::string::npos) NotSupported("number format element " + std::string(e) + " in TO_NUMBER");
+  size_t modelPoint = upper.find_first_of("D.");
+  size_t textPoint = clean.find('.');
+  auto places = [](const std::string& s, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t i = from; i < to && i < s.size(); ++i) n += s[i] == '9' || s[i] == '0' || std::isdigit(static_cast<unsigned char>(s[i]));
+    return n;
+  };
+  size_t intModel = places(upper, 0, modelPoint), fracModel = modelPoint == std::string::npos ? 0 : places(upper, modelPoint + 1, upper.size());
+  size_t intText = places(clean, 0, textPoint), fracText = textPoint == std::string::npos ? 0 : places(clean, textPoint + 1, clean.size());
+  if (intText > intModel || fracText > fracModel) Ora(1722, "invalid number");
   return neg ? -v : v;
 }
 
@@ -494,12 +826,84 @@ void Wrap(sqlite3_context* c, int argc, sqlite3_value** argv) {
 
 ORA_FN(NumIn) {
   if (IsNull(argv[0])) return sqlite3_result_null(c);
-  int scale = argc > 1 ? sqlite3_value_int(argv[1]) : -1;
+  int scale = argc > 1 ? sqlite3_value_int(argv[1]) : kNoScale;
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
   double v = NumOf(argv[0], s.nls);
-  // Whole numbers (most keys) are already exact at any scale.
-  if (scale >= 0 && v != std::floor(v)) v = RoundTo(v, scale);
+  // Whole numbers (most keys) are already exact at any scale of 0 or more.
+  if (scale != kNoScale && (scale < 0 || v != std::floor(v))) v = RoundTo(v, scale);
   ResultNumber(c, v);
+}
+
+// The implicit text -> number conversion where the other side is a number.
+ORA_FN(Num) {
+  int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(c, argv[0]);
+  if (type == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
+  ResultNumber(c, NumOf(argv[0], s.nls));
+}
+
+// Oracle's comparison of two values whose types only their values tell: a
+// number against a text compares as numbers (the text converted, or
+// ORA-01722), two texts compare as texts. -1, 0, 1; NULL when either is.
+int Compare(sqlite3_value* a, sqlite3_value* b, const Nls& nls) {
+  if (IsNum(a) || IsNum(b)) {
+    double x = NumOf(a, nls), y = NumOf(b, nls);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  std::string x = TextOf(a, nls), y = TextOf(b, nls);
+  int r = x.compare(y);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+ORA_FN(Cmp) {
+  if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(c);
+  sqlite3_result_int(c, Compare(argv[0], argv[1], s.nls));
+}
+
+// DECODE's match: NULL matches NULL.
+ORA_FN(Same) {
+  bool na = IsNull(argv[0]), nb = IsNull(argv[1]);
+  if (na || nb) return sqlite3_result_int(c, na && nb);
+  sqlite3_result_int(c, Compare(argv[0], argv[1], s.nls) == 0);
+}
+
+// A sequence referenced more than once in a statement: (statement id,
+// reference number, sequence). NEXTVAL is taken once per row, and every
+// reference of that row (CURRVAL included) gives the row's value. A row ends
+// when a reference comes round again.
+ORA_FN(SeqRow) {
+  RowState& r = s.rowStates[sqlite3_value_int64(argv[0])];
+  uint64_t bit = uint64_t{1} << sqlite3_value_int(argv[1]);
+  if (r.seen == 0 || (r.seen & bit)) {
+    if (!s.nextval) Ora(2289, "sequence does not exist");
+    r.value = s.nextval(TextOf(argv[2], s.nls));
+    r.seen = bit;
+  } else {
+    r.seen |= bit;
+  }
+  ResultNumber(c, r.value);
+}
+
+// The LIMIT that ROWNUM conditions leave: pairs of (operator, value) as
+// "ROWNUM op value", the smallest wins; -1 for no limit. ROWNUM is given
+// to a row only when it passes, so "ROWNUM = 2" or "ROWNUM > 1" keep none.
+ORA_FN(RownumLimit) {
+  int64_t limit = -1;
+  for (int i = 0; i + 1 < argc; i += 2) {
+    std::string op = TextOf(argv[i], s.nls);
+    int64_t l = 0;
+    if (!IsNull(argv[i + 1])) {
+      double v = NumOf(argv[i + 1], s.nls);
+      if (op == "<=") l = v < 0 ? 0 : static_cast<int64_t>(std::floor(std::min(v, 9.0e18)));
+      else if (op == "<") l = v <= 1 ? 0 : static_cast<int64_t>(std::ceil(std::min(v, 9.0e18))) - 1;
+      else if (op == "=") l = v == 1 ? 1 : 0;
+      else if (op == ">=") l = v <= 1 ? -1 : 0;
+      else if (op == ">") l = v < 1 ? -1 : 0;
+      else if (op == "<>") l = v >= 1 && v == std::floor(v) && v < 9.0e18 ? static_cast<int64_t>(v) - 1 : -1;
+    }
+    if (l >= 0 && (limit < 0 || l < limit)) limit = l;
+  }
+  sqlite3_result_int64(c, limit);
 }
 
 ORA_FN(DateIn) {
@@ -516,10 +920,20 @@ ORA_FN(TextIn) {
   ResultText(c, TextOf(argv[0], s.nls));
 }
 
+// A value into CHAR(n): blank-padded to n characters.
+ORA_FN(CharIn) {
+  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  std::string text = TextOf(argv[0], s.nls);
+  size_t n = static_cast<size_t>(sqlite3_value_int(argv[1]));
+  size_t len = core::Length(text);
+  if (len < n) text.append(n - len, ' ');
+  ResultText(c, text);
+}
+
 ORA_FN(DateText) {
   if (IsNull(argv[0])) return sqlite3_result_null(c);
   if (!IsNum(argv[0])) return ResultText(c, TextOf(argv[0], s.nls));
-  ResultText(c, FormatDate(sqlite3_value_double(argv[0]), s.nls.dateFormat));
+  ResultText(c, FormatDate(sqlite3_value_double(argv[0]), s.nls.dateFormat, s.nls));
 }
 
 ORA_FN(Concat) {
@@ -539,34 +953,39 @@ ORA_FN(Nvl2) { sqlite3_result_value(c, IsNull(argv[0]) ? argv[2] : argv[1]); }
 
 bool LooksLikeDateModel(const std::string& m) { return m.find_first_of("90") == std::string::npos; }
 
+// The session's settings, or those of a function's NLS argument (argv[i]).
+Nls NlsOf(sqlite3_value** argv, int argc, int i, const Nls& session, NlsFor use) {
+  if (argc <= i) return session;
+  return WithNlsArgument(session, TextOf(argv[i], session), use);
+}
+
 ORA_FN(ToChar) {
-  if (IsNull(argv[0])) return sqlite3_result_null(c);
-  if (argc < 2 || IsNull(argv[1])) {
-    if (argc >= 2) return sqlite3_result_null(c);
-    return ResultText(c, TextOf(argv[0], s.nls));
-  }
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  if (argc < 2) return ResultText(c, TextOf(argv[0], s.nls));
   std::string model = TextOf(argv[1], s.nls);
   if (LooksLikeDateModel(model)) {
+    Nls nls = NlsOf(argv, argc, 2, s.nls, NlsFor::Date);
     double d = 0;
     if (IsNum(argv[0])) d = sqlite3_value_double(argv[0]);
     else if (!ImplicitDate(TextOf(argv[0], s.nls), s.nls, d)) Ora(1722, "invalid number");
-    return ResultText(c, FormatDate(d, model));
+    return ResultText(c, FormatDate(d, model, nls));
   }
-  ResultText(c, FormatNumber(NumOf(argv[0], s.nls), model, s.nls));
+  Nls nls = NlsOf(argv, argc, 2, s.nls, NlsFor::Number);
+  ResultText(c, FormatNumber(NumOf(argv[0], s.nls), model, nls));
 }
 
 ORA_FN(ToCharDate) {
-  if (IsNull(argv[0])) return sqlite3_result_null(c);
-  std::string model = argc > 1 ? (IsNull(argv[1]) ? "" : TextOf(argv[1], s.nls)) : s.nls.dateFormat;
-  if (argc > 1 && model.empty()) return sqlite3_result_null(c);
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
+  std::string model = argc > 1 ? TextOf(argv[1], s.nls) : s.nls.dateFormat;
+  Nls nls = NlsOf(argv, argc, 2, s.nls, NlsFor::Date);
   double d = 0;
   if (IsNum(argv[0])) d = sqlite3_value_double(argv[0]);
   else if (!ImplicitDate(TextOf(argv[0], s.nls), s.nls, d)) Ora(1861, "literal does not match format string");
-  ResultText(c, FormatDate(d, model));
+  ResultText(c, FormatDate(d, model, nls));
 }
 
 ORA_FN(ToDate) {
-  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
   // A date bound where a text was expected is already the date.
   if (IsNum(argv[0])) return sqlite3_result_double(c, sqlite3_value_double(argv[0]));
   std::string text = TextOf(argv[0], s.nls);
@@ -575,14 +994,15 @@ ORA_FN(ToDate) {
     if (!ImplicitDate(text, s.nls, d)) Ora(1861, "literal does not match format string");
     return sqlite3_result_double(c, d);
   }
-  if (IsNull(argv[1])) return sqlite3_result_null(c);
-  sqlite3_result_double(c, ParseDate(core::Trim(text), TextOf(argv[1], s.nls)));
+  Nls nls = NlsOf(argv, argc, 2, s.nls, NlsFor::Date);
+  sqlite3_result_double(c, ParseDate(core::Trim(text), TextOf(argv[1], s.nls), nls));
 }
 
 ORA_FN(ToNumber) {
-  if (IsNull(argv[0])) return sqlite3_result_null(c);
+  if (AnyNull(argc, argv)) return sqlite3_result_null(c);
   if (IsNum(argv[0])) return sqlite3_result_value(c, argv[0]);
-  ResultNumber(c, ParseNumber(TextOf(argv[0], s.nls), argc > 1 ? TextOf(argv[1], s.nls) : "", s.nls));
+  Nls nls = NlsOf(argv, argc, 2, s.nls, NlsFor::Number);
+  ResultNumber(c, ParseNumber(TextOf(argv[0], s.nls), argc > 1 ? TextOf(argv[1], s.nls) : "", nls));
 }
 
 ORA_FN(TruncNum) {
@@ -599,6 +1019,17 @@ ORA_FN(RoundNum) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(c);
   int places = argc > 1 ? static_cast<int>(NumOf(argv[1], s.nls)) : 0;
   ResultNumber(c, RoundTo(NumOf(argv[0], s.nls), places));
+}
+
+// A TRUNC/ROUND date model the caller does not handle: one of Oracle's is
+// not supported here, anything else is Oracle's error.
+[[noreturn]] void BadRoundingModel(const std::string& m) {
+  static const char* kOracle[] = {"CC", "SCC", "SYYYY", "YYYY", "YEAR", "SYEAR", "YYY", "YY", "Y", "IYYY", "IYY", "IY",
+                                  "I", "Q", "MONTH", "MON", "MM", "RM", "WW", "IW", "W", "DDD", "DD", "J", "DAY", "DY",
+                                  "D", "HH", "HH12", "HH24", "MI", "RR", "RRRR"};
+  for (const char* o : kOracle)
+    if (m == o) NotSupported("date rounding model " + m);
+  Ora(1898, "too many precision specifiers");
 }
 
 double TruncDate(double d, const std::string& modelIn) {
@@ -618,7 +1049,7 @@ double TruncDate(double d, const std::string& modelIn) {
   }
   if (m == "Q") { f.day = 1; f.month = (f.month - 1) / 3 * 3 + 1; return FromFields(f); }
   if (m == "D" || m == "DY" || m == "DAY") { double day = std::floor(d + 1e-9); return day - DayOfWeek(day); }
-  Ora(1898, "too many precision specifiers");
+  BadRoundingModel(m);
 }
 
 ORA_FN(TruncDateFn) {
@@ -643,7 +1074,7 @@ ORA_FN(RoundDateFn) {
     double first = TruncDate(d, "YYYY");
     return sqlite3_result_double(c, f.month >= 7 ? AddMonths(first, 12) : first);
   }
-  Ora(1898, "too many precision specifiers");
+  BadRoundingModel(m);
 }
 
 std::u32string U(sqlite3_value* v, const Nls& nls) { return core::ToU32(TextOf(v, nls)); }
@@ -740,6 +1171,13 @@ void TrimImpl(sqlite3_context* c, int argc, sqlite3_value** argv, SessionContext
   ResultText(c, core::FromU32(str.substr(b, e - b)));
 }
 ORA_FN(Trim) { TrimImpl(c, argc, argv, s, true, true); }
+// TRIM([LEADING|TRAILING|BOTH] c FROM x): (x, c, 'L'|'T'|'B'); c is one character.
+ORA_FN(TrimChar) {
+  if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(c);
+  if (core::Length(TextOf(argv[1], s.nls)) != 1) Ora(30001, "trim set should have only one character");
+  std::string mode = TextOf(argv[2], s.nls);
+  TrimImpl(c, 2, argv, s, mode != "T", mode != "L");
+}
 ORA_FN(Ltrim) { TrimImpl(c, argc, argv, s, true, false); }
 ORA_FN(Rtrim) { TrimImpl(c, argc, argv, s, false, true); }
 
@@ -901,7 +1339,6 @@ ORA_FN(CheckPrecision) {
   if (!IsNum(argv[0])) return sqlite3_result_int(c, 1);
   int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
   double v = std::fabs(sqlite3_value_double(argv[0]));
-  if (sc < 0) sc = 0;
   if (v >= std::pow(10.0, p - sc)) Ora(1438, "value larger than specified precision allowed for this column");
   sqlite3_result_int(c, 1);
 }
@@ -919,8 +1356,15 @@ struct Entry {
 void RegisterFunctions(sqlite3* db, SessionContext* ctx) {
   static const Entry kEntries[] = {
       {"ora_num_in", 2, Wrap<NumIn>, true},
+      {"ora_num", 1, Wrap<Num>, true},
+      {"ora_cmp", 2, Wrap<Cmp>, true},
+      {"ora_same", 2, Wrap<Same>, true},
+      {"ora_seq_row", 3, Wrap<SeqRow>, false},
+      {"ora_rownum_limit", -1, Wrap<RownumLimit>, true},
+      {"ora_trim_char", 3, Wrap<TrimChar>, true},
       {"ora_date_in", 1, Wrap<DateIn>, true},
       {"ora_text_in", 1, Wrap<TextIn>, true},
+      {"ora_char_in", 2, Wrap<CharIn>, true},
       {"ora_date_text", 1, Wrap<DateText>, true},
       {"ora_concat", -1, Wrap<Concat>, true},
       {"ora_div", 2, Wrap<Div>, true},

@@ -6,6 +6,7 @@
 // number"); the connection turns a message that starts with "ORA-" back into
 // EOracleError with that code.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,12 +18,52 @@ struct sqlite3;
 
 namespace db::oracle {
 
-// The session's NLS settings. The host's sessions are Brazilian: ","
-// decimal, "." group, dates as DD/MM/YYYY, Portuguese month and day names.
+// The month and day names of one date language (NLS_DATE_LANGUAGE), upper
+// case, days from Sunday.
+struct DateLanguage {
+  const char* name;
+  const char* months[12];
+  const char* monthAbbrevs[12];
+  const char* days[7];
+  const char* dayAbbrevs[7];
+};
+extern const DateLanguage kBrazilianPortuguese;
+// The language an NLS_DATE_LANGUAGE value names (any letter case); nullptr
+// when it is not one of the languages the embedded database holds. Raises
+// EOracleError "Oracle construct not supported..." for an Oracle language
+// whose names it does not hold.
+const DateLanguage* FindDateLanguage(const std::string& name);
+
+// The session's NLS settings (the defaults and what KORVA.SET_NLS_PARAMETERS
+// sets: platform/db/sqlite/EmbeddedDatabase.h).
 struct Nls {
   char decimal = ',';
   char group = '.';
   std::string dateFormat = "DD/MM/YYYY";
+  const DateLanguage* language = &kBrazilianPortuguese;
+  std::string currency = "R$";
+};
+
+// ALTER SESSION SET name = value for one NLS parameter: `name` upper case.
+// Raises ORA-12705 for a value Oracle refuses, ORA-01821 for a bad date
+// format, and "Oracle construct not supported..." for a parameter the
+// embedded database does not keep.
+void SetSessionParameter(Nls& nls, const std::string& name, const std::string& value);
+// Whether ALTER SESSION may name the parameter at all (Oracle's list).
+bool IsSessionParameter(const std::string& name);
+
+// The NLS argument of TO_CHAR/TO_NUMBER/TO_DATE ("NLS_NUMERIC_CHARACTERS =
+// '',.''", "NLS_DATE_LANGUAGE = AMERICAN") applied to a copy of `base`.
+// Raises ORA-12702 for a text Oracle refuses there.
+enum class NlsFor { Number, Date };
+Nls WithNlsArgument(const Nls& base, const std::string& argument, NlsFor use);
+
+// What one statement run needs to remember between rows: the sequence
+// value of the current row. Keyed by the ids the translator gives a statement (Translation::stateIds);
+// the connection clears a statement's entries before each run.
+struct RowState {
+  uint64_t seen = 0;  // the statement's references met in the current row
+  double value = 0;   // the sequence value of the current row
 };
 
 // What the functions of one SQLite connection need from the session that
@@ -31,18 +72,28 @@ struct SessionContext {
   std::string user;
   Nls nls;
   std::map<std::string, double> currval;  // sequence -> last NEXTVAL of this session
+  std::map<int64_t, RowState> rowStates;  // per statement id (see RowState)
   // Calls a registered host function; raises when it fails.
   std::function<core::Variant(const std::string&, std::vector<core::Variant>&)> callHost;
+  // Takes the next value of a sequence ("SCHEMA.NAME[@LINK]"); raises
+  // ORA-02289 when there is none.
+  std::function<double(const std::string&)> nextval;
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* ctx);
 
 // Format engines (raise EOracleError with the Oracle message on a bad model
 // or a text that does not match it).
-std::string FormatDate(double dt, const std::string& model);
-double ParseDate(const std::string& text, const std::string& model);
+std::string FormatDate(double dt, const std::string& model, const Nls& nls);
+double ParseDate(const std::string& text, const std::string& model, const Nls& nls);
 std::string FormatNumber(double value, const std::string& model, const Nls& nls);
+// Without a model (TO_NUMBER(text), the implicit conversion) the text is an
+// optional sign, digits with the NLS decimal character, an optional
+// exponent, blanks around; anything else is ORA-01722.
 double ParseNumber(const std::string& text, const std::string& model, const Nls& nls);
+// ROUND(v, places): half away from zero, judged on the decimal text (1.005
+// rounds to 1.01 as Oracle's decimal numbers do).
+double RoundNumber(double v, int places);
 // TO_CHAR(n) without a model: Oracle's shortest text ("0,5" reads ",5").
 std::string NumberText(double value, const Nls& nls);
 // The implicit text -> date conversion (NLS format, then the full

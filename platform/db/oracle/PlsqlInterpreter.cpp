@@ -32,7 +32,8 @@ enum class Flow { Normal, Exit, Return };
 
 class Interpreter {
 public:
-  Interpreter(const Program& p, Engine& e, std::vector<Bind>& callerBinds) : p_(p), e_(e), caller_(callerBinds) {
+  Interpreter(const Program& p, Engine& e, std::vector<Bind>& callerBinds)
+      : p_(p), e_(e), caller_(callerBinds), nls_(e.Settings()) {
     binds_ = callerBinds;
     for (auto& b : binds_)
       if (!b.name.empty() && b.name[0] == ':') b.name.erase(0, 1);
@@ -66,7 +67,7 @@ private:
   std::vector<Bind>& caller_;
   std::vector<Bind> binds_;
   size_t base_ = 0;
-  Nls nls_;
+  const Nls& nls_;
 
   core::Variant& Slot(int slot) { return binds_[base_ + static_cast<size_t>(slot)].value; }
 
@@ -85,7 +86,15 @@ private:
         return v ? *v : core::Variant::Null();
       }
       case Expr::Sql: {
-        StatementResult r = e_.RunSql(x.sql, binds_);
+        // A conversion that fails in a PL/SQL expression is PL/SQL's
+        // VALUE_ERROR, not SQL's INVALID_NUMBER.
+        StatementResult r;
+        try {
+          r = e_.RunSql(x.sql, binds_);
+        } catch (const EOracleError& e) {
+          if (e.Code() == 1722) ValueError(": character to number conversion error");
+          throw;
+        }
         if (r.rows.empty() || r.rows[0].empty()) return core::Variant::Null();
         return r.rows[0][0];
       }
@@ -114,12 +123,15 @@ private:
       case SqlKind::Clob: {
         std::string text;
         if (v.IsText()) text = v.RawText();
-        else if (v.IsDate()) text = FormatDate(v.AsFloat(), nls_.dateFormat);
+        else if (v.IsDate()) text = FormatDate(v.AsFloat(), nls_.dateFormat, nls_);
         else if (v.VarType() == core::varBoolean) ValueError("");
         else if (v.IsNumeric()) text = NumberText(v.AsFloat(), nls_);
         else text = v.AsString();
         if (s.type.kind == SqlKind::Text && s.type.size > 0 && static_cast<int>(core::Length(text)) > s.type.size)
           ValueError(": character string buffer too small");
+        // CHAR(n) holds its value blank-padded to n.
+        if (s.type.fixed && static_cast<int>(core::Length(text)) < s.type.size)
+          text.append(static_cast<size_t>(s.type.size) - core::Length(text), ' ');
         return core::Variant(text);
       }
       case SqlKind::Number:
@@ -136,7 +148,11 @@ private:
         } else {
           ValueError("");
         }
-        if (s.type.scale == 0) d = std::round(d);
+        // NUMBER(p,s) rounds to its scale and holds at most p - s digits
+        // before the point.
+        if (s.type.scale != kNoScale) d = RoundNumber(d, s.type.scale);
+        if (s.type.precision > 0 && std::fabs(d) >= std::pow(10.0, s.type.precision - s.type.scale))
+          ValueError(": number precision too large");
         if (d == std::floor(d) && std::fabs(d) < 2e9) return core::Variant(static_cast<int>(d));
         return core::Variant(d);
       }
@@ -161,15 +177,8 @@ private:
       return;
     }
     core::Variant* b = BindValue(t.bind);
-    if (b) {
-      *b = std::move(v);
-      return;
-    }
-    Bind nb;
-    nb.name = t.bind;
-    nb.value = std::move(v);
-    binds_.insert(binds_.begin() + static_cast<std::ptrdiff_t>(base_), std::move(nb));
-    ++base_;
+    if (!b) throw EOracleError(1008, "ORA-01008: not all variables bound");  // Run checked them all
+    *b = std::move(v);
   }
 
   void SetRowCount(int64_t n) {
@@ -433,6 +442,20 @@ private:
 }  // namespace
 
 void Run(const Program& program, Engine& engine, std::vector<Bind>& binds) {
+  // Every bind the block names must be passed, as on the host's database,
+  // before anything of the block runs.
+  for (const auto& name : program.binds) {
+    bool passed = false;
+    for (const auto& b : binds) {
+      const char* n = b.name.c_str();
+      if (*n == ':') ++n;
+      if (strcasecmp(n, name.c_str()) == 0) {
+        passed = true;
+        break;
+      }
+    }
+    if (!passed) throw EOracleError(1008, "ORA-01008: not all variables bound");
+  }
   Interpreter in(program, engine, binds);
   in.RunAll();
 }

@@ -5,70 +5,114 @@
 // functions. The ora_* functions they become: platform/db/oracle/Functions.h.
 #include "platform/db/oracle/TranslatorParser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+
+#include "platform/core/Text.h"
 
 namespace db::oracle::translator {
 
 namespace {
 
 enum class RT { Number, Text, Date, Arg1, Arg2, Integer };
+// What each argument takes, one letter per argument, the last one repeated:
+// T text (a date becomes its NLS text), N number (a date is refused),
+// D date (a number is refused), * anything.
 struct FnInfo {
   const char* oracle;
   const char* sqlite;
   int minArgs, maxArgs;  // maxArgs -1: any
   RT result;
   bool aggregate;
+  const char* args;
 };
 
 const FnInfo kFunctions[] = {
-    {"NVL", "coalesce", 2, 2, RT::Arg1, false},
-    {"NVL2", "ora_nvl2", 3, 3, RT::Arg2, false},
-    {"COALESCE", "coalesce", 2, -1, RT::Arg1, false},
-    {"NULLIF", "nullif", 2, 2, RT::Arg1, false},
-    {"TO_DATE", "ora_to_date", 1, 2, RT::Date, false},
-    {"TO_NUMBER", "ora_to_number", 1, 2, RT::Number, false},
-    {"TO_CLOB", "ora_text_in", 1, 1, RT::Text, false},
-    {"LPAD", "ora_lpad", 2, 3, RT::Text, false},
-    {"RPAD", "ora_rpad", 2, 3, RT::Text, false},
-    {"SUBSTR", "ora_substr", 2, 3, RT::Text, false},
-    {"INSTR", "ora_instr", 2, 4, RT::Number, false},
-    {"LENGTH", "ora_length", 1, 1, RT::Number, false},
-    {"UPPER", "ora_upper", 1, 1, RT::Text, false},
-    {"LOWER", "ora_lower", 1, 1, RT::Text, false},
-    {"INITCAP", "ora_initcap", 1, 1, RT::Text, false},
-    {"LTRIM", "ora_ltrim", 1, 2, RT::Text, false},
-    {"RTRIM", "ora_rtrim", 1, 2, RT::Text, false},
-    {"REPLACE", "ora_replace", 2, 3, RT::Text, false},
-    {"CONCAT", "ora_concat", 2, 2, RT::Text, false},
-    {"TRANSLATE", "ora_translate", 3, 3, RT::Text, false},
-    {"CHR", "ora_chr", 1, 1, RT::Text, false},
-    {"ASCII", "ora_ascii", 1, 1, RT::Number, false},
-    {"ADD_MONTHS", "ora_add_months", 2, 2, RT::Date, false},
-    {"LAST_DAY", "ora_last_day", 1, 1, RT::Date, false},
-    {"MONTHS_BETWEEN", "ora_months_between", 2, 2, RT::Number, false},
-    {"GREATEST", "ora_greatest", 1, -1, RT::Arg1, false},
-    {"LEAST", "ora_least", 1, -1, RT::Arg1, false},
-    {"MOD", "ora_mod", 2, 2, RT::Number, false},
-    {"FLOOR", "ora_floor", 1, 1, RT::Number, false},
-    {"CEIL", "ora_ceil", 1, 1, RT::Number, false},
-    {"ABS", "ora_abs", 1, 1, RT::Arg1, false},
-    {"SIGN", "ora_sign", 1, 1, RT::Number, false},
-    {"POWER", "ora_power", 2, 2, RT::Number, false},
-    {"SQRT", "ora_sqrt", 1, 1, RT::Number, false},
-    {"COUNT", "count", 1, 1, RT::Number, true},
-    {"SUM", "sum", 1, 1, RT::Number, true},
-    {"AVG", "avg", 1, 1, RT::Number, true},
-    {"MIN", "min", 1, 1, RT::Arg1, true},
-    {"MAX", "max", 1, 1, RT::Arg1, true},
-    {"ROW_NUMBER", "row_number", 0, 0, RT::Number, true},
-    {"RANK", "rank", 0, 0, RT::Number, true},
-    {"DENSE_RANK", "dense_rank", 0, 0, RT::Number, true},
+    {"NVL", "coalesce", 2, 2, RT::Arg1, false, "*"},
+    {"NVL2", "ora_nvl2", 3, 3, RT::Arg2, false, "*"},
+    {"COALESCE", "coalesce", 2, -1, RT::Arg1, false, "*"},
+    {"NULLIF", "nullif", 2, 2, RT::Arg1, false, "*"},
+    {"TO_DATE", "ora_to_date", 1, 3, RT::Date, false, "*T"},
+    {"TO_NUMBER", "ora_to_number", 1, 3, RT::Number, false, "T"},
+    {"TO_CLOB", "ora_text_in", 1, 1, RT::Text, false, "T"},
+    {"LPAD", "ora_lpad", 2, 3, RT::Text, false, "TNT"},
+    {"RPAD", "ora_rpad", 2, 3, RT::Text, false, "TNT"},
+    {"SUBSTR", "ora_substr", 2, 3, RT::Text, false, "TN"},
+    {"INSTR", "ora_instr", 2, 4, RT::Number, false, "TTN"},
+    {"LENGTH", "ora_length", 1, 1, RT::Number, false, "T"},
+    {"UPPER", "ora_upper", 1, 1, RT::Text, false, "T"},
+    {"LOWER", "ora_lower", 1, 1, RT::Text, false, "T"},
+    {"INITCAP", "ora_initcap", 1, 1, RT::Text, false, "T"},
+    {"LTRIM", "ora_ltrim", 1, 2, RT::Text, false, "T"},
+    {"RTRIM", "ora_rtrim", 1, 2, RT::Text, false, "T"},
+    {"REPLACE", "ora_replace", 2, 3, RT::Text, false, "T"},
+    {"CONCAT", "ora_concat", 2, 2, RT::Text, false, "T"},
+    {"TRANSLATE", "ora_translate", 3, 3, RT::Text, false, "T"},
+    {"CHR", "ora_chr", 1, 1, RT::Text, false, "N"},
+    {"ASCII", "ora_ascii", 1, 1, RT::Number, false, "T"},
+    {"ADD_MONTHS", "ora_add_months", 2, 2, RT::Date, false, "DN"},
+    {"LAST_DAY", "ora_last_day", 1, 1, RT::Date, false, "D"},
+    {"MONTHS_BETWEEN", "ora_months_between", 2, 2, RT::Number, false, "D"},
+    {"GREATEST", "ora_greatest", 1, -1, RT::Arg1, false, "*"},
+    {"LEAST", "ora_least", 1, -1, RT::Arg1, false, "*"},
+    {"MOD", "ora_mod", 2, 2, RT::Number, false, "N"},
+    {"FLOOR", "ora_floor", 1, 1, RT::Number, false, "N"},
+    {"CEIL", "ora_ceil", 1, 1, RT::Number, false, "N"},
+    {"ABS", "ora_abs", 1, 1, RT::Arg1, false, "N"},
+    {"SIGN", "ora_sign", 1, 1, RT::Number, false, "N"},
+    {"POWER", "ora_power", 2, 2, RT::Number, false, "N"},
+    {"SQRT", "ora_sqrt", 1, 1, RT::Number, false, "N"},
+    {"COUNT", "count", 1, 1, RT::Number, true, "*"},
+    {"SUM", "sum", 1, 1, RT::Number, true, "N"},
+    {"AVG", "avg", 1, 1, RT::Number, true, "N"},
+    {"MIN", "min", 1, 1, RT::Arg1, true, "*"},
+    {"MAX", "max", 1, 1, RT::Arg1, true, "*"},
+    {"ROW_NUMBER", "row_number", 0, 0, RT::Number, true, "*"},
+    {"RANK", "rank", 0, 0, RT::Number, true, "*"},
+    {"DENSE_RANK", "dense_rank", 0, 0, RT::Number, true, "*"},
 };
 
 const FnInfo* FindFunction(const std::string& name) {
   for (const auto& f : kFunctions)
     if (name == f.oracle) return &f;
   return nullptr;
+}
+
+// Oracle's other built-in functions: named as not supported here rather
+// than as unknown names.
+const char* kOtherFunctions[] = {
+    "ACOS", "ASIN", "ATAN", "ATAN2", "BFILENAME", "BIN_TO_NUM", "BITAND", "CARDINALITY", "CAST", "COLLECT",
+    "COMPOSE", "CONVERT", "CORR", "COS", "COSH", "COVAR_POP", "COVAR_SAMP", "CUME_DIST", "CURRENT_TIMESTAMP",
+    "DBTIMEZONE", "DECOMPOSE", "DEREF", "DUMP", "EMPTY_BLOB", "EMPTY_CLOB", "EXP", "FIRST_VALUE", "FROM_TZ",
+    "GROUP_ID", "GROUPING", "GROUPING_ID", "ROLLUP", "CUBE", "HEXTORAW", "INSTRB", "INSTRC", "LAG", "LAST_VALUE", "LEAD",
+    "LENGTHB", "LENGTHC", "LISTAGG", "LN", "LNNVL", "LOCALTIMESTAMP", "LOG", "MEDIAN", "NANVL", "NCHR",
+    "NEW_TIME", "NEXT_DAY", "NLS_CHARSET_ID", "NLS_INITCAP", "NLS_LOWER", "NLS_UPPER", "NLSSORT", "NTH_VALUE",
+    "NTILE", "NUMTODSINTERVAL", "NUMTOYMINTERVAL", "ORA_HASH", "PERCENT_RANK", "PERCENTILE_CONT",
+    "PERCENTILE_DISC", "RATIO_TO_REPORT", "RAWTOHEX", "REF", "REGEXP_COUNT", "REGEXP_INSTR", "REGEXP_LIKE",
+    "REGEXP_REPLACE", "REGEXP_SUBSTR", "REMAINDER", "REVERSE", "ROWIDTOCHAR", "SESSIONTIMEZONE",
+    "SIN", "SINH", "SOUNDEX", "STANDARD_HASH", "STATS_MODE", "STDDEV", "STDDEV_POP", "STDDEV_SAMP",
+    "SUBSTRB", "SUBSTRC", "SYS_CONTEXT", "SYS_EXTRACT_UTC", "SYS_GUID", "SYS_CONNECT_BY_PATH", "SYSTIMESTAMP",
+    "TAN", "TANH", "TO_BINARY_DOUBLE", "TO_BINARY_FLOAT", "TO_BLOB", "TO_DSINTERVAL", "TO_LOB", "TO_MULTI_BYTE",
+    "TO_NCHAR", "TO_NCLOB", "TO_SINGLE_BYTE", "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TO_YMINTERVAL", "TREAT",
+    "TZ_OFFSET", "UID", "UNISTR", "USERENV", "VAR_POP", "VAR_SAMP", "VARIANCE", "VSIZE", "WIDTH_BUCKET",
+    "WM_CONCAT", "XMLAGG", "XMLELEMENT", "XMLFOREST", "XMLTYPE", "ROUND_TIES_TO_EVEN", "JSON_VALUE",
+    "JSON_QUERY", "JSON_OBJECT", "JSON_ARRAYAGG", "JSON_OBJECTAGG", "CHARTOROWID",
+    "NCHAR_CS"};
+
+bool IsOtherFunction(const std::string& name) {
+  for (const char* f : kOtherFunctions)
+    if (name == f) return true;
+  return false;
+}
+
+// An argument as the function's letter wants it (see FnInfo).
+std::string ArgumentSql(const Expr& a, char want) {
+  Fam f = Parser::FamilyOf(a);
+  if (want == 'T' && f == Fam::Date) return "ora_date_text(" + a.sql + ")";
+  if (want == 'N' && f == Fam::Date) Parser::Inconsistent(Fam::Number, Fam::Date);
+  if (want == 'D' && f == Fam::Number) Parser::Inconsistent(Fam::Date, Fam::Number);
+  return a.sql;
 }
 
 }  // namespace
@@ -100,39 +144,67 @@ Expr Parser::BuiltinCall(const Scope& s, const std::string& name) {
   if (name == "DECODE") {
     auto args = Arguments(s);
     if (args.size() < 3) Fail(938, "ORA-00938: not enough arguments for function");
+    if (args.size() > 255) Fail(939, "ORA-00939: too many arguments for function");
+    // The value and each search value compare as the type of the first
+    // search value; the result has the type of the first result (a text
+    // when that is a text or NULL).
+    Fam cmp = FamilyOf(args[1]);
+    if (cmp == Fam::None) cmp = FamilyOf(args[0]);
+    Fam res = FamilyOf(args[2]);
+    if (res == Fam::None) res = Fam::Text;
     std::string sql = "CASE";
     size_t i = 1;
     for (; i + 1 < args.size(); i += 2) {
-      sql += " WHEN " + args[0].sql + " IS " + Coerce(args[i], args[0].type) + " THEN " + args[i + 1].sql;
-      if (e.type.kind == SqlKind::Unknown) e.type = args[i + 1].type;
+      std::string when;
+      if (cmp == Fam::Number || cmp == Fam::Text || cmp == Fam::Date)
+        when = ConvertTo(args[0], cmp) + " IS " + ConvertTo(args[i], cmp);
+      else if (cmp == Fam::Unknown)
+        when = "ora_same(" + args[0].sql + ", " + args[i].sql + ")";
+      else
+        when = args[0].sql + " IS " + args[i].sql;
+      sql += " WHEN " + when + " THEN " + ConvertTo(args[i + 1], res);
     }
-    if (i < args.size()) sql += " ELSE " + args[i].sql;
+    if (i < args.size()) sql += " ELSE " + ConvertTo(args[i], res);
     e.sql = sql + " END";
+    switch (res) {
+      case Fam::Number: e.type = Kind(SqlKind::Number); break;
+      case Fam::Text: e.type = Kind(SqlKind::Text); break;
+      case Fam::Date: e.type = Kind(SqlKind::Date); break;
+      default: e.type = args[2].type; break;
+    }
     return e;
   }
   if (name == "TRIM") {
     ExpectOp("(");
-    std::string fn = "ora_trim";
-    if (AcceptWord("LEADING")) fn = "ora_ltrim";
-    else if (AcceptWord("TRAILING")) fn = "ora_rtrim";
+    std::string mode = "B";
+    if (AcceptWord("LEADING")) mode = "L";
+    else if (AcceptWord("TRAILING")) mode = "T";
     else AcceptWord("BOTH");
-    std::string chars;
-    if (!AtWord("FROM")) {
+    bool modeGiven = t_[p_ - 1].IsWord("LEADING") || t_[p_ - 1].IsWord("TRAILING") || t_[p_ - 1].IsWord("BOTH");
+    Expr set, src;
+    bool hasSet = false;
+    if (AcceptWord("FROM")) {
+      src = Expression(s);
+    } else {
       Expr first = Expression(s);
       if (AcceptWord("FROM")) {
-        chars = first.sql;
-        Expr src = Expression(s);
-        ExpectOp(")");
-        e.sql = fn + "(" + src.sql + ", " + chars + ")";
+        set = first;
+        hasSet = true;
+        src = Expression(s);
       } else {
-        ExpectOp(")");
-        e.sql = fn + "(" + first.sql + ")";
+        if (modeGiven) Fail(907, "ORA-00907: missing right parenthesis");
+        src = first;
       }
+    }
+    ExpectOp(")");
+    if (hasSet) {
+      // The trim character is one character (ORA-30001 otherwise).
+      if (set.isText && core::Length(core::StringReplace(set.sql.substr(1, set.sql.size() - 2), "''", "'")) != 1)
+        Fail(30001, "ORA-30001: trim set should have only one character");
+      e.sql = "ora_trim_char(" + ArgumentSql(src, 'T') + ", " + ArgumentSql(set, 'T') + ", '" + mode + "')";
     } else {
-      ++p_;
-      Expr src = Expression(s);
-      ExpectOp(")");
-      e.sql = fn + "(" + src.sql + ")";
+      std::string fn = mode == "L" ? "ora_ltrim" : mode == "T" ? "ora_rtrim" : "ora_trim";
+      e.sql = fn + "(" + ArgumentSql(src, 'T') + ")";
     }
     e.type = Kind(SqlKind::Text);
     return e;
@@ -140,21 +212,29 @@ Expr Parser::BuiltinCall(const Scope& s, const std::string& name) {
   if (name == "EXTRACT") {
     ExpectOp("(");
     std::string part = Name();
+    if (part != "YEAR" && part != "MONTH" && part != "DAY" && part != "HOUR" && part != "MINUTE" && part != "SECOND") {
+      if (part.rfind("TIMEZONE", 0) == 0) Unsupported("EXTRACT(" + part + ")");
+      Fail(907, "ORA-00907: missing right parenthesis");
+    }
     ExpectWord("FROM");
     Expr src = Expression(s);
     ExpectOp(")");
-    e.sql = "ora_extract(" + SqlString(part) + ", " + src.sql + ")";
+    e.sql = "ora_extract(" + SqlString(part) + ", " + ArgumentSql(src, 'D') + ")";
     e.type = Kind(SqlKind::Number);
     return e;
   }
+  if (name == "CAST") Unsupported("CAST");
   const FnInfo* f = FindFunction(name);
   bool isDateFn = name == "TO_CHAR" || name == "TRUNC" || name == "ROUND";
-  if (!f && !isDateFn) Fail(904, "ORA-00904: \"" + name + "\": invalid identifier");
+  if (!f && !isDateFn) {
+    if (IsOtherFunction(name)) Unsupported("function " + name);
+    Fail(904, "ORA-00904: \"" + name + "\": invalid identifier");
+  }
   std::vector<Expr> args;
   std::string distinct;
   if (f && f->aggregate) {
     ExpectOp("(");
-    if (AcceptWord("DISTINCT")) distinct = "DISTINCT ";
+    if (AcceptWord("DISTINCT") || AcceptWord("UNIQUE")) distinct = "DISTINCT ";
     else AcceptWord("ALL");
     if (name == "COUNT" && AtOp("*")) {
       ++p_;
@@ -168,6 +248,7 @@ Expr Parser::BuiltinCall(const Scope& s, const std::string& name) {
       }
     }
     ExpectOp(")");
+    if (AtWord("KEEP") || AtWord("WITHIN")) Unsupported(Cur().text + " clause of " + name);
   } else {
     args = Arguments(s);
   }
@@ -192,13 +273,34 @@ Expr Parser::BuiltinCall(const Scope& s, const std::string& name) {
       e.type = date ? Kind(SqlKind::Date) : Kind(SqlKind::Number);
     }
     e.sql = fn + "(" + args[0].sql;
-    for (size_t i = 1; i < args.size(); ++i) e.sql += ", " + args[i].sql;
+    for (size_t i = 1; i < args.size(); ++i) e.sql += ", " + ArgumentSql(args[i], 'T');
     e.sql += ")";
     return e;
   }
   checkCount(static_cast<size_t>(f->minArgs), f->maxArgs);
+  std::vector<std::string> sql(args.size());
+  for (size_t i = 0; i < args.size(); ++i) {
+    size_t k = std::min(i, std::strlen(f->args) - 1);
+    sql[i] = args[i].sql == "*" ? "*" : ArgumentSql(args[i], f->args[k]);
+  }
+  // Functions whose arguments take one type from the first (or, for
+  // NVL2, the second) of them, converted as Oracle converts them.
+  if (name == "NVL" || name == "NVL2" || name == "GREATEST" || name == "LEAST") {
+    size_t first = name == "NVL2" ? 1 : 0;
+    Fam to = FamilyOf(args[first]);
+    for (size_t i = first + 1; i < args.size(); ++i) sql[i] = ConvertTo(args[i], to);
+  } else if (name == "COALESCE" || name == "NULLIF") {
+    std::vector<const Expr*> all;
+    for (const auto& a : args) all.push_back(&a);
+    CommonFamily(all);
+  } else if (name == "SUM" || name == "AVG") {
+    // SQLite would read '12a' as 12.
+    if (FamilyOf(args[0]) == Fam::Text || FamilyOf(args[0]) == Fam::Unknown) sql[0] = "ora_num(" + sql[0] + ")";
+  } else if (name == "TO_DATE" && FamilyOf(args[0]) == Fam::Number) {
+    sql[0] = "ora_text_in(" + sql[0] + ")";  // TO_DATE(2461115, 'J')
+  }
   e.sql = std::string(f->sqlite) + "(" + distinct;
-  for (size_t i = 0; i < args.size(); ++i) e.sql += (i ? ", " : "") + args[i].sql;
+  for (size_t i = 0; i < sql.size(); ++i) e.sql += (i ? ", " : "") + sql[i];
   e.sql += ")";
   switch (f->result) {
     case RT::Number: e.type = Kind(SqlKind::Number); break;
@@ -226,6 +328,7 @@ Expr Parser::BuiltinCall(const Scope& s, const std::string& name) {
       }
     }
     if (AtWord("ORDER")) over += " " + OrderBy(s);
+    if (AtWord("ROWS") || AtWord("RANGE")) Unsupported("window frame " + Cur().text);
     ExpectOp(")");
     e.sql += over + ")";
   } else if (f->aggregate && f->maxArgs == 0) {

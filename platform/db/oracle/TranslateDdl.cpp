@@ -1,11 +1,18 @@
 // This file holds the translation of DDL: CREATE TABLE (with the CHECKs that
-// give Oracle's size errors), CREATE INDEX, CREATE VIEW (with the Oracle types
-// of its columns kept aside), sequences as rows of "ORA$SEQUENCES", ALTER
-// TABLE ADD, DROP and TRUNCATE.
+// give Oracle's size errors, CHECK constraints, defaults in the column's
+// type; foreign keys refused), global temporary tables (registered in
+// "ORA$TEMPORARY_TABLES" for the sessions' own copies), CREATE INDEX,
+// CREATE VIEW (with the Oracle types of its columns kept aside), sequences
+// as rows of "ORA$SEQUENCES" with their bounds, ALTER TABLE ADD, DROP and
+// TRUNCATE.
 #include "platform/db/oracle/TranslatorParser.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/core/Text.h"
 
 namespace db::oracle::translator {
 
@@ -26,15 +33,16 @@ std::string Parser::ColumnTypeText() {
   std::string word = Name();
   if (word == "DOUBLE" && AtWord("PRECISION")) ++p_;
   if (word == "LONG" && AtWord("RAW")) { ++p_; word = "BLOB"; }
-  std::string args;
+  std::vector<std::string> args;  // "*" for Oracle's greatest precision
   if (AcceptOp("(")) {
     for (;;) {
-      if (Cur().kind == Tok::Number) args += Cur().text;
-      else if (AtOp("*")) args += "*";
+      bool minus = AcceptOp("-");
+      if (Cur().kind == Tok::Number) args.push_back((minus ? "-" : "") + Cur().text);
+      else if (AtOp("*") && !minus && args.empty()) args.push_back("*");
       else Fail(902, "ORA-00902: invalid datatype");
       ++p_;
       if (AcceptWord("BYTE") || AcceptWord("CHAR")) {}
-      if (AcceptOp(",")) { args += ","; continue; }
+      if (AcceptOp(",")) continue;
       break;
     }
     ExpectOp(")");
@@ -45,8 +53,23 @@ std::string Parser::ColumnTypeText() {
   if (word == "TIMESTAMP") return "DATE";
   SqlType t = ParseDeclaredType(word);
   if (t.kind == SqlKind::Unknown) Fail(902, "ORA-00902: invalid datatype");
-  if (word == "NUMBER" && !args.empty() && args.find(',') == std::string::npos) args += ",0";
-  return word + (args.empty() ? "" : "(" + args + ")");
+  if (word == "NUMBER" && !args.empty()) {
+    // NUMBER(p), NUMBER(p,s), NUMBER(*,s) (precision 38), NUMBER(*) (NUMBER);
+    // s may be negative (rounding left of the point).
+    if (args.size() > 2) Fail(907, "ORA-00907: missing right parenthesis");
+    if (args[0] == "*" && args.size() == 1) return "NUMBER";
+    int precision = args[0] == "*" ? 38 : std::atoi(args[0].c_str());
+    int scale = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+    if (precision < 1 || precision > 38) Fail(1727, "ORA-01727: numeric precision specifier is out of range (1 to 38)");
+    if (scale < -84 || scale > 127) Fail(1728, "ORA-01728: numeric scale specifier is out of range (-84 to 127)");
+    return "NUMBER(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+  }
+  std::string list;
+  for (const auto& a : args) {
+    if (a == "*" || a[0] == '-') Fail(902, "ORA-00902: invalid datatype");
+    list += (list.empty() ? "" : ",") + a;
+  }
+  return word + (list.empty() ? "" : "(" + list + ")");
 }
 
 void Parser::SkipParenthesized() {
@@ -95,10 +118,28 @@ std::string Parser::SizeCheck(const std::string& table, const std::string& col, 
   return "";
 }
 
-std::string Parser::CreateTable(const std::string& name) {
+// The body of CREATE TABLE. A CHECK becomes the same check on the embedded
+// table, named "SCHEMA.NAME" for Oracle's message (ORA-02290); referential
+// constraints are refused by name.
+std::string Parser::CreateTable(const std::string& name, std::string* onCommit) {
   ExpectOp("(");
+  std::string schema = name.substr(0, name.find('.'));
   std::string defs;
   std::vector<std::string> tableConstraints;
+  ScopeTable self;
+  self.alias = name.substr(name.find('.') + 1);
+  self.name = name;
+  auto check = [&](const std::string& constraintName) {
+    ExpectOp("(");
+    Scope scope;
+    scope.tables.push_back(self);
+    std::string cond = Expression(scope).sql;
+    ExpectOp(")");
+    // An unnamed one gets a name of Oracle's pattern.
+    static std::atomic<int> unnamed{0};
+    std::string label = constraintName.empty() ? "SYS_C" + std::to_string(1000000 + ++unnamed).substr(1) : constraintName;
+    return "CONSTRAINT " + QuoteIdent(schema + "." + label) + " CHECK (" + cond + ")";
+  };
   for (;;) {
     std::string constraintName;
     if (AcceptWord("CONSTRAINT")) constraintName = Name();
@@ -108,28 +149,23 @@ std::string Parser::CreateTable(const std::string& name) {
         tableConstraints.push_back("PRIMARY KEY (" + ColumnList() + ")");
       } else if (AcceptWord("UNIQUE")) {
         tableConstraints.push_back("UNIQUE (" + ColumnList() + ")");
-      } else if (AcceptWord("FOREIGN")) {
-        // Referential constraints are the host database's business; the
-        // embedded one does not enforce them (tests seed single tables).
-        ExpectWord("KEY");
-        SkipParenthesized();
-        ExpectWord("REFERENCES");
-        QualifiedName();
-        if (AtOp("(")) SkipParenthesized();
-        if (AcceptWord("ON")) { ExpectWord("DELETE"); if (!AcceptWord("CASCADE")) { ExpectWord("SET"); ExpectWord("NULL"); } }
+      } else if (AtWord("FOREIGN")) {
+        Unsupported("FOREIGN KEY constraint");
       } else {
         ++p_;
-        SkipParenthesized();
+        tableConstraints.push_back(check(constraintName));
       }
     } else {
       std::string col = Name();
       std::string type = ColumnTypeText();
+      ColumnDef column{col, ParseDeclaredType(type), false};
+      self.columns.push_back(column);
       std::string def = QuoteIdent(col) + " " + type;
       for (;;) {
         if (AcceptWord("DEFAULT")) {
           Scope none;
           Expr e = Expression(none);
-          if (!e.isNull) def += " DEFAULT (" + e.sql + ")";
+          if (!e.isNull) def += " DEFAULT (" + Into(e, &column) + ")";
         } else if (AcceptWord("NOT")) {
           ExpectWord("NULL");
           def += " NOT NULL";
@@ -140,12 +176,11 @@ std::string Parser::CreateTable(const std::string& name) {
         } else if (AcceptWord("UNIQUE")) {
           def += " UNIQUE";
         } else if (AcceptWord("CONSTRAINT")) {
-          Name();
-        } else if (AcceptWord("REFERENCES")) {
-          QualifiedName();
-          if (AtOp("(")) SkipParenthesized();
+          constraintName = Name();
+        } else if (AtWord("REFERENCES")) {
+          Unsupported("FOREIGN KEY constraint");
         } else if (AcceptWord("CHECK")) {
-          SkipParenthesized();
+          def += " " + check(constraintName);
         } else {
           break;
         }
@@ -156,13 +191,29 @@ std::string Parser::CreateTable(const std::string& name) {
     if (!AcceptOp(",")) break;
   }
   ExpectOp(")");
+  if (onCommit) {
+    // A global temporary table keeps its rows for the session, or, by
+    // default, for the transaction.
+    *onCommit = "DELETE";
+    if (AcceptWord("ON")) {
+      ExpectWord("COMMIT");
+      if (AcceptWord("PRESERVE")) *onCommit = "PRESERVE";
+      else ExpectWord("DELETE");
+      ExpectWord("ROWS");
+    }
+  }
   SkipStorage();
   for (auto& c : tableConstraints) defs += ", " + c;
-  return "CREATE TABLE " + QuoteIdent(name) + " (" + defs + ")";
+  return QuoteIdent(name) + " (" + defs + ")";
 }
 
 std::string Parser::SequenceInsert(const std::string& name) {
-  long long start = 1, inc = 1;
+  // Oracle's defaults: an ascending sequence runs from 1 up to 10^28 - 1, a
+  // descending one from -1 down to -(10^27 - 1); it starts at its first
+  // value.
+  long long inc = 1;
+  bool haveStart = false, haveMin = false, haveMax = false;
+  double start = 0, minValue = 0, maxValue = 0;
   auto number = [&]() -> long long {
     bool neg = AcceptOp("-");
     if (Cur().kind != Tok::Number) Fail(933, "ORA-00933: SQL command not properly ended");
@@ -171,23 +222,37 @@ std::string Parser::SequenceInsert(const std::string& name) {
     return neg ? -v : v;
   };
   while (Cur().kind != Tok::End && !AtOp(";")) {
-    if (AcceptWord("START")) { ExpectWord("WITH"); start = number(); }
+    if (AcceptWord("START")) { ExpectWord("WITH"); start = static_cast<double>(number()); haveStart = true; }
     else if (AcceptWord("INCREMENT")) { ExpectWord("BY"); inc = number(); }
-    else if (AcceptWord("MINVALUE") || AcceptWord("MAXVALUE") || AcceptWord("CACHE")) number();
-    else if (AcceptWord("NOCACHE") || AcceptWord("NOCYCLE") || AcceptWord("NOMINVALUE") ||
-             AcceptWord("NOMAXVALUE") || AcceptWord("ORDER") || AcceptWord("NOORDER")) {}
+    else if (AcceptWord("MINVALUE")) { minValue = static_cast<double>(number()); haveMin = true; }
+    else if (AcceptWord("MAXVALUE")) { maxValue = static_cast<double>(number()); haveMax = true; }
+    else if (AcceptWord("CACHE")) number();
+    else if (AcceptWord("NOMINVALUE")) haveMin = false;
+    else if (AcceptWord("NOMAXVALUE")) haveMax = false;
+    else if (AcceptWord("NOCACHE") || AcceptWord("NOCYCLE") || AcceptWord("ORDER") || AcceptWord("NOORDER")) {}
     else if (AtWord("CYCLE")) Unsupported("CYCLE sequence");
     else Fail(933, "ORA-00933: SQL command not properly ended");
   }
-  return "INSERT INTO \"ORA$SEQUENCES\" (NAME, LAST_VALUE, INCREMENT_BY) VALUES (" + SqlString(name) + ", " +
-         std::to_string(start - inc) + ", " + std::to_string(inc) + ")";
+  if (inc == 0) Fail(4002, "ORA-04002: INCREMENT must be a non-zero integer");
+  if (!haveMin) minValue = inc > 0 ? 1 : -999999999999999999999999999.0;
+  if (!haveMax) maxValue = inc > 0 ? 9999999999999999999999999999.0 : -1;
+  if (minValue >= maxValue) Fail(4004, "ORA-04004: MINVALUE must be less than MAXVALUE");
+  if (!haveStart) start = inc > 0 ? minValue : maxValue;
+  if (start < minValue) Fail(4006, "ORA-04006: START WITH cannot be less than MINVALUE");
+  if (start > maxValue) Fail(4008, "ORA-04008: START WITH cannot be more than MAXVALUE");
+  char bounds[96];
+  std::snprintf(bounds, sizeof bounds, "%.17g, %.17g", minValue, maxValue);
+  return "INSERT INTO \"ORA$SEQUENCES\" (NAME, LAST_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE) VALUES (" +
+         SqlString(name) + ", " + std::to_string(static_cast<long long>(start) - inc) + ", " + std::to_string(inc) +
+         ", " + bounds + ")";
 }
 
 std::string Parser::TypeText(const SqlType& t) {
   switch (t.kind) {
     case SqlKind::Integer: return "NUMBER(" + std::to_string(t.precision > 0 ? t.precision : 9) + ",0)";
     case SqlKind::Number:
-      if (t.precision > 0) return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(std::max(t.scale, 0)) + ")";
+      if (t.precision > 0)
+        return "NUMBER(" + std::to_string(t.precision) + "," + std::to_string(t.scale == kNoScale ? 0 : t.scale) + ")";
       return "NUMBER";
     case SqlKind::Text: return "VARCHAR2(" + std::to_string(t.size > 0 ? t.size : 4000) + ")";
     case SqlKind::Date: return "DATE";
@@ -209,11 +274,20 @@ Translation Parser::Ddl() {
   if (AcceptWord("CREATE")) {
     bool orReplace = false;
     if (AcceptWord("OR")) { ExpectWord("REPLACE"); orReplace = true; }
-    if (AcceptWord("GLOBAL")) { ExpectWord("TEMPORARY"); }
+    bool temporary = false;
+    if (AcceptWord("GLOBAL")) { ExpectWord("TEMPORARY"); temporary = true; }
     if (AcceptWord("TABLE")) {
       std::string name = QualifiedName();
       if (AcceptWord("AS")) Unsupported("CREATE TABLE AS SELECT");
-      step(CreateTable(name));
+      std::string onCommit;
+      std::string body = CreateTable(name, temporary ? &onCommit : nullptr);
+      step("CREATE TABLE " + body);
+      if (temporary) {
+        // The definition is shared; each session reads and writes a copy of
+        // its own (see the connection).
+        step("INSERT INTO \"ORA$TEMPORARY_TABLES\" (NAME, DELETE_ROWS, DDL) VALUES (" + SqlString(name) + ", " +
+             (onCommit == "DELETE" ? "1" : "0") + ", " + SqlString("CREATE TEMP TABLE IF NOT EXISTS " + body) + ")");
+      }
     } else if (AcceptWord("SEQUENCE")) {
       step(SequenceInsert(QualifiedName()));
     } else if (AtWord("UNIQUE") || AtWord("INDEX")) {
@@ -224,8 +298,14 @@ Translation Parser::Ddl() {
       std::string table = QualifiedName();
       std::string cols = ColumnList();
       SkipStorage();
-      step(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QuoteIdent(idx) + " ON " +
-           QuoteIdent(table) + " (" + cols + ")");
+      std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QuoteIdent(idx) + " ON " +
+                        QuoteIdent(table) + " (" + cols + ")";
+      step(sql);
+      // Each session's copy of a global temporary table gets the index too.
+      const TableDef* t = catalog_.FindTable(table);
+      if (t && t->temporary)
+        step("UPDATE \"ORA$TEMPORARY_TABLES\" SET DDL = DDL || " +
+             SqlString("; " + core::StringReplace(sql, "INDEX ", "INDEX IF NOT EXISTS ", false)) + " WHERE NAME = " + SqlString(table));
     } else if (AcceptWord("VIEW") || (AcceptWord("FORCE") && AcceptWord("VIEW"))) {
       std::string name = QualifiedName();
       std::vector<std::string> names;
@@ -265,7 +345,11 @@ Translation Parser::Ddl() {
       AcceptWord("CASCADE");
       AcceptWord("CONSTRAINTS");
       AcceptWord("PURGE");
-      step("DROP TABLE " + QuoteIdent(name));
+      // A global temporary table: the session's copy, the definition and
+      // its entry.
+      step("DROP TABLE IF EXISTS temp." + QuoteIdent(name));
+      step("DROP TABLE main." + QuoteIdent(name));
+      step("DELETE FROM \"ORA$TEMPORARY_TABLES\" WHERE NAME = " + SqlString(name));
     } else if (AcceptWord("VIEW")) {
       std::string name = QualifiedName();
       step("DROP VIEW " + QuoteIdent(name));
@@ -285,20 +369,23 @@ Translation Parser::Ddl() {
   } else if (AcceptWord("ALTER")) {
     ExpectWord("TABLE");
     std::string name = QualifiedName();
+    const TableDef* t = catalog_.FindTable(name);
+    if (t && t->temporary) Unsupported("ALTER TABLE of a global temporary table");
     if (!AcceptWord("ADD")) Unsupported("ALTER TABLE " + Cur().text);
     bool paren = AcceptOp("(");
     for (;;) {
       std::string col = Name();
       std::string type = ColumnTypeText();
       std::string def = QuoteIdent(col) + " " + type;
+      ColumnDef column{col, ParseDeclaredType(type), false};
       if (AcceptWord("DEFAULT")) {
         Scope none;
         Expr e = Expression(none);
-        if (!e.isNull) def += " DEFAULT (" + e.sql + ")";
+        if (!e.isNull) def += " DEFAULT (" + Into(e, &column) + ")";
       }
       if (AcceptWord("NOT")) { ExpectWord("NULL"); def += " NOT NULL"; }
       def += SizeCheck(name, col, type);
-      step("ALTER TABLE " + QuoteIdent(name) + " ADD COLUMN " + def);
+      step("ALTER TABLE main." + QuoteIdent(name) + " ADD COLUMN " + def);
       if (!paren || !AcceptOp(",")) break;
     }
     if (paren) ExpectOp(")");

@@ -1,6 +1,7 @@
 // This file holds the translation of INSERT (VALUES or a query), UPDATE
 // (column lists set from a subquery included) and DELETE (with or without
-// FROM): values going into a column take the column's Oracle type. MERGE and
+// FROM): values going into a column take the column's Oracle type (and
+// scale), from VALUES and from a query alike. MERGE, multitable INSERT and
 // RETURNING INTO are refused by name.
 #include "platform/db/oracle/TranslatorParser.h"
 
@@ -8,12 +9,21 @@ namespace db::oracle::translator {
 
 std::string Parser::Into(const Expr& e, const ColumnDef* c) {
   if (!c || e.isNull) return e.sql;
+  Fam f = FamilyOf(e);
   switch (c->type.kind) {
-    case SqlKind::Date: return "ora_date_in(" + e.sql + ")";
+    case SqlKind::Date:
+      return f == Fam::Date ? e.sql : AsDate(e);
     case SqlKind::Number:
-    case SqlKind::Integer: return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
+    case SqlKind::Integer:
+      if (f == Fam::Date) Inconsistent(Fam::Number, Fam::Date);
+      return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
     case SqlKind::Text:
-    case SqlKind::Clob: return "ora_text_in(" + e.sql + ")";
+    case SqlKind::Clob: {
+      std::string text = f == Fam::Date ? "ora_date_text(" + e.sql + ")" : f == Fam::Text ? e.sql : "ora_text_in(" + e.sql + ")";
+      // CHAR(n) keeps its values blank-padded to n.
+      if (c->type.fixed && c->type.size > 1) return "ora_char_in(" + text + ", " + std::to_string(c->type.size) + ")";
+      return text;
+    }
     default: return e.sql;
   }
 }
@@ -42,6 +52,7 @@ std::string Parser::ColumnName() {
 }
 
 std::string Parser::Insert() {
+  if (AtWord("ALL") || AtWord("FIRST")) Unsupported("INSERT " + Cur().text + " (multitable insert)");
   ExpectWord("INTO");
   Target t = DmlTarget(true);
   std::vector<const ColumnDef*> cols;
@@ -66,6 +77,7 @@ std::string Parser::Insert() {
     std::string vals;
     size_t i = 0;
     Scope empty;
+    seqAllowed_ = true;
     for (;;) {
       Expr e = Expression(empty);
       if (i >= cols.size()) Fail(913, "ORA-00913: too many values");
@@ -73,15 +85,31 @@ std::string Parser::Insert() {
       ++i;
       if (!AcceptOp(",")) break;
     }
+    seqAllowed_ = false;
     ExpectOp(")");
     if (i < cols.size()) Fail(947, "ORA-00947: not enough values");
     if (AtWord("RETURNING")) Unsupported("RETURNING INTO");
     return "INSERT INTO " + target + " VALUES (" + vals + ")";
   }
   bool paren = AcceptOp("(");
+  topSelect_ = true;
   auto q = Query(nullptr);
   if (paren) ExpectOp(")");
-  return "INSERT INTO " + target + " " + q.sql;
+  if (q.hasStar) return "INSERT INTO " + target + " " + q.sql;
+  if (q.columns.size() > cols.size()) Fail(913, "ORA-00913: too many values");
+  if (q.columns.size() < cols.size()) Fail(947, "ORA-00947: not enough values");
+  // The rows take the columns' types (and scales) as VALUES do, read
+  // through a derived table by the query's headings.
+  std::string values;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    for (size_t j = 0; j < i; ++j)
+      if (q.columns[j].name == q.columns[i].name) return "INSERT INTO " + target + " " + q.sql;
+    Expr e;
+    e.sql = QuoteIdent("$INS") + "." + QuoteIdent(q.columns[i].name);
+    e.type = q.columns[i].type;
+    values += (i ? ", " : "") + Into(e, cols[i]);
+  }
+  return "INSERT INTO " + target + " SELECT " + values + " FROM (" + q.sql + ") AS " + QuoteIdent("$INS");
 }
 
 std::string Parser::Update() {
@@ -106,7 +134,9 @@ std::string Parser::Update() {
       const ColumnDef* c = t.table->Find(n);
       if (!c) Fail(904, "ORA-00904: \"" + n + "\": invalid identifier");
       ExpectOp("=");
+      seqAllowed_ = true;
       Expr e = Expression(t.scope);
+      seqAllowed_ = false;
       sets += (sets.empty() ? "" : ", ") + QuoteIdent(c->name) + " = " + Into(e, c);
     }
     if (!AcceptOp(",")) break;

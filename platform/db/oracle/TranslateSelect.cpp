@@ -1,11 +1,14 @@
 // This file holds the translation of queries: the select list (stars
 // expanded where the columns are known, headings as Oracle reports them),
 // FROM lists with DUAL, derived tables and ANSI joins, Oracle's "(+)" outer
-// joins rewritten as LEFT JOINs, ROWNUM limits, GROUP BY and HAVING,
-// UNION/MINUS/INTERSECT, ORDER BY with Oracle's NULL order, and FOR UPDATE.
+// joins rewritten as LEFT JOINs, ROWNUM conditions (a LIMIT, or a derived
+// table that takes the first rows before grouping and ordering), GROUP BY
+// and HAVING, UNION/MINUS/INTERSECT, ORDER BY with Oracle's NULL order, and
+// FOR UPDATE.
 #include "platform/db/oracle/TranslatorParser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace db::oracle::translator {
@@ -254,25 +257,107 @@ size_t Parser::FindFrom() const {
   Fail(923, "ORA-00923: FROM keyword not found where expected");
 }
 
-// A ROWNUM limit in a WHERE conjunct ("ROWNUM <= 10", "ROWNUM = 1"):
-// returns the LIMIT expression and consumes it, or "" when the conjunct is
-// something else.
-std::string Parser::RownumLimit(const Scope& s) {
-  if (!AtWord("ROWNUM")) return "";
-  const Token& op = Peek();
-  if (!(op.Is("=") || op.Is("<") || op.Is("<="))) return "";
-  size_t save = p_;
-  p_ += 2;
-  Expr v = Additive(s);
-  if (!(AtWord("AND") || AtWord("GROUP") || AtWord("ORDER") || AtWord("UNION") || AtWord("MINUS") ||
-        AtWord("INTERSECT") || AtWord("FOR") || AtWord("HAVING") || AtOp(")") || AtOp(";") ||
-        Cur().kind == Tok::End)) {
-    p_ = save;
+namespace {
+
+bool EndsConjunct(const Token& k) {
+  static const char* kWords[] = {"AND", "OR", "GROUP", "ORDER", "UNION", "MINUS", "INTERSECT",
+                                 "FOR", "HAVING", "CONNECT", "START"};
+  if (k.kind == Tok::End || k.Is(")") || k.Is(";")) return true;
+  for (const char* w : kWords)
+    if (k.IsWord(w)) return true;
+  return false;
+}
+
+const char* Flipped(const std::string& op) {
+  if (op == "<") return ">";
+  if (op == ">") return "<";
+  if (op == "<=") return ">=";
+  if (op == ">=") return "<=";
+  return op == "=" ? "=" : "<>";
+}
+
+}  // namespace
+
+// A ROWNUM condition in a WHERE conjunct ("ROWNUM <= 10", "ROWNUM = 1",
+// "5 > ROWNUM", "ROWNUM BETWEEN 1 AND :N"): consumes it and adds its
+// (operator, value) pairs to `limits` for ora_rownum_limit; false, with
+// nothing consumed, when the conjunct is something else.
+bool Parser::RownumCondition(const Scope& s, std::vector<std::string>& limits) {
+  static const char* kOps[] = {"<=", ">=", "<>", "!=", "^=", "=", "<", ">"};
+  auto opAt = [&](const Token& k) -> std::string {
+    for (const char* o : kOps)
+      if (k.Is(o)) return std::strcmp(o, "!=") == 0 || std::strcmp(o, "^=") == 0 ? "<>" : o;
     return "";
+  };
+  auto add = [&](const std::string& op, const std::string& value) {
+    limits.push_back(SqlString(op) + ", " + value);
+  };
+  if (AtWord("ROWNUM") && Peek().IsWord("BETWEEN")) {
+    p_ += 2;
+    Expr low = Additive(s);
+    ExpectWord("AND");
+    Expr high = Additive(s);
+    add(">=", AsNumber(low));
+    add("<=", AsNumber(high));
+    return true;
   }
-  if (op.Is("=")) return "CASE WHEN " + v.sql + " >= 1 THEN 1 ELSE 0 END";
-  if (op.Is("<")) return "(" + v.sql + ") - 1";
-  return v.sql;
+  if (AtWord("ROWNUM")) {
+    std::string op = opAt(Peek());
+    if (op.empty()) return false;
+    size_t save = p_;
+    p_ += 2;
+    Expr v = Additive(s);
+    if (!EndsConjunct(Cur())) {
+      p_ = save;
+      return false;
+    }
+    add(op, AsNumber(v));
+    return true;
+  }
+  // "value op ROWNUM": the operator at depth 0 right before a ROWNUM that
+  // ends the conjunct.
+  int depth = 0;
+  for (size_t i = p_; i < t_.size(); ++i) {
+    const Token& k = t_[i];
+    if (depth == 0 && EndsConjunct(k)) return false;
+    if (k.Is("(")) ++depth;
+    else if (k.Is(")")) --depth;
+    else if (depth == 0 && k.IsWord("ROWNUM") && i > p_ && EndsConjunct(t_[i + 1])) {
+      std::string op = opAt(t_[i - 1]);
+      if (op.empty()) return false;
+      Expr v = Additive(s);
+      if (p_ != i - 1) Fail(933, "ORA-00933: SQL command not properly ended");
+      p_ = i + 1;
+      add(Flipped(op), AsNumber(v));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether any of the words follows at this level (up to the end of the
+// statement or of the enclosing parenthesis).
+bool Parser::TailHasWord(std::initializer_list<const char*> words) const {
+  int depth = 0;
+  for (size_t i = p_; i < t_.size(); ++i) {
+    const Token& k = t_[i];
+    if (k.kind == Tok::End || (depth == 0 && k.Is(";"))) break;
+    if (k.Is("(")) ++depth;
+    else if (k.Is(")")) { if (depth == 0) break; --depth; }
+    else if (depth == 0)
+      for (const char* w : words)
+        if (k.IsWord(w)) return true;
+  }
+  return false;
+}
+
+// Whether the select list [from, to) calls an aggregate or analytic function.
+bool Parser::ListHasAggregate(size_t from, size_t to) const {
+  static const char* kNames[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "ROW_NUMBER", "RANK", "DENSE_RANK", "OVER"};
+  for (size_t i = from; i < to; ++i)
+    for (const char* n : kNames)
+      if (t_[i].IsWord(n) && t_[i + 1].Is("(")) return true;
+  return false;
 }
 
 // Whether ROWNUM stands at the top level of the WHERE clause starting here.
@@ -299,20 +384,34 @@ void Parser::ExpandStar(Block& b, const ScopeTable& t) {
   for (const auto& c : t.columns) b.columns.push_back({c.name, c.type});
 }
 
-void Parser::SelectBlock(Block& b, const Scope* outer) {
-  // A subquery keeps its joins to itself.
+void Parser::SelectBlock(Block& b, const Scope* outer, bool inCompound) {
+  // A subquery keeps its joins, and its own rules for sequences and ROWNUM,
+  // to itself.
   struct Isolate {
     Parser* p;
     std::vector<std::string>* m;
     std::vector<std::string>* r;
     const Scope* s;
-    explicit Isolate(Parser* self) : p(self), m(self->outerMarks_), r(self->outerRefs_), s(self->outerScope_) {
+    bool seq, rownum;
+    explicit Isolate(Parser* self)
+        : p(self), m(self->outerMarks_), r(self->outerRefs_), s(self->outerScope_), seq(self->seqAllowed_),
+          rownum(self->rownumAllowed_) {
       p->outerMarks_ = nullptr;
       p->outerRefs_ = nullptr;
       p->outerScope_ = nullptr;
+      p->seqAllowed_ = false;
+      p->rownumAllowed_ = false;
     }
-    ~Isolate() { p->outerMarks_ = m; p->outerRefs_ = r; p->outerScope_ = s; }
+    ~Isolate() {
+      p->outerMarks_ = m;
+      p->outerRefs_ = r;
+      p->outerScope_ = s;
+      p->seqAllowed_ = seq;
+      p->rownumAllowed_ = rownum;
+    }
   } isolate(this);
+  bool top = topSelect_;
+  topSelect_ = false;
   ExpectWord("SELECT");
   std::string distinct;
   if (AcceptWord("DISTINCT") || AcceptWord("UNIQUE")) distinct = "DISTINCT ";
@@ -323,65 +422,97 @@ void Parser::SelectBlock(Block& b, const Scope* outer) {
   b.scope.parent = outer;
   std::vector<FromItem> items;
   std::string from = FromList(b.scope, outer, &items);
-  std::string tail;
-  bool outerJoin = false;
-  if (AcceptWord("WHERE") && !WhereHasRownum() && !(outerJoin = WhereHasOuterMark())) {
-    tail += " WHERE " + Expression(b.scope).sql;
-  } else if (t_[p_ - 1].IsWord("WHERE")) {
-    // Condition by condition: ROWNUM limits and outer-join conditions
-    // leave the WHERE clause.
-    std::string cond;
-    std::vector<std::pair<std::string, std::vector<std::string>>> onConds;
-    auto savedMarks = outerMarks_;
-    auto savedRefs = outerRefs_;
-    auto savedScope = outerScope_;
-    std::vector<std::string> marks, refs;
-    if (outerJoin) {
-      outerMarks_ = &marks;
-      outerRefs_ = &refs;
-      outerScope_ = &b.scope;
-    }
-    struct Restore {
-      Parser* p;
-      std::vector<std::string>* m;
-      std::vector<std::string>* r;
-      const Scope* s;
-      ~Restore() { p->outerMarks_ = m; p->outerRefs_ = r; p->outerScope_ = s; }
-    } restore{this, savedMarks, savedRefs, savedScope};
-    for (;;) {
-      marks.clear();
-      refs.clear();
-      std::string lim = RownumLimit(b.scope);
-      if (!lim.empty()) {
-        if (!b.limit.empty()) Unsupported("more than one ROWNUM condition");
-        b.limit = lim;
-      } else {
-        std::string c = NotExpr(b.scope).sql;
-        std::vector<std::string> marked;
-        for (const auto& m : marks)
-          if (std::find(marked.begin(), marked.end(), m) == marked.end()) marked.push_back(m);
-        if (marked.size() > 1) Fail(1468, "ORA-01468: a predicate may reference only one outer-joined table");
-        if (marked.empty()) {
-          cond += (cond.empty() ? "" : " AND ") + c;
-        } else {
-          std::vector<std::string> r{marked[0]};
-          for (const auto& x : refs)
-            if (std::find(r.begin(), r.end(), x) == r.end()) r.push_back(x);
-          onConds.emplace_back(c, std::move(r));
-        }
+  std::string where;
+  std::vector<std::string> limits;
+  if (AcceptWord("WHERE")) {
+    bool rownum = WhereHasRownum();
+    bool outerJoin = WhereHasOuterMark();
+    if (!rownum && !outerJoin) {
+      where = Expression(b.scope).sql;
+    } else {
+      // Condition by condition: ROWNUM conditions and outer-join
+      // conditions leave the WHERE clause.
+      std::vector<std::pair<std::string, std::vector<std::string>>> onConds;
+      auto savedMarks = outerMarks_;
+      auto savedRefs = outerRefs_;
+      auto savedScope = outerScope_;
+      std::vector<std::string> marks, refs;
+      if (outerJoin) {
+        outerMarks_ = &marks;
+        outerRefs_ = &refs;
+        outerScope_ = &b.scope;
       }
-      if (!AcceptWord("AND")) break;
+      struct Restore {
+        Parser* p;
+        std::vector<std::string>* m;
+        std::vector<std::string>* r;
+        const Scope* s;
+        ~Restore() { p->outerMarks_ = m; p->outerRefs_ = r; p->outerScope_ = s; }
+      } restore{this, savedMarks, savedRefs, savedScope};
+      for (;;) {
+        marks.clear();
+        refs.clear();
+        if (!RownumCondition(b.scope, limits)) {
+          std::string c = NotExpr(b.scope).sql;
+          std::vector<std::string> marked;
+          for (const auto& m : marks)
+            if (std::find(marked.begin(), marked.end(), m) == marked.end()) marked.push_back(m);
+          if (marked.size() > 1) Fail(1468, "ORA-01468: a predicate may reference only one outer-joined table");
+          if (marked.empty()) {
+            where += (where.empty() ? "" : " AND ") + c;
+          } else {
+            std::vector<std::string> r{marked[0]};
+            for (const auto& x : refs)
+              if (std::find(r.begin(), r.end(), x) == r.end()) r.push_back(x);
+            onConds.emplace_back(c, std::move(r));
+          }
+        }
+        if (!AcceptWord("AND")) break;
+      }
+      if (AtWord("OR")) {
+        if (outerJoin) Fail(1719, "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        Unsupported("ROWNUM inside an OR condition");
+      }
+      if (!onConds.empty()) from = OuterJoinedFrom(items, b.scope, onConds);
     }
-    if (AtWord("OR")) {
-      if (outerJoin) Fail(1719, "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
-      Unsupported("ROWNUM inside an OR condition");
-    }
-    if (!onConds.empty()) from = OuterJoinedFrom(items, b.scope, onConds);
-    if (!cond.empty()) tail += " WHERE " + cond;
   }
   if (AtWord("CONNECT") || AtWord("START")) Unsupported("CONNECT BY (hierarchical query)");
+  std::string limit;
+  for (const auto& l : limits) limit += (limit.empty() ? "" : ", ") + l;
+  if (!limit.empty()) limit = "ora_rownum_limit(" + limit + ")";
+  // ROWNUM counts the rows the WHERE clause lets through, before grouping,
+  // DISTINCT, analytic functions, ordering and set operators: with any of
+  // those the block reads its rows from a derived table that takes the
+  // first rows, and its other clauses name that table's columns.
+  bool derived = !limit.empty() &&
+                 (!distinct.empty() || inCompound || ListHasAggregate(listStart, fromPos) ||
+                  TailHasWord({"GROUP", "HAVING", "ORDER", "UNION", "MINUS", "INTERSECT"}));
+  if (derived) {
+    std::string alias = "$R" + std::to_string(++derivedCount_);
+    std::string columns;
+    for (auto& t : b.scope.tables) {
+      if (t.columns.empty() || t.alias.empty())
+        Unsupported("ROWNUM with grouping or ordering over a subquery whose columns are not named");
+      for (const auto& c : t.columns)
+        columns += (columns.empty() ? "" : ", ") + QuoteIdent(t.alias) + "." + QuoteIdent(c.name) + " AS " +
+                   QuoteIdent(t.alias + "." + c.name);
+      if (!t.name.empty())
+        columns += ", " + QuoteIdent(t.alias) + ".rowid AS " + QuoteIdent(t.alias + ".ROWID");
+      t.derived = alias;
+    }
+    // OFFSET 0 keeps SQLite from flattening the table into the outer query,
+    // where LIMIT would count the sorted rows.
+    from = "(SELECT " + columns + " FROM " + from + (where.empty() ? "" : " WHERE " + where) + " LIMIT " + limit +
+           " OFFSET 0) AS " + QuoteIdent(alias);
+    where.clear();
+  } else {
+    b.limit = limit;
+  }
+  std::string tail = where.empty() ? "" : " WHERE " + where;
+  bool grouped = false;
   if (AcceptWord("GROUP")) {
     ExpectWord("BY");
+    grouped = true;
     tail += " GROUP BY ";
     for (bool first = true;; first = false) {
       tail += (first ? "" : ", ") + Expression(b.scope).sql;
@@ -392,12 +523,26 @@ void Parser::SelectBlock(Block& b, const Scope* outer) {
   size_t end = p_;
   p_ = listStart;
   std::string list;
+  size_t sequencesBefore = sequences_.size();
+  seqAllowed_ = top;
+  rownumAllowed_ = true;
+  // The columns a star stands for, read from the derived table.
+  auto starOf = [&](const ScopeTable& t) {
+    std::string out;
+    for (const auto& c : t.columns)
+      out += (out.empty() ? "" : ", ") + DerivedColumn(t, c.name) + " AS " + QuoteIdent(c.name);
+    return out;
+  };
   for (;;) {
     std::string item;
     if (AtOp("*")) {
       ++p_;
       item = "*";
       for (const auto& t : b.scope.tables) ExpandStar(b, t);
+      if (derived) {
+        item.clear();
+        for (const auto& t : b.scope.tables) item += (item.empty() ? "" : ", ") + starOf(t);
+      }
     } else if (AtName() && Peek().Is(".") && Peek(2).Is("*")) {
       std::string q = Cur().text;
       p_ += 3;
@@ -407,6 +552,7 @@ void Parser::SelectBlock(Block& b, const Scope* outer) {
         if (strcasecmp(t.alias.c_str(), q.c_str()) == 0) found = &t;
       if (found) ExpandStar(b, *found);
       else b.hasStar = true;
+      if (found && derived) item = starOf(*found);
     } else if (AtName() && Peek().Is(".") && Peek(2).kind != Tok::End && Peek(3).Is(".") && Peek(4).Is("*")) {
       std::string table = Cur().text + "." + Peek(2).text;
       std::string q = Peek(2).text;
@@ -417,6 +563,7 @@ void Parser::SelectBlock(Block& b, const Scope* outer) {
       item = QuoteIdent(q) + ".*";
       if (found) ExpandStar(b, *found);
       else b.hasStar = true;
+      if (found && derived) item = starOf(*found);
     } else {
       size_t from = p_;
       Expr e = Expression(b.scope);
@@ -429,12 +576,17 @@ void Parser::SelectBlock(Block& b, const Scope* outer) {
     list += (list.empty() ? "" : ", ") + item;
     if (!AcceptOp(",")) break;
   }
+  seqAllowed_ = false;
+  rownumAllowed_ = false;
   if (p_ != fromPos) Fail(923, "ORA-00923: FROM keyword not found where expected");
+  b.sequence = sequences_.size() > sequencesBefore;
+  if (b.sequence && (!distinct.empty() || grouped)) Fail(2287, "ORA-02287: sequence number not allowed here");
   p_ = end;
   b.sql = "SELECT " + distinct + list + " FROM " + from + tail;
 }
 
 Parser::QueryOut Parser::Query(const Scope* outer) {
+  Nesting level(*this);
   if (AtWord("WITH")) Unsupported("WITH (subquery factoring)");
   QueryOut out;
   Block first;
@@ -442,7 +594,7 @@ Parser::QueryOut Parser::Query(const Scope* outer) {
   out.sql = first.sql;
   out.columns = first.columns;
   out.hasStar = first.hasStar;
-  std::string limit = first.limit;
+  bool sequence = first.sequence;
   bool compound = false;
   for (;;) {
     std::string op;
@@ -459,13 +611,15 @@ Parser::QueryOut Parser::Query(const Scope* outer) {
     compound = true;
     bool paren = AcceptOp("(");
     Block next;
-    SelectBlock(next, outer);
+    SelectBlock(next, outer, true);
     if (paren) ExpectOp(")");
-    if (!next.limit.empty() || !limit.empty()) Unsupported("ROWNUM in a compound query");
+    sequence = sequence || next.sequence;
     out.sql += op + next.sql;
   }
+  if (sequence && (compound || AtWord("ORDER"))) Fail(2287, "ORA-02287: sequence number not allowed here");
   if (AtWord("ORDER")) out.sql += " " + OrderBy(compound ? Scope() : first.scope);
-  if (!limit.empty()) out.sql += " LIMIT " + limit;
+  // Without grouping or ordering (SelectBlock), ROWNUM is the LIMIT.
+  if (!first.limit.empty()) out.sql += " LIMIT " + first.limit;
   if (AcceptWord("FOR")) {
     ExpectWord("UPDATE");
     if (AcceptWord("OF")) {
@@ -475,11 +629,16 @@ Parser::QueryOut Parser::Query(const Scope* outer) {
         if (!AcceptOp(",")) break;
       }
     }
+    lock_ = LockWait::Wait;
     if (AcceptWord("NOWAIT")) {
+      lock_ = LockWait::NoWait;
     } else if (AcceptWord("WAIT")) {
-      if (Cur().kind == Tok::Number) ++p_;
-    } else if (AcceptWord("SKIP")) {
-      ExpectWord("LOCKED");
+      if (Cur().kind != Tok::Number) Fail(30005, "ORA-30005: missing or invalid WAIT interval");
+      lock_ = LockWait::Seconds;
+      lockSeconds_ = std::atoi(Cur().text.c_str());
+      ++p_;
+    } else if (AtWord("SKIP")) {
+      Unsupported("FOR UPDATE SKIP LOCKED");
     }
   }
   return out;

@@ -5,11 +5,14 @@
 // parser and the files that hold the rest of it: TranslatorParser.h.
 #include "platform/db/oracle/Translator.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/db/Backend.h"
+#include "platform/db/oracle/Functions.h"
 #include "platform/db/oracle/Lexer.h"
 #include "platform/db/oracle/Plsql.h"
 #include "platform/db/oracle/TranslatorParser.h"
@@ -40,12 +43,13 @@ SqlType ParseDeclaredType(const std::string& declared) {
   while (k < u.size() && (std::isalnum(static_cast<unsigned char>(u[k])) || u[k] == '_')) ++k;
   std::string word = u.substr(0, k);
   std::vector<int> nums;
+  bool star = false;  // NUMBER(*,s): Oracle's greatest precision
   size_t open = u.find('(');
   if (open != std::string::npos) {
     const char* s = u.c_str() + open + 1;
     while (*s) {
       while (*s == ' ' || *s == ',') ++s;
-      if (*s == '*') { nums.push_back(0); ++s; continue; }
+      if (*s == '*') { star = nums.empty(); nums.push_back(38); ++s; continue; }
       if (!std::isdigit(static_cast<unsigned char>(*s)) && *s != '-') break;
       char* end = nullptr;
       nums.push_back(static_cast<int>(std::strtol(s, &end, 10)));
@@ -54,7 +58,9 @@ SqlType ParseDeclaredType(const std::string& declared) {
   }
   if (word == "NUMBER" || word == "NUMERIC" || word == "DECIMAL") {
     t.kind = SqlKind::Number;
-    if (!nums.empty()) {
+    if (star && nums.size() == 1) {
+      // NUMBER(*) is NUMBER.
+    } else if (!nums.empty()) {
       t.precision = nums[0];
       t.scale = nums.size() > 1 ? nums[1] : 0;
       if (t.scale == 0 && t.precision > 0 && t.precision <= 9) t.kind = SqlKind::Integer;
@@ -70,6 +76,7 @@ SqlType ParseDeclaredType(const std::string& declared) {
              word == "NCHAR" || word == "CHARACTER") {
     t.kind = SqlKind::Text;
     t.size = nums.empty() ? 1 : nums[0];
+    t.fixed = word == "CHAR" || word == "NCHAR" || word == "CHARACTER";
   } else if (word == "DATE" || word == "TIMESTAMP") {
     t.kind = SqlKind::Date;
   } else if (word == "CLOB" || word == "NCLOB" || word == "LONG") {
@@ -163,6 +170,52 @@ const TableDef* Parser::ResolveTable(const std::vector<std::string>& parts, cons
   return t;
 }
 
+// Each sequence reference becomes ora_nextval/ora_currval, or, for a
+// sequence the statement names more than once with NEXTVAL among them,
+// ora_seq_row: NEXTVAL taken once per row, CURRVAL of that row the same
+// value, as Oracle does.
+void Parser::FinishSequences(Translation& tr) const {
+  if (sequences_.empty()) return;
+  static std::atomic<int64_t> nextId{1};
+  std::map<std::string, std::pair<int, bool>> use;  // references, any NEXTVAL
+  for (const auto& r : sequences_) {
+    use[r.name].first += 1;
+    use[r.name].second = use[r.name].second || r.next;
+  }
+  std::map<std::string, std::pair<int64_t, int>> rows;  // state id, references so far
+  std::vector<std::string> calls;
+  for (const auto& r : sequences_) {
+    const auto& u = use[r.name];
+    if (u.first > 1 && u.second) {
+      auto it = rows.find(r.name);
+      if (it == rows.end()) {
+        it = rows.emplace(r.name, std::make_pair(nextId++, 0)).first;
+        tr.stateIds.push_back(it->second.first);
+      }
+      int bit = it->second.second++;
+      if (bit >= 64) Unsupported("more than 64 references to one sequence in a statement");
+      calls.push_back("ora_seq_row(" + std::to_string(it->second.first) + ", " + std::to_string(bit) + ", " +
+                      SqlString(r.name) + ")");
+    } else {
+      calls.push_back((r.next ? "ora_nextval(" : "ora_currval(") + SqlString(r.name) + ")");
+    }
+  }
+  for (auto& step : tr.steps) {
+    std::string out;
+    for (size_t i = 0; i < step.sql.size(); ++i) {
+      size_t end;
+      if (step.sql[i] == '\x01' && step.sql.compare(i + 1, 3, "SEQ") == 0 &&
+          (end = step.sql.find('\x01', i + 4)) != std::string::npos) {
+        out += calls[static_cast<size_t>(std::atoi(step.sql.c_str() + i + 4))];
+        i = end;
+      } else {
+        out += step.sql[i];
+      }
+    }
+    step.sql = std::move(out);
+  }
+}
+
 void Parser::ExpectEnd() {
   AcceptOp(";");
   if (Cur().kind != Tok::End) {
@@ -176,6 +229,7 @@ Translation Parser::Run() {
   if (Cur().kind == Tok::End) Fail(900, "ORA-00900: invalid SQL statement");
   if (AtWord("SELECT") || AtWord("WITH") || AtOp("(")) {
     bool paren = AcceptOp("(");
+    topSelect_ = true;
     auto q = Query(nullptr);
     if (paren) ExpectOp(")");
     ExpectEnd();
@@ -186,6 +240,9 @@ Translation Parser::Run() {
     tr.columns = q.columns;
     tr.hasStar = q.hasStar;
     if (q.hasStar) tr.columns.clear();
+    tr.lock = lock_;
+    tr.lockSeconds = lockSeconds_;
+    FinishSequences(tr);
     return tr;
   }
   if (AtWord("INSERT") || AtWord("UPDATE") || AtWord("DELETE") || AtWord("MERGE")) {
@@ -194,10 +251,11 @@ Translation Parser::Run() {
     s.sql = Dml();
     ExpectEnd();
     tr.steps.push_back(std::move(s));
+    FinishSequences(tr);
     return tr;
   }
   if (AtWord("CREATE") || AtWord("DROP") || AtWord("TRUNCATE") || AtWord("ALTER")) {
-    if (AtWord("ALTER") && Peek().IsWord("SESSION")) Unsupported("ALTER SESSION");
+    if (AtWord("ALTER") && Peek().IsWord("SESSION")) return AlterSession();
     Translation d = Ddl();
     ExpectEnd();
     return d;
@@ -232,7 +290,34 @@ Translation Parser::Run() {
 
 Translation Catalog::CheckStatement(const std::string& sql) { return Translate(sql, *this); }
 
-Translation Translate(const std::string& oracleSql, Catalog& catalog) {
+namespace translator {
+
+// ALTER SESSION SET parameter = value ...: the values are checked here and
+// take effect when the statement runs.
+Translation Parser::AlterSession() {
+  p_ += 2;
+  if (!AcceptWord("SET")) Unsupported("ALTER SESSION " + Cur().text);
+  Translation tr;
+  tr.kind = StatementKind::Session;
+  Nls check;
+  do {
+    std::string name = Name();
+    if (!IsSessionParameter(name)) Fail(2248, "ORA-02248: invalid option for ALTER SESSION");
+    ExpectOp("=");
+    const Token& v = Cur();
+    if (v.kind != Tok::String && v.kind != Tok::Ident && v.kind != Tok::QuotedIdent && v.kind != Tok::Number)
+      Fail(922, "ORA-00922: missing or invalid option");
+    ++p_;
+    SetSessionParameter(check, name, v.text);
+    tr.settings.emplace_back(name, v.text);
+  } while (AtName());
+  ExpectEnd();
+  return tr;
+}
+
+}  // namespace translator
+
+Translation Translate(const std::string& oracleSql, Catalog& catalog, const BindTypes* bindTypes) {
   std::vector<Token> tokens = Tokenize(oracleSql);
   if (tokens[0].IsWord("BEGIN") || tokens[0].IsWord("DECLARE")) {
     Translation tr;
@@ -241,7 +326,7 @@ Translation Translate(const std::string& oracleSql, Catalog& catalog) {
     return tr;
   }
   std::vector<std::string> binds;
-  translator::Parser parser(std::move(tokens), catalog, binds);
+  translator::Parser parser(std::move(tokens), catalog, binds, bindTypes);
   Translation tr = parser.Run();
   tr.bindNames = std::move(binds);
   return tr;

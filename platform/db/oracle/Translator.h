@@ -18,11 +18,16 @@ namespace db::oracle {
 
 enum class SqlKind { Unknown, Number, Integer, Text, Date, Clob, Blob };
 
+// SqlType::scale of a type that gives none (NUMBER, FLOAT); Oracle's scales
+// run from -84 to 127.
+inline constexpr int kNoScale = -1000;
+
 struct SqlType {
   SqlKind kind = SqlKind::Unknown;
   int size = 0;       // characters of VARCHAR2/CHAR
+  bool fixed = false; // CHAR: values blank-padded to size
   int precision = 0;  // NUMBER(p,s); 0 when not given
-  int scale = -1;     // -1 when not given
+  int scale = kNoScale;
 };
 
 // "NUMBER(9,0)", "VARCHAR2(60)", "DATE"... (also the declared types we give
@@ -39,10 +44,19 @@ struct ColumnDef {
 struct TableDef {
   std::string name;  // "SCHEMA.TABLE"
   std::vector<ColumnDef> columns;
+  bool temporary = false;  // a global temporary table
   const ColumnDef* Find(const std::string& column) const;  // nullptr when absent
 };
 
 struct Translation;
+
+// How deep a statement or block may nest (parentheses, argument lists,
+// subqueries, NOT and signs; blocks and statement lists of a block): past
+// it the text is refused with "Oracle construct not supported by the
+// embedded database: nesting deeper than 100 levels" before the recursive
+// parsers can exhaust the stack. SQLite itself stops near 100 levels of
+// parentheses; the module's statements nest a few levels.
+inline constexpr int kMaxNesting = 100;
 
 // What the translator needs to know about the database. Lookups return
 // nullptr/false when nothing is found; the pointer lives until the next
@@ -66,7 +80,8 @@ public:
   virtual Translation CheckStatement(const std::string& sql);
 };
 
-enum class StatementKind { Query, Dml, Ddl, Block, Commit, Rollback, NoOp };
+// Session: ALTER SESSION SET (Translation::settings).
+enum class StatementKind { Query, Dml, Ddl, Block, Commit, Rollback, NoOp, Session };
 
 struct ResultColumn {
   std::string name;  // the column heading Oracle reports
@@ -84,6 +99,10 @@ struct Step {
   bool changesCatalog = false;     // DDL
 };
 
+// FOR UPDATE of a query: how long it waits for the rows (the database's
+// write lock here) held by another session.
+enum class LockWait { None, Wait, NoWait, Seconds };
+
 struct Translation {
   StatementKind kind = StatementKind::Query;
   std::vector<std::string> bindNames;  // distinct, upper case, in order of first use
@@ -91,9 +110,23 @@ struct Translation {
   std::shared_ptr<const plsql::Program> program;  // Block: the parsed block
   std::vector<ResultColumn> columns;   // queries only; empty when a star was used
   bool hasStar = false;
+  // Row state ids (SessionContext::rowStates) of the statement's sequences
+  // referenced more than once; cleared before each run.
+  std::vector<int64_t> stateIds;
+  LockWait lock = LockWait::None;      // FOR UPDATE
+  int lockSeconds = 0;                 // FOR UPDATE WAIT n
+  std::vector<std::pair<std::string, std::string>> settings;  // Session: (parameter, value)
 };
 
-Translation Translate(const std::string& oracleSql, Catalog& catalog);
+// The types of a run's bind values by bind name (upper case). Oracle takes
+// a bind's type from the value bound, and so does the translation: a text
+// bound against a NUMBER column is converted to a number, a number bound
+// against a VARCHAR2 column converts the column. A bind not listed (or
+// listed Unknown) holds NULL.
+using BindTypes = std::vector<std::pair<std::string, SqlKind>>;
+
+// Without `bindTypes` every bind is typed by its context only.
+Translation Translate(const std::string& oracleSql, Catalog& catalog, const BindTypes* bindTypes = nullptr);
 
 // The SQLite name of an Oracle table: "SCHEMA.TABLE" quoted.
 std::string QuoteIdent(const std::string& name);

@@ -15,6 +15,13 @@
 //   TranslateDml.cpp       INSERT, UPDATE, DELETE
 //   TranslateDdl.cpp       CREATE, ALTER, DROP, TRUNCATE, sequences
 //
+// Implicit conversions follow Oracle's rules on the types the parser infers
+// (the schema's, the literals', the binds' from their values): a text meeting
+// a number becomes a number, a text meeting a date a date; a date meeting a
+// number is ORA-00932. Where a type is only known from the value (a host
+// function's result, an untyped derived column) the conversion is left to
+// ora_num/ora_cmp at run time.
+//
 // A Parser reads one statement once; it keeps references to the catalog and
 // to the caller's bind list, which must outlive it.
 #pragma once
@@ -55,14 +62,23 @@ struct Expr {
   SqlType type;
   bool isBind = false;
   bool isText = false;  // a string literal
-  bool isNull = false;  // the NULL literal (or '')
+  std::string text;     // its value
+  bool isNull = false;  // the NULL literal (or ''), or a bind that holds NULL
   std::string column;   // a plain column reference: its name
 };
+
+// The type families Oracle converts between. None: a NULL, which meets
+// anything; Unknown: a type only the value will tell.
+enum class Fam { None, Number, Text, Date, Lob, Unknown };
 
 struct ScopeTable {
   std::string alias;  // upper case (or as quoted)
   std::string name;   // "SCHEMA.TABLE", empty for a derived table
   std::vector<ColumnDef> columns;
+  // When the block reads its rows from a derived table (ROWNUM before
+  // grouping or ordering): that table's alias; a column C of this table is
+  // then its column "ALIAS.C".
+  std::string derived;
 };
 
 struct Scope {
@@ -72,8 +88,8 @@ struct Scope {
 
 class Parser {
 public:
-  Parser(std::vector<Token> tokens, Catalog& catalog, std::vector<std::string>& binds)
-      : t_(std::move(tokens)), catalog_(catalog), binds_(binds) {}
+  Parser(std::vector<Token> tokens, Catalog& catalog, std::vector<std::string>& binds, const BindTypes* bindTypes)
+      : t_(std::move(tokens)), catalog_(catalog), binds_(binds), bindTypes_(bindTypes) {}
 
   // Translator.cpp: the whole statement. Raises EOracleError.
   Translation Run();
@@ -87,16 +103,36 @@ public:
   // FOR UPDATE); `outer` is the scope of the enclosing query, if any.
   QueryOut Query(const Scope* outer);
 
+  static Fam FamilyOf(const Expr& e);
+  // ORA-00932: inconsistent datatypes.
+  [[noreturn]] static void Inconsistent(Fam expected, Fam got);
+
 private:
   std::vector<Token> t_;
   size_t p_ = 0;
   Catalog& catalog_;
   std::vector<std::string>& binds_;
+  const BindTypes* bindTypes_;  // nullptr: binds typed by their context only
   // While the WHERE clause of a comma-joined select is read: the tables a
   // "(+)" marks in the current condition, and the tables it names.
   std::vector<std::string>* outerMarks_ = nullptr;
   std::vector<std::string>* outerRefs_ = nullptr;
   const Scope* outerScope_ = nullptr;
+  // Sequences: where NEXTVAL/CURRVAL may stand (a top-level select list,
+  // VALUES, SET), and every reference, written into the SQL as a marker
+  // that FinishSequences replaces once the whole statement is read.
+  bool seqAllowed_ = false;
+  bool topSelect_ = false;  // the next SelectBlock is a top-level one
+  struct SequenceRef {
+    std::string name;
+    bool next;
+  };
+  std::vector<SequenceRef> sequences_;
+  bool rownumAllowed_ = false;  // ROWNUM as a value (a select list)
+  int derivedCount_ = 0;
+  int depth_ = 0;  // levels of nesting open (Nesting)
+  LockWait lock_ = LockWait::None;
+  int lockSeconds_ = 0;
 
   // ---- tokens, names, links, binds (Translator.cpp) ----
   const Token& Cur() const { return t_[p_]; }
@@ -119,15 +155,49 @@ private:
   std::string OptionalLink();
   std::string LinkSuffix(const std::string& link) const;
   std::string BindRef(const std::string& name);
+  Translation AlterSession();
   const TableDef* ResolveTable(const std::vector<std::string>& parts, const std::string& link = "");
   void ExpectEnd();
 
+  void FinishSequences(Translation& tr) const;
+
+  // One level of nesting for the life of the object (see kMaxNesting).
+  class Nesting {
+  public:
+    explicit Nesting(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) {
+        --p_.depth_;
+        Unsupported("nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
+    }
+    ~Nesting() { --p_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+  private:
+    Parser& p_;
+  };
+
   // ---- expressions (TranslateExpr.cpp) ----
-  Expr Expression(const Scope& s) { return OrExpr(s); }
+  Expr Expression(const Scope& s) {
+    Nesting level(*this);
+    return OrExpr(s);
+  }
   Expr OrExpr(const Scope& s);
   Expr AndExpr(const Scope& s);
   Expr NotExpr(const Scope& s);
-  static std::string Coerce(const Expr& e, const SqlType& to);
+  static std::string AsNumber(const Expr& e);
+  static std::string AsText(const Expr& e);
+  static std::string AsDate(const Expr& e);
+  static std::string ConvertTo(const Expr& e, Fam to);
+  static Fam CommonFamily(const std::vector<const Expr*>& values);
+  struct Sides {
+    std::string left, right;
+    bool runtime;  // compare with ora_cmp
+  };
+  static Sides CompareSides(const Expr& l, const Expr& r);
+  static Sides TextSides(const Expr& l, const Expr& r);
+  static std::string CompareSql(const Expr& l, const std::string& op, const Expr& r);
   Expr Comparison(const Scope& s);
   static std::string ConcatPart(const Expr& e);
   Expr Additive(const Scope& s);
@@ -137,6 +207,8 @@ private:
   Expr Primary(const Scope& s);
   Expr Case(const Scope& s);
   SqlType ColumnType(const Scope& s, const std::string& qualifier, const std::string& column) const;
+  const ScopeTable* OwnerTable(const Scope& s, const std::string& qualifier, const std::string& column) const;
+  static std::string DerivedColumn(const ScopeTable& t, const std::string& column);
   Expr NameOrCall(const Scope& s);
 
   // ---- function calls (TranslateBuiltins.cpp) ----
@@ -156,7 +228,8 @@ private:
     std::string sql;
     std::vector<ResultColumn> columns;
     bool hasStar = false;
-    std::string limit;
+    std::string limit;       // LIMIT from ROWNUM conditions, when not in a derived table
+    bool sequence = false;   // the select list takes a sequence value
     Scope scope;
   };
   std::string OrderBy(const Scope& s);
@@ -169,10 +242,12 @@ private:
   std::string OuterJoinedFrom(const std::vector<FromItem>& items, const Scope& scope,
                               const std::vector<std::pair<std::string, std::vector<std::string>>>& onConds);
   size_t FindFrom() const;
-  std::string RownumLimit(const Scope& s);
+  bool RownumCondition(const Scope& s, std::vector<std::string>& limits);
   bool WhereHasRownum() const;
+  bool TailHasWord(std::initializer_list<const char*> words) const;
+  bool ListHasAggregate(size_t from, size_t to) const;
   static void ExpandStar(Block& b, const ScopeTable& t);
-  void SelectBlock(Block& b, const Scope* outer);
+  void SelectBlock(Block& b, const Scope* outer, bool inCompound = false);
 
   // ---- DML (TranslateDml.cpp) ----
   struct Target {
@@ -195,7 +270,7 @@ private:
   std::string ColumnList();
   void SkipStorage();
   static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type);
-  std::string CreateTable(const std::string& name);
+  std::string CreateTable(const std::string& name, std::string* onCommit);
   std::string SequenceInsert(const std::string& name);
   static std::string TypeText(const SqlType& t);
   Translation Ddl();

@@ -1,10 +1,11 @@
 // The embedded backend's Connection: one SQLite connection per session, the
 // Oracle dialect translated in front of it (platform/db/oracle/).
 //
-// Costs: a statement text is translated once per session and its prepared
-// SQLite statements are kept and reused, so a repeated statement pays for
-// binding, stepping and value conversion only. DDL empties both caches
-// (translations depend on the catalog's column types).
+// Costs: a statement text is translated once per session and per
+// combination of its binds' types (which decide Oracle's conversions), and
+// its prepared SQLite statements are kept and reused, so a repeated
+// statement pays for binding, stepping and value conversion only. DDL
+// empties both caches (translations depend on the catalog's column types).
 //
 // Transactions:
 //   autocommit --StartTransaction [BEGIN]--> explicit
@@ -33,8 +34,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/core/Text.h"
@@ -56,6 +59,8 @@ std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
+
+constexpr int kBusyTimeoutMs = 5000;
 
 // Turns SQLite's wording into the Oracle error the module would see.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc) { throw OracleErrorOf(sqlite3_errmsg(db), rc); }
@@ -87,31 +92,43 @@ struct Cached {
   bool anyMeasured = false;
 };
 
+// One statement text of a session: its translation for each combination
+// of its binds' types (see TypedFor), and the one without bind types that
+// a block's check compiles.
+struct Entry {
+  bool known = false;  // translated once: kind and bindNames hold
+  oracle::StatementKind kind = oracle::StatementKind::Query;
+  std::vector<std::string> bindNames;
+  std::unordered_map<std::string, std::unique_ptr<Cached>> typed;
+  std::unique_ptr<Cached> untyped;
+};
+
 class EmbeddedConnection;
 
 // The far end of a database link (see the file comment).
 class LinkedSession : public Connection {
 public:
-  LinkedSession(EmbeddedConnection& local, std::string link) : local_(local), link_(std::move(link)) {}
+  LinkedSession(EmbeddedConnection& local, std::string link, const StatementLogOptions& log)
+      : local_(local), link_(std::move(link)), log_(log) {}
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override;
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override;
   std::string UserName() const override;
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
   EmbeddedConnection& Local() const { return local_; }
 
 private:
   EmbeddedConnection& local_;
   std::string link_;
-  std::vector<LogEntry> log_;
+  StatementLogBuffer log_;
 };
 
 class EmbeddedConnection : public Connection, public oracle::Catalog {
 public:
-  explicit EmbeddedConnection(const EmbeddedOptions& o) {
+  explicit EmbeddedConnection(const EmbeddedOptions& o) : logOptions_(o.statementLog), log_(o.statementLog) {
     int rc = sqlite3_open_v2(o.path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -124,7 +141,7 @@ public:
     // A double-quoted name that matches nothing must fail, not become a string.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     ctx_.user = Upper(o.userName);
     ctx_.callHost = [this](const std::string& name, std::vector<core::Variant>& args) {
       size_t at = name.find('@');
@@ -135,6 +152,7 @@ public:
       HostCall call{args, target};
       return (*f)(call);
     };
+    ctx_.nextval = [this](const std::string& name) { return TakeNextVal(name); };
     oracle::RegisterFunctions(db_, &ctx_);
     sqlite3_create_function_v2(db_, "ora_nextval", 1, SQLITE_UTF8, this, &NextVal, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db_, "ora_currval", 1, SQLITE_UTF8, this, &CurrVal, nullptr, nullptr, nullptr);
@@ -143,9 +161,18 @@ public:
     Exec("CREATE TABLE IF NOT EXISTS \"DUAL\" (\"DUMMY\" VARCHAR2(1))");
     Exec("INSERT INTO \"DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"DUAL\")");
     Exec("CREATE TABLE IF NOT EXISTS \"ORA$SEQUENCES\" (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, "
-         "INCREMENT_BY INTEGER NOT NULL)");
+         "INCREMENT_BY INTEGER NOT NULL, MIN_VALUE NUMERIC NOT NULL DEFAULT -999999999999999999999999999, "
+         "MAX_VALUE NUMERIC NOT NULL DEFAULT 9999999999999999999999999999)");
+    // Files made before sequences kept their bounds.
+    if (!HasColumn("ORA$SEQUENCES", "MAX_VALUE")) {
+      Exec("ALTER TABLE \"ORA$SEQUENCES\" ADD COLUMN MIN_VALUE NUMERIC NOT NULL DEFAULT -999999999999999999999999999");
+      Exec("ALTER TABLE \"ORA$SEQUENCES\" ADD COLUMN MAX_VALUE NUMERIC NOT NULL DEFAULT 9999999999999999999999999999");
+    }
     Exec("CREATE TABLE IF NOT EXISTS \"ORA$VIEW_COLUMNS\" (VIEW_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, "
          "DECLARED_TYPE TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS \"ORA$TEMPORARY_TABLES\" (NAME TEXT PRIMARY KEY, DELETE_ROWS INTEGER NOT NULL, "
+         "DDL TEXT NOT NULL)");
+    EnsureTemporaryTables();
   }
 
   ~EmbeddedConnection() override {
@@ -184,7 +211,15 @@ public:
   // Translated, cached and compiled: a block's statements fail on an
   // unknown name before the block runs.
   oracle::Translation CheckStatement(const std::string& sql) override {
-    Cached* c = Prepared(sql);
+    Entry& e = EntryFor(sql);
+    if (!e.untyped) {
+      auto c = std::make_unique<Cached>();
+      c->tr = oracle::Translate(sql, *this);
+      ++counters.translations;
+      c->stmts.resize(c->tr.steps.size());
+      e.untyped = std::move(c);
+    }
+    Cached* c = e.untyped.get();
     for (size_t i = 0; i < c->tr.steps.size(); ++i) {
       if (c->stmts[i]) continue;
       auto st = std::make_unique<Statement>();
@@ -200,12 +235,12 @@ public:
     auto it = links_.find(link);
     if (it != links_.end()) return *it->second;
     if (!LinkExists(link)) throw EOracleError(2019, "ORA-02019: connection description for remote database not found");
-    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link, logOptions_)).first->second;
   }
   LinkedSession& DeclareLink(const std::string& link) {
     auto it = links_.find(link);
     if (it != links_.end()) return *it->second;
-    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link, logOptions_)).first->second;
   }
   Connection& CurrentSession() { return scope_.empty() ? static_cast<Connection&>(*this) : Link(scope_); }
 
@@ -224,12 +259,25 @@ public:
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    if (depth_ == 0) AppendLog(log_, sql, binds);
+    if (depth_ == 0) log_.Append(sql, binds);
     ++depth_;
     struct Depth {
       int& d;
       ~Depth() { --d; }
     } depth{depth_};
+    // Outside a transaction each statement commits: the rows of the
+    // session's ON COMMIT DELETE ROWS tables go with it.
+    struct Autocommit {
+      EmbeddedConnection* c;
+      ~Autocommit() {
+        if (c->depth_ == 1 && !c->inTransaction_ && !c->deleteRows_.empty()) {
+          try {
+            c->DeleteTransactionRows();
+          } catch (const std::exception&) {
+          }
+        }
+      }
+    } autocommit{this};
     try {
       return Run(sql, binds);
     } catch (const EOracleError& e) {
@@ -244,18 +292,29 @@ public:
   }
 
   StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
-    Cached* c = Prepared(sql);
+    std::vector<const Bind*> found;
+    Cached* c = TypedFor(EntryFor(sql), sql, binds, found);
+    std::vector<const core::Variant*> values(found.size(), nullptr);
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i]) values[i] = &found[i]->value;
     std::unique_ptr<Cached> temp;
     if (c->busy) {  // the same text re-entered from a host object: use a private copy
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
+      temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
     c->busy = true;
     struct Release { Cached* c; ~Release() { c->busy = false; } } release{c};
-    std::vector<const core::Variant*> values = BindValues(c->tr, binds);
+    for (int64_t id : c->tr.stateIds) ctx_.rowStates.erase(id);
     StatementResult result;
     switch (c->tr.kind) {
+      case oracle::StatementKind::Session: {
+        oracle::Nls nls = ctx_.nls;
+        for (const auto& [name, value] : c->tr.settings) oracle::SetSessionParameter(nls, name, value);
+        ctx_.nls = nls;
+        return result;
+      }
       case oracle::StatementKind::Commit:
         if (inTransaction_) Commit();
         return result;
@@ -265,6 +324,7 @@ public:
       case oracle::StatementKind::NoOp:
         return result;
       case oracle::StatementKind::Query:
+        if (c->tr.lock != oracle::LockWait::None) LockForUpdate(c->tr);
         RunQuery(*c, values, result);
         return result;
       case oracle::StatementKind::Dml:
@@ -296,6 +356,7 @@ public:
       throw;
     }
     InvalidateCaches();
+    EnsureTemporaryTables();
     return result;
   }
 
@@ -303,11 +364,13 @@ public:
   void CommitWork() {
     ResetAll();
     Exec("COMMIT");
+    DeleteTransactionRows();
     Reopen();
   }
   void RollbackWork() {
     ResetAll();
     Exec("ROLLBACK");
+    DeleteTransactionRows();
     Reopen();
   }
 
@@ -339,6 +402,7 @@ public:
     if (!inTransaction_) return;
     Exec("COMMIT");
     inTransaction_ = false;
+    DeleteTransactionRows();
     Reopen();
   }
   void Rollback() override {
@@ -346,12 +410,13 @@ public:
     ResetAll();
     Exec("ROLLBACK");
     inTransaction_ = false;
+    DeleteTransactionRows();
     Reopen();
   }
   bool InTransaction() const override { return inTransaction_; }
   std::string UserName() const override { return ctx_.user; }
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
 
   EmbeddedCounters counters;
 
@@ -365,6 +430,7 @@ private:
     }
     void CommitWork() override { c_.CommitWork(); }
     void RollbackWork() override { c_.RollbackWork(); }
+    const oracle::Nls& Settings() const override { return c_.ctx_.nls; }
   private:
     EmbeddedConnection& c_;
   };
@@ -375,13 +441,16 @@ private:
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
-  std::vector<LogEntry> log_;
+  StatementLogOptions logOptions_;
+  StatementLogBuffer log_;
   bool inTransaction_ = false;
   int savepointDepth_ = 0;
   bool catalogLoaded_ = false;
   std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
-  std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
   std::unique_ptr<Statement> nextval_;
+  std::map<std::string, std::string> temporaries_;  // global temporary table -> the DDL of this session's copy
+  std::set<std::string> deleteRows_;                 // those that are ON COMMIT DELETE ROWS
 
   class Savepoint {
   public:
@@ -431,20 +500,69 @@ private:
   }
 
   // Statements still stepping would hold back a ROLLBACK.
+  static void Reset(Cached* c) {
+    if (c && !c->busy)
+      for (auto& s : c->stmts)
+        if (s) sqlite3_reset(s->get());
+  }
   void ResetAll() {
-    for (auto& [k, c] : cache_)
-      if (!c->busy)
-        for (auto& s : c->stmts)
-          if (s) sqlite3_reset(s->get());
+    for (auto& [k, e] : cache_) {
+      Reset(e->untyped.get());
+      for (auto& [sig, c] : e->typed) Reset(c.get());
+    }
+  }
+
+  static bool Busy(const Entry& e) {
+    if (e.untyped && e.untyped->busy) return true;
+    for (const auto& [k, c] : e.typed)
+      if (c->busy) return true;
+    return false;
   }
 
   void InvalidateCaches() {
     // Entries in use further up the stack stay alive until they finish.
     for (auto it = cache_.begin(); it != cache_.end();) {
-      if (it->second->busy) ++it;
+      if (Busy(*it->second)) ++it;
       else it = cache_.erase(it);
     }
     catalogLoaded_ = false;
+  }
+
+  bool HasColumn(const std::string& table, const std::string& column) {
+    Statement s;
+    s.Prepare(db_, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.get(), 2, column.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(s.get()) == SQLITE_ROW;
+  }
+
+  // Global temporary tables: the definition lives in the database file (the
+  // catalog reads it there) and in "ORA$TEMPORARY_TABLES"; each session
+  // reads and writes a TEMP table of the same name, its own, which SQLite
+  // finds before the shared one. Made at open and after DDL (and when the
+  // catalog finds one this session does not have yet).
+  void EnsureTemporaryTables() {
+    std::vector<std::pair<std::string, std::string>> todo;
+    {
+      Statement s;
+      s.Prepare(db_, "SELECT NAME, DELETE_ROWS, DDL FROM \"ORA$TEMPORARY_TABLES\"");
+      while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        std::string ddl = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2));
+        if (sqlite3_column_int(s.get(), 1)) deleteRows_.insert(name);
+        else deleteRows_.erase(name);
+        if (temporaries_[name] != ddl) todo.emplace_back(name, ddl);
+      }
+    }
+    for (const auto& [name, ddl] : todo) {
+      Exec(ddl);
+      temporaries_[name] = ddl;
+    }
+  }
+
+  // ON COMMIT DELETE ROWS: the session's rows end with its transaction.
+  void DeleteTransactionRows() {
+    for (const auto& name : deleteRows_) Exec("DELETE FROM temp." + oracle::QuoteIdent(name));
   }
 
   const oracle::TableDef* Lookup(const std::string& name) const {
@@ -500,37 +618,129 @@ private:
             strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 1))) == 0)
           c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 2)));
     }
+    Statement g;
+    g.Prepare(db_, "SELECT NAME FROM \"ORA$TEMPORARY_TABLES\"");
+    bool missing = false;
+    while (sqlite3_step(g.get()) == SQLITE_ROW) {
+      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(g.get(), 0));
+      auto it = tables_.find(Upper(name));
+      if (it != tables_.end()) it->second.temporary = true;
+      missing = missing || !temporaries_.count(name);
+    }
     catalogLoaded_ = true;
+    if (missing) EnsureTemporaryTables();
   }
 
-  Cached* Prepared(const std::string& text) {
-    // The far end of a link reads the same text with other tables.
-    std::string scoped;
-    if (!scope_.empty()) scoped = "@" + scope_ + "\n" + text;
-    const std::string& key = scope_.empty() ? text : scoped;
-    const std::string& sql = text;
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second.get();
+  // The translation to run for the types the statement's binds hold now:
+  // a query or DML is translated once per combination of its binds' types
+  // (a number bound against a VARCHAR2 column converts the column, as on
+  // Oracle); other statements once. The first run translates with the
+  // types of all the caller's binds, before the statement's own are known.
+  Cached* TypedFor(Entry& e, const std::string& text, const std::vector<Bind>& binds,
+                   std::vector<const Bind*>& found) {
+    if (!e.known) {
+      oracle::BindTypes all;
+      for (const auto& b : binds) all.emplace_back(BindKey(b.name), KindOf(b));
+      auto c = std::make_unique<Cached>();
+      c->tr = oracle::Translate(text, *this, &all);
+      ++counters.translations;
+      c->stmts.resize(c->tr.steps.size());
+      e.known = true;
+      e.kind = c->tr.kind;
+      e.bindNames = c->tr.bindNames;
+      found = BindsOf(e.bindNames, binds);
+      Cached* raw = c.get();
+      e.typed[Signature(e, found)] = std::move(c);
+      return raw;
+    }
+    found = BindsOf(e.bindNames, binds);
+    std::string signature = Signature(e, found);
+    auto it = e.typed.find(signature);
+    if (it != e.typed.end()) return it->second.get();
+    oracle::BindTypes types;
+    for (size_t i = 0; i < found.size(); ++i)
+      types.emplace_back(e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown);
     auto c = std::make_unique<Cached>();
-    c->tr = oracle::Translate(sql, *this);
+    c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
     c->stmts.resize(c->tr.steps.size());
     Cached* raw = c.get();
-    if (cache_.size() > 2000) InvalidateCaches();
-    cache_[key] = std::move(c);
+    e.typed[signature] = std::move(c);
     return raw;
+  }
+
+  static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
+    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return {};
+    std::string out(found.size(), '0');
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i]) out[i] = static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+    return out;
+  }
+
+  static std::string BindKey(const std::string& name) {
+    return Upper(!name.empty() && name[0] == ':' ? name.substr(1) : name);
+  }
+
+  // The type a bound value gives its bind (Unknown: it binds NULL); a
+  // number bound as a date parameter is a date.
+  static SqlKind KindOf(const Bind& b) {
+    const core::Variant* p = &b.value;
+    bool date = b.type == TFieldType::ftDate || b.type == TFieldType::ftDateTime ||
+                b.type == TFieldType::ftTime || b.type == TFieldType::ftTimeStamp;
+    switch (p->VarType()) {
+      case core::varEmpty:
+      case core::varNull: return SqlKind::Unknown;
+      case core::varDate: return SqlKind::Date;
+      case core::varBytes: return p->RawText().empty() ? SqlKind::Unknown : SqlKind::Blob;
+      default:
+        if (p->IsNumeric()) return date ? SqlKind::Date : SqlKind::Number;
+        return p->RawText().empty() ? SqlKind::Unknown : SqlKind::Text;
+    }
+  }
+
+  // FOR UPDATE inside a transaction takes the database's write lock for the
+  // rest of the transaction: coarser than Oracle's row locks, it keeps
+  // another session from changing the rows until Commit or Rollback. NOWAIT
+  // fails at once and WAIT n after n seconds when another session holds it.
+  void LockForUpdate(const oracle::Translation& tr) {
+    if (!inTransaction_) return;
+    int wait = tr.lock == oracle::LockWait::NoWait ? 0
+             : tr.lock == oracle::LockWait::Seconds ? tr.lockSeconds * 1000 : kBusyTimeoutMs;
+    sqlite3_busy_timeout(db_, wait);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, "DELETE FROM \"DUAL\" WHERE 0", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      if (tr.lock == oracle::LockWait::Seconds)
+        throw EOracleError(30006, "ORA-30006: resource busy; acquire with WAIT timeout expired");
+      throw EOracleError(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    }
+    if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+  }
+
+  // The translations of one statement text of the session.
+  Entry& EntryFor(const std::string& text) {
+    // The far end of a link reads the same text with other tables.
+    std::string key = scope_.empty() ? text : "@" + scope_ + "\n" + text;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return *it->second;
+    if (cache_.size() > 2000) InvalidateCaches();
+    return *(cache_[key] = std::make_unique<Entry>());
   }
 
   // The value of each of the statement's binds, by position; nullptr for a
   // parameter never set (it binds NULL). Points into `binds`.
-  static std::vector<const core::Variant*> BindValues(const oracle::Translation& tr, const std::vector<Bind>& binds) {
-    std::vector<const core::Variant*> out(tr.bindNames.size(), nullptr);
-    for (size_t i = 0; i < tr.bindNames.size(); ++i) {
+  // The caller's bind of each of the statement's binds, by position;
+  // nullptr for a parameter never set (it binds NULL). Points into `binds`.
+  static std::vector<const Bind*> BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds) {
+    std::vector<const Bind*> out(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
       for (const auto& b : binds) {
         const char* bn = b.name.c_str();
         if (*bn == ':') ++bn;
-        if (strcasecmp(bn, tr.bindNames[i].c_str()) == 0) {
-          out[i] = &b.value;
+        if (strcasecmp(bn, names[i].c_str()) == 0) {
+          out[i] = &b;
           break;
         }
       }
@@ -726,34 +936,49 @@ private:
     }
   }
 
+  // The sequence's next value, kept as the session's CURRVAL. Raises
+  // ORA-02289 for an unknown sequence, ORA-08004 past its bounds.
+  double TakeNextVal(const std::string& sequence) {
+    std::string name = Upper(sequence);
+    if (!nextval_) {
+      nextval_ = std::make_unique<Statement>();
+      nextval_->Prepare(db_,
+                        "UPDATE \"ORA$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
+                        "WHERE NAME = ?1 AND LAST_VALUE + INCREMENT_BY BETWEEN MIN_VALUE AND MAX_VALUE "
+                        "RETURNING LAST_VALUE");
+    }
+    sqlite3_stmt* s = nextval_->get();
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      std::string msg = rc == SQLITE_DONE ? "ORA-02289: sequence does not exist" : sqlite3_errmsg(db_);
+      sqlite3_reset(s);
+      if (rc == SQLITE_DONE) {
+        Statement bounds;
+        bounds.Prepare(db_, "SELECT INCREMENT_BY FROM \"ORA$SEQUENCES\" WHERE NAME = ?1");
+        sqlite3_bind_text(bounds.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(bounds.get()) == SQLITE_ROW) {
+          std::string shortName = name.substr(name.find('.') + 1);
+          msg = "ORA-08004: sequence " + shortName.substr(0, shortName.find('@')) + ".NEXTVAL " +
+                (sqlite3_column_int64(bounds.get(), 0) > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE") +
+                " and cannot be instantiated";
+        }
+      }
+      throw OracleErrorOf(msg, rc);
+    }
+    sqlite3_int64 v = sqlite3_column_int64(s, 0);
+    while (sqlite3_step(s) == SQLITE_ROW) {}
+    sqlite3_reset(s);
+    ctx_.currval[name] = static_cast<double>(v);
+    return static_cast<double>(v);
+  }
+
   static void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* self = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
-    std::string name = Upper(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     try {
-      if (!self->nextval_) {
-        self->nextval_ = std::make_unique<Statement>();
-        self->nextval_->Prepare(self->db_,
-                                "UPDATE \"ORA$SEQUENCES\" SET LAST_VALUE = LAST_VALUE + INCREMENT_BY "
-                                "WHERE NAME = ?1 RETURNING LAST_VALUE");
-      }
-      sqlite3_stmt* s = self->nextval_->get();
-      sqlite3_reset(s);
-      sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-      int rc = sqlite3_step(s);
-      if (rc != SQLITE_ROW) {
-        sqlite3_reset(s);
-        if (rc == SQLITE_DONE) {
-          sqlite3_result_error(ctx, "ORA-02289: sequence does not exist", -1);
-          return;
-        }
-        sqlite3_result_error(ctx, sqlite3_errmsg(self->db_), -1);
-        return;
-      }
-      sqlite3_int64 v = sqlite3_column_int64(s, 0);
-      while (sqlite3_step(s) == SQLITE_ROW) {}
-      sqlite3_reset(s);
-      self->ctx_.currval[name] = static_cast<double>(v);
-      sqlite3_result_int64(ctx, v);
+      double v = self->TakeNextVal(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+      sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
     } catch (const std::exception& e) {
       sqlite3_result_error(ctx, e.what(), -1);
     }
@@ -775,7 +1000,7 @@ private:
 }  // namespace
 
 StatementResult LinkedSession::Execute(const std::string& sql, std::vector<Bind>& binds) {
-  AppendLog(log_, sql, binds);
+  log_.Append(sql, binds);
   return local_.RunAt(link_, sql, binds);
 }
 void LinkedSession::StartTransaction() { local_.StartTransaction(); }

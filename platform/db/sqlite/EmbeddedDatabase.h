@@ -6,16 +6,33 @@
 #include <string>
 
 #include "platform/db/Backend.h"
+#include "platform/db/StatementLog.h"
 
 namespace db::sqlite {
 
 struct EmbeddedOptions {
   std::string path;              // database file; ":memory:" for a private in-memory one
   std::string userName = "KORVA";  // the session user (Oracle's USER)
+  StatementLogOptions statementLog = StatementLogFromSettings();
 };
 
 // Opens (creating when missing) an embedded database. Each call gives a new
 // session; sessions on one file share its data.
+//
+// Language settings. A new session starts with the Brazilian settings the
+// host's sessions work with: NLS_NUMERIC_CHARACTERS ',.', NLS_DATE_FORMAT
+// 'DD/MM/YYYY', NLS_DATE_LANGUAGE 'BRAZILIAN PORTUGUESE', NLS_CURRENCY 'R$'
+// (text sorts and compares in binary order, as NLS_SORT and NLS_COMP BINARY
+// do); ALTER SESSION SET changes them for the session, and the emulated
+// KORVA.SET_NLS_PARAMETERS sets these same values again. Why: the
+// module hands numbers and dates to the database as text in its own pt-BR
+// formatting and lets the database convert them ("1234,5" and "17/12/2026"
+// into the key-list table), on the shared session and on the sessions it
+// opens and prepares with KORVA.SET_NLS_PARAMETERS alike; that only works
+// with ',' as the decimal character and day-first dates. Where the module
+// wants '.' as the decimal character from the database (the traceability
+// weights formatted as "9G990D000"), its statement says so with the NLS
+// argument of TO_CHAR (NLS_NUMERIC_CHARACTERS = '.,').
 //
 // An anonymous block runs as one statement: when an exception leaves it,
 // nothing it did stays, except what a COMMIT inside it committed. A COMMIT

@@ -40,6 +40,8 @@ EOracleError OracleErrorOf(const std::string& msg, int rc) {
                          rest.substr(dot2 + 1) + "\"";
     return EOracleError(1400, "ORA-01400: cannot insert NULL into (" + quoted + ")");
   }
+  if (!(rest = after("CHECK constraint failed: ")).empty())
+    return EOracleError(2290, "ORA-02290: check constraint (" + rest + ") violated");
   if (msg.rfind("no such table", 0) == 0 || msg.rfind("no such view", 0) == 0)
     return EOracleError(942, "ORA-00942: table or view does not exist");
   if (!(rest = after("no such column: ")).empty()) {

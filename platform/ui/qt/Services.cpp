@@ -69,7 +69,7 @@ public:
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(r.Text), QMessageBox::NoButton,
                     DialogParent());
     box.setObjectName("MessageBox");
-    TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOK;
+    TMsgDlgButtons buttons = r.Buttons ? r.Buttons : TMsgDlgButtons{mbOK};
     QPushButton* all = nullptr;
     for (const ButtonMap& b : kButtons)
       if (buttons & b.model) box.addButton(b.qt);

@@ -106,6 +106,30 @@ TEST_F(Controls, MemoWrapsAtBlanksToItsWidthAndCutsLongWords) {
   EXPECT_EQ(3u, m->DisplayLines().size());
 }
 
+// Deleting display lines cuts the text where the first deleted one starts:
+// a soft break stays a blank, never a line break.
+TEST_F(Controls, MemoKeepsItsFirstDisplayLinesCutInsideAWrappedLine) {
+  struct Caso {
+    int manter;
+    std::string texto;
+  } casos[] = {
+      {3, "PRODUTO EMBALADO EM CAIXAS \r\n"},
+      {5, "PRODUTO EMBALADO EM CAIXAS DE PAPELAO\r\n\r\n"},
+      {6, "PRODUTO EMBALADO EM CAIXAS DE PAPELAO\r\n\r\nABCDEFGHIJ\r\n"},      // a cut word
+      {7, "PRODUTO EMBALADO EM CAIXAS DE PAPELAO\r\n\r\nABCDEFGHIJKLMNOP\r\n"},  // nothing to delete
+      {0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.manter);
+    auto* m = Add<TMemo>("Memo" + std::to_string(c.manter));
+    m->WrapColumns = 10;
+    m->SetText("PRODUTO EMBALADO EM CAIXAS DE PAPELAO\r\n\r\nABCDEFGHIJKLMNOP");
+    m->KeepDisplayLines(c.manter);
+    EXPECT_EQ(c.texto, m->Text());
+    EXPECT_EQ(static_cast<size_t>(c.manter), m->DisplayLines().size());
+  }
+}
+
 TEST_F(Controls, RichEditKeepsColourAndBoldPerLine) {
   auto* r = Add<TRichEdit>("memoRetorno");
   r->AddLine("Envio do XML Concluído!");

@@ -45,6 +45,7 @@ protected:
     db::odbc::OdbcOptions o;
     o.connectionString = testkit::SqliteOdbcConnectionString(path_);
     o.userName = user;
+    o.statementLog.enabled = true;
     return db::odbc::OpenOdbc(o);
   }
   db::StatementResult Run(const std::string& sql, std::vector<Bind> binds = {}) {
@@ -175,7 +176,7 @@ TEST(OdbcConnect, FailuresSayWhyAndNeverShowThePassword) {
     SCOPED_TRACE(c.connectionString);
     std::string error;
     try {
-      db::odbc::OpenOdbc({c.connectionString});
+      db::odbc::OpenOdbc({.connectionString = c.connectionString});
     } catch (const db::EOracleError& e) {
       error = std::to_string(e.Code()) + " " + e.Message();
     } catch (const core::EDatabaseError& e) {

@@ -164,6 +164,26 @@ TEST_F(OracleTest, NumberColumnsRoundToTheirScale) {
             "ORA-01438: value larger than specified precision allowed for this column");
 }
 
+TEST_F(OracleTest, NumberColumnsTakeStarPrecisionAndNegativeScales) {
+  Run("CREATE TABLE KORVA.ESCALAS (E NUMBER(*,2), C NUMBER(5,-2), L NUMBER(*))");
+  Run("INSERT INTO KORVA.ESCALAS VALUES (1.239, 12345, 1.239)");
+  Run("INSERT INTO KORVA.ESCALAS VALUES (-7.005, 1234567, NULL)");
+  auto r = Run("SELECT E, C, L FROM KORVA.ESCALAS ORDER BY E DESC");
+  EXPECT_DOUBLE_EQ(r.rows[0][0].AsFloat(), 1.24);
+  EXPECT_DOUBLE_EQ(r.rows[0][1].AsFloat(), 12300);
+  EXPECT_DOUBLE_EQ(r.rows[0][2].AsFloat(), 1.239);
+  EXPECT_DOUBLE_EQ(r.rows[1][0].AsFloat(), -7.01);
+  EXPECT_DOUBLE_EQ(r.rows[1][1].AsFloat(), 1234600);
+  EXPECT_EQ(r.columns[0].precision, 38);
+  EXPECT_EQ(r.columns[0].scale, 2);
+  EXPECT_EQ(ErrorOf("INSERT INTO KORVA.ESCALAS (C) VALUES (99999999)"),
+            "ORA-01438: value larger than specified precision allowed for this column");
+  EXPECT_EQ(ErrorOf("CREATE TABLE KORVA.X (N NUMBER(39))"),
+            "ORA-01727: numeric precision specifier is out of range (1 to 38)");
+  EXPECT_EQ(ErrorOf("CREATE TABLE KORVA.X (N NUMBER(5,-85))"),
+            "ORA-01728: numeric scale specifier is out of range (-84 to 127)");
+}
+
 TEST_F(OracleTest, RownumLimitsRows) {
   for (int i = 1; i <= 5; ++i) Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {B("N", i)});
   EXPECT_EQ(Run("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE ROWNUM = 1").rows.size(), 1u);

@@ -188,6 +188,9 @@ TEST_F(OracleTest, BadFormatTextsRaiseOracleErrors) {
       {"SELECT TO_DATE('aa/01/2026', 'DD/MM/YYYY') FROM DUAL", "ORA-01858: a non-numeric character was found where a numeric was expected"},
       {"SELECT TO_CHAR(SYSDATE, 'XX') FROM DUAL", "ORA-01821: date format not recognized"},
       {"SELECT TO_NUMBER('12a') FROM DUAL", "ORA-01722: invalid number"},
+      {"SELECT TO_NUMBER('12345', '999') FROM DUAL", "ORA-01722: invalid number"},
+      {"SELECT TO_NUMBER('1,234', '9D99') FROM DUAL", "ORA-01722: invalid number"},
+      {"SELECT DATE '2026-03-15 10:00:00' FROM DUAL", "ORA-01861: literal does not match format string"},
       {"SELECT 1 / 0 FROM DUAL", "ORA-01476: divisor is equal to zero"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), c.message) << c.sql;

@@ -245,3 +245,33 @@ TEST_F(PlsqlTest, TheLogShowsTheBlockAsSentWithItsBinds) {
 }
 
 }  // namespace
+
+TEST_F(PlsqlTest, NumberVariablesRoundToTheirScaleAndKeepTheirPrecision) {
+  struct Case {
+    const char* declaration;
+    const char* value;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"NUMBER(9,2)", "1.239", "1,24"},
+      {"NUMBER(9,2)", "1.235", "1,24"},
+      {"NUMBER(9,2)", "-1.235", "-1,24"},
+      {"NUMBER(9,2)", "'1,239'", "1,24"},
+      {"NUMBER(3)", "2.5", "3"},
+      {"NUMBER", "1.239", "1,239"},
+      {"NUMBER(*,1)", "2.25", "2,3"},
+      {"NUMBER(5,-2)", "12345", "12300"},
+      {"KORVA_NFE.NOTA_FISCAL.VALOR%TYPE", "10.005", "10,01"},
+      {"NUMBER(3,1)", "99.96", "ERR ORA-06502: PL/SQL: numeric or value error: number precision too large"},
+      {"NUMBER(3,1)", "123.4", "ERR ORA-06502: PL/SQL: numeric or value error: number precision too large"},
+      {"NUMBER", "'12a'", "ERR ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"NUMBER", "'12a' + 0", "ERR ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+  };
+  for (const auto& c : cases) {
+    std::string block = std::string("DECLARE v ") + c.declaration + "; BEGIN v := " + c.value + "; :R := v; END;";
+    EXPECT_EQ(Out(block), c.result) << block;
+  }
+  // A declaration's default and a SELECT INTO round the same way.
+  EXPECT_EQ(Out("DECLARE v NUMBER(9,1) := 0.25; BEGIN :R := v; END;"), "0,3");
+  EXPECT_EQ(Out("DECLARE v NUMBER(9,1); BEGIN SELECT 7.77 INTO v FROM DUAL; :R := v; END;"), "7,8");
+}

@@ -77,6 +77,23 @@ TEST_F(OracleTest, UnsupportedConstructsAreNamedAndNothingRuns) {
       {"DECLARE E EXCEPTION; PRAGMA EXCEPTION_INIT(E, -1); BEGIN NULL; END;", "PRAGMA EXCEPTION_INIT"},
       {"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(P_EMPRESA => 1); END;", "named argument P_EMPRESA =>"},
       {"BEGIN KORVA.PKG_KORVA.EMPRESA := 1; END;", "assignment to package variable KORVA.PKG_KORVA"},
+      // Oracle's functions, elements and clauses the layer does not hold.
+      {"SELECT REGEXP_REPLACE('a', 'a', 'b') FROM DUAL", "function REGEXP_REPLACE"},
+      {"SELECT CAST(1 AS VARCHAR2(2)) FROM DUAL", "CAST"},
+      {"SELECT SYSDATE + INTERVAL '1' DAY FROM DUAL", "INTERVAL literal"},
+      {"SELECT TO_CHAR(SYSDATE, 'IW') FROM DUAL", "date format element IW"},
+      {"SELECT TO_DATE('DOM 15/03/2026', 'DY DD/MM/YYYY') FROM DUAL", "date format element DY in TO_DATE"},
+      {"SELECT TO_CHAR(1, '9EEEE') FROM DUAL", "number format element EEEE"},
+      {"SELECT TO_CHAR(1, 'C9') FROM DUAL", "number format element C"},
+      {"SELECT NAME FROM KORVA.PARAMETERS FOR UPDATE SKIP LOCKED", "FOR UPDATE SKIP LOCKED"},
+      {"SELECT COUNT(*) OVER (ORDER BY NAME ROWS UNBOUNDED PRECEDING) FROM KORVA.PARAMETERS", "window frame ROWS"},
+      {"SELECT UID FROM DUAL", "UID"},
+      {"SELECT TRUNC(SYSDATE, 'IW') FROM DUAL", "date rounding model IW"},
+      {"SELECT TO_DATE('15/03/2026', 'FXDD/MM/YYYY') FROM DUAL", "date format modifier FX"},
+      {"SELECT TO_NUMBER('1', '9EEEE') FROM DUAL", "number format element EEEE in TO_NUMBER"},
+      {"INSERT ALL INTO KORVA.PARAMETERS (NAME) VALUES ('a') SELECT * FROM DUAL", "INSERT ALL (multitable insert)"},
+      {"UPDATE KORVA.PARAMETERS SET NAME = DEFAULT", "DEFAULT as a value"},
+      {"SELECT NAME, COUNT(*) FROM KORVA.PARAMETERS GROUP BY ROLLUP(NAME)", "function ROLLUP"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql), std::string(prefix) + c.construct) << c.sql;
   EXPECT_EQ(Count("KORVA.PARAMETERS"), 0);
@@ -123,8 +140,8 @@ TEST_F(OracleTest, StatementLogKeepsTextAndBindsAlsoOfFailures) {
 TEST_F(OracleTest, StatementLogOfALongSessionStaysBoundedAndKeepsTheLatest) {
   for (int i = 0; i < 25000; ++i) Run("SELECT :N FROM DUAL", {B("N", std::to_string(i))});
   const auto& log = session->StatementLog();
-  EXPECT_LE(log.size(), 20000u);
-  EXPECT_GE(log.size(), 10000u);
+  EXPECT_LE(log.size(), 10000u);
+  EXPECT_GE(log.size(), 7500u);
   EXPECT_EQ(log.back().binds[0].value.AsString(), "24999");
   EXPECT_EQ(log[log.size() - 2].binds[0].value.AsString(), "24998");
 }
@@ -172,6 +189,42 @@ TEST_F(OracleTest, OutsideTransactionsEachStatementCommitsAndCommitStatementEnds
     a->Execute("COMMIT");
     EXPECT_FALSE(a->InTransaction());
     EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T").rows[0][0].AsInteger(), 2);
+  }
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + "-wal");
+  std::filesystem::remove(path.string() + "-shm");
+}
+
+TEST_F(OracleTest, ForUpdateHoldsTheRowsAgainstAnotherSessionUntilCommit) {
+  auto path = std::filesystem::temp_directory_path() / ("nf_oracle_lock_" + std::to_string(::getpid()) + ".db");
+  std::filesystem::remove(path);
+  {
+    auto a = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
+    auto b = db::sqlite::OpenEmbedded({path.string(), "KORVA"});
+    a->Execute("CREATE TABLE KORVA.T (N NUMBER(9))");
+    a->Execute("INSERT INTO KORVA.T (N) VALUES (1)");
+    a->StartTransaction();
+    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T WHERE N = 1 FOR UPDATE NOWAIT").rows.size(), 1u);
+    b->StartTransaction();
+    // Reading stays free; taking the rows is refused at once.
+    EXPECT_EQ(b->Execute("SELECT COUNT(*) FROM KORVA.T").rows[0][0].AsInteger(), 1);
+    try {
+      b->Execute("SELECT N FROM KORVA.T FOR UPDATE NOWAIT");
+      ADD_FAILURE() << "no error";
+    } catch (const db::EOracleError& e) {
+      EXPECT_EQ(e.Message(), "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+    }
+    try {
+      b->Execute("SELECT N FROM KORVA.T FOR UPDATE WAIT 0");
+      ADD_FAILURE() << "no error";
+    } catch (const db::EOracleError& e) {
+      EXPECT_EQ(e.Message(), "ORA-30006: resource busy; acquire with WAIT timeout expired");
+    }
+    a->Commit();
+    EXPECT_EQ(b->Execute("SELECT N FROM KORVA.T FOR UPDATE OF N NOWAIT").rows.size(), 1u);
+    b->Execute("UPDATE KORVA.T SET N = 2");
+    b->Commit();
+    EXPECT_EQ(a->Execute("SELECT N FROM KORVA.T").rows[0][0].AsInteger(), 2);
   }
   std::filesystem::remove(path);
   std::filesystem::remove(path.string() + "-wal");
@@ -263,7 +316,7 @@ TEST_F(SchemaLoaderTest, LoadsSchemaFilesThroughTheDialect) {
     std::ofstream f(dir / "KORVA_TST.sql");
     f << "-- a test schema; with a semicolon in a comment\n"
          "CREATE TABLE KORVA_TST.A (ID NUMBER(9) PRIMARY KEY, TXT VARCHAR2(20) DEFAULT 'a;b' NOT NULL,\n"
-         "  CONSTRAINT FK_A FOREIGN KEY (ID) REFERENCES KORVA_TST.B (ID));\n"
+         "  CONSTRAINT CK_A CHECK (ID > 0));\n"
          "/* block ; comment */\n"
          "CREATE SEQUENCE KORVA_TST.SQ_A START WITH 5;\n"
          "CREATE UNIQUE INDEX KORVA_TST.UX_A ON KORVA_TST.A (TXT);\n"
@@ -278,6 +331,12 @@ TEST_F(SchemaLoaderTest, LoadsSchemaFilesThroughTheDialect) {
   auto r = s->Execute("SELECT ID, T FROM KORVA_TST.V_A");
   EXPECT_EQ(r.rows[0][0].AsInteger(), 5);
   EXPECT_EQ(r.rows[0][1].AsString(), "a;b!");
+  try {
+    s->Execute("INSERT INTO KORVA_TST.A (ID) VALUES (0)");
+    ADD_FAILURE() << "no error";
+  } catch (const db::EOracleError& e) {
+    EXPECT_EQ(e.Message(), "ORA-02290: check constraint (KORVA_TST.CK_A) violated");
+  }
   // A view's computed date column stays a date.
   s->Execute("CREATE OR REPLACE VIEW KORVA_TST.V_D (ID, VENCE) AS SELECT ID, SYSDATE + 30 FROM KORVA_TST.A");
   auto d = s->Execute("SELECT * FROM KORVA_TST.V_D");
