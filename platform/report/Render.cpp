@@ -188,6 +188,7 @@ public:
       cairo_t* cr = cairo_create(surface);
       layout_ = pango_cairo_create_layout(cr);
       pango_cairo_context_set_font_options(pango_layout_get_context(layout_), FontOptions());
+      pango_context_set_round_glyph_positions(pango_layout_get_context(layout_), FALSE);
       pango_layout_context_changed(layout_);
       cairo_destroy(cr);
       cairo_surface_destroy(surface);
@@ -259,6 +260,9 @@ public:
     if (!context_) {
       context_ = pango_cairo_create_context(cr);
       pango_cairo_context_set_font_options(context_, FontOptions());
+      // Glyphs at the font's own advances: rounded positions would measure
+      // differently at each scale and make the PDF place every glyph apart.
+      pango_context_set_round_glyph_positions(context_, FALSE);
     } else {
       pango_cairo_update_context(cr, context_);
     }
