@@ -2,6 +2,7 @@
 // user and rights), PKG_ERRO (message wording), PKG_RPL (replication mode)
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
+#include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
 #include "host/EmulationRuntime.h"
 
@@ -89,6 +90,7 @@ void RegisterHostObjects() {
   emulation::RegisterKorva();
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
+  emulation::RegisterCancelamentoObjects();
 }
 
 }  // namespace host
