@@ -153,7 +153,8 @@ void TF_eDoc::reenviarEmailNFe(const std::string& chave, const std::string& nome
 void TF_eDoc::exportarXmlFacade() {
   if (ImportadoDFe()) {
     vTipo = "Exportar";
-    PassoIndisponivel("processarDFeImportado");
+    processarDFeImportado();
+    return;
   }
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
   if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlCTe");
