@@ -119,6 +119,24 @@ const char* const Q_ComprovanteTitulos =
     "   AND T.NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
     " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER";
 
+// The slaughter lots of the orders of key 13 when the order's company prints
+// the traceability page.
+const char* const Q_ComprovanteRastreabilidade =
+    "SELECT LA.ESPECIE, LA.SEQUENCIA_ABATE, LA.DATA_ABATE, IPL.QUANTIDADE, PR.DESCRICAO PRODUTO, IPL.PESO,\n"
+    "       IP.PRECO_UNITARIO, ROUND(IPL.PESO * IP.PRECO_UNITARIO, 2) TOTAL,\n"
+    "       C.CODIGO_CLIENTE, C.NOME NOME_CLIENTE, P.SEQUENCIAL_PEDIDO\n"
+    "  FROM KORVA_VEN.PEDIDO P, KORVA_VEN.PARAMETROS PV, KORVA_VEN.ITEM_PEDIDO IP,\n"
+    "       KORVA_VEN.ITEM_PEDIDO_LOTE IPL, KORVA_PEC.LOTE_ABATE LA, KORVA_VEN.PRODUTO PR, KORVA_FIN.CLIENTE C\n"
+    " WHERE P.SEQUENCIAL_PEDIDO IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 13)\n"
+    "   AND PV.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+    "   AND PV.IMP_RASTREAB_COMPROV_ENTREGA = 1\n"
+    "   AND IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+    "   AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO\n"
+    "   AND LA.ID_LOTE_ABATE = IPL.ID_LOTE_ABATE\n"
+    "   AND PR.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
+    "   AND C.CODIGO_CLIENTE (+) = P.CODIGO_CLIENTE\n"
+    " ORDER BY C.NOME, LA.SEQUENCIA_ABATE";
+
 const char* const Q_ParametrosComprovante =
     "SELECT NVL(IMPRIME_RECIBO_PGTO_ENTREGA, 0) IMPRIME_RECIBO_PGTO_ENTREGA,\n"
     "       NVL(IMP_RASTREAB_COMPROV_ENTREGA, 0) IMP_RASTREAB_COMPROV_ENTREGA\n"
@@ -328,6 +346,7 @@ void TRelatoriosImpressao::CriaComprovante() {
   Prepara(Q_ComprovanteTotal, "Q_ComprovanteTotal", sqlr::Q_ComprovanteTotal);
   Prepara(Q_ComprovanteTitulos, "Q_ComprovanteTitulos", sqlr::Q_ComprovanteTitulos);
   Prepara(Q_ParametrosComprovante, "Q_ParametrosComprovante", sqlr::Q_ParametrosComprovante);
+  Prepara(Q_ComprovanteRastreabilidade, "Q_ComprovanteRastreabilidade", sqlr::Q_ComprovanteRastreabilidade);
 
   ppComprovante = NovoRelatorio(Dono, "ppComprovante", "Comprovante de Entrega");
   ppComprovante->SetDataSet(&Q_ComprovanteQuebra);
@@ -401,8 +420,33 @@ void TRelatoriosImpressao::CriaComprovante() {
   lblDadosRecibo = Rotulo(ppFooterComprovante, "lblDadosRecibo", "", 0, 4, 8);
   Rotulo(ppFooterComprovante, "lblAssinaturaRecibo", "______________________________", 0, 22, 8);
 
+  // The traceability page: the slaughter lots of the printed orders.
   ppSummaryRastreabilidade =
       ppComprovante->AddBand(report::TBandType::btSummary, "ppSummaryRastreabilidade", 1);
+  ppRastreabilidadeLinhas = ui::Create<report::TReport>(&Dono);
+  ppRastreabilidadeLinhas->Name = "ppRastreabilidadeLinhas";
+  ppRastreabilidadeLinhas->SetDataSet(&Q_ComprovanteRastreabilidade);
+  auto* cabRastreio = ppRastreabilidadeLinhas->AddBand(report::TBandType::btTitle, "ppGroupHeaderRastreabilidade", 74);
+  imgLogoRastreabilidade = Logo(cabRastreio, "imgLogoRastreabilidade");
+  lblRastreabilidade = Rotulo(cabRastreio, "lblRastreabilidade", "RASTREABILIDADE", report::Mm(40), 10, 14, true);
+  Rotulo(cabRastreio, "lblCabEspecie", "Espécie", 0, 60, 8, true);
+  Rotulo(cabRastreio, "lblCabSequencia", "Seq. Abate", 90, 60, 8, true);
+  Rotulo(cabRastreio, "lblCabDataAbate", "Data Abate", 160, 60, 8, true);
+  Rotulo(cabRastreio, "lblCabProdutoRastreio", "Produto", 240, 60, 8, true);
+  Rotulo(cabRastreio, "lblCabPesoRastreio", "Peso", 470, 60, 8, true);
+  Rotulo(cabRastreio, "lblCabTotalRastreio", "Total", 590, 60, 8, true);
+  auto* rastreio = ppRastreabilidadeLinhas->AddBand(report::TBandType::btDetail, "ppDetailRastreabilidade", 24);
+  Campo(rastreio, "ESPECIE", 0, 0, 85, "", 8);
+  Campo(rastreio, "SEQUENCIA_ABATE", 90, 0, 60, "", 8);
+  Campo(rastreio, "DATA_ABATE", 160, 0, 75, "dd/mm/yyyy", 8);
+  Campo(rastreio, "PRODUTO", 240, 0, 220, "", 8);
+  Campo(rastreio, "PESO", 470, 0, 55, "#,##0.###", 8);
+  Campo(rastreio, "PRECO_UNITARIO", 530, 0, 55, "#,##0.00", 8);
+  Campo(rastreio, "TOTAL", 590, 0, 70, "#,##0.00", 8);
+  Campo(rastreio, "CODIGO_CLIENTE", 0, 12, 60, "", 7);
+  Campo(rastreio, "NOME_CLIENTE", 65, 12, 400, "", 7);
+  ppSummaryRastreabilidade->Add<report::TRSubReport>("ppSubRastreabilidade")->Report = ppRastreabilidadeLinhas;
+  cabRastreio->BeforePrint = [this](report::TBand&, bool&) { RelatorioBeforePrint(*imgLogoRastreabilidade); };
 
   ppDetailComprovante->BeforePrint = [this](report::TBand&, bool&) {
     const db::TDataSet& q = Q_ComprovanteQuebra;
@@ -449,10 +493,19 @@ void TRelatoriosImpressao::CriaComprovante() {
                               t.FieldByName("CPF_CNPJ").AsString() + ") a importância de " + "R$ " + Reais(total) +
                               " referente ao documento " + t.FieldByName("DOCUMENTO").AsString() + ".";
   };
-  ppSummaryRastreabilidade->BeforePrint = [](report::TBand&, bool& imprime) { imprime = false; };
+  ppSummaryRastreabilidade->BeforePrint = [this](report::TBand& b, bool& imprime) {
+    Q_ComprovanteRastreabilidade.Close();
+    Q_ComprovanteRastreabilidade.Open();
+    imprime = !Q_ComprovanteRastreabilidade.IsEmpty();
+    b.ForceNewPage = imprime;
+  };
   ppSummaryRastreabilidade->AfterPrint = [this](report::TBand&, bool) {
     // Without a traceability page the last paper page keeps the payment
     // receipt only when the company prints it.
+    if (!Q_ComprovanteRastreabilidade.IsEmpty()) {
+      ppFooterComprovante->Visible = false;
+      return;
+    }
     Q_ParametrosComprovante.Close();
     Q_ParametrosComprovante.ParamByName("CODIGO_EMPRESA")
         .SetValue(Q_ComprovanteQuebra.IsEmpty() ? core::Variant::Null()
@@ -462,7 +515,10 @@ void TRelatoriosImpressao::CriaComprovante() {
         TemLinhas(Q_ParametrosComprovante) &&
         Q_ParametrosComprovante.FieldByName("IMPRIME_RECIBO_PGTO_ENTREGA").AsInteger() == 1;
   };
-  ppComprovante->BeforePrint = [this](report::TReport&) { paginaUltimaVia = 0; };
+  ppComprovante->BeforePrint = [this](report::TReport&) {
+    paginaUltimaVia = 0;
+    imgLogoRastreabilidade->Tag = 0;
+  };
 }
 
 void TRelatoriosImpressao::CriaCanhotos() {

@@ -224,6 +224,39 @@ TEST_F(ComprovantesTest, ThePaymentReceiptPrintsOnTheLastPageOnlyWhenTheCompanyA
   }
 }
 
+TEST_F(ComprovantesTest, TheTraceabilityPageListsTheSlaughterLotsOfThePrintedOrdersOnAPageOfItsOwn) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "logo";
+  fx->Exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+  fx->Exec("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :LOGO", {{"LOGO", core::Variant::FromBytes(png)}});
+  fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMP_RASTREAB_COMPROV_ENTREGA = 1, IMPRIME_RECIBO_PGTO_ENTREGA = 1");
+  Nota(1, "A", 1);
+  fx->Exec("UPDATE KORVA_VEN.PEDIDO SET CODIGO_CLIENTE = 3001");
+  fx->Seed("KORVA_VEN.PRODUTO", {{{"SEQUENCIAL_PRODUTO", 5}, {"DESCRICAO", "PICANHA"}}});
+  fx->Seed("KORVA_VEN.ITEM_PEDIDO", {{{"SEQUENCIAL_ITEM_PEDIDO", 61}, {"SEQUENCIAL_PEDIDO", 901},
+                                     {"SEQUENCIAL_PRODUTO", 5}, {"PRECO_UNITARIO", 3.333}}});
+  fx->Seed("KORVA_PEC.LOTE_ABATE", {{{"ID_LOTE_ABATE", 71}, {"ESPECIE", "BOVINO"}, {"SEQUENCIA_ABATE", 12},
+                                     {"DATA_ABATE", core::Variant::FromDate(core::EncodeDate(2026, 2, 27))}},
+                                    {{"ID_LOTE_ABATE", 72}, {"ESPECIE", "BUBALINO"}, {"SEQUENCIA_ABATE", 3},
+                                     {"DATA_ABATE", core::Variant::FromDate(core::EncodeDate(2026, 2, 28))}}});
+  fx->Seed("KORVA_VEN.ITEM_PEDIDO_LOTE",
+           {{{"ID_ITEM_PEDIDO_LOTE", 81}, {"SEQUENCIAL_ITEM_PEDIDO", 61}, {"ID_LOTE_ABATE", 71}, {"PESO", 10}},
+            {{"ID_ITEM_PEDIDO_LOTE", 82}, {"SEQUENCIAL_ITEM_PEDIDO", 61}, {"ID_LOTE_ABATE", 72}, {"PESO", 1.5}}});
+  Comprovantes(SoComprovanteNaTela);
+  ASSERT_EQ(paginas.size(), 2u);
+  EXPECT_EQ(paginas[0].find("RASTREABILIDADE"), std::string::npos);
+  // The receipt's page keeps its payment receipt; the traceability page has none.
+  EXPECT_NE(paginas[0].find("Recebemos de"), std::string::npos);
+  const std::string& r = paginas[1];
+  EXPECT_EQ(r.find("Recebemos de"), std::string::npos);
+  // Lots in slaughter order; totals are weight × price rounded to cents.
+  size_t bubalino = r.find("BUBALINO\n3\n28/02/2026\nPICANHA\n1,5\n3,33\n5,00");
+  size_t bovino = r.find("BOVINO\n12\n27/02/2026\nPICANHA\n10\n3,33\n33,33");
+  ASSERT_NE(bubalino, std::string::npos) << r;
+  ASSERT_NE(bovino, std::string::npos) << r;
+  EXPECT_LT(bubalino, bovino);
+  EXPECT_NE(r.find("Supermercado Bom Preço Ltda"), std::string::npos);
+}
+
 TEST_F(ComprovantesTest, TheStubListPrintsEachInvoiceWithItsKeyAsABarcode) {
   Nota(1, "A", 1);
   Nota(2, "A", 1);

@@ -51,3 +51,19 @@ CREATE TABLE KORVA_NFE.DFE_XML_EXPORTADO (
   ARQUIVO_ZIP_NOME  VARCHAR2(200),
   ARQUIVO_XML       BLOB
 );
+
+-- The slaughter lots an order item was cut from, for the traceability page
+-- of the delivery receipt: the species and the sequence of the slaughter;
+-- each box of the item (its quantity and weight) names its slaughter lot.
+ALTER TABLE KORVA_PEC.LOTE_ABATE ADD (
+  ESPECIE          VARCHAR2(30),
+  SEQUENCIA_ABATE  NUMBER(9)
+);
+
+ALTER TABLE KORVA_VEN.ITEM_PEDIDO ADD (
+  PRECO_UNITARIO  NUMBER(15,4)
+);
+
+ALTER TABLE KORVA_VEN.ITEM_PEDIDO_LOTE ADD (
+  ID_LOTE_ABATE  NUMBER(12)
+);
