@@ -419,3 +419,72 @@ TEST_F(ImpressaoDFeTest, PreviewOpensTheDownloadedDanfeAndPrintReportsTheManager
 
 }  // namespace
 }  // namespace edoctest
+
+namespace edoctest {
+namespace {
+
+// --- NFS-e and MDF-e --------------------------------------------------------------------------------------
+
+TEST_F(ImpressaoTest, NfsePreviewAsksForTheRpsOfTheCompanysCityWithoutLogLines) {
+  SeedNota(30, "A", {{"ESPECIE", "NFSE"}, {"CHAVE_ACESSO", "NFSE-1030"}});
+  testkit::ManagedDocument d;
+  d.Kind = "nfse";
+  d.Chave = "NFSE-1030";
+  d.Handle = "NFSE-1030";
+  d.Numero = "1030";
+  d.Situacao = "AUTORIZADA";
+  manager->PutDocument(d);
+  nf::InsereClausulaIn(30, core::Variant(30));  // the caller's key list of NFS-e
+  host->Expect("F_eDoc", [&](ui::TForm& f) {
+    auto& e = static_cast<TF_eDoc&>(f);
+    EXPECT_TRUE(UiDriver::Click(*e.btnPreview));
+    EXPECT_TRUE(Log(e).empty());
+    return ui::mrCancel;
+  });
+  CriaGerenciador().gerenciarNFSe(30);
+  Libera();
+  auto pedidos = manager->Requests("nfse/imprime");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].Query, "NomeCidade=Campinas&NumRPS=1030&SerieRPS=1&ChaveNota=NFSE-1030&url=1");
+  EXPECT_EQ(std::filesystem::path(Aberto()).filename().string(), "Danfe02032026100000.pdf");
+  EXPECT_TRUE(manager->Requests("nfe/modo").empty() ||
+              !manager->Requests("nfe/modo").back().HasField("ImprimirUnidadeTributada"));
+}
+
+TEST_F(ImpressaoTest, MdfePrintSendsTheClosedAndAuthorisedManifestsAndListsTheOthers) {
+  auto mdfe = [&](int id, const std::string& situacao, bool noGerenciador) {
+    std::string chave = ChaveNFe(3000 + id, 1, "58");
+    fx->Seed("KORVA_FIS.MDFE", {{{"ID_MDFE", id}, {"CODIGO_EMPRESA", 1}, {"NUMERO_MDFE", 3000 + id}, {"SERIE", "1"},
+                                 {"SITUACAO_MDFE", situacao}, {"SITUACAO_FECHAMENTO", "F"}, {"FORMA_EMISSAO", 1},
+                                 {"EMITENTE_CNPJ", kCnpjEmpresa}, {"CHAVE_ACESSO", chave}}});
+    nf::InsereClausulaIn(16, core::Variant(id));
+    if (!noGerenciador) return;
+    testkit::ManagedDocument d;
+    d.Kind = "mdfe";
+    d.Chave = chave;
+    d.Numero = std::to_string(3000 + id);
+    d.Situacao = situacao == "E" ? "ENCERRADA" : "AUTORIZADA";
+    manager->PutDocument(d);
+  };
+  mdfe(1, "E", true);
+  mdfe(2, "D", false);
+  mdfe(3, "A", true);
+  dialogs->Expect("Os Documentos 3002 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                  "Denegados!\rOS outros Documentos Selecionados foram impressos!",
+                  ui::TMsgDlgType::mtWarning);
+  host->Expect("F_eDoc", [&](ui::TForm& f) {
+    EXPECT_TRUE(UiDriver::Click(*static_cast<TF_eDoc&>(f).btnImprime));
+    return ui::mrCancel;
+  });
+  CriaGerenciador().gerenciarMDFe();
+  Libera();
+  auto trabalhos = manager->PrintJobs();
+  ASSERT_EQ(trabalhos.size(), 2u);
+  EXPECT_EQ(trabalhos[0].Chave, ChaveNFe(3001, 1, "58"));
+  EXPECT_EQ(trabalhos[1].Chave, ChaveNFe(3003, 1, "58"));
+  EXPECT_EQ(manager->Requests("mdfe/imprime").at(0).Query,
+            "ChaveNota=" + ChaveNFe(3001, 1, "58") + "&Impressora=&ModoImpressao=Impressora&quantidade=1&Url=0");
+}
+
+}  // namespace
+}  // namespace edoctest
