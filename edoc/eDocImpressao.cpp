@@ -228,7 +228,7 @@ void TF_eDoc::imprimeFacade() {
       return;
     }
     bool nfse = PageControl1->ActivePage() == TabSheetNFSe;
-    if (!nfse) configurarImpressaoUnidadeTributada();
+    configurarImpressaoUnidadeTributada();
     sel.First();
     core::Variant empresa = sel.FieldByName("CODIGO_EMPRESA").Value();
     int tarja = ParametroVendas(empresa, "NFE_TARJA_CANCELADA");

@@ -11,6 +11,7 @@
 
 #include "edoc/eDocRelatorios.h"
 #include "edoc/tests/NFeFixture.h"
+#include "platform/office/Files.h"
 #include "platform/office/Shell.h"
 #include "platform/report/tests/PdfProbe.h"
 #include "runtime/Library.h"
@@ -52,6 +53,8 @@ class ImpressaoTest : public NFeTest {
 protected:
   void SetUp() override {
     NFeTest::SetUp();
+    // Merged files are named after the fixed clock: each test keeps its own.
+    office::SetTempBase(temporaria.Dir());
     office::SetCommandRunner(programas);
     report::SetReportPrinter(impressora);
     report::SetPreviewHandler([this](report::TReport& r) {
@@ -65,6 +68,7 @@ protected:
     report::SetPreviewHandler(nullptr);
     report::SetReportPrinter(nullptr);
     office::SetCommandRunner(nullptr);
+    office::SetTempBase("");
     NFeTest::TearDown();
   }
 
@@ -102,6 +106,7 @@ protected:
   // The file the desktop was asked to open (the last argument of the last start).
   std::string Aberto() const { return programas->inicios.empty() ? "" : programas->inicios.back().back(); }
 
+  probe::Scratch temporaria;
   std::shared_ptr<Programas> programas = std::make_shared<Programas>();
   std::shared_ptr<Impressora> impressora = std::make_shared<Impressora>();
   std::vector<std::string> vistos, textosVistos;
