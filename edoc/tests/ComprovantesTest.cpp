@@ -162,6 +162,36 @@ TEST_F(ComprovantesTest, EveryCopyOfAReceiptKeepsTheSameHeight) {
   EXPECT_EQ(vias, (std::vector<std::string>{"1a. Via", "2a. Via", "2a. Via"}));
 }
 
+TEST_F(ComprovantesTest, TheReceiptShowsTheMainAndCommercialPhonesElseTheClientsOwn) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> telefones;  // kind, number
+    std::string esperado;
+  };
+  Nota(1, "A", 1);
+  for (const Caso& c : {Caso{"ambos", {{"CO", "(11) 3333-2222"}, {"FX", "(11) 0000-0000"}, {"PR", "(11) 3333-1111"}},
+                             "(11) 3333-1111 / (11) 3333-2222"},
+                        Caso{"só comercial", {{"CO", "(11) 3333-2222"}}, "(11) 3333-2222"},
+                        Caso{"nenhum dos dois", {{"FX", "(11) 0000-0000"}}, "(11) 5555-0000 / (11) 99999-0000"}}) {
+    SCOPED_TRACE(c.nome);
+    fx->Exec("DELETE FROM KORVA_VEN.ENTIDADE_TELEFONE");
+    int n = 0;
+    for (const auto& [tipo, numero] : c.telefones)
+      fx->Seed("KORVA_VEN.ENTIDADE_TELEFONE", {{{"ID_ENTIDADE_TELEFONE", ++n}, {"ID_ENTIDADE", 300},
+                                                {"TIPO_TELEFONE", tipo}, {"TELEFONE", numero}}});
+    fx->Exec("UPDATE KORVA_VEN.ENTIDADE SET TELEFONE = '(11) 5555-0000', CELULAR = '(11) 99999-0000' "
+             "WHERE ID_ENTIDADE = 300");
+    auto& rel = CriaGerenciador().Relatorios();
+    rel.Q_Comprovante.Close();
+    rel.Q_Comprovante.ParamByName("id_nota_fiscal").SetAsInteger(1);
+    rel.Q_Comprovante.ParamByName("inicio").SetAsInteger(1);
+    rel.Q_Comprovante.ParamByName("fim").SetAsInteger(13);
+    rel.Q_Comprovante.Open();
+    EXPECT_EQ(rel.Q_Comprovante.FieldByName("TELEFONES").AsString(), c.esperado);
+    nf::edoc::F_eDoc->Free();
+  }
+}
+
 TEST_F(ComprovantesTest, AnInvoiceInTypingHasAReceiptOnlyWhenItsCategoryMakesDocumentsWithoutFiscalValue) {
   Nota(1, "A", 1);
   Nota(2, "D", 1, 2);  // a bonus: no fiscal value
