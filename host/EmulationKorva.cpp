@@ -3,6 +3,7 @@
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationNotas.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
@@ -89,6 +90,7 @@ void RegisterHostObjects() {
   emulation::RegisterKorva();
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
+  emulation::RegisterNotasObjects();
 }
 
 }  // namespace host

@@ -20,7 +20,13 @@ protected:
   bool SyncAtStart() const override { return false; }
 };
 
-TEST_F(HostRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
+// The road through the invoice browser, which reads many schemas.
+class BrowserRoadTest : public HostRoadTest {
+protected:
+  std::vector<std::string> Schemas() const override { return {}; }  // every schema
+};
+
+TEST_F(BrowserRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
   host->Expect("F_NotasFiscais", [](ui::TForm& f) {
     EXPECT_EQ(f.Caption(), "Notas Fiscais");
     // DBSync took the host's lines over.
@@ -41,7 +47,7 @@ TEST_F(HostRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
 // The same road on a session of the ODBC backend (its test road: the dialect
 // translated in front of the SQLite ODBC driver, on the fixture's file): the
 // handle DBSync receives says so, and the module's statements go through it.
-TEST_F(HostRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
+TEST_F(BrowserRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
   db::odbc::OdbcOptions o;
   o.connectionString = testkit::SqliteOdbcConnectionString(fx->Path());
   o.translateDialect = true;
