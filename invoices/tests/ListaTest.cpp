@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "invoices/tests/NotasFiscaisFixture.h"
+#include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "runtime/Library.h"
 
 namespace notastest {
@@ -185,6 +186,24 @@ TEST_F(ListaTest, ASessionCompanyOutsideTheUsersShowsNothingAndListsTheFirstComp
   f.Q_Empresa.Open();
   Lista(f, "G");
   EXPECT_EQ(Coluna(f, "Documento"), (Textos{"1"}));
+}
+
+// The list reaches its rows through the company and issue-date index: the
+// invoices of other companies and other days are never stepped through.
+TEST_F(ListaTest, TheListReadsNoInvoiceOutsideTheCompanyAndPeriod) {
+  fx->Session().StartTransaction();
+  for (int i = 1; i <= 2000; ++i) {
+    SeedNota(100 + i, {{"CODIGO_EMPRESA", i % 2 ? 1 : 2}, {"DATA_EMISSAO", Dia(i % 2 ? 3 : 2)},
+                       {"ID_NOTA_FISCAL", 100 + i}});
+  }
+  for (int i = 1; i <= 5; ++i) SeedNota(i, {{"ID_NOTA_FISCAL", i}});
+  fx->Session().Commit();
+  auto& f = Abre();
+  int64_t antes = db::sqlite::CountersOf(fx->Session()).fullScanSteps;
+  Lista(f, "GICR");
+  int64_t varridas = db::sqlite::CountersOf(fx->Session()).fullScanSteps - antes;
+  EXPECT_EQ(f.MainTable.RecordCount(), 5);
+  EXPECT_LT(varridas, 20) << "rows stepped through in full scans";
 }
 
 }  // namespace
