@@ -72,6 +72,9 @@ void ImprimeControles(std::ostream& out, const ui::TWinControl& parent, int dept
     if (auto* caixa = dynamic_cast<ui::TCheckBox*>(c); caixa && caixa->Checked()) out << " [x]";
     if (!c->Enabled()) out << " [disabled]";
     out << "\n";
+    // A memo's text is what the window says (the error window's message).
+    if (auto* memo = dynamic_cast<ui::TMemo*>(c))
+      for (int l = 0; l < memo->Lines.Count(); ++l) out << std::string(2 * depth + 2, ' ') << "| " << memo->Lines[l] << "\n";
     if (auto* w = dynamic_cast<ui::TWinControl*>(c)) ImprimeControles(out, *w, depth + 1);
   }
 }
@@ -122,6 +125,27 @@ std::string TextoGrade(ui::TDBGrid& grade) {
   return out;
 }
 
+// A table view's grid the same way, in the view's order; the row of the
+// data's current record is marked.
+std::string TextoGrade(ui::TcxGrid& grade) {
+  ui::TcxGridDBTableView* vista = grade.ActiveView;
+  int linhas = vista && vista->Data() ? vista->ViewRowCount() : 0;
+  std::string out = "  " + grade.Name + " (" + std::to_string(linhas) + (linhas == 1 ? " row" : " rows") + ")";
+  if (linhas == 0) return out + "\n";
+  std::vector<ui::TcxGridColumn*> colunas = vista->VisibleColumns();
+  out += ":\n     ";
+  for (size_t c = 0; c < colunas.size(); ++c) out += (c ? " | " : "") + colunas[c]->Caption;
+  out += "\n";
+  int atual = vista->Data()->CurrentRecord();
+  for (int r = 0; r < linhas && r < kLinhasGrade; ++r) {
+    out += std::string(vista->RecordOfRow(r) == atual ? "  > " : "    ") + "#" + std::to_string(r + 1) + " ";
+    for (size_t c = 0; c < colunas.size(); ++c) out += (c ? " | " : "") + vista->DisplayText(r, *colunas[c]);
+    out += "\n";
+  }
+  if (linhas > kLinhasGrade) out += "    ... " + std::to_string(linhas - kLinhasGrade) + " more\n";
+  return out;
+}
+
 // What a modal run has shown of the form's grids and progress memos, to
 // print only what changed after each action.
 class Painel {
@@ -130,11 +154,10 @@ public:
   void Imprime(std::ostream& out) {
     std::vector<ui::TDBGrid*> grades;
     Coleta(form_, grades);
-    for (auto* g : grades) {
-      std::string texto = TextoGrade(*g);
-      if (grades_[g] != texto) out << texto;
-      grades_[g] = texto;
-    }
+    for (auto* g : grades) Mostra(out, g, TextoGrade(*g));
+    std::vector<ui::TcxGrid*> vistas;
+    Coleta(form_, vistas);
+    for (auto* g : vistas) Mostra(out, g, TextoGrade(*g));
     std::vector<ui::TRichEdit*> memos;
     Coleta(form_, memos);
     for (auto* m : memos) {
@@ -146,12 +169,19 @@ public:
   bool TemGrade() const {
     std::vector<ui::TDBGrid*> grades;
     Coleta(form_, grades);
-    return !grades.empty();
+    std::vector<ui::TcxGrid*> vistas;
+    Coleta(form_, vistas);
+    return !grades.empty() || !vistas.empty();
   }
 
 private:
+  void Mostra(std::ostream& out, const ui::TControl* grade, const std::string& texto) {
+    if (grades_[grade] != texto) out << texto;
+    grades_[grade] = texto;
+  }
+
   ui::TForm& form_;
-  std::map<ui::TDBGrid*, std::string> grades_;
+  std::map<const ui::TControl*, std::string> grades_;
   std::map<ui::TRichEdit*, int> linhas_;
 };
 
@@ -167,8 +197,8 @@ int Linha(const std::string& acao) {
   return n;
 }
 
-// Makes row `n` (from 1) of the form's first grid the current one; false
-// when there is no such row.
+// Makes row `n` (from 1) of the form's first grid (or else table view) that
+// has it the current one; false when there is no such row.
 bool EscolheLinha(ui::TForm& form, int n) {
   std::vector<ui::TDBGrid*> grades;
   Coleta(form, grades);
@@ -176,6 +206,14 @@ bool EscolheLinha(ui::TForm& form, int n) {
     ui::IGridData* d = g->Data();
     if (!d || n < 1 || n > d->RecordCount()) continue;
     ui::Application()->Dispatch(g, [d, n] { d->SetCurrentRecord(n - 1); });
+    return true;
+  }
+  std::vector<ui::TcxGrid*> vistas;
+  Coleta(form, vistas);
+  for (auto* g : vistas) {
+    ui::TcxGridDBTableView* v = g->ActiveView;
+    if (!v || !v->Data() || n < 1 || n > v->ViewRowCount()) continue;
+    ui::Application()->Dispatch(g, [v, n] { v->SetFocusedRowIndex(n - 1); });
     return true;
   }
   return false;

@@ -15,9 +15,10 @@
 // form's run ends; "#N" makes row N (from 1) of the form's grid the current
 // one. A form still open after its actions is closed. At a terminal the
 // person gives the same actions one a line until the form ends, or presses
-// Enter to close it. The form's grids (columns, up to 20 rows, the current
-// one marked) and the new lines of its rich-edit logs are printed when it
-// shows and after each action that changed them.
+// Enter to close it. The form's grids and table views (columns, up to 20
+// rows, the current one marked), its memos' text and the new lines of its
+// rich-edit logs are printed when it shows (the logs and grids also after
+// each action that changed them).
 #pragma once
 #include <iosfwd>
 #include <map>

@@ -583,6 +583,21 @@ DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : serv
       testkit::ManagerCredentials{kCnpjDemonstracao, "DEMONSTRACAO", "demo", senha}, "|");
   server_->manager->SetEnvironment("2 - Homologação");
   server_->manager->SetCertificateExpiry(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Date() + 730 + 0.5));
+  // The events the authority registered for the demo's other invoices, for
+  // the browser's "E&ventos": 1002's correction letter, 1003's cancellation.
+  const std::string hoje = core::FormatDateTime("yyyy-mm-dd", core::Date());
+  server_->manager->AddEvent(ChaveDemonstracao(1002),
+                             {hoje + "T10:15:00-03:00", "Carta de Correção", "135260000000201", "Registrado",
+                              "Evento registrado e vinculado a NF-e",
+                              "<procEventoNFe><evento><infEvento><xCorrecao>Placa do veículo: ABC1D23</xCorrecao>"
+                              "</infEvento></evento></procEventoNFe>",
+                              ""});
+  server_->manager->AddEvent(ChaveDemonstracao(1003),
+                             {hoje + "T11:30:00-03:00", "Cancelamento", "135260000000301", "Registrado",
+                              "Evento registrado e vinculado a NF-e",
+                              "<procEventoNFe><evento><infEvento><xJust>Pedido cancelado pelo cliente</xJust>"
+                              "</infEvento></evento></procEventoNFe>",
+                              ""});
   server_->manager->Start();
 
   RegisterHostObjects();
@@ -597,12 +612,14 @@ DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : serv
            {Value("H", server_->manager->Host()), Value("P", porta), Value("S", senha)});
   if (session->Execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1").rowsAffected == 0)
     session->Execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
-  // Today's invoices, the first one back in typing with its first key.
+  // Today's invoices (made an hour ago), the first one back in typing with
+  // its first key.
   session->Execute(
       "UPDATE KORVA_MAT.NOTA_SAIDA SET DATA_EMISSAO = TRUNC(SYSDATE), DATA_SAIDA = TRUNC(SYSDATE) "
       "WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 2, 3)");
   session->Execute(
-      "UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = SYSDATE, DATA_SAIDA_ENTRADA = SYSDATE "
+      "UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_CRIACAO = SYSDATE - 1 / 24, DATA_EMISSAO = SYSDATE, "
+      "DATA_SAIDA_ENTRADA = SYSDATE "
       "WHERE ID_NOTA_FISCAL IN (1, 2, 3)");
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
