@@ -83,6 +83,9 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   Prepara(Q_NFeSelecionada, "Q_NFeSelecionada", sql::Q_NFeSelecionada);
   Prepara(Q_UsuarioPreferencias, "Q_UsuarioPreferencias", sql::Q_UsuarioPreferencias);
   Prepara(Q_VerificaControle, "Q_VerificaControle", sql::Q_VerificaControle);
+  Prepara(Q_cancelamento, "Q_cancelamento", sql::Q_cancelamento);
+  Prepara(Q_MDFeDocumentos, "Q_MDFeDocumentos", sql::Q_MDFeDocumentos);
+  Prepara(Q_email, "Q_email", sql::Q_email);
   Prepara(Q_TagsNFe, "Q_TagsNFe", sqlnfe::Q_TagsNFe().c_str());
   Prepara(Q_TagsNFeRefComplementoEntrada, "Q_TagsNFeRefComplementoEntrada", sqlnfe::Q_TagsNFeRefComplementoEntrada);
   Prepara(Q_nfRef_Exportacao_indireta, "Q_nfRef_Exportacao_indireta", sqlnfe::Q_nfRef_Exportacao_indireta);

@@ -21,7 +21,7 @@
 //   disabled: the timer is not armed)
 //
 // Operations that belong to document kinds and Parts not built in this
-// version (CT-e, MDF-e, NFS-e, resolve, cancel, voiding, printing...) answer
+// version (CT-e, MDF-e, NFS-e issue, voiding, printing...) answer
 // with core::ENotAvailable "O passo <name> do gerenciador eDoc não está
 // disponível nesta versão do módulo."; the facades write it in red like any
 // other failure.
@@ -269,6 +269,38 @@ public:
   // says so in the progress log (red) and does nothing.
   void passoPosEmissao(const std::string& passo);
 
+  // --- NF-e resolve, cancellation, e-mail and XML export --------------------------
+  // Q_cancelamento: one invoice row for :ID_NOTA_FISCAL, its cancellation
+  // date the server's now while it has none (DATA_CANCELAMENTO_NFE).
+  db::TQuery Q_cancelamento, Q_MDFeDocumentos, Q_email;
+  // The reprint indicator handed to the cancellation dialog ("1" when an
+  // outgoing invoice is selected).
+  std::string vReimpressaoCancelamento = "0";
+  void resolverNFeFacade(db::TQuery& selecao);
+  // One invoice: consult, resolve when still pending, apply. Failures are
+  // written in red and not passed on. A failed resolve post puts the invoice
+  // back in typing only when the manager answered that it does not hold the
+  // document; any other failure leaves it in processing.
+  void resolverNFe(double id_nota, const std::string& chave, TRetornoManager& retorno);
+  bool VerificaBO(double AID_NFe);
+  void verificaSelecaoCancelamento(db::TDataSet& selecao);
+  void gerenciaCancelamento(db::TQuery& selecao);
+  void cancelarNFe(const std::string& chave, double id_nota);
+  void executarCancelamentoNFe(double id_nota, const core::Variant& data_cancelamento);
+  // State C with its XML, protocol and date. `cancelamentoExecutado`: the
+  // caller already ran the database cancellation in this run (it is never
+  // run twice for one cancellation).
+  void setarSituacaoNFeCancelada(double id_nota_fiscal, const std::string& chave_acesso,
+                                 const std::string& numero_protocolo_cancelamento,
+                                 const std::string& data_cancelamento, bool cancelamentoExecutado = false);
+  std::string obterXMLCancelamento(const std::string& chave);
+  void verificaSelecaoReenviarEmail(db::TDataSet& selecao);
+  void gerenciaReenvioemails(db::TQuery& selecao);
+  void reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
+                        double id_entidade);
+  void gerenciaExportacao(db::TQuery& selecao, const std::string& caminho);
+  void recuperarXML(const std::string& chave, const std::string& caminho, double id_nota);
+
   // --- emission modes and service status ------------------------------------------
   void carregarModosNFe();
   void desabilitarItemModo(int indice);
@@ -347,6 +379,8 @@ private:
                   const std::string& colunaChave, int valor, bool reabre);
   void InverteVisao(db::TQuery& q, ui::TcxGridDBTableView& visao, const std::string& campoChave,
                     const std::string& colunaChave);
+  void abreCancelamento(double id_nota);
+  bool cancelamentoEmCurso_ = false;  // cancelarNFe runs: the request's values apply
   bool modoRevertido_ = false;  // the change handler undid the user's pick
   bool guardaPagina_ = false;  // programmatic page changes run no handler
 };

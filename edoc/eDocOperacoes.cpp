@@ -23,10 +23,6 @@ bool Pais5860() {
 
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
-bool Confirma(const std::string& texto) {
-  return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-}
-
 std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
 
 }  // namespace
@@ -294,7 +290,7 @@ void TF_eDoc::resolverFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("resolverMDFe");
   if (abaCTeVisivel()) PassoIndisponivel("resolverCTe");
   if (abaNFSeVisivel()) PassoIndisponivel("resolverNFSe");
-  PassoIndisponivel("resolverNFeFacade");
+  resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
@@ -317,13 +313,6 @@ void TF_eDoc::atualizarStatusFacade() {
   }
 }
 
-void TF_eDoc::cancelarFacade() {
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoCTe");
-  PassoIndisponivel("verificaSelecaoCancelamento");
-}
-
 void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                                 int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota) {
   TDadosCancelamento& d = DadosCancelamento();
@@ -344,42 +333,7 @@ void TF_eDoc::inutilizarFacade() {
   PassoIndisponivel("TF_eDocInutilizacao");
 }
 
-void TF_eDoc::exportarXmlFacade() {
-  if (ImportadoDFe()) {
-    vTipo = "Exportar";
-    PassoIndisponivel("processarDFeImportado");
-  }
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlCTe");
-  verificaSelecaoExportaXml(selecionarNFe());
-  if (!Confirma("Deseja realmente Exportar o XML?")) return;
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  habilitarBotoes(false, false);
-  try {
-    std::string pasta;
-    if (ui::SelectDirectory("Selecione a pasta", pasta)) {
-      RichProgresso->Clear();
-      PassoIndisponivel("gerenciaExportacao");
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(" ", ui::clRed);
-    exibirLog(e.what(), ui::clRed);
-  }
-}
-
-void TF_eDoc::reenviarEmailFacade() {
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailCTe");
-  if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
-  PassoIndisponivel("verificaSelecaoReenviarEmail");
-}
-
 // --- button handlers -----------------------------------------------------------------------------
-
-void TF_eDoc::btnResolveClick(ui::TObject*) { resolverFacade(); }
 
 void TF_eDoc::btnCancelaClick(ui::TObject*) {
   if (vParametroDataFaturamento == 1) validarDatasFaturamento();
@@ -391,8 +345,10 @@ void TF_eDoc::btnCancelaClick(ui::TObject*) {
 }
 
 void TF_eDoc::btnExportaClick(ui::TObject*) { exportarXmlFacade(); }
-void TF_eDoc::btnReenviaClick(ui::TObject*) { reenviarEmailFacade(); }
-void TF_eDoc::btnInutilizaClick(ui::TObject*) { inutilizarFacade(); }
+void TF_eDoc::btnInutilizaClick(ui::TObject*) {
+  RichProgresso->Clear();
+  inutilizarFacade();
+}
 void TF_eDoc::btnImprimeClick(ui::TObject*) { PassoIndisponivel("imprimeFacade"); }
 void TF_eDoc::btnPreviewClick(ui::TObject*) { PassoIndisponivel("previewFacade"); }
 void TF_eDoc::btnAtualizaStatusClick(ui::TObject*) { atualizarStatusFacade(); }

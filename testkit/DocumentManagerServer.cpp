@@ -491,15 +491,17 @@ void DocumentManagerServer::Handle(const httplib::Request& req, httplib::Respons
     reply = Dispatch(r);
   }
   res.status = reply.status;
-  std::string type = r.Path.rfind("/arquivos/", 0) == 0 && reply.status == 200 ? "application/pdf"
-                                                                                 : "text/plain; charset=utf-8";
+  std::string type = "text/plain; charset=utf-8";
+  if (r.Path.rfind("/arquivos/", 0) == 0 && reply.status == 200)
+    type = r.Path.size() > 4 && r.Path.compare(r.Path.size() - 4, 4, ".xml") == 0 ? "application/xml; charset=utf-8"
+                                                                                   : "application/pdf";
   res.set_content(reply.body, type.c_str());
 }
 
 DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedRequest& r) {
   if (r.Path.rfind("/arquivos/", 0) == 0) {
-    auto it = pdfs_.find(r.Path.substr(10));
-    if (it == pdfs_.end()) return {404, "Arquivo não encontrado: " + r.Path};
+    auto it = files_.find(r.Path.substr(10));
+    if (it == files_.end()) return {404, "Arquivo não encontrado: " + r.Path};
     return {200, it->second};
   }
   if (r.Operation.empty() || (!r.Kind.empty() && !Kinds().count(r.Kind)))
@@ -525,6 +527,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
   if (op == "xml") return Xml(r);
   if (op == "email") return Email(r);
   if (op == "imprime") return Imprime(r);
+  if (op == "exportaxml" && r.Kind == "nfse") return ExportaXml(r);
   if (op == "encerra" && r.Kind == "mdfe") return Encerra(r);
   if (op == "inccond" && r.Kind == "mdfe") return IncluiCondutor(r);
   return {404, "Operação desconhecida: " + r.Path};
@@ -1004,11 +1007,31 @@ DocumentManagerServer::Reply DocumentManagerServer::Imprime(const RecordedReques
     std::string name = (d->Chave.empty() ? d->Handle : d->Chave) + (documento == "CCE" ? "-cce" : "") + ".pdf";
     std::string title = documento == "CCE" ? "CARTA DE CORRECAO" : r.Kind == "cte" ? "DACTE"
                         : r.Kind == "mdfe" ? "DAMDFE" : r.Kind == "nfse" ? "NFS-e" : "DANFE";
-    pdfs_[name] = MakePdf(title + " " + (d->Chave.empty() ? d->Handle : d->Chave) + " " + s);
+    files_[name] = MakePdf(title + " " + (d->Chave.empty() ? d->Handle : d->Chave) + " " + s);
     return {200, BaseUrl() + "/arquivos/" + name};
   }
   printJobs_.push_back({r.Kind, key, r.Field("Impressora"), r.Field("quantidade"), documento});
   return {200, "OK"};
+}
+
+DocumentManagerServer::Reply DocumentManagerServer::ExportaXml(const RecordedRequest& r) {
+  for (const char* f : {"DtInicial", "DtFinal", "NInicial", "NFinal", "Tipo", "NomeCidade", "CNPJ"})
+    if (Trim(r.Field(f)).empty())
+      return {200, ExceptionReply("EspdManNFSeExportaXmlException", std::string("Campo ") + f + " não informado")};
+  if (!AllDigits(r.Field("NInicial")) || !AllDigits(r.Field("NFinal")))
+    return {200, ExceptionReply("EspdManNFSeExportaXmlException", "Faixa de numeração inválida")};
+  long long a = std::stoll(r.Field("NInicial")), b = std::stoll(r.Field("NFinal"));
+  std::string xml;
+  for (const auto& d : documents_)
+    if (d.Kind == "nfse" && AllDigits(d.Numero) && std::stoll(d.Numero) >= a && std::stoll(d.Numero) <= b &&
+        !d.Xml.empty())
+      xml += d.Xml;
+  if (xml.empty())
+    return {200, ExceptionReply("EspdManNFSeExportaXmlException", "Nenhuma NFS-e encontrada na faixa informada")};
+  std::string name = "nfse-" + r.Field("NInicial") + "-" + r.Field("NFinal") + ".xml";
+  files_[name] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xmls>" + xml + "</xmls>";
+  if (r.Field("URL") != "1") return {200, files_[name]};
+  return {200, BaseUrl() + "/arquivos/" + name};
 }
 
 DocumentManagerServer::Reply DocumentManagerServer::Encerra(const RecordedRequest& r) {

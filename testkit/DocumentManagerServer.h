@@ -26,7 +26,10 @@
 //   "nfe/envia" only that one.
 // - Every request is recorded (method, path, raw query, headers, body, and the
 //   decoded query and form fields) before it is answered, dropped ones too.
-// - PDFs of imprime are served at "/arquivos/<name>.pdf" without a cookie.
+// - Files the manager renders are served at "/arquivos/<name>" without a
+//   cookie: the PDFs of imprime, and the XML of exportaxml (its reply is the
+//   file's address: the documents of the NFS-e number range NInicial..NFinal,
+//   "<xmls>" holding each one's XML).
 // - Form bodies of any length are read (a batch of 50 invoices is some
 //   megabytes).
 // Dates come from the injectable clock (core::Now), "dd/mm/yyyy hh:nn:ss".
@@ -246,6 +249,7 @@ private:
   Reply Xml(const RecordedRequest& r);
   Reply Email(const RecordedRequest& r);
   Reply Imprime(const RecordedRequest& r);
+  Reply ExportaXml(const RecordedRequest& r);
   Reply Encerra(const RecordedRequest& r);
   Reply IncluiCondutor(const RecordedRequest& r);
   Reply Eventos(const RecordedRequest& r);
@@ -272,7 +276,7 @@ private:
   bool certificateExpired_ = false;
   std::deque<std::shared_ptr<Script>> scripts_;
   std::vector<RecordedRequest> requests_;
-  std::map<std::string, std::string> pdfs_;  // file name -> content
+  std::map<std::string, std::string> files_;  // served file name -> content
   long long nextHandle_ = 1;
   long long nextProtocol_ = 135260000000001LL;
 

@@ -56,9 +56,13 @@ TEST(TextMeasureTest, EachFontSizeStyleAndWrapWidthMeasuresOnItsOwn) {
       {"quebrado", base, 80, Menor, Maior},
   };
   auto confere = [](Rel r, double v, double ref) {
-    if (r == Maior) EXPECT_GT(v, ref + 1);
-    else if (r == Menor) EXPECT_LT(v, ref - 1);
-    else if (r == Igual) EXPECT_NEAR(v, ref, 0.01);
+    if (r == Maior) {
+      EXPECT_GT(v, ref + 1);
+    } else if (r == Menor) {
+      EXPECT_LT(v, ref - 1);
+    } else if (r == Igual) {
+      EXPECT_NEAR(v, ref, 0.01);
+    }
   };
   int n = 0;
   for (const Caso& c : casos) {
