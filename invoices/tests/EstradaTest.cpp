@@ -2,10 +2,13 @@
 // DBSync, Ex_F_NotasFiscais (the browser lists the invoice, "e&Doc" opens
 // the manager, the send reaches the local document manager and the
 // authority's answer comes back), LibExit.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "edoc/tests/NFeFixture.h"
 #include "host/SchemaLoader.h"
+#include "invoices/tests/NotasFiscaisFixture.h"
 #include "invoices/NotasFiscais.h"
 #include "runtime/Globals.h"
 #include "testkit/GridReader.h"
@@ -22,8 +25,12 @@ class EstradaTest : public edoctest::NFeTest {
 protected:
   void SetUp() override {
     NFeTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_NFE_EVENTOS", "KORVA_VEN_ROMANEIO", "KORVA_VEN_SAIDAS",
-                                      "KORVA_VEN_TRANSFERENCIA"});
+    // The browser's schemas the manager's fixture has not loaded.
+    std::vector<std::string> faltam;
+    const std::vector<std::string> gerenciador = edoctest::SchemasGerenciador();
+    for (const std::string& s : notastest::SchemasNotas())
+      if (std::find(gerenciador.begin(), gerenciador.end(), s) == gerenciador.end()) faltam.push_back(s);
+    host::LoadSchemas(fx->Session(), faltam);
     // The module's own "Data_Base" is the only one once DBSync ran.
     fx->Database().SetHandle(nullptr);
     fx->Database().SetDatabaseName("Fixture_Base");
