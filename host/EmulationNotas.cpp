@@ -1,16 +1,13 @@
 // The invoice browser's database objects (see EmulationNotas.h).
 #include "host/EmulationNotas.h"
 
+#include "host/EmulationApoio.h"
 #include "platform/db/Backend.h"
 #include "platform/db/HostObjects.h"
 
 namespace host::emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
 
 struct Tela {
   const char* chave;
@@ -34,13 +31,9 @@ void RegisterNotasObjects() {
   h.RegisterFunction("KORVA.PERMISSAO_EMPRESA", [](db::HostCall& call) {
     core::Variant empresa = Arg(call, 0);
     if (empresa.IsNullOrEmpty()) return core::Variant(0);
-    std::vector<db::Bind> binds(1);
-    binds[0].name = "E";
-    binds[0].value = empresa;
-    db::StatementResult r =
-        call.session.Execute("SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :E", binds);
-    bool permitida = !r.rows.empty() && !r.rows[0].empty() && r.rows[0][0].AsInteger() > 0;
-    return core::Variant(permitida ? 1 : 0);
+    core::Variant n = Um(call.session, "SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :E",
+                         {Liga("E", empresa)});
+    return core::Variant(!n.IsNull() && n.AsInteger() > 0 ? 1 : 0);
   });
   // The tpEmis codes; Null for any other value.
   h.RegisterFunction("KORVA_NFE.DESCRICAO_FORMA_EMISSAO", [](db::HostCall& call) {
