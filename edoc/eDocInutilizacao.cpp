@@ -154,7 +154,7 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::TComponent* owner)
   cmbOperacao->Style = ui::TComboBoxStyle::csDropDownList;
   cmbOperacao->Items.Add("0 - Entrada");
   cmbOperacao->Items.Add("1 - Saída");
-  cmbOperacao->SetItemIndex(1);
+  cmbOperacao->SetItemIndex(1);  // before its change handler is bound
 
   cxGrid1 = ui::Place<ui::TcxGrid>(*this, this, "cxGrid1");
   cxGrid1->Align = ui::TAlign::alClient;
@@ -184,6 +184,7 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::TComponent* owner)
 
   SetActiveControl(DBEdit1);
   Q_inutilizacaoEdoc.AfterInsert = [this](db::TDataSet& d) { Q_inutilizacaoEdocAfterInsert(d); };
+  cmbOperacao->OnChange = [this](ui::TObject* s) { cmbOperacaoChange(s); };
   cmbOperacao->OnKeyDown = [this](ui::TObject* s, uint16_t& k, ui::TShiftState sh) { cmbOperacaoKeyDown(s, k, sh); };
   cmbOperacao->OnKeyPress = [this](ui::TObject* s, char32_t& k) { cmbOperacaoKeyPress(s, k); };
 }
@@ -211,6 +212,12 @@ void TF_Inutilizacao_eDoc::Q_inutilizacaoEdocAfterInsert(db::TDataSet& DataSet) 
   DataSet.FieldByName("INDICADOR_OPERACAO").SetAsInteger(cmbOperacao->ItemIndex());
 }
 
+void TF_Inutilizacao_eDoc::cmbOperacaoChange(ui::TObject*) {
+  db::TQuery& q = Q_inutilizacaoEdoc;
+  if (q.State() == db::TDataSetState::dsInsert || q.State() == db::TDataSetState::dsEdit)
+    q.FieldByName("INDICADOR_OPERACAO").SetAsInteger(cmbOperacao->ItemIndex());
+}
+
 void TF_Inutilizacao_eDoc::cmbOperacaoKeyDown(ui::TObject*, uint16_t& Key, ui::TShiftState) { Key = 0; }
 void TF_Inutilizacao_eDoc::cmbOperacaoKeyPress(ui::TObject*, char32_t& Key) { Key = 0; }
 
@@ -227,9 +234,9 @@ void TF_Inutilizacao_eDoc::inutiliza() {
   // The typed text reaches the row before it is checked.
   ExecutaOnExit();
   db::TQuery& q = Q_inutilizacaoEdoc;
-  auto vazio = [&q](const char* campo) { return q.IsEmpty() && q.State() != db::TDataSetState::dsInsert
-                                                    ? true
-                                                    : q.FieldByName(campo).IsNull(); };
+  // No row started yet: every field is empty.
+  const bool semLinha = q.IsEmpty() && q.State() != db::TDataSetState::dsInsert;
+  auto vazio = [&q, semLinha](const char* campo) { return semLinha || q.FieldByName(campo).IsNull(); };
   if (vazio("NUMERO_INICIAL")) Recusa("O Campo faixa inicial deve ser preenchido!");
   if (vazio("NUMERO_FINAL")) Recusa("O Campo faixa final deve ser preenchido!");
   if (vazio("SERIE") || core::Trim(Texto(q, "SERIE")).empty()) Recusa("O Campo Série deve ser preenchido!");

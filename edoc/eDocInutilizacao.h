@@ -73,6 +73,9 @@ public:
   void FormShow(ui::TObject* Sender) override;
   void B_GravaClick(ui::TObject* Sender) override;
   void Q_inutilizacaoEdocAfterInsert(db::TDataSet& DataSet);
+  // A row already started takes the new choice too, so that the stored
+  // operation is the one on the screen.
+  void cmbOperacaoChange(ui::TObject* Sender);
   void cmbOperacaoKeyDown(ui::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);
   void cmbOperacaoKeyPress(ui::TObject* Sender, char32_t& Key);
 };

@@ -168,10 +168,11 @@ TEST_F(InutilizacaoTest, RepliesThatAreNotAnAcceptanceAreRefusedAndTheRowStaysFo
       EXPECT_EQ(j.Q_inutilizacaoEdoc.FieldByName("NUMERO_INICIAL").AsInteger(), 20);
     }
     EXPECT_TRUE(j.Q_Inutilizacoes.IsEmpty());
+    j.cmbOperacao->Select(0);  // a started row follows the list
     UiDriver::Click(*j.B_Grava);  // the manager accepts the same row now
   });
   EXPECT_EQ(manager->Requests("nfe/inutiliza").size(), std::size(casos) + 1);
-  EXPECT_EQ(Registro(), "1|1|20|25|Numeração saltada|1|135260000000001|1|KORVA|02/03/2026 10:00");
+  EXPECT_EQ(Registro(), "1|1|20|25|Numeração saltada|1|135260000000001|0|KORVA|02/03/2026 10:00");
 }
 
 TEST_F(InutilizacaoTest, AcceptedReplyWithCommasKeepsTheTextAfterTheFirstOne) {
