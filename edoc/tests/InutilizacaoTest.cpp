@@ -154,6 +154,12 @@ TEST_F(InutilizacaoTest, RepliesThatAreNotAnAcceptanceAreRefusedAndTheRowStaysFo
       {"135260000000077|241|Um número da faixa já foi utilizado", "135260000000077|241|Um número da faixa já foi utilizado"},
       {"cStat 102 sem barras, texto", " texto"},
   };
+  // First the connection drops without a reply.
+  manager->DropNext("nfe/inutiliza");
+  dialogs->Expect(kConfirma, ui::mrYes);
+  dialogs->Expect("Problemas ao inutilizar faixa de numeração!\rConnection closed by peer: 127.0.0.1:" +
+                      std::to_string(manager->Port()),
+                  ui::TMsgDlgType::mtError);
   for (const Caso& c : casos) manager->ReplyNext(c.resposta, 200, "nfe/inutiliza");
   for (const Caso& c : casos) {
     dialogs->Expect(kConfirma, ui::mrYes);
@@ -163,7 +169,7 @@ TEST_F(InutilizacaoTest, RepliesThatAreNotAnAcceptanceAreRefusedAndTheRowStaysFo
   dialogs->Expect("102 Inutilizacao de numero homologado");
   Janela([&casos](TF_Inutilizacao_eDoc& j) {
     Digita(j, {"1", "20", "25", "Numeração saltada"});
-    for (size_t i = 0; i < std::size(casos); ++i) {
+    for (size_t i = 0; i <= std::size(casos); ++i) {
       UiDriver::Click(*j.B_Grava);
       EXPECT_EQ(j.Q_inutilizacaoEdoc.FieldByName("NUMERO_INICIAL").AsInteger(), 20);
     }
@@ -171,7 +177,7 @@ TEST_F(InutilizacaoTest, RepliesThatAreNotAnAcceptanceAreRefusedAndTheRowStaysFo
     j.cmbOperacao->Select(0);  // a started row follows the list
     UiDriver::Click(*j.B_Grava);  // the manager accepts the same row now
   });
-  EXPECT_EQ(manager->Requests("nfe/inutiliza").size(), std::size(casos) + 1);
+  EXPECT_EQ(manager->Requests("nfe/inutiliza").size(), std::size(casos) + 2);
   EXPECT_EQ(Registro(), "1|1|20|25|Numeração saltada|1|135260000000001|0|KORVA|02/03/2026 10:00");
 }
 
