@@ -117,7 +117,14 @@ TEST_F(ContingenciaEPECTest, TransmitResolvesTheTickedInvoicesAndCountsUpToTheTo
     EXPECT_EQ(j.Caption(), "Documentos em Contingência EPEC não Autorizados");
     EXPECT_EQ(Documentos(j), (std::vector<std::string>{"1011:1:Processamento", "1012:1:Processamento"}));
     EXPECT_EQ(Contadores(j), "0 / 2 | 0 | 2");
+    // What the window looks like while the run goes on (first pending messages).
+    std::string durante;
+    ui::Application()->PostAction([&j, &durante] {
+      durante = std::to_string(j.vEnviandoSefaz) + std::to_string(j.B_Grava->Enabled()) +
+                std::to_string(j.b_Resolver->Enabled()) + std::to_string(j.cxGrid1DBTableView1->Columns(0)->Editing);
+    });
     EXPECT_TRUE(UiDriver::Click(*j.B_Grava));
+    EXPECT_EQ(durante, "1000");
     EXPECT_EQ(j.lblTransmQTD->Caption(), "2 / 2");
     EXPECT_FALSE(j.vEnviandoSefaz);
     EXPECT_TRUE(j.B_Grava->Enabled());
