@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationNotas.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
@@ -87,6 +88,7 @@ void RegisterHostObjects() {
   emulation::RegisterKorva();
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
+  emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
 }
 
