@@ -84,7 +84,7 @@ const char* const Q_Comprovante =
     "                       AND T.TIPO_TELEFONE IN ('PR', 'CO')),\n"
     "                   D.TELEFONE || DECODE(D.CELULAR, NULL, NULL, ' / ' || D.CELULAR)) TELEFONES,\n"
     "               NF.DATA_EMISSAO, NS.SEQUENCIAL_PEDIDO PEDIDO, CP.DESCRICAO CATEGORIA_PEDIDO,\n"
-    "               EC.DESCRICAO ESPECIE_COBRANCA, NS.PLACA_VEICULO PLACA,\n"
+    "               EC.DESCRICAO ESPECIE_COBRANCA, CPG.DESCRICAO CONDICAO_PAGAMENTO, NS.PLACA_VEICULO PLACA,\n"
     "               I.CPROD_I02 CODIGO_PRODUTO, I.XPROD_I04 DESCRICAO_PRODUTO,\n"
     "               DECODE(UPPER(I.UCOM_I09), 'KG', I.QUANTIDADE_VOLUMES, I.QCOM_I10) VOLUMES,\n"
     "               DECODE(UPPER(I.UCOM_I09), 'KG', I.QCOM_I10, I.PESO_LIQUIDO) PESO,\n"
@@ -93,7 +93,7 @@ const char* const Q_Comprovante =
     "               1 QTD_ITEM\n"
     "          FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_NFE.ITEM_NOTA I, KORVA_MAT.NOTA_SAIDA NS,\n"
     "               KORVA_FIS.EMPRESA E, KORVA_VEN.ENTIDADE D, KORVA_VEN.PEDIDO P,\n"
-    "               KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.ESPECIE_COBRANCA EC\n"
+    "               KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.ESPECIE_COBRANCA EC, KORVA_VEN.CONDICAO_PAGAMENTO CPG\n"
     "         WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal\n"
     "           AND I.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
     "           AND NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
@@ -101,7 +101,8 @@ const char* const Q_Comprovante =
     "           AND D.ID_ENTIDADE (+) = NF.ID_ENTIDADE_DEST\n"
     "           AND P.SEQUENCIAL_PEDIDO (+) = NS.SEQUENCIAL_PEDIDO\n"
     "           AND CP.ID_CATEGORIA_PEDIDO (+) = P.ID_CATEGORIA_PEDIDO\n"
-    "           AND EC.ID_ESPECIE_COBRANCA (+) = P.ID_ESPECIE_COBRANCA) L\n"
+    "           AND EC.ID_ESPECIE_COBRANCA (+) = P.ID_ESPECIE_COBRANCA\n"
+    "           AND CPG.SEQUENCIAL_CONDICAO_PAGAMENTO (+) = NS.SEQUENCIAL_CONDICAO_PAGAMENTO) L\n"
     " WHERE L.LINHA BETWEEN :inicio AND :fim\n"
     " ORDER BY L.LINHA";
 
@@ -376,7 +377,9 @@ void TRelatoriosImpressao::CriaComprovante() {
   Campo(ppTituloLinhas, "DATA_EMISSAO", 170, 14, 90, "dd/mm/yyyy", 8);
   Rotulo(ppTituloLinhas, "lblPedido", "Pedido:", 270, 14, 8);
   Campo(ppTituloLinhas, "PEDIDO", 310, 14, 80, "", 8);
-  Campo(ppTituloLinhas, "CATEGORIA_PEDIDO", 400, 14, 150, "", 8);
+  Campo(ppTituloLinhas, "CATEGORIA_PEDIDO", 400, 14, 120, "", 8);
+  Campo(ppTituloLinhas, "ESPECIE_COBRANCA", 525, 14, 90, "", 8);
+  Campo(ppTituloLinhas, "CONDICAO_PAGAMENTO", 620, 14, 100, "", 8);
   Campo(ppTituloLinhas, "NOME_RECIBO", 0, 28, 500, "", 8);
   Campo(ppTituloLinhas, "ENDERECO", 0, 42, 400, "", 8);
   Campo(ppTituloLinhas, "ENDERECO2", 0, 56, 500, "", 8);

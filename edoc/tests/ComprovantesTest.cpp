@@ -47,6 +47,7 @@ protected:
                                            {{"ID_CATEGORIA_PEDIDO", 2}, {"DESCRICAO", "Bonificação"},
                                             {"GERA_DOC_SEM_VALIDADE_FISCAL", 1}}});
     fx->Seed("KORVA_FIN.ESPECIE_COBRANCA", {{{"ID_ESPECIE_COBRANCA", 3}, {"DESCRICAO", "Boleto"}, {"TIPO", "CO"}}});
+    fx->Seed("KORVA_VEN.CONDICAO_PAGAMENTO", {{{"SEQUENCIAL_CONDICAO_PAGAMENTO", 4}, {"DESCRICAO", "28 DIAS"}}});
   }
   void TearDown() override {
     report::SetPreviewHandler(nullptr);
@@ -64,7 +65,8 @@ protected:
                                    {"ID_CATEGORIA_PEDIDO", categoria}, {"ID_ESPECIE_COBRANCA", 3}}});
     fx->Seed("KORVA_MAT.NOTA_SAIDA", {{{"SEQUENCIAL_NOTA_SAIDA", 500 + id}, {"CODIGO_EMPRESA", 1},
                                        {"SEQUENCIAL_ROMANEIO", 77}, {"SEQUENCIAL_PEDIDO", 900 + id},
-                                       {"PLACA_VEICULO", "ABC1D23"}, {"ORIGEM", "A"}}});
+                                       {"PLACA_VEICULO", "ABC1D23"}, {"ORIGEM", "A"},
+                                       {"SEQUENCIAL_CONDICAO_PAGAMENTO", 4}}});
     for (int i = 1; i <= itens; ++i)
       SeedItem(id * 100 + i, id, i, {{"XPROD_I04", "PRODUTO " + std::to_string(id) + "-" + std::to_string(i)},
                                      {"QCOM_I10", 10}, {"VUNCOM_I10A", 2.5}, {"QUANTIDADE_VOLUMES", 1}});
@@ -134,6 +136,8 @@ TEST_F(ComprovantesTest, ThirteenItemsMakeOneReceiptPageAndFourteenTwoWithTheTot
   EXPECT_NE(ultima.find("Itens\n14"), std::string::npos) << ultima;
   EXPECT_NE(ultima.find("350,00"), std::string::npos);
   EXPECT_NE(t.substr(a, b - a).find("325,00"), std::string::npos);
+  // The order's category and charge kind, and the note's payment condition.
+  EXPECT_NE(t.substr(a, b - a).find("Venda\nBoleto\n28 DIAS"), std::string::npos) << t.substr(a, b - a);
   // The orders of the printed receipts were collected under key 13.
   EXPECT_EQ(fx->Scalar("SELECT COUNT(DISTINCT NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 13").AsInteger(), 2);
 }

@@ -17,13 +17,7 @@ ALTER TABLE KORVA_VEN.PARAMETROS ADD (
 
 -- Categories whose orders produce documents without fiscal value.
 ALTER TABLE KORVA_VEN.CATEGORIA_PEDIDO ADD (
-  DESCRICAO                     VARCHAR2(60),
   GERA_DOC_SEM_VALIDADE_FISCAL  NUMBER(1)
-);
-
--- ORIGEM: 'A' generated from an order, 'M' typed by hand.
-ALTER TABLE KORVA_MAT.NOTA_SAIDA ADD (
-  ORIGEM  VARCHAR2(1)
 );
 
 -- The commercial unit and the taxable unit of an item, and what the
