@@ -492,6 +492,7 @@ void TF_eDoc::PaginaSemDocumentos(const std::string& mensagem) {
 void TF_eDoc::PreparaPaginaComManager(const std::string& tipo, const core::Variant& cnpj) {
   setarParametrosEDoc(cnpj);
   if (tipo == "nfe") carregarModosNFe();
+  if (tipo == "cte") carregarModosCTe();
   VerificaVencimentoCertificado(tipo);
   carregarMotivosContingencia(ParametrosEmpresa().edoc_motivos_contingencia);
 }
@@ -807,7 +808,7 @@ void TF_eDoc::ajustarPaginaAtiva() {
     lblImpressao->Left = 273;
     btnImprime->Left = 274;
     setarParametrosEDoc(Q_Viagem.FieldByName("CNPJ").Value());
-    PassoIndisponivel("montarListaModoCTe");
+    carregarModosCTe();
   } else if (a == TabSheetRomaneio) {
     for (ui::TControl* c : {static_cast<ui::TControl*>(btnComprovante), static_cast<ui::TControl*>(btnDocumentos),
                             static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnPreview),
