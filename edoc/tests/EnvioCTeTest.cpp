@@ -152,7 +152,7 @@ TEST_F(EnvioCTeTest, ResolveAppliesTheManagersAnswerAndResetsOnlyWhatTheManagerL
        },
        "D", true, "CTe: 2001 : Resultado: 202  Rejeição: Falha no reconhecimento da autoria|vermelho|negrito"},
       {"não encontrado", nullptr, "D", false,
-       "EXCEPTION EspdManCTeHandleNotFoundException Documento " + chave + " não foi encontrado|vermelho|negrito"},
+       "EspdManCTeHandleNotFoundException Documento " + chave + " não foi encontrado|vermelho|negrito"},
       {"sem resposta",
        [&](testkit::DocumentManagerServer& m) {
          pendente(m);
