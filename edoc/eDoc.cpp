@@ -173,6 +173,8 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   TimerStandBy->OnTimer = [this](ui::TObject* s) { TimerStandByTimer(s); };
   btnContingencia->OnClick = [this](ui::TObject* s) { btnContingenciaClick(s); };
   CheckUtilizaImpressaoEdoc->OnClick = [this](ui::TObject* s) { CheckUtilizaImpressaoEdocClick(s); };
+  cxGridDBTCTeAvulso->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
+  cxGridDBTViagem->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
 }
 
 TF_eDoc::~TF_eDoc() {
@@ -734,6 +736,11 @@ bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const c
 
 void TF_eDoc::gerenciarCTe() {
   MostraSomente(TabSheetCTe);
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnExportaRomaneioExcel), static_cast<ui::TControl*>(BtnCertificados),
+                          static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnComprovante)})
+    c->SetVisible(false);
+  Panel4->SetVisible(true);
+  btnDocumentos->SetVisible(true);
   lblImpressao->SetCaption("DACTE");
   Q_Cte.Close();
   Q_Cte.Open();

@@ -362,6 +362,9 @@ public:
   void atualizarStatusCTe();
   void validarStatusCTe(const std::string& retorno);
   std::string retornaModoCTe();
+  // A check of the CT-e or trip grid: the action buttons follow the species
+  // of the last selected CT-e.
+  void marcacaoCTeAlterada(ui::TObject* Sender);
 
   // --- emission modes and service status ------------------------------------------
   void carregarModosNFe();

@@ -253,3 +253,31 @@ void TF_eDoc::validarStatusCTe(const std::string& retorno) {
 }
 
 }  // namespace nf::edoc
+
+namespace nf::edoc {
+
+void TF_eDoc::marcacaoCTeAlterada(ui::TObject*) {
+  db::TQuery& selecao = selecionarCTe();
+  std::string especie;
+  bool foraDoSistema = false;
+  if (!selecao.IsEmpty()) {
+    selecao.Last();
+    especie = selecao.FieldByName("ESPECIE").AsString();
+    foraDoSistema = selecao.FieldByName("DOCUMENTO_EMITIDO_FORA_SISTEMA").AsInteger() == 1;
+  }
+  if (especie == "CTe") {
+    habilitarBotoes(true, true);
+  } else if (especie == "CT") {
+    btnImprime->SetEnabled(true);
+    btnPreview->SetEnabled(true);
+    for (ui::TControl* b : {btnEnvia, btnResolve, btnCancela, btnEncerra, btnReenvia, btnExporta, btnInutiliza,
+                            btnDocumentos, BtnCertificados})
+      b->SetEnabled(false);
+    btnTermoCompromisso->SetVisible(false);
+  } else {
+    habilitarBotoes(false, false);
+  }
+  if (foraDoSistema) btnCancela->SetEnabled(true);
+}
+
+}  // namespace nf::edoc

@@ -377,3 +377,30 @@ TEST_F(AcoesCTeTest, ModesAndStatusOfTheManagersCTeService) {
 
 }  // namespace
 }  // namespace edoctest
+
+namespace edoctest {
+namespace {
+
+TEST_F(AcoesCTeTest, TickingARowEnablesTheActionsOfItsSpecies) {
+  SeedCTe(1, "A", {{"ESPECIE", "CT"}});
+  SeedCTe(2, "A", {{"NUMERO_DOCUMENTO", 1000}, {"ID_CATEGORIA_CTE", 2}});
+  AbreCTe([](TF_eDoc& f) {
+    // Rows by number: 1000 (CTe issued outside), 2001 (CT).
+    UiDriver::Click(*f.b_DesmarcarTodos);
+    auto& sel = *f.cxGridDBTCTeAvulso->GetColumnByFieldName("SEL");
+    f.cxGridDBTCTeAvulso->ToggleCheck(1, sel);
+    EXPECT_TRUE(f.btnImprime->Enabled());
+    EXPECT_TRUE(f.btnPreview->Enabled());
+    EXPECT_FALSE(f.btnEnvia->Enabled());
+    EXPECT_FALSE(f.btnCancela->Enabled());
+    EXPECT_FALSE(f.btnTermoCompromisso->Visible());
+    f.cxGridDBTCTeAvulso->ToggleCheck(1, sel);
+    EXPECT_FALSE(f.btnImprime->Enabled());  // nothing selected
+    f.cxGridDBTCTeAvulso->ToggleCheck(0, sel);
+    EXPECT_TRUE(f.btnEnvia->Enabled());
+    EXPECT_TRUE(f.btnCancela->Enabled());
+  });
+}
+
+}  // namespace
+}  // namespace edoctest
