@@ -21,7 +21,7 @@
 //   disabled: the timer is not armed)
 //
 // Operations that belong to document kinds and Parts not built in this
-// version (CT-e, MDF-e, NFS-e issue, voiding, printing...) answer
+// version (MDF-e, NFS-e issue, NF-e voiding, printing...) answer
 // with core::ENotAvailable "O passo <name> do gerenciador eDoc não está
 // disponível nesta versão do módulo."; the facades write it in red like any
 // other failure.

@@ -404,3 +404,19 @@ TEST_F(AcoesCTeTest, TickingARowEnablesTheActionsOfItsSpecies) {
 
 }  // namespace
 }  // namespace edoctest
+
+namespace edoctest {
+namespace {
+
+TEST_F(CancelamentoCTeTest, BlankJustificationSendsTheDefaultText) {
+  Autorizado(1);
+  AbreCTe([](TF_eDoc& f) {
+    TF_eDoc::DadosCancelamento().justificativa.clear();
+    f.cancelarCTe(1);
+  });
+  EXPECT_EQ(manager->Requests("cte/cancela").at(0).Field("Justificativa"), "Erro na Digitação da Nota Fiscal");
+  EXPECT_EQ(CTe(1, "SITUACAO || '|' || JUSTIFICATIVA_CANCELAMENTO"), "C|Erro na Digitação da Nota Fiscal");
+}
+
+}  // namespace
+}  // namespace edoctest

@@ -281,3 +281,55 @@ TEST_F(EnvioCTeTest, IcmsChecksKeepACTeOutOfTheBatch) {
 
 }  // namespace
 }  // namespace edoctest
+
+namespace edoctest {
+namespace {
+
+// What a send's reply makes of the CT-e row.
+TEST_F(EnvioCTeTest, SendRepliesMapToStates) {
+  struct Caso {
+    testkit::ManagerOutcome resposta;
+    std::string situacao;
+  };
+  std::vector<Caso> casos = {
+      {{"AUTORIZADA", "100", "Autorizado o uso do CT-e"}, "A"},
+      {{"DENEGADA", "301", "Uso Denegado: Irregularidade fiscal do emitente"}, "G"},
+      {{"CANCELADA", "101", "Cancelamento de CT-e homologado"}, "C"},
+      {{"REJEITADA", "202", "Rejeição: Falha no reconhecimento da autoria"}, "P"},
+      {{"REJEITADA", "204", "Rejeição: Duplicidade de CT-e"}, "P"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.resposta.Situacao + " " + c.resposta.Cstat);
+    TearDown();
+    SetUp();
+    SeedCTe(1, "D");
+    manager->SetOutcome(ChaveCTe(2001), c.resposta);
+    AbreCTe([](TF_eDoc& f) { ASSERT_TRUE(UiDriver::Click(*f.btnEnvia)); });
+    EXPECT_EQ(CTe(1, "SITUACAO"), c.situacao);
+    // A send never discards: only a resolve decides that.
+    EXPECT_TRUE(manager->Discarded().empty());
+  }
+}
+
+TEST_F(EnvioCTeTest, ContingencyFsdaNeedsItsReasonAndRecordsIt) {
+  SeedCTe(1, "D");
+  manager->SetMode("cte", "FSDA");
+  dialogs->Expect("Atenção! Informe o motivo da Contingência para prosseguir! ", ui::TMsgDlgType::mtWarning);
+  AbreCTe([](TF_eDoc& f) {
+    f.comboModo->SetItemIndex(1);
+    f.ComboBoxMotivoContingencia->SetText("");
+    ASSERT_TRUE(UiDriver::Click(*f.btnEnvia));
+    f.ComboBoxMotivoContingencia->SetText("Falha na SEFAZ de origem");
+    ASSERT_TRUE(UiDriver::Click(*f.btnEnvia));
+  });
+  ASSERT_EQ(manager->Requests("cte/envia").size(), 1u);
+  EXPECT_EQ(CTe(1, "SITUACAO || '|' || FORMA_EMISSAO || '|' || CONTINGENCIA_JUSTIFICATIVA || '|' || "
+                   "TO_CHAR(CONTINGENCIA_DATA, 'DD/MM/YYYY')"),
+            "P|5|Falha na SEFAZ de origem|02/03/2026");
+  auto linhas = LinhasEnviadas();
+  EXPECT_NE(std::find(linhas.begin(), linhas.end(), "TPEMIS_15=5"), linhas.end());
+  EXPECT_NE(std::find(linhas.begin(), linhas.end(), "XJUST_603=Falha na SEFAZ de origem"), linhas.end());
+}
+
+}  // namespace
+}  // namespace edoctest
