@@ -5,6 +5,7 @@
 #include "host/EmulationCTe.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationNotas.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
@@ -88,6 +89,7 @@ void RegisterHostObjects() {
   emulation::RegisterKorva();
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
+  emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
   emulation::RegisterCTeObjects();
 }
