@@ -11,6 +11,7 @@
 
 #include "edoc/eDocRelatorios.h"
 #include "edoc/tests/NFeFixture.h"
+#include "host/SchemaLoader.h"
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
 #include "platform/report/tests/PdfProbe.h"
@@ -284,6 +285,10 @@ TEST_F(ImpressaoTest, ACancelledInvoiceWithTheStripePrintsTheCancelledCopyOnTheP
 
 class ImpressaoCTeTest : public ImpressaoTest {
 protected:
+  void SetUp() override {
+    ImpressaoTest::SetUp();
+    host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VISOES"});
+  }
   void CTe(int id, const std::string& situacao, int forma, int manual, bool noGerenciador) {
     std::string chave = ChaveNFe(2000 + id, forma, "57");
     fx->Seed("KORVA_FIS.CTE", {{{"ID_CTE", id}, {"CODIGO_EMPRESA", 1}, {"NUMERO_DOCUMENTO", 2000 + id},

@@ -1,6 +1,6 @@
 -- What the manager's printing reads: the print switches of a company, the
--- receipt data of the invoice lines, the vehicles of a CT-e and the XML of
--- the documents received from third parties. Loaded after the sales schemas
+-- receipt data of the invoice lines and the XML of the documents received
+-- from third parties. Loaded after the sales schemas
 -- whose tables it extends.
 
 -- NFE_TARJA_CANCELADA: 1 prints a cancelled NF-e with the "Cancelado"
@@ -27,15 +27,6 @@ ALTER TABLE KORVA_NFE.ITEM_NOTA ADD (
   UNIDADE_TRIBUTAVEL  VARCHAR2(6),
   QUANTIDADE_VOLUMES  NUMBER(15,3),
   PESO_LIQUIDO        NUMBER(15,3)
-);
-
--- The vehicles of a CT-e.
-CREATE TABLE KORVA_FIS.CTE_VEICULO (
-  ID_CTE_VEICULO  NUMBER(12) NOT NULL PRIMARY KEY,
-  ID_CTE          NUMBER(12) NOT NULL,
-  PLACA           VARCHAR2(10),
-  UF              VARCHAR2(2),
-  RENAVAM         VARCHAR2(20)
 );
 
 -- The XML of documents received from third parties, as the authority made
