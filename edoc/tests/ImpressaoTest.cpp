@@ -287,6 +287,8 @@ class ImpressaoCTeTest : public ImpressaoTest {
 protected:
   void SetUp() override {
     ImpressaoTest::SetUp();
+    // The CT-e schema extends the carriers' table, which must be empty then.
+    fx->Exec("DELETE FROM KORVA_VEN.TRANSPORTADORA");
     host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VISOES"});
   }
   void CTe(int id, const std::string& situacao, int forma, int manual, bool noGerenciador) {
