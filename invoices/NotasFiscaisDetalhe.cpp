@@ -339,10 +339,20 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   Q_Tributacao_Saida.AfterInsert = [this](db::TDataSet& d) { Q_Tributacao_SaidaAfterInsert(d); };
   Q_Tributacao_Saida.BeforePost = [this](db::TDataSet& d) { Q_Tributacao_SaidaBeforePost(d); };
   OnDestroy = [this](ui::TObject* s) { FormDestroy(s); };
+  // Display formats, set at every opening (the fields are made anew).
+  auto formatos = [](db::TQuery& q, std::vector<std::pair<const char*, const char*>> campos) {
+    q.AfterOpen = [&q, campos](db::TDataSet&) {
+      for (const auto& [campo, formato] : campos)
+        if (db::TField* f = q.FindField(campo)) f->DisplayFormat = formato;
+    };
+  };
+  formatos(Q_Totais, {{"TOTAL_PRODUTOS", ",0.00"}, {"TOTAL_NOTA", ",0.00"}, {"TOTAL_DESCONTOS", ",0.00"}});
+  formatos(Q_Desconto_Nota, {{"VALOR", ",0.00"}, {"PERCENTUAL", "0.00"}});
+  formatos(Q_Tributacao_Saida, {{"BASE_CALCULO", "0.00"}, {"IMPOSTO_DEBITADO", "0.00"}, {"ALIQUOTA", "0.0000"}});
 }
 
 TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
-  for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_NotaSaidaDocumentos, &Q_Desconto_Nota, &Q_Tributacao_Saida}) {
+  for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_NotaSaidaDocumentos, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Totais}) {
     q->BeforeOpen = q->AfterOpen = q->BeforePost = q->AfterPost = q->AfterInsert = nullptr;
   }
 }
@@ -354,7 +364,9 @@ void TF_NotasFiscaisDetalhe::FormCreate(ui::TObject* Sender) {
   OnCommit = [this](int operacao) {
     if (operacao == 0) ConfereSituacao();
   };
-  F_NotasFiscaisTributacaoDetalhe = CriaEditorTributacao(ui::Application());
+  // Owned by this editor, so that it can never outlive the datasets it
+  // edits.
+  F_NotasFiscaisTributacaoDetalhe = CriaEditorTributacao(this);
 }
 
 void TF_NotasFiscaisDetalhe::FormDestroy(ui::TObject*) { ui::FreeAndNil(F_NotasFiscaisTributacaoDetalhe); }
@@ -442,8 +454,6 @@ void TF_NotasFiscaisDetalhe::FormShow(ui::TObject* Sender) {
   Q_Totais.Close();
   Q_Totais.SQL.Assign(Q_Totais_S_Atualizar.SQL);
   AbreNota(Q_Totais, "sequencial_nota_saida");
-  for (const char* c : {"TOTAL_PRODUTOS", "TOTAL_NOTA", "TOTAL_DESCONTOS"})
-    Q_Totais.FieldByName(c).DisplayFormat = ",0.00";
   // 10
   auto relacionamento = [&](int tipo) {
     db::TQuery q;

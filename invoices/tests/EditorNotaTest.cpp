@@ -276,6 +276,7 @@ TEST_F(EditorNotaTest, EcfAndReferencedInvoiceChecks) {
     m.FieldByName("NUMERO_NOTA_REFERENCIADA").Clear();
     e.DBEdtNotaRefExit(nullptr);
     EXPECT_TRUE(m.FieldByName("ID_NOTA_FISCAL_REFERENCIA").IsNull());
+    dialogs->Expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
     return ui::mrCancel;
   });
 }
@@ -303,6 +304,7 @@ TEST_F(EditorNotaTest, DiscountsAreListedTotalledTypedAndWritten) {
     EXPECT_EQ(e.Q_Totais.FieldByName("TOTAL_PRODUTOS").DisplayText(), "1.400,00");
     EXPECT_TRUE(e.btnModificaDesconto->Enabled());
     // "x" is swallowed, "c" gives "Concedido"
+    e.PageControl1->SetActivePage(e.tbValores);
     EXPECT_TRUE(UiDriver::Click(*e.btnModificaDesconto));
     EXPECT_EQ(e.Q_Desconto_Nota.State(), db::TDataSetState::dsEdit);
     char32_t x = U'x';
@@ -340,13 +342,15 @@ TEST_F(EditorNotaTest, ClosingWithADiscountBeingEditedWritesItAndTheHeader) {
            {{{"ID_NOTA_SAIDA_DESCONTO", 1}, {"SEQUENCIAL_NOTA_SAIDA", 1}, {"TIPO", "PR"}, {"VALOR", 10}}});
   auto& f = Navegador();
   Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
+    e.PageControl1->SetActivePage(e.tbValores);
     EXPECT_TRUE(UiDriver::Click(*e.btnModificaDesconto));
     e.Q_Desconto_Nota.FieldByName("VALOR").SetAsFloat(30);
     EXPECT_TRUE(UiDriver::Click(*e.B_Sair));
     return ui::mrCancel;
   });
   EXPECT_EQ(fx->Scalar("SELECT VALOR FROM KORVA_MAT.NOTA_SAIDA_DESCONTO").AsFloat(), 30);
-  EXPECT_EQ(NotasGravadas(), Textos{"1"});
+  // once before the discount was opened for change, once at the close
+  EXPECT_EQ(NotasGravadas(), (Textos{"1", "1"}));
 }
 
 // --- tax lines -----------------------------------------------------------------------------------------------------
@@ -363,6 +367,7 @@ TEST_F(EditorNotaTest, TaxLinesAreAddedCheckedAndRemoved) {
   auto& f = Navegador();
   // no tax-line editor in this version: the buttons say so
   Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
+    e.PageControl1->SetActivePage(e.tbValores);
     dialogs->Expect("O editor de tributação de impostos não está disponível nesta versão do módulo.",
                     ui::TMsgDlgType::mtError);
     EXPECT_TRUE(UiDriver::Click(*e.btnAdicionaTributacao));
@@ -373,6 +378,7 @@ TEST_F(EditorNotaTest, TaxLinesAreAddedCheckedAndRemoved) {
       [](ui::TComponent* owner) -> nf::TF_DetailGrid5* { return ui::Create<EditorTributacaoFalso>(owner); });
   auto& g = Navegador();
   Altera(g, [&](TF_NotasFiscaisDetalhe& e) {
+    e.PageControl1->SetActivePage(e.tbValores);
     EXPECT_TRUE(e.btnAdicionaTributacao->Enabled() && e.btnModificaTributacao->Enabled() &&
                 e.btnExcluiTributacao->Enabled());
     EXPECT_EQ(e.btnExcluiTributacao->Caption(), "E&xclui   ");
