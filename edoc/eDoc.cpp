@@ -141,6 +141,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   DS_NFSe.Name = "DS_NFSe";
   DS_MDFe.Name = "DS_MDFe";
   CriaComponentes();
+  PreparaObservacoes();
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
@@ -173,6 +174,8 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   TimerStandBy->OnTimer = [this](ui::TObject* s) { TimerStandByTimer(s); };
   btnContingencia->OnClick = [this](ui::TObject* s) { btnContingenciaClick(s); };
   CheckUtilizaImpressaoEdoc->OnClick = [this](ui::TObject* s) { CheckUtilizaImpressaoEdocClick(s); };
+  cxGridDBTCTeAvulso->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
+  cxGridDBTViagem->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
 }
 
 TF_eDoc::~TF_eDoc() {
@@ -492,6 +495,7 @@ void TF_eDoc::PaginaSemDocumentos(const std::string& mensagem) {
 void TF_eDoc::PreparaPaginaComManager(const std::string& tipo, const core::Variant& cnpj) {
   setarParametrosEDoc(cnpj);
   if (tipo == "nfe") carregarModosNFe();
+  if (tipo == "cte") carregarModosCTe();
   VerificaVencimentoCertificado(tipo);
   carregarMotivosContingencia(ParametrosEmpresa().edoc_motivos_contingencia);
 }
@@ -733,6 +737,11 @@ bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const c
 
 void TF_eDoc::gerenciarCTe() {
   MostraSomente(TabSheetCTe);
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnExportaRomaneioExcel), static_cast<ui::TControl*>(BtnCertificados),
+                          static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnComprovante)})
+    c->SetVisible(false);
+  Panel4->SetVisible(true);
+  btnDocumentos->SetVisible(true);
   lblImpressao->SetCaption("DACTE");
   Q_Cte.Close();
   Q_Cte.Open();
@@ -807,7 +816,7 @@ void TF_eDoc::ajustarPaginaAtiva() {
     lblImpressao->Left = 273;
     btnImprime->Left = 274;
     setarParametrosEDoc(Q_Viagem.FieldByName("CNPJ").Value());
-    PassoIndisponivel("montarListaModoCTe");
+    carregarModosCTe();
   } else if (a == TabSheetRomaneio) {
     for (ui::TControl* c : {static_cast<ui::TControl*>(btnComprovante), static_cast<ui::TControl*>(btnDocumentos),
                             static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnPreview),

@@ -6,10 +6,13 @@
 #include "platform/core/ScopeGuard.h"
 
 #include "edoc/ServicosCertificados.h"
+#include "edoc/eDocInutilizacaoCTe.h"
 #include "edoc/eDoc.h"
+#include "edoc/eDocInutilizacao.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -281,21 +284,30 @@ void TF_eDoc::verificaSelecaoAutorizada(db::TDataSet& selecao) {
 
 void TF_eDoc::enviarFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("enviarMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("enviarCTe");
+  if (abaCTeVisivel()) {
+    gerenciaEnvioCTe(selecionarCTe());
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("enviarNFSe");
   processarEnvioNFe(selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("resolverMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("resolverCTe");
+  if (abaCTeVisivel()) {
+    gerenciaResolveCTe(selecionarCTe());
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("resolverNFSe");
   resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
   if (abaMDFeVisivel()) PassoIndisponivel("consultarMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("consultarCTe");
+  if (abaCTeVisivel()) {
+    consultarCTe(chave, id, retorno);
+    return;
+  }
   consultarNFe(chave, id, retorno);
 }
 
@@ -303,9 +315,12 @@ void TF_eDoc::atualizarStatusFacade() {
   if (Pais5860()) return;
   try {
     if (abaMDFeVisivel()) PassoIndisponivel("atualizarStatusMDFe");
-    if (abaCTeVisivel()) PassoIndisponivel("atualizarStatusCTe");
-    if (abaNFSeVisivel()) PassoIndisponivel("atualizarStatusNFSe");
-    atualizarStatusNFe();
+    if (abaCTeVisivel())
+      atualizarStatusCTe();
+    else if (abaNFSeVisivel())
+      PassoIndisponivel("atualizarStatusNFSe");
+    else
+      atualizarStatusNFe();
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -329,8 +344,14 @@ void TF_eDoc::inutilizarFacade() {
     Aviso("Falta Desenvolver!");
     return;
   }
-  if (abaCTeVisivel()) PassoIndisponivel("TF_eDocInutilizacaoCTe");
-  PassoIndisponivel("TF_eDocInutilizacao");
+  if (abaCTeVisivel()) {
+    auto janela = ui::CreateOwned<TF_Inutilizacao_CTe>(this);
+    janela->ShowModal();
+    return;
+  }
+  auto janela = ui::CreateOwned<TF_Inutilizacao_eDoc>(this);
+  TF_Inutilizacao_eDoc::setarTipoInutilizacao(abaNFSeVisivel() ? 1 : 0);
+  janela->ShowModal();
 }
 
 // --- button handlers -----------------------------------------------------------------------------
@@ -352,7 +373,7 @@ void TF_eDoc::btnInutilizaClick(ui::TObject*) {
 void TF_eDoc::btnImprimeClick(ui::TObject*) { PassoIndisponivel("imprimeFacade"); }
 void TF_eDoc::btnPreviewClick(ui::TObject*) { PassoIndisponivel("previewFacade"); }
 void TF_eDoc::btnAtualizaStatusClick(ui::TObject*) { atualizarStatusFacade(); }
-void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { PassoIndisponivel("observacoesCompraGado"); }
+void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { observacoes(); }
 
 void TF_eDoc::BtnCertificadosClick(ui::TObject*) {
   db::TQuery& selecao = selecionarNFe();

@@ -2,6 +2,7 @@
 // user and rights), PKG_ERRO (message wording), PKG_RPL (replication mode)
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
+#include "host/EmulationCTe.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
 #include "host/EmulationNotas.h"
@@ -90,6 +91,7 @@ void RegisterHostObjects() {
   emulation::RegisterEdocObjects();
   emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
+  emulation::RegisterCTeObjects();
 }
 
 }  // namespace host

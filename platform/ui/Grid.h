@@ -169,6 +169,8 @@ public:
   bool Visible = true;
   int Width = 64;
   bool IsCheck = false;
+  // Options.Editing: false keeps the user's clicks from changing the cells.
+  bool Editing = true;
   core::Variant ValueChecked = 1;
   core::Variant ValueUnchecked = 0;
   TcxSortOrder SortOrder() const { return sort_; }
@@ -225,7 +227,7 @@ public:
   }
 
   // A user's click into a check cell: toggles the field between the two
-  // values and runs OnCheckChanged.
+  // values and runs OnCheckChanged; nothing when the column takes no edits.
   void ToggleCheck(int viewRow, TcxGridColumn& column);
   TNotifyEvent OnCheckChanged;
   std::function<void(TcxGridColumn& Column)> OnColumnHeaderClick;

@@ -219,6 +219,11 @@ TEST_F(Controls, TableViewOrdersFiltersChecksAndSelectsByRecord) {
   EXPECT_EQ((std::vector<std::string>{"1", "0", "0"}), r.Column(""));
   view->ToggleCheck(2, *sel);  // row 2 in view order is record 0
   EXPECT_EQ(1, data.Value(0, "SEL").AsInteger());
+  // A column that takes no edits ignores the click.
+  sel->Editing = false;
+  view->ToggleCheck(2, *sel);
+  EXPECT_EQ(1, data.Value(0, "SEL").AsInteger());
+  sel->Editing = true;
   view->Filter = [&](int rec) { return data.Value(rec, "SITUACAO").AsString() == "A"; };
   doc->SetSortOrder(TcxSortOrder::soDescending);
   EXPECT_EQ((std::vector<int>{0, 2}), view->ViewOrder());
