@@ -273,6 +273,7 @@ TEST_F(VizinhosTest, AlteraRunsTheHeaderEditorWhoseSaveWritesTheListRows) {
   SeedNota(2, {{"PRORROGACAO_VENCIMENTO", core::Variant::Null()}, {"VALOR_IPI", core::Variant::Null()}});
   SeedNota(1, {{"DATA_EMISSAO", Dia(1)}});
   fx->Seed("KORVA_MAT.HISTORICO_ALTERACAO_NF_SAIDA", {{{"SEQUENCIAL_NOTA_SAIDA", 1}, {"USUARIO", "ANA"}}});
+  nf::notas::SetCriadorEditorNota(nullptr);  // as before the editor is installed
   auto& f = Abre();
   dialogs->Expect("O editor de notas fiscais não está disponível nesta versão do módulo.", ui::TMsgDlgType::mtError);
   Lista(f, "G");
