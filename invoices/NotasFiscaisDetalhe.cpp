@@ -74,6 +74,70 @@ bool SituacaoEditavel(const core::Variant& situacao) {
 
 }  // namespace
 
+// --- code searches --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint16_t kF3 = 114;
+
+// Whether F3 in a code edit clicks its search button.
+enum class TeclaF3 {
+  nao,
+  sim,
+  comGrupoVisivel,  // only while the group holding the edit is shown
+};
+
+template <const char* const& texto>
+std::string Fixo(const TF_NotasFiscaisDetalhe&) {
+  return texto;
+}
+
+// The point-of-sale search ends with the row's company. The code is a
+// number read from the row, never text typed by the user.
+std::string PdvDaEmpresa(const TF_NotasFiscaisDetalhe& f) {
+  return std::string(sql::PesquisaPdv) +
+         std::to_string(static_cast<long long>(f.MainTable->FieldByName("CODIGO_EMPRESA").AsInteger()));
+}
+
+}  // namespace
+
+// A search button beside a code edit: the search dialog (word search, no
+// order field) over `texto`; a chosen row's `resultado` column is written
+// into the edit's field and the edit's exit handler runs; a cancelled
+// search changes nothing.
+struct BuscaCodigo {
+  ui::TSpeedButton* TF_NotasFiscaisDetalhe::*botao;
+  ui::TDBEdit* TF_NotasFiscaisDetalhe::*edit;
+  std::string (*texto)(const TF_NotasFiscaisDetalhe&);
+  int resultado;  // column of the chosen row written into the field (from 1)
+  int campo;      // default field (from 1)
+  int operador;   // default operator (1 "Iniciado")
+  TeclaF3 f3;
+};
+
+namespace {
+
+using F = TF_NotasFiscaisDetalhe;
+
+const BuscaCodigo kBuscas[] = {
+    {.botao = &F::b_categoria, .edit = &F::DBEdit11, .texto = Fixo<sql::PesquisaCategoria>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
+    {.botao = &F::b_transportadora, .edit = &F::DBEdit12, .texto = Fixo<sql::PesquisaTransportadora>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
+    {.botao = &F::b_moeda, .edit = &F::DBEdit27, .texto = Fixo<sql::PesquisaIndice>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
+    {.botao = &F::b_ecf, .edit = &F::DBEdit8, .texto = PdvDaEmpresa,
+     .resultado = 1, .campo = 2, .operador = 1, .f3 = TeclaF3::comGrupoVisivel},
+};
+
+const BuscaCodigo& BuscaDe(ui::TSpeedButton* F::*botao) {
+  for (const BuscaCodigo& b : kBuscas)
+    if (b.botao == botao) return b;
+  throw core::EInternalError("no search for this button");
+}
+
+}  // namespace
+
 TF_DetailGrid5* CriaNotasFiscaisDetalhe(ui::TComponent* owner) {
   auto* f = new TF_NotasFiscaisDetalhe(owner);
   f->AfterConstruction();
@@ -303,10 +367,6 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   auto clique = [this](ui::TControl* c, void (TF_NotasFiscaisDetalhe::*h)(ui::TObject*)) {
     c->OnClick = [this, h](ui::TObject* s) { (this->*h)(s); };
   };
-  clique(b_categoria, &TF_NotasFiscaisDetalhe::b_categoriaClick);
-  clique(b_transportadora, &TF_NotasFiscaisDetalhe::b_transportadoraClick);
-  clique(b_moeda, &TF_NotasFiscaisDetalhe::b_moedaClick);
-  clique(b_ecf, &TF_NotasFiscaisDetalhe::b_ecfClick);
   clique(B_Nota_Referencia, &TF_NotasFiscaisDetalhe::B_Nota_ReferenciaClick);
   clique(btnModificaDesconto, &TF_NotasFiscaisDetalhe::btnModificaDescontoClick);
   clique(btnAdicionaTributacao, &TF_NotasFiscaisDetalhe::btnAdicionaTributacaoClick);
@@ -318,14 +378,14 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   DBEdit27->OnExit = [this](ui::TObject* s) { DBEdit27Exit(s); };
   DBEdit8->OnExit = [this](ui::TObject* s) { DBEdit8Exit(s); };
   DBEdtNotaRef->OnExit = [this](ui::TObject* s) { DBEdtNotaRefExit(s); };
-  // F3 in a code edit clicks its search (the ECF one only while shown).
-  const std::pair<ui::TDBEdit*, ui::TSpeedButton*> f3[] = {
-      {DBEdit11, b_categoria}, {DBEdit12, b_transportadora}, {DBEdit27, b_moeda}, {DBEdit8, b_ecf}};
-  for (const auto& [edit, botao] : f3) {
-    ui::TSpeedButton* b = botao;
-    bool ecf = edit == DBEdit8;
-    edit->OnKeyDown = [this, b, ecf](ui::TObject*, uint16_t& key, ui::TShiftState) {
-      if (key == 114 && (!ecf || gbCupomFiscal->Visible())) b->Click();
+  for (const BuscaCodigo& busca : kBuscas) {
+    ui::TSpeedButton* botao = this->*busca.botao;
+    ui::TDBEdit* edit = this->*busca.edit;
+    botao->OnClick = [this, &busca](ui::TObject*) { Pesquisa(busca); };
+    if (busca.f3 == TeclaF3::nao) continue;
+    bool soComGrupo = busca.f3 == TeclaF3::comGrupoVisivel;
+    edit->OnKeyDown = [botao, edit, soComGrupo](ui::TObject*, uint16_t& key, ui::TShiftState) {
+      if (key == kF3 && (!soComGrupo || edit->Parent()->Visible())) botao->Click();
     };
   }
   grdDescontos->OnKeyPress = [this](ui::TObject* s, char32_t& k) { grdDescontosKeyPress(s, k); };
@@ -563,30 +623,24 @@ void TF_NotasFiscaisDetalhe::Q_NotaSaidaDocumentosAfterOpen(db::TDataSet&) {
 
 // --- searches ------------------------------------------------------------------------------------------
 
-void TF_NotasFiscaisDetalhe::Pesquisa(ui::TDBEdit* edit, const std::string& texto, int resultado, int campo,
-                                      int operador) {
-  core::Variant v = PesquisaGlobal5().Open(texto, resultado, campo, operador, pgWordSearch, "");
+void TF_NotasFiscaisDetalhe::Pesquisa(const BuscaCodigo& busca) {
+  core::Variant v = PesquisaGlobal5().Open(busca.texto(*this), busca.resultado, busca.campo, busca.operador,
+                                           pgWordSearch, "");
   if (v.IsNull()) return;
+  ui::TDBEdit* edit = this->*busca.edit;
   db::TQuery& m = *MainTable;
   if (!Editando(m)) m.Edit();
   m.FieldByName(edit->DataField()).SetValue(v);
   if (edit->OnExit) edit->OnExit(edit);
 }
 
-void TF_NotasFiscaisDetalhe::b_categoriaClick(ui::TObject*) { Pesquisa(DBEdit11, sql::PesquisaCategoria, 2, 1, 1); }
+void TF_NotasFiscaisDetalhe::b_categoriaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_categoria)); }
 
-void TF_NotasFiscaisDetalhe::b_transportadoraClick(ui::TObject*) {
-  Pesquisa(DBEdit12, sql::PesquisaTransportadora, 2, 1, 1);
-}
+void TF_NotasFiscaisDetalhe::b_transportadoraClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_transportadora)); }
 
-void TF_NotasFiscaisDetalhe::b_moedaClick(ui::TObject*) { Pesquisa(DBEdit27, sql::PesquisaIndice, 2, 1, 1); }
+void TF_NotasFiscaisDetalhe::b_moedaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_moeda)); }
 
-void TF_NotasFiscaisDetalhe::b_ecfClick(ui::TObject*) {
-  // The company is a number read from the row, never text typed by the user.
-  std::string texto = std::string(sql::PesquisaPdv) +
-                      std::to_string(static_cast<long long>(MainTable->FieldByName("CODIGO_EMPRESA").AsInteger()));
-  Pesquisa(DBEdit8, texto, 1, 2, 1);
-}
+void TF_NotasFiscaisDetalhe::b_ecfClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_ecf)); }
 
 namespace {
 
@@ -602,28 +656,38 @@ void Poe(db::TQuery& m, const char* campo, const core::Variant& valor) {
     f.SetValue(valor);
 }
 
+// The name shown beside a code: `coluna` of the `tabela` row whose `chave`
+// equals the code (empty when there is none), written into the row's
+// field `campo`.
+struct Descricao {
+  const char* campo;
+  const char* tabela;
+  const char* coluna;
+  const char* chave;
+};
+
+const Descricao kDescricaoCategoria = {.campo = "DESCRICAO_CATEGORIA", .tabela = "KORVA_VEN.Categoria_Pedido",
+                                       .coluna = "Descricao", .chave = "Sequencial_Categoria_Pedido"};
+const Descricao kDescricaoTransportadora = {.campo = "RAZAO_SOCIAL_TRANSPORTADORA",
+                                            .tabela = "KORVA_VEN.Transportadora", .coluna = "Razao_Social",
+                                            .chave = "Sequencial_Transportadora"};
+const Descricao kDescricaoIndice = {.campo = "DESCRICAO_INDICE", .tabela = "KORVA_FIN.Indice",
+                                    .coluna = "Descricao", .chave = "Codigo_Indice"};
+
+void Descreve(db::TQuery& m, const ui::TDBEdit& edit, const Descricao& d) {
+  Poe(m, d.campo, RetornaValorCampo(d.tabela, d.coluna, d.chave, "", m.FieldByName(edit.DataField()).Value()));
+}
+
 }  // namespace
 
 void TF_NotasFiscaisDetalhe::DBEdit11Exit(ui::TObject*) {
-  db::TQuery& m = *MainTable;
-  Poe(m, "DESCRICAO_CATEGORIA",
-      RetornaValorCampo("KORVA_VEN.Categoria_Pedido", "Descricao", "Sequencial_Categoria_Pedido", "",
-                        m.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").Value()));
+  Descreve(*MainTable, *DBEdit11, kDescricaoCategoria);
   validaCategoria();
 }
 
-void TF_NotasFiscaisDetalhe::DBEdit12Exit(ui::TObject*) {
-  db::TQuery& m = *MainTable;
-  Poe(m, "RAZAO_SOCIAL_TRANSPORTADORA",
-      RetornaValorCampo("KORVA_VEN.Transportadora", "Razao_Social", "Sequencial_Transportadora", "",
-                        m.FieldByName("SEQUENCIAL_TRANSPORTADORA").Value()));
-}
+void TF_NotasFiscaisDetalhe::DBEdit12Exit(ui::TObject*) { Descreve(*MainTable, *DBEdit12, kDescricaoTransportadora); }
 
-void TF_NotasFiscaisDetalhe::DBEdit27Exit(ui::TObject*) {
-  db::TQuery& m = *MainTable;
-  Poe(m, "DESCRICAO_INDICE",
-      RetornaValorCampo("KORVA_FIN.Indice", "Descricao", "Codigo_Indice", "", m.FieldByName("CODIGO_INDICE").Value()));
-}
+void TF_NotasFiscaisDetalhe::DBEdit27Exit(ui::TObject*) { Descreve(*MainTable, *DBEdit27, kDescricaoIndice); }
 
 void TF_NotasFiscaisDetalhe::DBEdit8Exit(ui::TObject*) {
   db::TQuery& m = *MainTable;

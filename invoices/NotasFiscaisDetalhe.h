@@ -25,6 +25,8 @@
 
 namespace nf::notas {
 
+struct BuscaCodigo;
+
 // Start of the refusal of a save of an invoice in a state that cannot
 // change; the state's description follows.
 inline constexpr const char* kNotaNaoEditavel = "A nota fiscal não pode ser alterada na situação ";
@@ -157,7 +159,7 @@ public:
 
 private:
   void CamposIdentificacao(bool habilita);
-  void Pesquisa(ui::TDBEdit* edit, const std::string& sql, int resultado, int campo, int operador);
+  void Pesquisa(const BuscaCodigo& busca);
   void GravaCabecalhoAntes(bool tambemInsercao);
   void ConfereSituacao();
   void AbreNota(db::TQuery& q, const char* parametro);
