@@ -99,6 +99,22 @@ std::string PdvDaEmpresa(const TF_NotasFiscaisDetalhe& f) {
          std::to_string(static_cast<long long>(f.MainTable->FieldByName("CODIGO_EMPRESA").AsInteger()));
 }
 
+bool DoFornecedor(const TF_NotasFiscaisDetalhe& f) { return f.edtParceiro->DataField() == "CODIGO_FORNECEDOR"; }
+
+// The partner search follows the header's partner: the supplier on a
+// return, the customer otherwise.
+std::string ParceiroDaNota(const TF_NotasFiscaisDetalhe& f) {
+  return DoFornecedor(f) ? sql::PesquisaFornecedor : sql::PesquisaCliente;
+}
+
+// The rural properties offered are those of the header's partner. The
+// partner's code is a number read from the row.
+std::string PropriedadesDoParceiro(const TF_NotasFiscaisDetalhe& f) {
+  const db::TField& parceiro = f.MainTable->FieldByName(f.edtParceiro->DataField());
+  return std::string(DoFornecedor(f) ? sql::PesquisaPropriedadeFornecedor : sql::PesquisaPropriedadeCliente) +
+         (parceiro.IsNull() ? std::string("NULL") : std::to_string(static_cast<long long>(parceiro.AsInteger())));
+}
+
 }  // namespace
 
 // A search button beside a code edit: the search dialog (word search, no
@@ -120,6 +136,14 @@ namespace {
 using F = TF_NotasFiscaisDetalhe;
 
 const BuscaCodigo kBuscas[] = {
+    {.botao = &F::b_empresa, .edit = &F::edtEmpresa, .texto = Fixo<sql::PesquisaEmpresa>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_uf, .edit = &F::edtUF, .texto = Fixo<sql::PesquisaEstado>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_parceiro, .edit = &F::edtParceiro, .texto = ParceiroDaNota,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_propriedade, .edit = &F::edtPropriedade, .texto = PropriedadesDoParceiro,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
     {.botao = &F::b_categoria, .edit = &F::DBEdit11, .texto = Fixo<sql::PesquisaCategoria>,
      .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
     {.botao = &F::b_transportadora, .edit = &F::DBEdit12, .texto = Fixo<sql::PesquisaTransportadora>,
@@ -373,6 +397,12 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   clique(btnModificaTributacao, &TF_NotasFiscaisDetalhe::btnModificaTributacaoClick);
   clique(btnExcluiTributacao, &TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick);
   ModificaDesconto1->OnClick = [this](ui::TObject* s) { btnModificaDescontoClick(s); };
+  edtEmpresa->OnExit = [this](ui::TObject* s) { edtEmpresaExit(s); };
+  edtUF->OnExit = [this](ui::TObject* s) { edtUFExit(s); };
+  edtParceiro->OnExit = [this](ui::TObject* s) { edtParceiroExit(s); };
+  edtPropriedade->OnExit = [this](ui::TObject* s) { edtPropriedadeExit(s); };
+  for (ui::TDBEdit* e : {edtEmpresa, edtUF, edtParceiro, edtPropriedade})
+    e->OnEnter = [this, e](ui::TObject*) { Lembra(e); };
   DBEdit11->OnExit = [this](ui::TObject* s) { DBEdit11Exit(s); };
   DBEdit12->OnExit = [this](ui::TObject* s) { DBEdit12Exit(s); };
   DBEdit27->OnExit = [this](ui::TObject* s) { DBEdit27Exit(s); };
@@ -442,6 +472,7 @@ void TF_NotasFiscaisDetalhe::AbreNota(db::TQuery& q, const char* parametro) {
 void TF_NotasFiscaisDetalhe::FormShow(ui::TObject* Sender) {
   db::TQuery& m = *MainTable;
   DS_MainTable.SetDataSet(&m);
+  aoEntrar_.clear();
   double empresa = m.FieldByName("CODIGO_EMPRESA").AsFloat();
   // 1
   Q_Parametros.Close();
@@ -629,10 +660,19 @@ void TF_NotasFiscaisDetalhe::Pesquisa(const BuscaCodigo& busca) {
   if (v.IsNull()) return;
   ui::TDBEdit* edit = this->*busca.edit;
   db::TQuery& m = *MainTable;
+  Lembra(edit);
   if (!Editando(m)) m.Edit();
   m.FieldByName(edit->DataField()).SetValue(v);
   if (edit->OnExit) edit->OnExit(edit);
 }
+
+void TF_NotasFiscaisDetalhe::b_empresaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_empresa)); }
+
+void TF_NotasFiscaisDetalhe::b_ufClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_uf)); }
+
+void TF_NotasFiscaisDetalhe::b_parceiroClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_parceiro)); }
+
+void TF_NotasFiscaisDetalhe::b_propriedadeClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_propriedade)); }
 
 void TF_NotasFiscaisDetalhe::b_categoriaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_categoria)); }
 
@@ -664,6 +704,7 @@ struct Descricao {
   const char* tabela;
   const char* coluna;
   const char* chave;
+  const char* seNulo = nullptr;  // written instead of a null name
 };
 
 const Descricao kDescricaoCategoria = {.campo = "DESCRICAO_CATEGORIA", .tabela = "KORVA_VEN.Categoria_Pedido",
@@ -674,11 +715,65 @@ const Descricao kDescricaoTransportadora = {.campo = "RAZAO_SOCIAL_TRANSPORTADOR
 const Descricao kDescricaoIndice = {.campo = "DESCRICAO_INDICE", .tabela = "KORVA_FIN.Indice",
                                     .coluna = "Descricao", .chave = "Codigo_Indice"};
 
+// The company's name and the company data the item editors read from the
+// row.
+const Descricao kDescricoesEmpresa[] = {
+    {.campo = "RAZAO_SOCIAL", .tabela = "KORVA_FIS.Empresa", .coluna = "Razao_Social", .chave = "Codigo_Empresa"},
+    {.campo = "UF_EMPRESA", .tabela = "KORVA_FIS.Empresa", .coluna = "UF", .chave = "Codigo_Empresa"},
+    {.campo = "EXIGE_BENEFICIO_FISCAL_ICMS", .tabela = "KORVA_FIS.Empresa",
+     .coluna = "Exige_Beneficio_Fiscal_Icms", .chave = "Codigo_Empresa", .seNulo = "0"},
+};
+const Descricao kDescricaoEstado = {.campo = "DESCRICAO_UF", .tabela = "KORVA_MAT.Estado", .coluna = "Nome",
+                                    .chave = "UF"};
+const Descricao kDescricaoCliente = {.campo = "RAZAO_SOCIAL_CLIENTE", .tabela = "KORVA_FIN.Cliente",
+                                     .coluna = "Nome", .chave = "Codigo_Cliente"};
+const Descricao kDescricaoFornecedor = {.campo = "RAZAO_SOCIAL_FORNECEDOR", .tabela = "KORVA_MAT.Fornecedor",
+                                        .coluna = "Nome", .chave = "Codigo_Fornecedor"};
+const Descricao kDescricaoPropriedade = {.campo = "DESCRICAO", .tabela = "KORVA_VEN.V_PROPRIEDADE_RURAL",
+                                         .coluna = "Descricao", .chave = "Id_Propriedade_Rural"};
+
 void Descreve(db::TQuery& m, const ui::TDBEdit& edit, const Descricao& d) {
-  Poe(m, d.campo, RetornaValorCampo(d.tabela, d.coluna, d.chave, "", m.FieldByName(edit.DataField()).Value()));
+  core::Variant nome = RetornaValorCampo(d.tabela, d.coluna, d.chave, "", m.FieldByName(edit.DataField()).Value());
+  if (nome.IsNull() && d.seNulo) nome = core::Variant(d.seNulo);
+  Poe(m, d.campo, nome);
 }
 
 }  // namespace
+
+void TF_NotasFiscaisDetalhe::Lembra(const ui::TDBEdit* edit) {
+  aoEntrar_[edit] = MainTable ? MainTable->FieldByName(edit->DataField()).AsString() : std::string();
+}
+
+bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) {
+  auto lembrado = aoEntrar_.find(edit);
+  std::string agora = MainTable->FieldByName(edit->DataField()).AsString();
+  bool mudou = lembrado == aoEntrar_.end() || lembrado->second != agora;
+  aoEntrar_[edit] = agora;
+  return mudou;
+}
+
+void TF_NotasFiscaisDetalhe::edtEmpresaExit(ui::TObject*) {
+  if (!Mudou(edtEmpresa)) return;
+  for (const Descricao& d : kDescricoesEmpresa) Descreve(*MainTable, *edtEmpresa, d);
+}
+
+void TF_NotasFiscaisDetalhe::edtUFExit(ui::TObject*) {
+  if (Mudou(edtUF)) Descreve(*MainTable, *edtUF, kDescricaoEstado);
+}
+
+void TF_NotasFiscaisDetalhe::edtParceiroExit(ui::TObject*) {
+  if (!Mudou(edtParceiro)) return;
+  db::TQuery& m = *MainTable;
+  const Descricao& d = DoFornecedor(*this) ? kDescricaoFornecedor : kDescricaoCliente;
+  Descreve(m, *edtParceiro, d);
+  // The list's recipient columns show the same partner.
+  Poe(m, "CODIGO_CLIENTE_FORNECEDOR", m.FieldByName(edtParceiro->DataField()).Value());
+  Poe(m, "NOME_CLIENTE_FORNECEDOR", m.FieldByName(d.campo).Value());
+}
+
+void TF_NotasFiscaisDetalhe::edtPropriedadeExit(ui::TObject*) {
+  if (Mudou(edtPropriedade)) Descreve(*MainTable, *edtPropriedade, kDescricaoPropriedade);
+}
 
 void TF_NotasFiscaisDetalhe::DBEdit11Exit(ui::TObject*) {
   Descreve(*MainTable, *DBEdit11, kDescricaoCategoria);

@@ -14,7 +14,14 @@
 // (kNotaNaoEditavel); a changed discount line is written at once in a
 // transaction of its own; the save writes only rows the user changed (the
 // browser keeps its history marks out of the pending changes).
+//
+// The identification fields (company, state, partner, rural property) have
+// searches too, reachable only while habilitaCampos holds: the show
+// disables them again before the user works. The partner search follows the
+// header's partner (the supplier on a return), and the rural properties
+// offered are those owned by that partner's entity.
 #pragma once
+#include <map>
 #include <string>
 
 #include "forms/DetailGrid5.h"
@@ -115,6 +122,14 @@ public:
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
   void FormDestroy(ui::TObject* Sender);
   void B_GravaClick(ui::TObject* Sender) override;
+  void b_empresaClick(ui::TObject* Sender);
+  void edtEmpresaExit(ui::TObject* Sender);
+  void b_ufClick(ui::TObject* Sender);
+  void edtUFExit(ui::TObject* Sender);
+  void b_parceiroClick(ui::TObject* Sender);
+  void edtParceiroExit(ui::TObject* Sender);
+  void b_propriedadeClick(ui::TObject* Sender);
+  void edtPropriedadeExit(ui::TObject* Sender);
   void b_categoriaClick(ui::TObject* Sender);
   void DBEdit11Exit(ui::TObject* Sender);
   void b_transportadoraClick(ui::TObject* Sender);
@@ -160,6 +175,11 @@ public:
 private:
   void CamposIdentificacao(bool habilita);
   void Pesquisa(const BuscaCodigo& busca);
+  // The identification edits act on exit only when their field changed
+  // since they were entered (or since a search wrote it).
+  std::map<const ui::TDBEdit*, std::string> aoEntrar_;
+  void Lembra(const ui::TDBEdit* edit);
+  bool Mudou(const ui::TDBEdit* edit);
   void GravaCabecalhoAntes(bool tambemInsercao);
   void ConfereSituacao();
   void AbreNota(db::TQuery& q, const char* parametro);
