@@ -317,6 +317,17 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   btnModificaAvulsa = Coloca<ui::TButton>(*this, tbItensAvulsa, "btnModificaAvulsa", "&Modifica");
   btnModificaDevolucao = Coloca<ui::TButton>(*this, tbItensDevolucao, "btnModificaDevolucao", "&Modifica");
   btnModificaGado = Coloca<ui::TButton>(*this, tbItensGado, "btnModificaGado", "&Modifica");
+  auto totalProdutos = [&](ui::TTabSheet* aba, const std::string& nome) {
+    Coloca<ui::TLabel>(*this, aba, "lbl" + nome, "Total Produtos");
+    auto* t = Coloca<ui::TDBText>(*this, aba, "txt" + nome);
+    t->SetDataSource(&DS_Totais);
+    t->SetDataField("TOTAL_PRODUTOS");
+    return t;
+  };
+  txtTotalFaturamento = totalProdutos(tbItensFaturamento, "TotalFaturamento");
+  txtTotalAvulsa = totalProdutos(tbItensAvulsa, "TotalAvulsa");
+  txtTotalDevolucao = totalProdutos(tbItensDevolucao, "TotalDevolucao");
+  txtTotalGado = totalProdutos(tbItensGado, "TotalGado");
 
   // "Trans&porte"
   DBEdit12 = Campo(*this, tbTransporte, "DBEdit12", ds, "SEQUENCIAL_TRANSPORTADORA");
@@ -429,11 +440,13 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   Q_Tributacao_Saida.AfterInsert = [this](db::TDataSet& d) { Q_Tributacao_SaidaAfterInsert(d); };
   Q_Tributacao_Saida.BeforePost = [this](db::TDataSet& d) { Q_Tributacao_SaidaBeforePost(d); };
   OnDestroy = [this](ui::TObject* s) { FormDestroy(s); };
-  // Display formats, set at every opening (the fields are made anew).
+  // Display formats, set at every opening (the fields are made anew); the
+  // controls showing the current row then read it again, formatted.
   auto formatos = [](db::TQuery& q, std::vector<std::pair<const char*, const char*>> campos) {
     q.AfterOpen = [&q, campos](db::TDataSet&) {
       for (const auto& [campo, formato] : campos)
         if (db::TField* f = q.FindField(campo)) f->DisplayFormat = formato;
+      if (!q.IsEmpty()) q.First();
     };
   };
   formatos(Q_Totais, {{"TOTAL_PRODUTOS", ",0.00"}, {"TOTAL_NOTA", ",0.00"}, {"TOTAL_DESCONTOS", ",0.00"}});

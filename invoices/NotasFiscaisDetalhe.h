@@ -91,8 +91,9 @@ public:
       *edtDespesas, *edtMarca, *edtObservacaoLivro;
   ui::TDBMemo *memoObservacaoCorpo, *memoObservacoes;
   ui::TSpeedButton *B_Nota_Referencia, *b_ecf, *b_moeda;
-  // item tabs: their "&Modifica" buttons and totals
+  // item tabs: their "&Modifica" buttons and "Total Produtos"
   ui::TButton *btnModificaFaturamento, *btnModificaAvulsa, *btnModificaDevolucao, *btnModificaGado;
+  ui::TDBText *txtTotalFaturamento, *txtTotalAvulsa, *txtTotalDevolucao, *txtTotalGado;
   // "Trans&porte"
   ui::TDBEdit *DBEdit12, *edtRazaoTransportadora, *edtFrete, *edtAliquotaFrete, *edtValorIcmsFrete, *edtPlaca,
       *edtUFPlaca;

@@ -100,6 +100,7 @@ TEST_F(EditorNotaTest, OpensOnTheBrowsersRowAndSavesInOneCommittedTransaction) {
     EXPECT_EQ(e.PageControl1->ActivePage(), e.tbCorpo);
     EXPECT_TRUE(e.tbItensFaturamento->TabVisible);
     EXPECT_FALSE(e.tbItensAvulsa->TabVisible || e.tbItensDevolucao->TabVisible || e.tbItensGado->TabVisible);
+    EXPECT_EQ(e.txtTotalFaturamento->Caption(), "1.400,00");
     EXPECT_EQ(e.lblParceiro->Caption(), "Cliente");
     EXPECT_EQ(e.edtParceiro->DataField(), "CODIGO_CLIENTE");
     // identification, dates and freight are shown but fixed
@@ -442,6 +443,7 @@ TEST_F(EditorNotaTest, DiscountsAreListedTotalledTypedAndWritten) {
   Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
     EXPECT_EQ(testkit::GridReader(*e.grdDescontos).Column("Tipo"), (Textos{"Promocional", "Especial", "Suframa"}));
     EXPECT_EQ(e.Q_Totais.FieldByName("TOTAL_DESCONTOS").DisplayText(), "15,50");
+    EXPECT_EQ(e.txtTotalDescontos->Caption(), "15,50");
     EXPECT_EQ(e.Q_Totais.FieldByName("TOTAL_PRODUTOS").DisplayText(), "1.400,00");
     EXPECT_TRUE(e.btnModificaDesconto->Enabled());
     // "x" is swallowed, "c" gives "Concedido"
