@@ -28,11 +28,15 @@ T* Coloca(ui::TForm& form, ui::TWinControl* parent, const std::string& name, con
   return c;
 }
 
+// A data edit; with a caption, its label comes first, so that the two show
+// side by side.
 ui::TDBEdit* Campo(ui::TForm& form, ui::TWinControl* parent, const std::string& name, db::TDataSource* ds,
-                   const std::string& field) {
+                   const std::string& field, const std::string& legenda = "") {
+  ui::TLabel* rotulo = legenda.empty() ? nullptr : Coloca<ui::TLabel>(form, parent, "lbl_" + name, legenda);
   auto* e = ui::Place<ui::TDBEdit>(form, parent, name);
   e->SetDataSource(ds);
   e->SetDataField(field);
+  if (rotulo) rotulo->FocusControl = e;
   return e;
 }
 
@@ -224,20 +228,21 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   Panel_Cabecalho = Coloca<ui::TPanel>(*this, this, "Panel_Cabecalho");
   Panel_Cabecalho->Align = ui::TAlign::alTop;
   Panel_Cabecalho->Height = 128;
-  edtNumero = Campo(*this, Panel_Cabecalho, "edtNumero", ds, "NOTA_SAIDA");
-  edtEspecie = Campo(*this, Panel_Cabecalho, "edtEspecie", ds, "ESPECIE");
-  edtSerie = Campo(*this, Panel_Cabecalho, "edtSerie", ds, "SERIE");
+  edtNumero = Campo(*this, Panel_Cabecalho, "edtNumero", ds, "NOTA_SAIDA", "Número");
+  edtEspecie = Campo(*this, Panel_Cabecalho, "edtEspecie", ds, "ESPECIE", "Espécie");
+  edtSerie = Campo(*this, Panel_Cabecalho, "edtSerie", ds, "SERIE", "Série");
   lblParceiro = Coloca<ui::TLabel>(*this, Panel_Cabecalho, "lblParceiro", "Cliente");
   edtParceiro = Campo(*this, Panel_Cabecalho, "edtParceiro", ds, "CODIGO_CLIENTE");
   edtNomeParceiro = Campo(*this, Panel_Cabecalho, "edtNomeParceiro", ds, "RAZAO_SOCIAL_CLIENTE");
   b_parceiro = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_parceiro");
-  edtEmpresa = Campo(*this, Panel_Cabecalho, "edtEmpresa", ds, "CODIGO_EMPRESA");
+  edtEmpresa = Campo(*this, Panel_Cabecalho, "edtEmpresa", ds, "CODIGO_EMPRESA", "Empresa");
   edtRazaoSocial = Campo(*this, Panel_Cabecalho, "edtRazaoSocial", ds, "RAZAO_SOCIAL");
   b_empresa = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_empresa");
-  edtUF = Campo(*this, Panel_Cabecalho, "edtUF", ds, "UF");
+  edtUF = Campo(*this, Panel_Cabecalho, "edtUF", ds, "UF", "UF");
   edtDescricaoUF = Campo(*this, Panel_Cabecalho, "edtDescricaoUF", ds, "DESCRICAO_UF");
   b_uf = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_uf");
-  edtSituacao = Campo(*this, Panel_Cabecalho, "edtSituacao", ds, "DESC_SITUACAO");
+  gbSituacao = Coloca<ui::TGroupBox>(*this, Panel_Cabecalho, "gbSituacao", "Situação");
+  edtSituacao = Campo(*this, gbSituacao, "edtSituacao", ds, "DESC_SITUACAO");
   // The lines below the header panel: rural property, category, access key.
   Panel_Linhas = Coloca<ui::TPanel>(*this, this, "Panel_Linhas");
   Panel_Linhas->Align = ui::TAlign::alTop;
@@ -245,10 +250,10 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   edtPropriedade = Campo(*this, Panel_Linhas, "edtPropriedade", ds, "ID_PROPRIEDADE_RURAL");
   edtDescricaoPropriedade = Campo(*this, Panel_Linhas, "edtDescricaoPropriedade", ds, "DESCRICAO");
   b_propriedade = Coloca<ui::TSpeedButton>(*this, Panel_Linhas, "b_propriedade");
-  DBEdit11 = Campo(*this, Panel_Linhas, "DBEdit11", ds, "SEQUENCIAL_CATEGORIA_PEDIDO");
+  DBEdit11 = Campo(*this, Panel_Linhas, "DBEdit11", ds, "SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria");
   edtDescricaoCategoria = Campo(*this, Panel_Linhas, "edtDescricaoCategoria", ds, "DESCRICAO_CATEGORIA");
   b_categoria = Coloca<ui::TSpeedButton>(*this, Panel_Linhas, "b_categoria");
-  edtChaveAcesso = Campo(*this, Panel_Linhas, "edtChaveAcesso", ds, "CHAVE_ACESSO_NFE");
+  edtChaveAcesso = Campo(*this, Panel_Linhas, "edtChaveAcesso", ds, "CHAVE_ACESSO_NFE", "Chave de acesso NFe");
   for (ui::TDBEdit* e : {edtRazaoSocial, edtDescricaoUF, edtSituacao, edtNomeParceiro, edtDescricaoPropriedade,
                          edtDescricaoCategoria}) {
     e->ReadOnly = true;
@@ -273,41 +278,43 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
 
   // "Corpo da Nota"
   gbNotaReferencia = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbNotaReferencia", "Nota Referência");
-  DBEdtEspecieRef = Campo(*this, gbNotaReferencia, "DBEdtEspecieRef", ds, "ESPECIE_REFERENCIADA");
-  DBEdtSerieRef = Campo(*this, gbNotaReferencia, "DBEdtSerieRef", ds, "SERIE_REFERENCIADA");
+  DBEdtEspecieRef = Campo(*this, gbNotaReferencia, "DBEdtEspecieRef", ds, "ESPECIE_REFERENCIADA", "Espécie");
+  DBEdtSerieRef = Campo(*this, gbNotaReferencia, "DBEdtSerieRef", ds, "SERIE_REFERENCIADA", "Série");
   DBEdtEspecieRef->SetEnabled(false);
   DBEdtSerieRef->SetEnabled(false);
-  DBEdtNotaRef = Campo(*this, gbNotaReferencia, "DBEdtNotaRef", ds, "NUMERO_NOTA_REFERENCIADA");
+  DBEdtNotaRef = Campo(*this, gbNotaReferencia, "DBEdtNotaRef", ds, "NUMERO_NOTA_REFERENCIADA", "Nota Fiscal");
   B_Nota_Referencia = Coloca<ui::TSpeedButton>(*this, gbNotaReferencia, "B_Nota_Referencia");
   DBEdtDataRef = Campo(*this, gbNotaReferencia, "DBEdtDataRef", ds, "DATA_EMISSAO_REFERENCIADA");
   gbCupomFiscal = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbCupomFiscal", "Cupom Fiscal Referenciado");
-  DBEdit8 = Campo(*this, gbCupomFiscal, "DBEdit8", ds, "CODIGO_PDV");
+  DBEdit8 = Campo(*this, gbCupomFiscal, "DBEdit8", ds, "CODIGO_PDV", "Equipamento ECF");
   edtNomePdv = Campo(*this, gbCupomFiscal, "edtNomePdv", ds, "NOME_PDV");
   b_ecf = Coloca<ui::TSpeedButton>(*this, gbCupomFiscal, "b_ecf");
-  edtNumeroCupom = Campo(*this, gbCupomFiscal, "edtNumeroCupom", ds, "NUMERO_CUPOM_FISCAL");
-  edtDataCupom = Campo(*this, gbCupomFiscal, "edtDataCupom", ds, "DATA_EMISSAO_CUPOM_FISCAL");
-  DBEdit27 = Campo(*this, tbCorpo, "DBEdit27", ds, "CODIGO_INDICE");
+  edtNumeroCupom = Campo(*this, gbCupomFiscal, "edtNumeroCupom", ds, "NUMERO_CUPOM_FISCAL", "Número Cupom Fiscal");
+  edtDataCupom = Campo(*this, gbCupomFiscal, "edtDataCupom", ds, "DATA_EMISSAO_CUPOM_FISCAL", "Data Emissão");
+  DBEdit27 = Campo(*this, tbCorpo, "DBEdit27", ds, "CODIGO_INDICE", "Moeda");
   edtDescricaoIndice = Campo(*this, tbCorpo, "edtDescricaoIndice", ds, "DESCRICAO_INDICE");
   b_moeda = Coloca<ui::TSpeedButton>(*this, tbCorpo, "b_moeda");
-  edtEmissao = Campo(*this, tbCorpo, "edtEmissao", ds, "DATA_EMISSAO");
-  edtSaida = Campo(*this, tbCorpo, "edtSaida", ds, "DATA_SAIDA");
-  edtSeloNumero = Campo(*this, tbCorpo, "edtSeloNumero", ds, "SELO_FISCAL_NUMERO");
+  edtEmissao = Campo(*this, tbCorpo, "edtEmissao", ds, "DATA_EMISSAO", "Emissão");
+  edtSaida = Campo(*this, tbCorpo, "edtSaida", ds, "DATA_SAIDA", "Saída");
+  edtSeloNumero = Campo(*this, tbCorpo, "edtSeloNumero", ds, "SELO_FISCAL_NUMERO", "Selo Fiscal");
   edtSeloDigito = Campo(*this, tbCorpo, "edtSeloDigito", ds, "SELO_FISCAL_DIGITO");
-  edtSeloSerie = Campo(*this, tbCorpo, "edtSeloSerie", ds, "SELO_FISCAL_SERIE");
+  edtSeloSerie = Campo(*this, tbCorpo, "edtSeloSerie", ds, "SELO_FISCAL_SERIE", "Série");
   edtSeloDigito->CharCase = edtSeloSerie->CharCase = ui::TEditCharCase::ecUpperCase;
   gbVolumes = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbVolumes", "&Características dos Volumes");
-  edtEspecieVolumes = Campo(*this, gbVolumes, "edtEspecieVolumes", ds, "ESPECIE_VOLUMES");
-  edtQuantidadeVolumes = Campo(*this, gbVolumes, "edtQuantidadeVolumes", ds, "QUANTIDADE_VOLUMES");
-  edtPesoBruto = Campo(*this, gbVolumes, "edtPesoBruto", ds, "PESO_BRUTO");
-  edtPesoLiquido = Campo(*this, gbVolumes, "edtPesoLiquido", ds, "PESO_LIQUIDO");
-  edtDespesas = Campo(*this, gbVolumes, "edtDespesas", ds, "DESPESAS_ACESSORIAS");
+  edtEspecieVolumes = Campo(*this, gbVolumes, "edtEspecieVolumes", ds, "ESPECIE_VOLUMES", "Espécie");
+  edtQuantidadeVolumes = Campo(*this, gbVolumes, "edtQuantidadeVolumes", ds, "QUANTIDADE_VOLUMES", "Quantidade");
+  edtPesoBruto = Campo(*this, gbVolumes, "edtPesoBruto", ds, "PESO_BRUTO", "Peso Bruto");
+  edtPesoLiquido = Campo(*this, gbVolumes, "edtPesoLiquido", ds, "PESO_LIQUIDO", "Peso Líquido");
+  edtDespesas = Campo(*this, gbVolumes, "edtDespesas", ds, "DESPESAS_ACESSORIAS", "Despesas Acessórias");
   edtDespesas->ReadOnly = true;
-  edtMarca = Campo(*this, gbVolumes, "edtMarca", ds, "MARCA");
+  edtMarca = Campo(*this, gbVolumes, "edtMarca", ds, "MARCA", "Marca");
+  Coloca<ui::TLabel>(*this, tbCorpo, "lbl_memoObservacaoCorpo", "&Observação Corpo");
   memoObservacaoCorpo = Coloca<ui::TDBMemo>(*this, tbCorpo, "memoObservacaoCorpo");
   memoObservacaoCorpo->SetDataSource(ds);
   memoObservacaoCorpo->SetDataField("OBSERVACOES_CORPO");
   gbObservacaoLivro = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbObservacaoLivro", "Observação &Livro Fiscal");
   edtObservacaoLivro = Campo(*this, gbObservacaoLivro, "edtObservacaoLivro", ds, "OBSERVACAO_MANUAL_LIVRO");
+  Coloca<ui::TLabel>(*this, tbCorpo, "lbl_memoObservacoes", "&Observações");
   memoObservacoes = Coloca<ui::TDBMemo>(*this, tbCorpo, "memoObservacoes");
   memoObservacoes->SetDataSource(ds);
   memoObservacoes->SetDataField("OBSERVACOES");
@@ -330,18 +337,19 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   txtTotalGado = totalProdutos(tbItensGado, "TotalGado");
 
   // "Trans&porte"
-  DBEdit12 = Campo(*this, tbTransporte, "DBEdit12", ds, "SEQUENCIAL_TRANSPORTADORA");
+  DBEdit12 = Campo(*this, tbTransporte, "DBEdit12", ds, "SEQUENCIAL_TRANSPORTADORA", "Transportadora");
   edtRazaoTransportadora = Campo(*this, tbTransporte, "edtRazaoTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA");
   b_transportadora = Coloca<ui::TSpeedButton>(*this, tbTransporte, "b_transportadora");
   lblFrete = Coloca<ui::TLabel>(*this, tbTransporte, "lblFrete", "Valor Frete");
   edtFrete = Campo(*this, tbTransporte, "edtFrete", ds, "FRETE");
-  edtAliquotaFrete = Campo(*this, tbTransporte, "edtAliquotaFrete", ds, "ALIQUOTA_FRETE");
-  edtValorIcmsFrete = Campo(*this, tbTransporte, "edtValorIcmsFrete", ds, "VALOR_ICMS_FRETE");
-  edtPlaca = Campo(*this, tbTransporte, "edtPlaca", ds, "PLACA_VEICULO");
+  edtAliquotaFrete = Campo(*this, tbTransporte, "edtAliquotaFrete", ds, "ALIQUOTA_FRETE", "Alíquota Frete");
+  edtValorIcmsFrete = Campo(*this, tbTransporte, "edtValorIcmsFrete", ds, "VALOR_ICMS_FRETE", "Valor ICMS Frete");
+  edtPlaca = Campo(*this, tbTransporte, "edtPlaca", ds, "PLACA_VEICULO", "Placa / UF");
   edtPlaca->CharCase = ui::TEditCharCase::ecUpperCase;
   edtPlaca->Font.Style = ui::fsBold;
   edtUFPlaca = Campo(*this, tbTransporte, "edtUFPlaca", ds, "UF_PLACA");
   edtUFPlaca->CharCase = ui::TEditCharCase::ecUpperCase;
+  Coloca<ui::TLabel>(*this, tbTransporte, "lbl_cbModalidadeFrete", "Modalidade Frete");
   cbModalidadeFrete = Coloca<ui::TDBLookupComboBox>(*this, tbTransporte, "cbModalidadeFrete");
   cbModalidadeFrete->SetDataSource(ds);
   cbModalidadeFrete->SetDataField("TIPO_FRETE");
@@ -351,12 +359,13 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
 
   // "&Valores"
   gbTotais = Coloca<ui::TGroupBox>(*this, tbValores, "gbTotais", "Totais Nota");
-  edtTotalProdutos = Campo(*this, gbTotais, "edtTotalProdutos", ds, "TOTAL_PRODUTOS");
+  edtTotalProdutos = Campo(*this, gbTotais, "edtTotalProdutos", ds, "TOTAL_PRODUTOS", "Produtos");
+  Coloca<ui::TLabel>(*this, gbTotais, "lbl_txtTotalDescontos", "Descontos");
   txtTotalDescontos = Coloca<ui::TDBText>(*this, gbTotais, "txtTotalDescontos");
   txtTotalDescontos->SetDataSource(&DS_Totais);
   txtTotalDescontos->SetDataField("TOTAL_DESCONTOS");
-  edtValorIpi = Campo(*this, gbTotais, "edtValorIpi", ds, "VALOR_IPI");
-  edtValorTotal = Campo(*this, gbTotais, "edtValorTotal", ds, "VALOR_TOTAL");
+  edtValorIpi = Campo(*this, gbTotais, "edtValorIpi", ds, "VALOR_IPI", "IPI");
+  edtValorTotal = Campo(*this, gbTotais, "edtValorTotal", ds, "VALOR_TOTAL", "Total");
   btnAtualizar = Coloca<ui::TButton>(*this, gbTotais, "btnAtualizar", "Atualizar");
   btnAtualizar->SetVisible(false);
   gbDescontos = Coloca<ui::TGroupBox>(*this, tbValores, "gbDescontos", "&Descontos");

@@ -78,6 +78,7 @@ public:
       *edtDescricaoCategoria, *edtChaveAcesso;
   ui::TSpeedButton *b_empresa, *b_uf, *b_parceiro, *b_propriedade, *b_categoria;
   ui::TLabel* lblPropriedade;
+  ui::TGroupBox* gbSituacao;
 
   // --- pages ----------------------------------------------------------------------------------------
   ui::TPageControl* PageControl1;
