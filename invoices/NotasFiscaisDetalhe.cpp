@@ -417,17 +417,27 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   clique(btnModificaTributacao, &TF_NotasFiscaisDetalhe::btnModificaTributacaoClick);
   clique(btnExcluiTributacao, &TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick);
   ModificaDesconto1->OnClick = [this](ui::TObject* s) { btnModificaDescontoClick(s); };
-  edtEmpresa->OnExit = [this](ui::TObject* s) { edtEmpresaExit(s); };
-  edtUF->OnExit = [this](ui::TObject* s) { edtUFExit(s); };
-  edtParceiro->OnExit = [this](ui::TObject* s) { edtParceiroExit(s); };
-  edtPropriedade->OnExit = [this](ui::TObject* s) { edtPropriedadeExit(s); };
-  for (ui::TDBEdit* e : {edtEmpresa, edtUF, edtParceiro, edtPropriedade})
+  // An exit handler acts only when the edit's field changed since the edit
+  // was entered (or since a search wrote it).
+  const std::pair<ui::TDBEdit*, void (TF_NotasFiscaisDetalhe::*)(ui::TObject*)> saidas[] = {
+      {edtEmpresa, &TF_NotasFiscaisDetalhe::edtEmpresaExit},
+      {edtUF, &TF_NotasFiscaisDetalhe::edtUFExit},
+      {edtParceiro, &TF_NotasFiscaisDetalhe::edtParceiroExit},
+      {edtPropriedade, &TF_NotasFiscaisDetalhe::edtPropriedadeExit},
+      {DBEdit11, &TF_NotasFiscaisDetalhe::DBEdit11Exit},
+      {DBEdit12, &TF_NotasFiscaisDetalhe::DBEdit12Exit},
+      {DBEdit27, &TF_NotasFiscaisDetalhe::DBEdit27Exit},
+      {DBEdit8, &TF_NotasFiscaisDetalhe::DBEdit8Exit},
+      {DBEdtNotaRef, &TF_NotasFiscaisDetalhe::DBEdtNotaRefExit},
+  };
+  for (const auto& [edit, saida] : saidas) {
+    ui::TDBEdit* e = edit;
+    auto h = saida;
     e->OnEnter = [this, e](ui::TObject*) { Lembra(e); };
-  DBEdit11->OnExit = [this](ui::TObject* s) { DBEdit11Exit(s); };
-  DBEdit12->OnExit = [this](ui::TObject* s) { DBEdit12Exit(s); };
-  DBEdit27->OnExit = [this](ui::TObject* s) { DBEdit27Exit(s); };
-  DBEdit8->OnExit = [this](ui::TObject* s) { DBEdit8Exit(s); };
-  DBEdtNotaRef->OnExit = [this](ui::TObject* s) { DBEdtNotaRefExit(s); };
+    e->OnExit = [this, e, h](ui::TObject* s) {
+      if (Mudou(e)) (this->*h)(s);
+    };
+  }
   for (const BuscaCodigo& busca : kBuscas) {
     ui::TSpeedButton* botao = this->*busca.botao;
     ui::TDBEdit* edit = this->*busca.edit;
@@ -775,16 +785,12 @@ bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) {
 }
 
 void TF_NotasFiscaisDetalhe::edtEmpresaExit(ui::TObject*) {
-  if (!Mudou(edtEmpresa)) return;
   for (const Descricao& d : kDescricoesEmpresa) Descreve(*MainTable, *edtEmpresa, d);
 }
 
-void TF_NotasFiscaisDetalhe::edtUFExit(ui::TObject*) {
-  if (Mudou(edtUF)) Descreve(*MainTable, *edtUF, kDescricaoEstado);
-}
+void TF_NotasFiscaisDetalhe::edtUFExit(ui::TObject*) { Descreve(*MainTable, *edtUF, kDescricaoEstado); }
 
 void TF_NotasFiscaisDetalhe::edtParceiroExit(ui::TObject*) {
-  if (!Mudou(edtParceiro)) return;
   db::TQuery& m = *MainTable;
   const Descricao& d = DoFornecedor(*this) ? kDescricaoFornecedor : kDescricaoCliente;
   Descreve(m, *edtParceiro, d);
@@ -794,7 +800,7 @@ void TF_NotasFiscaisDetalhe::edtParceiroExit(ui::TObject*) {
 }
 
 void TF_NotasFiscaisDetalhe::edtPropriedadeExit(ui::TObject*) {
-  if (Mudou(edtPropriedade)) Descreve(*MainTable, *edtPropriedade, kDescricaoPropriedade);
+  Descreve(*MainTable, *edtPropriedade, kDescricaoPropriedade);
 }
 
 void TF_NotasFiscaisDetalhe::DBEdit11Exit(ui::TObject*) {

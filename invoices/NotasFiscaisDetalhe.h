@@ -177,8 +177,8 @@ public:
 private:
   void CamposIdentificacao(bool habilita);
   void Pesquisa(const BuscaCodigo& busca);
-  // The identification edits act on exit only when their field changed
-  // since they were entered (or since a search wrote it).
+  // The field values of the code edits when entered; their exit handlers
+  // act only on a change.
   std::map<const ui::TDBEdit*, std::string> aoEntrar_;
   void Lembra(const ui::TDBEdit* edit);
   bool Mudou(const ui::TDBEdit* edit);

@@ -423,6 +423,30 @@ TEST_F(EditorNotaTest, PropertySearchOffersThePartnersProperties) {
   EXPECT_EQ(Nota(1, "ID_PROPRIEDADE_RURAL").AsInteger(), 2);
 }
 
+// Leaving a code edit acts only when its code changed since it was
+// entered: an unknown ECF code is reported once, not at every exit.
+TEST_F(EditorNotaTest, AnExitActsOnlyOnAChangedCode) {
+  fx->Seed("KORVA_FIN.PDV", {{{"SEQUENCIAL_PDV", 40}, {"CODIGO_PDV", 4}, {"NOME_PDV", "Caixa 4"}, {"CODIGO_EMPRESA", 1}}});
+  SeedNota(1, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 7}});
+  auto& f = Navegador();
+  Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
+    db::TQuery& m = f.MainTable;
+    e.DBEdit8->SetFocus();
+    m.FieldByName("CODIGO_PDV").SetAsInteger(5);
+    dialogs->Expect("ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!", ui::TMsgDlgType::mtWarning);
+    EXPECT_EQ(testkit::Raised([&] { e.DBEdit27->SetFocus(); }), "Operation aborted");
+    EXPECT_EQ(e.ActiveControl(), e.DBEdit8);
+    e.DBEdit27->SetFocus();
+    EXPECT_EQ(e.ActiveControl(), e.DBEdit27);
+    e.DBEdit8->SetFocus();
+    m.FieldByName("CODIGO_PDV").SetAsInteger(4);
+    e.DBEdit27->SetFocus();
+    EXPECT_EQ(m.FieldByName("NOME_PDV").AsString(), "Caixa 4");
+    dialogs->Expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    return ui::mrCancel;
+  });
+}
+
 // --- totals and discounts ------------------------------------------------------------------------------------
 
 TEST_F(EditorNotaTest, DiscountsAreListedTotalledTypedAndWritten) {
