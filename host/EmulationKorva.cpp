@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationPosEmissao.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
@@ -91,6 +92,7 @@ void RegisterHostObjects() {
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
   emulation::RegisterCancelamentoObjects();
+  emulation::RegisterPosEmissaoObjects();
 }
 
 }  // namespace host
