@@ -15,28 +15,12 @@
 
 #include "host/Emulation.h"
 #include "platform/db/Backend.h"
+#include "host/EmulationApoio.h"
 #include "platform/db/HostObjects.h"
 
 namespace host::emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
-
-db::Bind Liga(const char* nome, core::Variant valor) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(valor);
-  return b;
-}
-
-core::Variant Um(db::Connection& sessao, const std::string& sql, std::vector<db::Bind> binds) {
-  db::StatementResult r = sessao.Execute(sql, binds);
-  if (r.rows.empty() || r.rows[0].empty()) return core::Variant::Null();
-  return r.rows[0][0];
-}
 
 }  // namespace
 

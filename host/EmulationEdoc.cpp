@@ -25,28 +25,12 @@
 #include <string>
 
 #include "platform/db/Backend.h"
+#include "host/EmulationApoio.h"
 #include "platform/db/HostObjects.h"
 
 namespace host::emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
-
-db::Bind Liga(const char* nome, core::Variant valor) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(valor);
-  return b;
-}
-
-core::Variant Um(db::Connection& sessao, const std::string& sql, std::vector<db::Bind> binds) {
-  db::StatementResult r = sessao.Execute(sql, binds);
-  if (r.rows.empty() || r.rows[0].empty()) return core::Variant::Null();
-  return r.rows[0][0];
-}
 
 // The access key with the emission mode at position 35 and its check digit
 // (modulo 11 over the first 43 digits, weights 2 to 9 from the right).

@@ -9,6 +9,7 @@
 
 #include "host/SchemaLoader.h"
 #include "platform/db/Backend.h"
+#include "host/EmulationApoio.h"
 #include "platform/db/HostObjects.h"
 
 namespace host {
@@ -16,10 +17,6 @@ namespace host {
 namespace emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
 
 // The user-facing part of a database message: an application error
 // ("ORA-20001: texto\nORA-06512: at ...") gives its text; anything else is
