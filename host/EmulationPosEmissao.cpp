@@ -13,23 +13,11 @@
 //                           their NF-e rows in typing are removed
 #include "host/EmulationPosEmissao.h"
 
-#include "platform/db/Backend.h"
-#include "platform/db/HostObjects.h"
+#include "host/EmulationApoio.h"
 
 namespace host::emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
-
-db::Bind Liga(const char* nome, core::Variant valor) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(valor);
-  return b;
-}
 
 void Executa(db::Connection& sessao, const std::string& sql, std::vector<db::Bind> binds) {
   sessao.Execute(sql, binds);

@@ -550,6 +550,19 @@ TEST_F(ViagensTest, TripXmlGoesOnlyForReadyMonitoredLoadListsAndEachOutcomeIsLog
   }
 }
 
+TEST_F(ViagensTest, MonitoringButtonSendsTheTripXmlOnConfirmationWhateverTheCompanysSetting) {
+  integracoes->viagens[77] = {"", "", 3, "3 - Viagem importada"};
+  TF_eDoc& f = Gerenciador(10, {10});
+  ASSERT_FALSE(f.utilizaSistemaMonitoramento);
+  f.BtnMonitoramento->SetEnabled(true);
+  dialogs->Expect("Confirma o envio do XML Viagem para Monitoramento?", ui::mrNo);
+  f.BtnMonitoramentoClick(nullptr);
+  EXPECT_TRUE(chamadas.empty());
+  dialogs->Expect("Confirma o envio do XML Viagem para Monitoramento?", ui::mrYes);
+  f.BtnMonitoramentoClick(nullptr);
+  EXPECT_EQ(chamadas, std::vector<std::string>{"EnviarViagemMonitoramento 77 1 log"});
+}
+
 TEST_F(ViagensTest, TripCancellationSkipsLoadListsWithAnInvoiceStillIssued) {
   integracoes->cancelamentos[79] = {"", "", 7, "7 - Viagem cancelada"};
   TF_eDoc& f = Gerenciador(12, {10, 11, 12, 13, 14, 15});
