@@ -142,6 +142,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   DS_MDFe.Name = "DS_MDFe";
   CriaComponentes();
   PreparaConsultasPosEmissao();
+  PreparaObservacoes();
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };

@@ -363,6 +363,22 @@ public:
   // the constructor.
   void PreparaConsultasPosEmissao();
 
+  // --- observations ------------------------------------------------------------------
+  // The observation of the first selected document of one kind: a union of
+  // one select per kind ("ne", "ns", "ct", "mdf" as TIPO, OBSERVACOES, ID),
+  // each filtered by its own key parameter (ID_NOTA_FISCAL, ID_CTE, ID_MDFE;
+  // one left unset gives no row). Cached, never written through: the
+  // observation dialog's save writes the documents.
+  db::TQuery Q_Observacoes;
+  db::TUpdateSQL UPD_Observacoes;
+  db::TDataSource DS_Observacoes;
+  void PreparaObservacoes();
+  void observacoes();
+  // Aborts with a warning when the invoice selection's observations may not
+  // be changed: none selected, or some not in typing and none cancelled.
+  void verificaSelecaoObservacoes(db::TDataSet& selecao);
+  void btnObservacoesRomaneioClick(ui::TObject* Sender);
+
   // --- emission modes and service status ------------------------------------------
   void carregarModosNFe();
   void desabilitarItemModo(int indice);

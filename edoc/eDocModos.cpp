@@ -3,10 +3,12 @@
 // manager form's side of the EPEC contingency control.
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
+#include "edoc/eDocContingenciaEPEC.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -407,7 +409,8 @@ void TF_eDoc::btnContingenciaClick(ui::TObject*) {
     Aviso("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
     core::Abort();
   }
-  PassoIndisponivel("TF_eDocContingenciaEPEC");
+  auto janela = ui::CreateOwned<TF_eDocContingenciaEPEC>(this);
+  janela->ShowModal();
 }
 
 }  // namespace nf::edoc

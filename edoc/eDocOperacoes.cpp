@@ -7,9 +7,11 @@
 
 #include "edoc/ServicosCertificados.h"
 #include "edoc/eDoc.h"
+#include "edoc/eDocInutilizacao.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -330,7 +332,9 @@ void TF_eDoc::inutilizarFacade() {
     return;
   }
   if (abaCTeVisivel()) PassoIndisponivel("TF_eDocInutilizacaoCTe");
-  PassoIndisponivel("TF_eDocInutilizacao");
+  auto janela = ui::CreateOwned<TF_Inutilizacao_eDoc>(this);
+  TF_Inutilizacao_eDoc::setarTipoInutilizacao(abaNFSeVisivel() ? 1 : 0);
+  janela->ShowModal();
 }
 
 // --- button handlers -----------------------------------------------------------------------------
@@ -352,7 +356,7 @@ void TF_eDoc::btnInutilizaClick(ui::TObject*) {
 void TF_eDoc::btnImprimeClick(ui::TObject*) { PassoIndisponivel("imprimeFacade"); }
 void TF_eDoc::btnPreviewClick(ui::TObject*) { PassoIndisponivel("previewFacade"); }
 void TF_eDoc::btnAtualizaStatusClick(ui::TObject*) { atualizarStatusFacade(); }
-void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { PassoIndisponivel("observacoesCompraGado"); }
+void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { observacoes(); }
 
 void TF_eDoc::BtnCertificadosClick(ui::TObject*) {
   db::TQuery& selecao = selecionarNFe();

@@ -1,7 +1,8 @@
 // The host database's objects that the document manager's queries and
 // blocks call, as the embedded database emulates them:
 //   KORVA.SO_NUMERO                     the digits of a text
-//   KORVA_NFE.DESCRICAO_SITUACAO        the description of a state letter
+//   KORVA_NFE.DESCRICAO_SITUACAO        the description of a state letter of
+//                                       a document or of an invoice
 //   KORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO
 //                                       the emission mode and its reason on
 //                                       the invoice, and the mode in its
@@ -61,15 +62,22 @@ void RegisterEdocObjects() {
     if (digits.empty()) return core::Variant::Null();
     return core::Variant(digits);
   });
-  // The letters of the NF-e, CT-e and MDF-e rows; Null for any other value.
+  // (letter, kind): the letters of the NF-e, CT-e and MDF-e rows (kind "NF",
+  // also when no kind is given) or of the outgoing invoices (kind "NS");
+  // Null for any other value.
   h.RegisterFunction("KORVA_NFE.DESCRICAO_SITUACAO", [](db::HostCall& call) {
     core::Variant v = Arg(call, 0);
     if (v.IsNullOrEmpty()) return core::Variant::Null();
-    static const std::pair<const char*, const char*> descricoes[] = {
+    using Descricoes = std::vector<std::pair<std::string, std::string>>;
+    static const Descricoes documentos = {
         {"D", "Digitação"}, {"P", "Processamento"}, {"A", "Autorizada"}, {"C", "Cancelada"},
         {"G", "Denegada"},  {"E", "Encerrada"},     {"T", "Contingência"}};
+    static const Descricoes notas = {{"G", "Em Emissão"}, {"I", "Emitida"},     {"C", "Cancelada"},
+                                     {"R", "Denegada"},   {"D", "Divergência"}, {"P", "Pendente"}};
+    core::Variant tipo = Arg(call, 1);
+    bool nota = !tipo.IsNullOrEmpty() && tipo.AsString() == "NS";
     std::string letra = v.AsString();
-    for (const auto& [l, d] : descricoes)
+    for (const auto& [l, d] : nota ? notas : documentos)
       if (letra == l) return core::Variant(d);
     return core::Variant::Null();
   });

@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationNotas.h"
 #include "host/EmulationPosEmissao.h"
 #include "host/EmulationRuntime.h"
 
@@ -88,6 +89,7 @@ void RegisterHostObjects() {
   emulation::RegisterKorva();
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
+  emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
   emulation::RegisterPosEmissaoObjects();
 }

@@ -516,6 +516,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
 
   const std::string& op = Lower(r.Operation);
   if (op == "envia") return Envia(r, cnpj, s);
+  if (op == "consulta" && IEquals(r.Field("Visao"), "TspdVWEventos")) return Eventos(r);
   if (op == "consulta") return Consulta(r);
   if (op == "resolve") return Resolve(r, s);
   if (op == "descarta") return Descarta(r);
@@ -1062,6 +1063,65 @@ DocumentManagerServer::Reply DocumentManagerServer::IncluiCondutor(const Recorde
     return {200, "215" + delimiter_ + delimiter_ + "Rejeição: Falha no schema XML - condutor inválido"};
   d->Condutores.push_back(r.Field("NomeCondutor") + " (" + r.Field("CPFCondutor") + ")");
   return {200, "135" + delimiter_ + NextProtocol() + delimiter_ + "Evento registrado e vinculado a MDF-e"};
+}
+
+// --- events ---------------------------------------------------------------------
+
+std::string DocumentManagerServer::AddEvent(const std::string& chave, ManagerEvent event) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (event.Handle.empty()) event.Handle = std::to_string(nextHandle_++);
+  events_[chave].push_back(event);
+  return event.Handle;
+}
+
+std::vector<ManagerEvent> DocumentManagerServer::Events(const std::string& chave) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = events_.find(chave);
+  return it == events_.end() ? std::vector<ManagerEvent>{} : it->second;
+}
+
+DocumentManagerServer::Reply DocumentManagerServer::Eventos(const RecordedRequest& r) {
+  if (Trim(r.Field("Campos")).empty())
+    return {200, ExceptionReply("EspdManConsultaException", "Campos não informados")};
+  std::string filtro = Trim(r.Field("Filtro"));
+  size_t eq = filtro.find('=');
+  if (eq == std::string::npos || Lower(Trim(filtro.substr(0, eq))) != "chavenota")
+    return {200, ExceptionReply("EspdManConsultaException", "Filtro inválido: " + filtro)};
+  auto it = events_.find(Trim(filtro.substr(eq + 1)));
+  if (it == events_.end() || it->second.empty()) return {200, "Nenhum registro encontrado"};
+  auto clean = [&](std::string v) {
+    for (auto& c : v)
+      if (c == '\r' || c == '\n') c = ' ';
+    size_t p;
+    while (!delimiter_.empty() && (p = v.find(delimiter_)) != std::string::npos) v.replace(p, delimiter_.size(), " ");
+    return v;
+  };
+  std::string reply;
+  for (const ManagerEvent& e : it->second) {
+    if (!reply.empty()) reply += "\r\n\r\n";
+    std::string line;
+    std::vector<std::string> campos = Split(r.Field("Campos"), ',');
+    for (size_t i = 0; i < campos.size(); ++i) {
+      std::string c = Lower(Trim(campos[i]));
+      std::string v;
+      if (c == "handle") v = e.Handle;
+      else if (c == "datahoraevento") v = clean(e.DataHora);
+      else if (c == "tipo") v = clean(e.Tipo);
+      else if (c == "protocolo") v = clean(e.Protocolo);
+      else if (c == "situacao") v = clean(e.Situacao);
+      else if (c == "motivo") v = clean(e.Motivo);
+      else if (c == "xmldestinatario") {
+        std::string xml = e.Xml;
+        for (auto& ch : xml)
+          if (ch == '\r' || ch == '\n') ch = ' ';
+        v = xml.empty() ? "" : "<![CDATA[" + xml + "]]>";
+      }
+      if (i) line += delimiter_;
+      line += v;
+    }
+    reply += line;
+  }
+  return {200, reply};
 }
 
 }  // namespace testkit

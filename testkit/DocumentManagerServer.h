@@ -124,6 +124,19 @@ struct PrintJob {
   std::string Kind, Chave, Impressora, Quantidade, Documento;
 };
 
+// An event the authority registered for an NF-e (cancellation, correction
+// letter...), in the manager's words; the events view (TspdVWEventos) lists
+// them by the document's key.
+struct ManagerEvent {
+  std::string DataHora;   // as the manager writes it: "2026-03-02T10:15:00-03:00"
+  std::string Tipo;       // "Cancelamento", "Carta de Correção"...
+  std::string Protocolo;
+  std::string Situacao;
+  std::string Motivo;
+  std::string Xml;        // the event's document; sent inside CDATA
+  std::string Handle;     // the manager's id of the event (given when empty)
+};
+
 class DocumentManagerServer {
 public:
   explicit DocumentManagerServer(ManagerCredentials credentials, std::string delimiter = "|");
@@ -160,6 +173,15 @@ public:
   std::vector<VoidedRange> Voided() const;
   std::vector<SentEmail> Emails() const;
   std::vector<PrintJob> PrintJobs() const;
+
+  // --- events ------------------------------------------------------------------
+  // Registers an event of the NF-e with that key; returns its handle. A
+  // consult of the events view answers one line per event of the key (the
+  // requested Campos joined by the delimiter), each event line followed by
+  // an empty line but the last; "Nenhum registro encontrado" when the key has
+  // none.
+  std::string AddEvent(const std::string& chave, ManagerEvent event);
+  std::vector<ManagerEvent> Events(const std::string& chave) const;
 
   // --- settings ----------------------------------------------------------------
   void SetMode(const std::string& kind, const std::string& mode);  // NORMAL, FSDA, EPEC...
@@ -230,6 +252,7 @@ private:
   Reply ExportaXml(const RecordedRequest& r);
   Reply Encerra(const RecordedRequest& r);
   Reply IncluiCondutor(const RecordedRequest& r);
+  Reply Eventos(const RecordedRequest& r);
   void DropConnection(const httplib::Request& req) const;
 
   HttpTestServer http_;
@@ -242,6 +265,7 @@ private:
   ManagerOutcome defaultOutcome_;
   std::map<std::string, ManagerOutcome> outcomes_, resolveOutcomes_;
   std::vector<ManagedDocument> documents_;
+  std::map<std::string, std::vector<ManagerEvent>> events_;  // by key
   std::vector<std::string> discarded_;
   std::vector<VoidedRange> voided_;
   std::vector<SentEmail> emails_;

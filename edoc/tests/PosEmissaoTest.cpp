@@ -866,9 +866,9 @@ TEST_F(DesfazerTest, RetainedIcmsStUnitsGoBackToTheEntryItemOfEachUndoneNote) {
                                  {"SEQUENCIAL_ROMANEIO", 77}}});
   Nota(11, "D", 77, 901);
   fx->Seed("KORVA_MAT.ITEM_ENTRADA",
-           {{{"SEQUENCIAL_ITEM_ENTRADA", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 3000}, {"CODIGO_MATERIAL", 55},
+           {{{"ID_ITEM_ENTRADA", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 3000}, {"CODIGO_MATERIAL", 55},
              {"QUANTIDADE", 100}},
-            {{"SEQUENCIAL_ITEM_ENTRADA", 2}, {"SEQUENCIAL_NOTA_ENTRADA", 3001}, {"CODIGO_MATERIAL", 55},
+            {{"ID_ITEM_ENTRADA", 2}, {"SEQUENCIAL_NOTA_ENTRADA", 3001}, {"CODIGO_MATERIAL", 55},
              {"QUANTIDADE", 40}}});
   auto controle = [](int id, int entrada, int saida, double usadas, double disponiveis) {
     return testkit::Row{{"ID_CONTROLE_ICMSST_RETIDO", id}, {"SEQUENCIAL_NOTA_ENTRADA", entrada},

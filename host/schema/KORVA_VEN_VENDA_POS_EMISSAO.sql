@@ -4,9 +4,10 @@
 -- the trip-monitoring state of load lists and their carriers, the
 -- traceability flag of customers, and the product accounts and entry items
 -- that the undoing of a billing restores. It extends tables of KORVA_FIN,
--- KORVA_MAT, KORVA_NFE, KORVA_VEN, KORVA_VEN_PEDIDOS and
--- KORVA_VEN_TRANSFERENCIA_CANCELAMENTO, so it loads after those files (its
--- name sorts after them).
+-- KORVA_MAT, KORVA_NFE, KORVA_PDV, KORVA_VEN, KORVA_VEN_PEDIDOS and
+-- KORVA_VEN_TRANSFERENCIA_CANCELAMENTO, and reads columns of
+-- KORVA_VEN_SAIDAS, so it loads after those files (its name sorts after
+-- them).
 
 -- FORMA_ANALISE_CREDITO 2: the customer's credit goes through Supplier Pay.
 -- ATIVO_SAFE_TRACE 1: the customer takes the traceability file.
@@ -60,10 +61,10 @@ ALTER TABLE KORVA_NFE.NOTA_FISCAL ADD (
   SUPPLIER_PAY_DATA_CANCELADA  DATE
 );
 
--- The outgoing note's own charge species (when its order has none), whether
--- it is distributed, and the billed order it came from.
+-- Whether the outgoing note is distributed, and the billed order it came
+-- from (its own charge species, used when its order has none, is in
+-- KORVA_VEN_SAIDAS.sql).
 ALTER TABLE KORVA_MAT.NOTA_SAIDA ADD (
-  ID_ESPECIE_COBRANCA         NUMBER(9),
   DISTRIBUIR                  NUMBER(1),
   SEQUENCIAL_PEDIDO_FATURADO  NUMBER(12)
 );
@@ -102,12 +103,11 @@ ALTER TABLE KORVA_MAT.MATERIAL ADD (
   TIPO_ITEM_EFD  VARCHAR2(2)
 );
 
--- The items of an entry note (the units a retained ICMS-ST control shares).
-CREATE TABLE KORVA_MAT.ITEM_ENTRADA (
-  SEQUENCIAL_ITEM_ENTRADA  NUMBER(12) NOT NULL PRIMARY KEY,
-  SEQUENCIAL_NOTA_ENTRADA  NUMBER(12) NOT NULL,
-  CODIGO_MATERIAL          NUMBER(9) NOT NULL,
-  QUANTIDADE               NUMBER(15,3)
+-- An entry note's item: its material and quantity (the units a retained
+-- ICMS-ST control shares).
+ALTER TABLE KORVA_MAT.ITEM_ENTRADA ADD (
+  CODIGO_MATERIAL  NUMBER(9),
+  QUANTIDADE       NUMBER(15,3)
 );
 
 -- The point of sale's coupons belong to a company and an order category;
