@@ -175,6 +175,8 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   TimerStandBy->OnTimer = [this](ui::TObject* s) { TimerStandByTimer(s); };
   btnContingencia->OnClick = [this](ui::TObject* s) { btnContingenciaClick(s); };
   CheckUtilizaImpressaoEdoc->OnClick = [this](ui::TObject* s) { CheckUtilizaImpressaoEdocClick(s); };
+  cxGridDBTCTeAvulso->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
+  cxGridDBTViagem->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
 }
 
 TF_eDoc::~TF_eDoc() {
@@ -494,6 +496,7 @@ void TF_eDoc::PaginaSemDocumentos(const std::string& mensagem) {
 void TF_eDoc::PreparaPaginaComManager(const std::string& tipo, const core::Variant& cnpj) {
   setarParametrosEDoc(cnpj);
   if (tipo == "nfe") carregarModosNFe();
+  if (tipo == "cte") carregarModosCTe();
   VerificaVencimentoCertificado(tipo);
   carregarMotivosContingencia(ParametrosEmpresa().edoc_motivos_contingencia);
 }
@@ -735,6 +738,11 @@ bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const c
 
 void TF_eDoc::gerenciarCTe() {
   MostraSomente(TabSheetCTe);
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnExportaRomaneioExcel), static_cast<ui::TControl*>(BtnCertificados),
+                          static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnComprovante)})
+    c->SetVisible(false);
+  Panel4->SetVisible(true);
+  btnDocumentos->SetVisible(true);
   lblImpressao->SetCaption("DACTE");
   Q_Cte.Close();
   Q_Cte.Open();
@@ -809,7 +817,7 @@ void TF_eDoc::ajustarPaginaAtiva() {
     lblImpressao->Left = 273;
     btnImprime->Left = 274;
     setarParametrosEDoc(Q_Viagem.FieldByName("CNPJ").Value());
-    PassoIndisponivel("montarListaModoCTe");
+    carregarModosCTe();
   } else if (a == TabSheetRomaneio) {
     for (ui::TControl* c : {static_cast<ui::TControl*>(btnComprovante), static_cast<ui::TControl*>(btnDocumentos),
                             static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnPreview),

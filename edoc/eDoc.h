@@ -21,7 +21,7 @@
 //   disabled: the timer is not armed)
 //
 // Operations that belong to document kinds and Parts not built in this
-// version (CT-e, MDF-e, NFS-e issue, voiding, printing...) answer
+// version (MDF-e, NFS-e issue, NF-e voiding, printing...) answer
 // with core::ENotAvailable "O passo <name> do gerenciador eDoc não está
 // disponível nesta versão do módulo."; the facades write it in red like any
 // other failure.
@@ -363,6 +363,70 @@ public:
   // the constructor.
   void PreparaConsultasPosEmissao();
 
+  // --- CT-e road (CT-e and trip pages) -----------------------------------------
+  // A CT-e row on this road:
+  //   D --send--> P (before its text is built) --reply--> A | G | C | stays P
+  //   P --resolve--> the manager's state; rejected or lost: discarded, D
+  //   A --cancel--> P (own commit) --manager 101/135--> C
+  // Q_CTeSelecionado: the CT-es of key list 1 (selecionarCTe).
+  db::TQuery Q_CTeSelecionado;
+  // The CT-e emitter the voiding window starts with (0: the company's own).
+  double Emitente_CTe = 0;
+  bool paginaCTeAtiva() { return abaCTeVisivel(); }
+  db::TQuery& selecionarCTe();
+  void gerenciaEnvioCTe(db::TQuery& selecao);
+  bool verificaSelecaoCTe(const std::string& operacao);
+  void enviarLoteCTe(db::TQuery& selecao, TRetornoManager& retorno);
+  int64_t gerarLoteCTe(core::TStringList& lote);
+  void obterFormaEmissaoCTe(TFormaEmissao& forma);
+  void setarFormaEmissaoCTe(TCTe& cte);
+  // Mode, state P and text of one CT-e about to be sent.
+  void prepararEnvioCTe(TCTe& cte);
+  void consultarCTe(const std::string& chave, double id_cte, TRetornoManager& retorno);
+  void aplicarRetornoCTe(const TRetornoManager& retorno, bool descartar);
+  void gravarXMLCTe(const TRetornoManager& retorno);
+  void exibirRetornoCTe(const TRetornoManager& retorno);
+  void gerenciaResolveCTe(db::TQuery& selecao);
+  void resolverCTe(double id_cte, const std::string& chave, TRetornoManager& retorno);
+  void descartarCTe(const std::string& chave);
+  void remarcarSelecaoCTe(db::TQuery& selecao);
+  void setarSituacaoCTeProcessamento(double id_cte);
+  void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
+  void setarSituacaoCTeDenegado(double id_cte);
+  void setarSituacaoCTeDigitacao(double id_cte);
+  void setarSituacaoCTeCancelado(const std::string& chave, const std::string& origem, double id_cte);
+  // The CT-e's text: true admits it to a send (findings in the log).
+  bool validarTagsCTe(const std::string& rotulo, int32_t id_cte);
+  void montarTX2CTe(TCTe& cte);
+  void gravarTX2CTe(const TCTe& cte);
+  // Cancellation.
+  void verificaSelecaoCancelamentoCTe(db::TDataSet& selecao);
+  void cancelarCTeFacade();
+  void gerenciarCancelamentoCTe(db::TQuery& selecao);
+  void cancelarCTe(double id_cte);
+  bool existeMDFeAtivoCTe(double id_cte, double id_nota, std::string& descricaoSituacao);
+  bool existeTituloRecebidoCTe(double id_cte);
+  int documentoEmitidoForaSistema(double id_cte);
+  void cancelarCTeBanco(double id_cte, const core::Variant& dataCancelamento, const std::string& justificativa);
+  std::string validaRetornoCancelamentoCTe(const std::string& resposta, double id_cte,
+                                           const std::string& justificativa);
+  std::string consultarXMLCancelamentoCTe(const std::string& chave);
+  std::string ultimoRetornoCancelamentoCTe;
+  // E-mail, XML export, modes and status.
+  void verificaSelecaoReenviarEmailCTe(db::TDataSet& selecao);
+  void gerenciaReenvioEmailsCte(db::TQuery& selecao);
+  void enviarEmailCTe(const std::string& chave, const std::string& nome, const std::string& numero,
+                      double id_entidade);
+  void verificaSelecaoExportaXMLCTe(db::TDataSet& selecao);
+  void exportarXMLCTe(const std::string& chave, const std::string& pasta);
+  void carregarModosCTe();
+  void alterarModoCTe(const std::string& modo);
+  void atualizarStatusCTe();
+  void validarStatusCTe(const std::string& retorno);
+  std::string retornaModoCTe();
+  // A check of the CT-e or trip grid: the action buttons follow the species
+  // of the last selected CT-e.
+  void marcacaoCTeAlterada(ui::TObject* Sender);
   // --- observations ------------------------------------------------------------------
   // The observation of the first selected document of one kind: a union of
   // one select per kind ("ne", "ns", "ct", "mdf" as TIPO, OBSERVACOES, ID),

@@ -94,7 +94,10 @@ void TF_eDoc::verificaSelecaoCancelamento(db::TDataSet& selecao) {
 void TF_eDoc::cancelarFacade() {
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoCTe");
+  if (abaCTeVisivel()) {
+    cancelarCTeFacade();
+    return;
+  }
   db::TQuery& selecao = selecionarNFe();
   verificaSelecaoCancelamento(selecao);
   if (ui::MessageDlg("Deseja realmente Cancelar esta(s) NFe(s)?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) !=

@@ -6,9 +6,7 @@
 // document's key (or number) with anything but letters, digits, ".", "-" and
 // "_" replaced; a file the manager hands out by address is fetched only from
 // the manager's own host.
-#include <filesystem>
-#include <fstream>
-
+#include "edoc/ArquivosExportados.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
@@ -26,29 +24,6 @@ bool Confirma(const std::string& texto) {
   return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes;
 }
 
-// The path of `nome` inside `pasta`: the name loses any character that could
-// leave the folder or open another one.
-std::string ArquivoNaPasta(const std::string& pasta, const std::string& nome) {
-  std::string limpo;
-  for (char c : nome) {
-    bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '-' ||
-              c == '_';
-    limpo += ok ? c : '_';
-  }
-  if (limpo.find_first_not_of('.') == std::string::npos)
-    throw core::Exception("Nome de arquivo inválido para exportação: '" + nome + "'");
-  std::filesystem::path caminho = std::filesystem::path(pasta) / limpo;
-  return caminho.string();
-}
-
-void GravaTexto(const std::string& caminho, const std::string& texto) {
-  std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-  if (!out) throw core::Exception("Não foi possível gravar o arquivo " + caminho);
-  out << texto;
-  out.close();
-  if (!out) throw core::Exception("Não foi possível gravar o arquivo " + caminho);
-}
-
 }  // namespace
 
 // --- e-mail ---------------------------------------------------------------------------------------
@@ -64,7 +39,15 @@ void TF_eDoc::btnReenviaClick(ui::TObject*) {
 void TF_eDoc::reenviarEmailFacade() {
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailCTe");
+  if (abaCTeVisivel()) {
+    db::TQuery& selecao = selecionarCTe();
+    verificaSelecaoReenviarEmailCTe(selecao);
+    if (!Confirma("Deseja reenviar o email da CTe?")) return;
+    RichProgresso->Clear();
+    habilitarBotoes(false, false);
+    gerenciaReenvioEmailsCte(selecao);
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
   db::TQuery& selecao = selecionarNFe();
   verificaSelecaoReenviarEmail(selecao);
@@ -156,9 +139,12 @@ void TF_eDoc::exportarXmlFacade() {
     PassoIndisponivel("processarDFeImportado");
   }
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlCTe");
-  db::TQuery& selecao = selecionarNFe();
-  verificaSelecaoExportaXml(selecao);
+  const bool cte = abaCTeVisivel();
+  db::TQuery& selecao = cte ? selecionarCTe() : selecionarNFe();
+  if (cte)
+    verificaSelecaoExportaXMLCTe(selecao);
+  else
+    verificaSelecaoExportaXml(selecao);
   if (!Confirma("Deseja realmente Exportar o XML?")) return;
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   habilitarBotoes(false, false);
@@ -181,7 +167,10 @@ void TF_eDoc::exportarXmlFacade() {
 void TF_eDoc::gerenciaExportacao(db::TQuery& selecao, const std::string& caminho) {
   for (selecao.First(); !selecao.Eof(); selecao.Next()) {
     if (abaMDFeVisivel()) PassoIndisponivel("exportarXMLMDFe");
-    if (abaCTeVisivel()) PassoIndisponivel("exportarXMLCTe");
+    if (abaCTeVisivel()) {
+      exportarXMLCTe(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho);
+      continue;
+    }
     recuperarXML(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho,
                  selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
   }

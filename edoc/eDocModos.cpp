@@ -124,13 +124,7 @@ void TF_eDoc::setarFormaEmissaoNFe(double id_nota, int16_t codigo) {
 void TF_eDoc::lerModoManager() {
   try {
     if (PageControl1->ActivePage() == TabSheetCTe) {
-      vContingenciaCTe = false;
-      try {
-        PassoIndisponivel("retornaModoCTe");
-      } catch (const core::ENotAvailable& e) {
-        // Not a failure of the manager: the CT-e mode is read elsewhere.
-        exibirLog(e.what(), ui::clRed);
-      }
+      vContingenciaCTe = retornaModoCTe() == "CONTINGENCIA";
     }
     std::string tipo = PageControl1->ActivePage() == TabSheetMDFe ? "mdfe" : "nfe";
     std::string modo = core::UpperCase(core::Trim(ValorRetorno(Cliente.GetComSinal(tipo, "modo", "getconfig"),
@@ -169,7 +163,12 @@ void TF_eDoc::comboModoCloseUp(ui::TObject*) {
   if (ui::MessageDlg("Deseja realmente mudar o Modo de Transmissão?", ui::TMsgDlgType::mtConfirmation,
                      ui::mbYesNo) != ui::mrYes)
     return;
-  if (abaCTeVisivel()) PassoIndisponivel("alterarModoCTe");
+  if (abaCTeVisivel()) {
+    TFormaEmissao forma;
+    obterFormaEmissaoCTe(forma);
+    alterarModoCTe(forma.descricao);
+    return;
+  }
   if (abaMDFeVisivel()) PassoIndisponivel("alterarModoMDFe");
   TFormaEmissao forma;
   obterFormaEmissaoNFe(forma);

@@ -6,6 +6,7 @@
 #include "platform/core/ScopeGuard.h"
 
 #include "edoc/ServicosCertificados.h"
+#include "edoc/eDocInutilizacaoCTe.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocInutilizacao.h"
 #include "platform/core/Text.h"
@@ -283,21 +284,30 @@ void TF_eDoc::verificaSelecaoAutorizada(db::TDataSet& selecao) {
 
 void TF_eDoc::enviarFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("enviarMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("enviarCTe");
+  if (abaCTeVisivel()) {
+    gerenciaEnvioCTe(selecionarCTe());
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("enviarNFSe");
   processarEnvioNFe(selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("resolverMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("resolverCTe");
+  if (abaCTeVisivel()) {
+    gerenciaResolveCTe(selecionarCTe());
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("resolverNFSe");
   resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
   if (abaMDFeVisivel()) PassoIndisponivel("consultarMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("consultarCTe");
+  if (abaCTeVisivel()) {
+    consultarCTe(chave, id, retorno);
+    return;
+  }
   consultarNFe(chave, id, retorno);
 }
 
@@ -305,9 +315,12 @@ void TF_eDoc::atualizarStatusFacade() {
   if (Pais5860()) return;
   try {
     if (abaMDFeVisivel()) PassoIndisponivel("atualizarStatusMDFe");
-    if (abaCTeVisivel()) PassoIndisponivel("atualizarStatusCTe");
-    if (abaNFSeVisivel()) PassoIndisponivel("atualizarStatusNFSe");
-    atualizarStatusNFe();
+    if (abaCTeVisivel())
+      atualizarStatusCTe();
+    else if (abaNFSeVisivel())
+      PassoIndisponivel("atualizarStatusNFSe");
+    else
+      atualizarStatusNFe();
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -331,7 +344,11 @@ void TF_eDoc::inutilizarFacade() {
     Aviso("Falta Desenvolver!");
     return;
   }
-  if (abaCTeVisivel()) PassoIndisponivel("TF_eDocInutilizacaoCTe");
+  if (abaCTeVisivel()) {
+    auto janela = ui::CreateOwned<TF_Inutilizacao_CTe>(this);
+    janela->ShowModal();
+    return;
+  }
   auto janela = ui::CreateOwned<TF_Inutilizacao_eDoc>(this);
   TF_Inutilizacao_eDoc::setarTipoInutilizacao(abaNFSeVisivel() ? 1 : 0);
   janela->ShowModal();

@@ -2,6 +2,7 @@
 // user and rights), PKG_ERRO (message wording), PKG_RPL (replication mode)
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
+#include "host/EmulationCTe.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
 #include "host/EmulationNotas.h"
@@ -92,6 +93,7 @@ void RegisterHostObjects() {
   emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
   emulation::RegisterPosEmissaoObjects();
+  emulation::RegisterCTeObjects();
 }
 
 }  // namespace host

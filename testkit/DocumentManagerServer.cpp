@@ -886,11 +886,15 @@ DocumentManagerServer::Reply DocumentManagerServer::Cancela(const RecordedReques
     return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "CancelaException",
                                 "Documento " + key + " na situação " + d->Situacao +
                                     " não pode ser cancelado")};
-  if (s && s->kind == Script::Reject) return {200, s->a + delimiter_ + delimiter_ + s->b};
+  // The CT-e answer carries the protocol first and the code second.
+  const bool cte = r.Kind == "cte";
+  auto recusa = [&](const std::string& cstat, const std::string& motivo) {
+    return cte ? delimiter_ + cstat + delimiter_ + motivo : cstat + delimiter_ + delimiter_ + motivo;
+  };
+  if (s && s->kind == Script::Reject) return {200, recusa(s->a, s->b)};
   std::string just = Trim(r.Field("Justificativa"));
   if (r.Kind != "nfse" && (just.size() < 15))
-    return {200, "215" + delimiter_ + delimiter_ +
-                     "Rejeição: Falha no schema XML - justificativa com menos de 15 caracteres"};
+    return {200, recusa("215", "Rejeição: Falha no schema XML - justificativa com menos de 15 caracteres")};
   d->Situacao = "CANCELADA";
   d->Cstat = "135";
   d->Motivo = "Evento registrado e vinculado a " + KindName(r.Kind);
@@ -899,6 +903,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Cancela(const RecordedReques
   std::string tag = CancelTag(r.Kind);
   d->XmlCancelamento = "<" + tag + "><chave>" + d->Chave + "</chave><nProt>" + d->ProtocoloCancelamento +
                        "</nProt><xJust>" + just + "</xJust></" + tag + ">";
+  if (cte) return {200, d->ProtocoloCancelamento + delimiter_ + "135" + delimiter_ + d->Motivo};
   return {200, "135" + delimiter_ + d->ProtocoloCancelamento + delimiter_ + d->Motivo};
 }
 

@@ -16,7 +16,9 @@
 //   default (authorised) gives it; consulta answers one line per document, the
 //   requested Campos joined by the delimiter; resolve, descarta, cancela,
 //   inutiliza, modo, status, xml, email, imprime (and, for MDF-e, encerra and
-//   inccond) act on the kept documents.
+//   inccond) act on the kept documents. A CT-e cancela answers protocol,
+//   code, message (a refusal: "", code, message); the other kinds code,
+//   protocol, message.
 //   A document the manager does not hold gives "EXCEPTION" + delimiter +
 //   "EspdMan<Kind>HandleNotFoundException" + delimiter + "Documento <key> não
 //   foi encontrado".

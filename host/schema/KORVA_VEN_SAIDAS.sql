@@ -7,7 +7,6 @@
 -- KORVA_VEN_ROMANEIO, so it loads after those files (its name sorts after
 -- them).
 
--- (ID_NOTA_FISCAL and OBSERVACOES_CORPO are in KORVA_VEN_PEDIDOS.sql.)
 -- The invoice's own status is SITUACAO (KORVA_VEN_ROMANEIO.sql): G in issue,
 -- I issued, C cancelled, R denied; null while the invoice is pending (P) or
 -- has divergences (D).
@@ -107,8 +106,6 @@ CREATE TABLE KORVA_MAT.FORNECEDOR (
 
 -- A return: the outgoing invoice that returns goods to a supplier, the
 -- entry invoices it returns and their returned items.
--- The return and its entries are created in KORVA_MAT.sql; the browser also
--- reads their supplier and entry invoice.
 ALTER TABLE KORVA_MAT.NOTA_DEVOLUCAO ADD (
   CODIGO_FORNECEDOR      NUMBER(9)
 );
