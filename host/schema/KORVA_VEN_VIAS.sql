@@ -69,10 +69,11 @@ ALTER TABLE KORVA_VEN.ENTIDADE ADD (
   CELULAR  VARCHAR2(20)
 );
 
--- The sales data a delivery receipt shows: the order's representative,
--- payment condition and loading order; the load list's driver and sales
--- region; and, for a typed invoice without an order, the representative and
--- charge kind of its receivable.
+-- The sales data a delivery receipt shows: the order's payment condition
+-- and loading order; the load list's driver and sales region; and, for a
+-- typed invoice without an order, the representative of its receivable. The
+-- order's representative and the receivable's charge kind are defined in
+-- KORVA_VEN_VENDA_POS_EMISSAO.sql.
 CREATE TABLE KORVA_FIN.REPRESENTANTE (
   CODIGO_REPRESENTANTE  NUMBER(9) NOT NULL PRIMARY KEY,
   NOME                  VARCHAR2(100)
@@ -84,7 +85,6 @@ CREATE TABLE KORVA_FIN.REGIAO_VENDA (
 );
 
 ALTER TABLE KORVA_VEN.PEDIDO ADD (
-  CODIGO_REPRESENTANTE           NUMBER(9),
   SEQUENCIAL_CONDICAO_PAGAMENTO  NUMBER(9),
   ORDEM_CARREGAMENTO             NUMBER(5)
 );
@@ -101,6 +101,5 @@ ALTER TABLE KORVA_RH.FUNCIONARIO ADD (
 );
 
 ALTER TABLE KORVA_FIN.TITULO_RECEBER ADD (
-  CODIGO_REPRESENTANTE  NUMBER(9),
-  ID_ESPECIE_COBRANCA   NUMBER(9)
+  CODIGO_REPRESENTANTE  NUMBER(9)
 );
