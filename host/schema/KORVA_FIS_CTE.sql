@@ -33,7 +33,11 @@ ALTER TABLE KORVA_FIS.CTE ADD (
   USUARIO_CANCELAMENTO           VARCHAR2(30),
   XML_CANCELAMENTO               CLOB,
   DATA_CANCELAMENTO              DATE,
-  ID_NOTA_FISCAL                 NUMBER(12)
+  ID_NOTA_FISCAL                 NUMBER(12),
+  -- The service's total, the amount receivable and the cargo's value.
+  VALOR_PREST_SERVICO_TOTAL      NUMBER(15,2),
+  VALOR_PRESTACAO_SERVICO_TOTAL  NUMBER(15,2),
+  VALOR_TOTAL_CARGA              NUMBER(15,2)
 );
 
 -- DOCUMENTO_MANUAL 1: typed by hand, not issued through the manager;
