@@ -165,6 +165,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   btnInutiliza->OnClick = [this](ui::TObject* s) { btnInutilizaClick(s); };
   btnImprime->OnClick = [this](ui::TObject* s) { btnImprimeClick(s); };
   btnPreview->OnClick = [this](ui::TObject* s) { btnPreviewClick(s); };
+  btnComprovante->OnClick = [this](ui::TObject* s) { btnComprovanteClick(s); };
   btnAtualizaStatus->OnClick = [this](ui::TObject* s) { btnAtualizaStatusClick(s); };
   btnObservacoesCompraGado->OnClick = [this](ui::TObject* s) { btnObservacoesCompraGadoClick(s); };
   BtnCertificados->OnClick = [this](ui::TObject* s) { BtnCertificadosClick(s); };

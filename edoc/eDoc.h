@@ -21,7 +21,7 @@
 //   disabled: the timer is not armed)
 //
 // Operations that belong to document kinds and Parts not built in this
-// version (MDF-e, NFS-e issue, NF-e voiding, printing...) answer
+// version (MDF-e, NFS-e issue, NF-e voiding, the MDF-e preview...) answer
 // with core::ENotAvailable "O passo <name> do gerenciador eDoc não está
 // disponível nesta versão do módulo."; the facades write it in red like any
 // other failure.
@@ -51,6 +51,7 @@ struct TFormaEmissao {
 };
 
 class TF_eDoc;
+struct TRelatoriosImpressao;
 // The manager form while one exists (see the file comment).
 extern TF_eDoc* F_eDoc;
 
@@ -404,6 +405,24 @@ public:
   void carregarImpressorasEdoc(const std::string& impressoras, const std::string& salva);
   void gravarPreferenciasImpressao();
 
+  // --- printing, previews and receipts (eDocImpressao.cpp, eDocComprovantes.cpp) ---
+  // Paths of the PDFs downloaded by one NF-e preview.
+  std::vector<std::string> sDanfes;
+  // The conference, receipt and stub-list reports with their queries
+  // (created on first use).
+  TRelatoriosImpressao& Relatorios();
+  void imprimeFacade();
+  void previewFacade();
+  void previewNFe();
+  void previewNFSe();
+  void previewCTe();
+  void processarDFeImportado();
+  std::string impressoraEdocSelecionada();
+  void configurarImpressaoUnidadeTributada();
+  void btnComprovanteClick(ui::TObject* Sender);
+  void imprimeComprovante(int linhas, bool Visualiza);
+  void imprimeRelacaoCanhotos(bool Visualiza);
+
   // --- hand-over of the cancellation dialog -----------------------------------------
   struct TDadosCancelamento {
     std::string justificativa, motivo;
@@ -464,6 +483,8 @@ private:
   bool cancelamentoEmCurso_ = false;  // cancelarNFe runs: the request's values apply
   bool modoRevertido_ = false;  // the change handler undid the user's pick
   bool guardaPagina_ = false;  // programmatic page changes run no handler
+  // Freed by its own deleter (eDocImpressao.cpp), where the type is complete.
+  std::unique_ptr<TRelatoriosImpressao, void (*)(TRelatoriosImpressao*)> relatorios_{nullptr, nullptr};
 };
 
 }  // namespace nf::edoc

@@ -136,7 +136,8 @@ void TF_eDoc::reenviarEmailNFe(const std::string& chave, const std::string& nome
 void TF_eDoc::exportarXmlFacade() {
   if (ImportadoDFe()) {
     vTipo = "Exportar";
-    PassoIndisponivel("processarDFeImportado");
+    processarDFeImportado();
+    return;
   }
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
   const bool cte = abaCTeVisivel();

@@ -370,8 +370,8 @@ void TF_eDoc::btnInutilizaClick(ui::TObject*) {
   RichProgresso->Clear();
   inutilizarFacade();
 }
-void TF_eDoc::btnImprimeClick(ui::TObject*) { PassoIndisponivel("imprimeFacade"); }
-void TF_eDoc::btnPreviewClick(ui::TObject*) { PassoIndisponivel("previewFacade"); }
+void TF_eDoc::btnImprimeClick(ui::TObject*) { imprimeFacade(); }
+void TF_eDoc::btnPreviewClick(ui::TObject*) { previewFacade(); }
 void TF_eDoc::btnAtualizaStatusClick(ui::TObject*) { atualizarStatusFacade(); }
 void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { observacoes(); }
 
