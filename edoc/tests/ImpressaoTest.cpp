@@ -290,13 +290,18 @@ protected:
     // The CT-e schema extends the carriers' table, which must be empty then.
     fx->Exec("DELETE FROM KORVA_VEN.TRANSPORTADORA");
     host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VISOES"});
+    // The CT-e page lists a CT-e with its emitter and category.
+    fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 500}, {"NOME", "Transportes"}, {"CPF_CNPJ", kCnpjEmpresa}}});
+    fx->Seed("KORVA_FIS.CATEGORIA_CTE", {{{"ID_CATEGORIA_CTE", 1}, {"DOCUMENTO_MANUAL", 0}},
+                                         {{"ID_CATEGORIA_CTE", 2}, {"DOCUMENTO_MANUAL", 1}}});
   }
   void CTe(int id, const std::string& situacao, int forma, int manual, bool noGerenciador) {
     std::string chave = ChaveNFe(2000 + id, forma, "57");
     fx->Seed("KORVA_FIS.CTE", {{{"ID_CTE", id}, {"CODIGO_EMPRESA", 1}, {"NUMERO_DOCUMENTO", 2000 + id},
                                 {"SERIE", "1"}, {"SITUACAO", situacao}, {"FORMA_EMISSAO", forma},
                                 {"FECHADO", 1}, {"DOCUMENTO_MANUAL", manual}, {"CNPJ_EMITENTE", kCnpjEmpresa},
-                                {"CHAVE_ACESSO", chave}}});
+                                {"CHAVE_ACESSO", chave}, {"ID_CATEGORIA_CTE", manual ? 2 : 1},
+                                {"EMITENTE_ID_ENTIDADE", 500}}});
     nf::InsereClausulaIn(15, core::Variant(id));
     if (!noGerenciador) return;
     testkit::ManagedDocument d;
