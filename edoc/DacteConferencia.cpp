@@ -18,13 +18,22 @@ void ReabrePorCTe(const core::Variant& idCte, db::TQuery& q) {
 
 }  // namespace
 
-void ReiniciaExecucoes(DacteConferencia& dacte) { dacte.Execucoes = 0; }
+void ReiniciaExecucoes(DacteConferencia& dacte) {
+  dacte.Execucoes = 0;
+  dacte.cteAberto = core::Variant();
+}
 
 void ppHeaderBandDacteBeforePrint(DacteConferencia& dacte) {
   RelatorioBeforePrint(dacte.ImagemDacte);
   core::Variant idCte = dacte.Q_DacteConferencia.FieldByName("ID_CTE").Value();
-  ReabrePorCTe(idCte, dacte.Q_DocDacte);
-  ReabrePorCTe(idCte, dacte.Q_ServicoDacte);
+  // Reopening in the middle of a CT-e would start its documents over on
+  // every page they overflow.
+  if (dacte.cteAberto.IsEmpty() || dacte.cteAberto != idCte || !dacte.Q_DocDacte.Active() ||
+      !dacte.Q_ServicoDacte.Active()) {
+    ReabrePorCTe(idCte, dacte.Q_DocDacte);
+    ReabrePorCTe(idCte, dacte.Q_ServicoDacte);
+    dacte.cteAberto = idCte;
+  }
   ++dacte.Execucoes;
   dacte.lblPagina.Caption = "1/" + std::to_string(dacte.Execucoes);
 }
