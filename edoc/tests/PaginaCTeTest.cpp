@@ -81,5 +81,26 @@ TEST_F(PaginaCTeTest, PageListsClosedCTesOfTheKeyListWithEmitterCategoryAndCarri
   EXPECT_EQ(valores, (std::vector<std::string>{"1.234,50", "1.234.567,80", "0,00"}));
 }
 
+TEST_F(PaginaCTeTest, SelectionTellsEachCTesFreightLetterAndWhetherItWasPrinted) {
+  SeedCTe(1, "D");
+  SeedCTe(2, "D");
+  SeedCTe(3, "D");
+  fx->Seed("KORVA_FIS.CTE_CARTA_FRETE", {{{"SEQUENCIAL_CARTA_FRETE", 71}, {"ID_CTE", 1}},
+                                         {{"SEQUENCIAL_CARTA_FRETE", 72}, {"ID_CTE", 2}}});
+  // Letter 71 was printed twice; 72 never.
+  fx->Seed("KORVA_FIS.CTE_CARTA_FRETE_EMISSAO", {{{"ID_CTE_CARTA_FRETE_EMISSAO", 1}, {"ID_CTE_CARTA_FRETE", 71}},
+                                                 {{"ID_CTE_CARTA_FRETE_EMISSAO", 2}, {"ID_CTE_CARTA_FRETE", 71}}});
+  std::vector<std::string> linhas;
+  AbreCTe([&](TF_eDoc& f) {
+    db::TQuery& sel = f.selecionarCTe();
+    for (sel.First(); !sel.Eof(); sel.Next()) {
+      const db::TField& carta = sel.FieldByName("SEQUENCIAL_CARTA_FRETE");
+      linhas.push_back(sel.FieldByName("ID_CTE").AsString() + "|" + (carta.IsNull() ? "<null>" : carta.AsString()) +
+                       "|" + sel.FieldByName("IMPRESSA").AsString());
+    }
+  });
+  EXPECT_EQ(linhas, (std::vector<std::string>{"1|71|1", "2|72|0", "3|<null>|0"}));
+}
+
 }  // namespace
 }  // namespace edoctest
