@@ -39,6 +39,9 @@ struct ColumnDef {
   std::string name;  // as stored (unquoted names upper case)
   SqlType type;
   bool notNull = false;
+  // The table's primary key held as SQLite's rowid (see kKeyColumnsTable):
+  // every value written into it goes through ora_key_in.
+  bool rowidKey = false;
 };
 
 struct TableDef {
@@ -116,6 +119,16 @@ struct Translation {
 // against a VARCHAR2 column converts the column. A bind not listed (or
 // listed Unknown) holds NULL.
 using BindTypes = std::vector<std::pair<std::string, SqlKind>>;
+
+// A single-column primary key of an integral NUMBER(p) type, p <= 18, is
+// stored as SQLite's rowid ("INTEGER PRIMARY KEY": the table's own b-tree
+// key, no separate index), while the catalog keeps its Oracle type: this
+// table holds the declared type of each such column, which SQLite only knows
+// as "INTEGER". Created by the DDL that needs it.
+inline constexpr const char* kKeyColumnsTable = "ORA$KEY_COLUMNS";
+inline constexpr const char* kKeyColumnsDdl =
+    "CREATE TABLE IF NOT EXISTS \"ORA$KEY_COLUMNS\" (TABLE_NAME TEXT PRIMARY KEY, COLUMN_NAME TEXT NOT NULL, "
+    "DECLARED_TYPE TEXT NOT NULL)";
 
 // Without `bindTypes` every bind is typed by its context only.
 Translation Translate(const std::string& oracleSql, Catalog& catalog, const BindTypes* bindTypes = nullptr);

@@ -234,7 +234,9 @@ private:
     std::string sql;
     Scope scope;
   };
-  static std::string Into(const Expr& e, const ColumnDef* c);
+  // A value going into column `c` of `table` (written by an UPDATE when
+  // `update`), converted to the column's type.
+  static std::string Into(const Expr& e, const ColumnDef* c, const TableDef* table = nullptr, bool update = false);
   Target DmlTarget(bool allowAlias);
   std::string ColumnName();
   std::string Insert();
@@ -246,10 +248,12 @@ private:
   std::string QualifiedName();
   std::string ColumnTypeText();
   void SkipParenthesized();
-  std::string ColumnList();
+  std::string ColumnList(std::vector<std::string>* names = nullptr);
   void SkipStorage();
   static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type);
-  std::string CreateTable(const std::string& name, std::string* onCommit);
+  static bool RowidKeyType(const std::string& declared);
+  std::string CreateTable(const std::string& name, std::string* onCommit, std::string* keyColumn,
+                          std::string* keyType);
   std::string SequenceInsert(const std::string& name);
   static std::string TypeText(const SqlType& t);
   Translation Ddl();

@@ -170,6 +170,7 @@ public:
          "DECLARED_TYPE TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS \"ORA$TEMPORARY_TABLES\" (NAME TEXT PRIMARY KEY, DELETE_ROWS INTEGER NOT NULL, "
          "DDL TEXT NOT NULL)");
+    Exec(oracle::kKeyColumnsDdl);
     EnsureTemporaryTables();
   }
 
@@ -589,6 +590,7 @@ private:
       while (sqlite3_step(s.get()) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
     }
+    std::map<std::string, std::set<size_t>> integerDeclared;  // columns SQLite calls INTEGER
     for (const auto& n : names) {
       oracle::TableDef t;
       t.name = n;
@@ -600,20 +602,39 @@ private:
         c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         const unsigned char* type = sqlite3_column_text(s.get(), 1);
         c.type = oracle::ParseDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+        if (type && strcasecmp(reinterpret_cast<const char*>(type), "INTEGER") == 0)
+          integerDeclared[Upper(n)].insert(t.columns.size());
         c.notNull = sqlite3_column_int(s.get(), 2) != 0;
         t.columns.push_back(std::move(c));
       }
       tables_[Upper(n)] = std::move(t);
     }
+    // Rowid keys: SQLite knows them as INTEGER.
+    Statement k;
+    k.Prepare(db_, (std::string("SELECT TABLE_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"") + oracle::kKeyColumnsTable +
+                    "\"").c_str());
+    while (sqlite3_step(k.get()) == SQLITE_ROW) {
+      auto it = tables_.find(Upper(reinterpret_cast<const char*>(sqlite3_column_text(k.get(), 0))));
+      if (it == tables_.end()) continue;
+      for (auto& c : it->second.columns)
+        if (strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(k.get(), 1))) == 0) {
+          c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(k.get(), 2)));
+          c.rowidKey = true;
+        }
+    }
+    // A view's column SQLite cannot type, or types INTEGER from a rowid key
+    // beneath it, takes the Oracle type the view's query gave it.
     Statement v;
     v.Prepare(db_, "SELECT VIEW_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"ORA$VIEW_COLUMNS\"");
     while (sqlite3_step(v.get()) == SQLITE_ROW) {
       auto it = tables_.find(Upper(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 0))));
       if (it == tables_.end()) continue;
-      for (auto& c : it->second.columns)
-        if (c.type.kind == SqlKind::Unknown &&
+      for (size_t i = 0; i < it->second.columns.size(); ++i) {
+        auto& c = it->second.columns[i];
+        if ((c.type.kind == SqlKind::Unknown || integerDeclared[it->first].count(i)) &&
             strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 1))) == 0)
           c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 2)));
+      }
     }
     Statement g;
     g.Prepare(db_, "SELECT NAME FROM \"ORA$TEMPORARY_TABLES\"");
