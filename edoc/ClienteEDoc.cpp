@@ -223,6 +223,14 @@ std::string TClienteEDoc::Get(const std::string& tipo, const std::string& operac
   return IdHTTP1.Get(Endereco(tipo, operacao, consulta));
 }
 
+std::string TClienteEDoc::GetComSinal(const std::string& tipo, const std::string& operacao,
+                                      const std::string& sinal, const CamposManager& consulta) {
+  ValidaOperacao(sinal);
+  std::string url = Endereco(tipo, operacao) + "?" + sinal;
+  if (!consulta.empty()) url += "&" + net::BuildForm(consulta);
+  return IdHTTP1.Get(url);
+}
+
 std::string TClienteEDoc::Post(const std::string& tipo, const std::string& operacao,
                                const CamposManager& campos) {
   return IdHTTP1.Post(Endereco(tipo, operacao), campos);

@@ -120,6 +120,10 @@ public:
                        const CamposManager& consulta = {}) const;
   // GET with the fields in the query string; the reply body.
   std::string Get(const std::string& tipo, const std::string& operacao, const CamposManager& consulta = {});
+  // GET whose query string opens with a bare flag, without "=" ("?getconfig",
+  // "?GETVENCIMENTOCERTIFICADO&Grupo=..."); the flag must be letters only.
+  std::string GetComSinal(const std::string& tipo, const std::string& operacao, const std::string& sinal,
+                          const CamposManager& consulta = {});
   // POST of a form body (application/x-www-form-urlencoded), each name and
   // value encoded once; the reply body.
   std::string Post(const std::string& tipo, const std::string& operacao, const CamposManager& campos);

@@ -1,4 +1,5 @@
-// The placeholder of the manager form and the installed-form slot.
+// The placeholder of the manager form, the registered provider and the
+// override slot.
 #include "edoc/ManagerEDoc.h"
 
 #include "platform/core/Exceptions.h"
@@ -21,20 +22,34 @@ public:
   }
   std::vector<double> CTesMarcados() const override { Indisponivel("registrarSelecaoCTe"); }
   std::vector<double> ViagensMarcadas() const override { Indisponivel("registrarSelecaoViagem"); }
+  void exibirLog(const std::string&, ui::TColor) override { Indisponivel("exibirLog"); }
 };
 
-std::shared_ptr<IManagerEDoc>& Slot() {
+std::shared_ptr<IManagerEDoc>& Override() {
+  static std::shared_ptr<IManagerEDoc> slot;
+  return slot;
+}
+
+std::shared_ptr<IManagerEDoc>& Registered() {
   static std::shared_ptr<IManagerEDoc> slot;
   return slot;
 }
 
 }  // namespace
 
-IManagerEDoc& ManagerEDoc() {
+IManagerEDoc& ManagerEDocIndisponivel() {
   static ManagerIndisponivel placeholder;
-  return Slot() ? *Slot() : placeholder;
+  return placeholder;
 }
 
-void SetManagerEDoc(std::shared_ptr<IManagerEDoc> manager) { Slot() = std::move(manager); }
+IManagerEDoc& ManagerEDoc() {
+  if (Override()) return *Override();
+  if (Registered()) return *Registered();
+  return ManagerEDocIndisponivel();
+}
+
+void SetManagerEDoc(std::shared_ptr<IManagerEDoc> manager) { Override() = std::move(manager); }
+
+void RegistraManagerEDoc(std::shared_ptr<IManagerEDoc> manager) { Registered() = std::move(manager); }
 
 }  // namespace nf::edoc

@@ -1,5 +1,5 @@
 // Emulation of the host database's objects that the document manager's
-// queries call: KORVA.SO_NUMERO (the digits of a text). Registered by
+// queries and blocks call (listed in EmulationEdoc.cpp). Registered by
 // RegisterEdocObjects (idempotent).
 #pragma once
 

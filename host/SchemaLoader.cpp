@@ -113,9 +113,15 @@ void LoadSchemas(db::Connection& session, const std::vector<std::string>& schema
     for (const auto& entry : fs::directory_iterator(dir, ec))
       if (entry.path().extension() == ".sql") names.push_back(entry.path().stem().string());
     if (ec) throw core::EDatabaseError("Schema folder not found: " + dir.string());
-    // KORVA first: the other schemas may refer to it.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      if ((a == "KORVA") != (b == "KORVA")) return a == "KORVA";
+    // KORVA first: the other schemas may refer to it. Views ("_VISOES"
+    // files) last: they read tables of several schemas, and their column
+    // types are taken from those tables when they are created.
+    auto rank = [](const std::string& n) {
+      if (n == "KORVA") return 0;
+      return n.size() >= 7 && n.compare(n.size() - 7, 7, "_VISOES") == 0 ? 2 : 1;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+      if (rank(a) != rank(b)) return rank(a) < rank(b);
       return a < b;
     });
   }

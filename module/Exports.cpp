@@ -7,6 +7,7 @@
 
 #include "boletos/Registro.h"
 #include "certificates/Registro.h"
+#include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "permits/Registro.h"
 #include "platform/core/Exceptions.h"
@@ -35,6 +36,7 @@ __attribute__((constructor)) void LibEntry() {
     nf::tms::RegisterSoapClients();
     nf::boletos::RegistraMapeamentosJSON();
     nf::RegistraFormularios();
+    nf::edoc::RegistraGerenciador();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();
   } catch (...) {

@@ -238,7 +238,19 @@ DocumentManagerServer::DocumentManagerServer(ManagerCredentials credentials, std
   }
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
   http_.Server().Get(R"(/.*)", handler);
-  http_.Server().Post(R"(/.*)", handler);
+  // POST bodies are read here, not by the HTTP library: it refuses form
+  // bodies longer than 8 KB when it parses them itself, and a batch of
+  // invoices is far longer.
+  http_.Server().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res,
+                                       const httplib::ContentReader& leitor) {
+    httplib::Request completo = req;
+    completo.body.clear();
+    leitor([&completo](const char* dados, size_t tamanho) {
+      completo.body.append(dados, tamanho);
+      return true;
+    });
+    Handle(completo, res);
+  });
 }
 
 DocumentManagerServer::~DocumentManagerServer() { Stop(); }

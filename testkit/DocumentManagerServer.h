@@ -27,6 +27,8 @@
 // - Every request is recorded (method, path, raw query, headers, body, and the
 //   decoded query and form fields) before it is answered, dropped ones too.
 // - PDFs of imprime are served at "/arquivos/<name>.pdf" without a cookie.
+// - Form bodies of any length are read (a batch of 50 invoices is some
+//   megabytes).
 // Dates come from the injectable clock (core::Now), "dd/mm/yyyy hh:nn:ss".
 //
 // Threads: requests are served on the server's workers; every method may be

@@ -34,6 +34,8 @@ public:
   }
   std::vector<double> CTesMarcados() const override { return ctes; }
   std::vector<double> ViagensMarcadas() const override { return viagens; }
+  std::vector<std::pair<std::string, ui::TColor>> log;
+  void exibirLog(const std::string& texto, ui::TColor cor) override { log.emplace_back(texto, cor); }
 };
 
 class EdocTest : public testkit::UiTest {

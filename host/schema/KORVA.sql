@@ -38,6 +38,23 @@ CREATE TABLE KORVA.LOG_KORVA (
   OBSERVACAO  VARCHAR2(4000)
 );
 
+-- The companies the session's user may work for (a view of the user's
+-- rights in the host; a table here, filled by the host's set-up).
+CREATE TABLE KORVA.EMPRESAS_PERMITIDAS (
+  CODIGO_EMPRESA  NUMBER(5) NOT NULL PRIMARY KEY
+);
+
+-- One row per user entity: whether the electronic documents print through
+-- one of the document manager's printers, and which.
+CREATE TABLE KORVA.USUARIO_PREFERENCIAS (
+  ID_USUARIO_PREFERENCIAS  NUMBER(9) NOT NULL PRIMARY KEY,
+  ID_ENTIDADE              NUMBER(9),
+  UTILIZA_IMPRESSAO_EDOC   NUMBER(1),
+  IMPRESSORA               VARCHAR2(200)
+);
+
+CREATE SEQUENCE KORVA.SQ_USUARIO_PREFERENCIAS START WITH 1 INCREMENT BY 1;
+
 CREATE TABLE KORVA.PARAMETERS (
   NAME  VARCHAR2(100) NOT NULL
 );

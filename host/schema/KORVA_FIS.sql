@@ -9,6 +9,19 @@ CREATE TABLE KORVA_FIS.EMPRESA (
   CGC             VARCHAR2(20),
   UF              VARCHAR2(2),
   CIDADE          VARCHAR2(100),
+  -- 'F' for a natural-person issuer, 'J' otherwise.
+  TIPO_PESSOA     VARCHAR2(1),
+  LOGRADOURO             VARCHAR2(60),
+  NUMERO                 VARCHAR2(60),
+  COMPLEMENTO            VARCHAR2(60),
+  BAIRRO                 VARCHAR2(60),
+  CODIGO_MUNICIPIO       VARCHAR2(7),
+  CEP                    VARCHAR2(10),
+  TELEFONE               VARCHAR2(20),
+  INSCRICAO_ESTADUAL     VARCHAR2(20),
+  INSCRICAO_ESTADUAL_ST  VARCHAR2(20),
+  -- 1 simplified regime (Simples Nacional), 3 normal.
+  REGIME_TRIBUTARIO      NUMBER(1),
   CONSTRAINT PK_EMPRESA PRIMARY KEY (CODIGO_EMPRESA)
 );
 
@@ -71,4 +84,51 @@ CREATE TABLE KORVA_FIS.CTE_DOCUMENTO (
   RETIRADA_CODIGO_MUNICIPIO  VARCHAR2(7),
   RETIRADA_MUNICIPIO         VARCHAR2(60),
   RETIRADA_UF                VARCHAR2(2)
+);
+
+-- Transport documents (CT-e): FECHADO 1 once closed for issue; the emitter's
+-- tax number goes in the document manager's cookie.
+CREATE TABLE KORVA_FIS.CTE (
+  ID_CTE             NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA     NUMBER(5),
+  ID_CTE_VIAGEM      NUMBER(12),
+  NUMERO_DOCUMENTO   NUMBER(9),
+  SERIE              VARCHAR2(3),
+  ESPECIE            VARCHAR2(5),
+  SITUACAO           VARCHAR2(1),
+  FORMA_EMISSAO      NUMBER(2),
+  FECHADO            NUMBER(1),
+  DOCUMENTO_MANUAL   NUMBER(1) DEFAULT 0,
+  CNPJ_EMITENTE      VARCHAR2(14),
+  CHAVE_ACESSO       VARCHAR2(44)
+);
+
+-- The orders of a CT-e trip and the outgoing notes they carry.
+CREATE TABLE KORVA_FIS.CTE_VIAGEM_ORDEM (
+  ID_CTE_VIAGEM_ORDEM    NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE_VIAGEM          NUMBER(12) NOT NULL,
+  ID_CTE                 NUMBER(12),
+  SEQUENCIAL_NOTA_SAIDA  NUMBER(12)
+);
+
+-- Cargo manifests (MDF-e); SITUACAO_FECHAMENTO 'F' once closed for issue.
+CREATE TABLE KORVA_FIS.MDFE (
+  ID_MDFE              NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA       NUMBER(5),
+  SEQUENCIAL_ROMANEIO  NUMBER(12),
+  ID_CTE_VIAGEM        NUMBER(12),
+  NUMERO_MDFE          NUMBER(9),
+  SERIE                VARCHAR2(3),
+  SITUACAO_MDFE        VARCHAR2(1),
+  SITUACAO_FECHAMENTO  VARCHAR2(1),
+  FORMA_EMISSAO        NUMBER(2),
+  EMITENTE_CNPJ        VARCHAR2(14),
+  CHAVE_ACESSO         VARCHAR2(44)
+);
+
+-- The billing dates of a company: SITUACAO P planned, A open, F closed.
+CREATE TABLE KORVA_FIS.CONTROLE_DATA_FATURAMENTO (
+  CODIGO_EMPRESA    NUMBER(5) NOT NULL,
+  DATA_FATURAMENTO  DATE NOT NULL,
+  SITUACAO          VARCHAR2(1)
 );

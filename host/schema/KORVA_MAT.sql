@@ -25,3 +25,32 @@ CREATE TABLE KORVA_MAT.INTEGRACAO_RECURSO (
   NOME_RECURSO           VARCHAR2(100) NOT NULL,
   CAMINHO                VARCHAR2(500)
 );
+
+-- Entry notes: TIPO 'F' producer, 'P' own entry...; SITUACAO A open,
+-- F closed, C cancelled, R denied, D divergent, V warnings, O awaiting
+-- analysis, L analysed. IMPORTADA 1 for a document imported from the
+-- authority (DFe).
+CREATE TABLE KORVA_MAT.NOTA_ENTRADA (
+  SEQUENCIAL_NOTA_ENTRADA  NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA           NUMBER(5),
+  ID_NOTA_FISCAL           NUMBER(12),
+  TIPO                     VARCHAR2(1),
+  ESPECIE                  VARCHAR2(5),
+  NUMERO_NOTA              NUMBER(9),
+  SERIE                    VARCHAR2(3),
+  SITUACAO                 VARCHAR2(1),
+  IMPORTADA                NUMBER(1) DEFAULT 0,
+  NOME_EMITENTE            VARCHAR2(200),
+  CHAVE_ACESSO             VARCHAR2(44),
+  DATA_EMISSAO             DATE,
+  VALOR_TOTAL              NUMBER(15,2)
+);
+
+-- Entry-note categories: whether an entry updates the stock and which
+-- movement type reverses it.
+CREATE TABLE KORVA_MAT.CATEGORIA_NOTA_ENTRADA (
+  SEQUENCIAL_CATEGORIA_ENTRADA    NUMBER(9) NOT NULL PRIMARY KEY,
+  DESCRICAO                       VARCHAR2(100),
+  ATUALIZA_ESTOQUE_ENTRADA        VARCHAR2(1),
+  TIPO_MOVIMENTACAO_CANCELAMENTO  NUMBER(9)
+);

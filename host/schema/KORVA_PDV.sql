@@ -13,3 +13,15 @@ CREATE TABLE KORVA_PDV.CUPOM (
   ID_MODELO_DOCUMENTO_EFD  NUMBER(9),
   SITUACAO                 VARCHAR2(1)
 );
+
+-- When each published technical note comes into force, per document model
+-- and environment letter (P production, H homologation), optionally per
+-- company (a row without company serves them all).
+CREATE TABLE KORVA_PDV.NOTA_TECNICA (
+  CODIGO_NOTA     VARCHAR2(10) NOT NULL,
+  VERSAO          VARCHAR2(10) NOT NULL,
+  MODELO          VARCHAR2(2) NOT NULL,
+  AMBIENTE        VARCHAR2(1) NOT NULL,
+  CODIGO_EMPRESA  NUMBER(5),
+  DATA_VIGENCIA   DATE NOT NULL
+);

@@ -12,7 +12,18 @@ CREATE TABLE KORVA_VEN.PRODUTO (
 -- Sales settings per company.
 CREATE TABLE KORVA_VEN.PARAMETROS (
   CODIGO_EMPRESA            NUMBER(5) NOT NULL PRIMARY KEY,
-  PERMITE_CONTIGENCIA_FSDA  NUMBER(1)
+  PERMITE_CONTIGENCIA_FSDA  NUMBER(1),
+  -- The manager's switches: NF-e use (else pre-printed forms), trip
+  -- monitoring and its layout ('R' SOAP, 'T' REST), traceability...
+  UTILIZA_NFE                     NUMBER(1),
+  UTILIZA_MONITORAMENTO_VIAGEM    NUMBER(1),
+  LAYOUT_INTEGRACAO               VARCHAR2(1),
+  INTEGRA_SAFE_TRACE              NUMBER(1),
+  IMPRIME_RECIBO_PGTO_ENTREGA     NUMBER(1),
+  NAO_ENVIAR_TRANSP_OP_INTERMUN   NUMBER(1),
+  ID_DOCUMENTO_TERMO_COMPROMISSO  NUMBER(9),
+  -- 1: the container's cover value goes as a contributor observation.
+  INFORMA_VALOR_CONTAINER         NUMBER(1)
 );
 
 -- Addresses of an entity by purpose ("FA": invoicing).
@@ -27,4 +38,46 @@ CREATE TABLE KORVA_VEN.ENTIDADE_EMAIL (
 CREATE TABLE KORVA_VEN.TRANSPORTADORA (
   ID_TRANSPORTADORA  NUMBER(9) NOT NULL PRIMARY KEY,
   ID_ENTIDADE        NUMBER(9)
+);
+
+-- How many units of an entry note's item with retained ICMS-ST each output
+-- note used, and how many are left.
+CREATE TABLE KORVA_VEN.CONTROLE_ICMSST_RETIDO (
+  ID_CONTROLE_ICMSST_RETIDO  NUMBER(12) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_NOTA_ENTRADA    NUMBER(12),
+  CODIGO_MATERIAL            NUMBER(9),
+  SEQUENCIAL_NOTA_SAIDA      NUMBER(12),
+  UNIDADES_UTILIZADAS        NUMBER(15,3),
+  UNIDADES_DISPONIVEIS       NUMBER(15,3)
+);
+
+-- Load lists; a transhipped load list (TRANSBORDO_CARGA 1) travels with its
+-- master load list.
+CREATE TABLE KORVA_VEN.ROMANEIO (
+  SEQUENCIAL_ROMANEIO         NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA              NUMBER(5),
+  SEQUENCIAL_ROMANEIO_MESTRE  NUMBER(12),
+  TRANSBORDO_CARGA            NUMBER(1) DEFAULT 0,
+  PLACA_CARRETA1              VARCHAR2(10),
+  PLACA_CARRETA2              VARCHAR2(10)
+);
+
+-- Card transactions of an order (OPERACAO 'F' the pre-authorisation).
+CREATE TABLE KORVA_VEN.HISTORICO_TRANSACAO_CARTAO (
+  ID_HISTORICO_TRANSACAO_CARTAO  NUMBER(12) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_PEDIDO              NUMBER(12) NOT NULL,
+  DATA                           DATE,
+  OPERACAO                       VARCHAR2(1),
+  BANDEIRA                       VARCHAR2(30),
+  CODIGO_AUTORIZACAO             VARCHAR2(30),
+  STATUS                         NUMBER(2),
+  VALOR                          NUMBER(15,2),
+  VIGENCIA_AUTORIZACAO           DATE
+);
+
+-- Order categories: the marketplace intermediary of their sales.
+CREATE TABLE KORVA_VEN.CATEGORIA_PEDIDO (
+  ID_CATEGORIA_PEDIDO    NUMBER(9) NOT NULL PRIMARY KEY,
+  CNPJ_INTERMEDIADOR     VARCHAR2(20),
+  IDENTIFICACAO_PERFIL   VARCHAR2(60)
 );

@@ -7,7 +7,23 @@ CREATE TABLE KORVA_VEN.ENTIDADE (
   CODIGO_ENTIDADE  NUMBER(9),
   NOME             VARCHAR2(200),
   CPF_CNPJ         VARCHAR2(20),
-  TIPO_ENTIDADE    VARCHAR2(1)
+  TIPO_ENTIDADE    VARCHAR2(1),
+  -- Address and registrations (UF 'EX' for a foreign entity; INDICADOR_IE
+  -- 1 contributor, 2 exempt, 9 not a contributor).
+  LOGRADOURO          VARCHAR2(60),
+  NUMERO              VARCHAR2(60),
+  COMPLEMENTO         VARCHAR2(60),
+  BAIRRO              VARCHAR2(60),
+  CODIGO_MUNICIPIO    VARCHAR2(7),
+  MUNICIPIO           VARCHAR2(60),
+  UF                  VARCHAR2(2),
+  CEP                 VARCHAR2(10),
+  CODIGO_PAIS         VARCHAR2(4),
+  PAIS                VARCHAR2(60),
+  TELEFONE            VARCHAR2(20),
+  INSCRICAO_ESTADUAL  VARCHAR2(20),
+  INDICADOR_IE        NUMBER(1),
+  INSCRICAO_SUFRAMA   VARCHAR2(9)
 );
 
 -- New addresses stored from the notification dialog.

@@ -1,14 +1,12 @@
 -- Load lists and what the layouts that build their own item query read of
 -- them and of their invoices, orders, products, customers and companies (the
 -- Corvalho and Almerind layouts), and the manual certificate's product lines.
--- It extends tables of KORVA_FIS, KORVA_FIN, KORVA_MAT and KORVA_VEN_PEDIDOS,
+-- It extends tables of KORVA_FIS, KORVA_FIN, KORVA_MAT, KORVA_VEN and KORVA_VEN_PEDIDOS,
 -- so it loads after those files (its name sorts after them).
 
--- One load list: the vehicle (KORVA_FRO.EQUIPAMENTO), its plate, the seal
+-- A load list (KORVA_VEN.sql) also has its vehicle (KORVA_FRO.EQUIPAMENTO), its plate, the seal
 -- and the departure date and time.
-CREATE TABLE KORVA_VEN.ROMANEIO (
-  SEQUENCIAL_ROMANEIO  NUMBER(12) NOT NULL PRIMARY KEY,
-  CODIGO_EMPRESA       NUMBER(5),
+ALTER TABLE KORVA_VEN.ROMANEIO ADD (
   CODIGO_VEICULO       NUMBER(9),
   PLACA_VEICULO        VARCHAR2(10),
   NUMERO_LACRE         VARCHAR2(30),
@@ -38,7 +36,6 @@ ALTER TABLE KORVA_MAT.NOTA_SAIDA ADD (
   NOTA_SAIDA           NUMBER(9),
   SITUACAO             VARCHAR2(1),
   CODIGO_CLIENTE       NUMBER(9),
-  SEQUENCIAL_ROMANEIO  NUMBER(12),
   MARCA                VARCHAR2(60)
 );
 
@@ -56,8 +53,7 @@ ALTER TABLE KORVA_VEN.PRODUTO ADD (
 );
 
 ALTER TABLE KORVA_FIS.EMPRESA ADD (
-  ENDERECO  VARCHAR2(200),
-  NUMERO    VARCHAR2(10)
+  ENDERECO  VARCHAR2(200)
 );
 
 ALTER TABLE KORVA_FIN.CLIENTE ADD (

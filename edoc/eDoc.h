@@ -1,0 +1,354 @@
+// TF_eDoc, the electronic fiscal documents manager ("Gerenciador e-Doc"):
+// its pages and their queries, the entry points that open it for one kind of
+// document, the progress log, the row of operation buttons and their
+// dispatch by active page, the selection of rows, the emission modes and the
+// service status of the outside document manager.
+//
+// One instance lives in F_eDoc while its caller holds it: the caller creates
+// it (ui::Application()->CreateForm(F_eDoc)), calls one entry point, which
+// shows it modally, and releases it. The variable is cleared when the form
+// is destroyed.
+//
+// Active page of an operation (the facades test in this order):
+//   MDF-e   the MDF-e tab is active and the form is showing
+//   CT-e    the CT-e tab is active, or the trip tab is active and showing
+//   NFS-e   the NFS-e tab is active and the form is showing
+//   NF-e    otherwise (NF-e, load list, purchase order and DFe pages)
+//
+// Status button (btnAtualizaStatus):
+//   enabled --status query--> disabled --TimerAtualizaStatus (180 s)--> enabled
+//   (a status reply in EPEC mode or with an expired certificate leaves it
+//   disabled: the timer is not armed)
+//
+// Operations that belong to document kinds and Parts not built in this
+// version (CT-e, MDF-e, NFS-e, resolve, cancel, voiding, printing...) answer
+// with core::ENotAvailable "O passo <name> do gerenciador eDoc não está
+// disponível nesta versão do módulo."; the facades write it in red like any
+// other failure.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edoc/ClienteEDoc.h"
+#include "edoc/Documentos.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Timer.h"
+#include "runtime/BaseForms.h"
+
+namespace nf::edoc {
+
+// An emission mode of the NF-e.
+struct TFormaEmissao {
+  int16_t codigo = 1;  // tpEmis: 1 normal, 4 EPEC, 5 FS-DA, 6 SVC-AN, 7 SVC-RS
+  std::string descricao = "Normal";
+  std::string MotivoContingencia;
+};
+
+class TF_eDoc;
+// The manager form while one exists (see the file comment).
+extern TF_eDoc* F_eDoc;
+
+// The caller's identifier that selects the imported-document (DFe) mode.
+inline constexpr const char* kIdentificadorNotaEntrada = "Ex_F_Nota_Entrada_Novo";
+
+class TF_eDoc : public TF_Single_Form5 {
+public:
+  explicit TF_eDoc(ui::TComponent* owner);
+  ~TF_eDoc() override;
+  std::string className() const override { return "TF_eDoc"; }
+
+  // --- data (sources are declared after their queries) ---------------------------
+  db::TQuery Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_ViagemCteNfe, Q_NFSe,
+      Q_MDFe;
+  db::TQuery Q_MDFeRomaneioViagem;
+  db::TQuery Q_ParametrosVendas, Q_VerificaFat_NFe_CTe, Q_NFeSelecionada, Q_UsuarioPreferencias,
+      Q_VerificaControle;
+  // NF-e tag queries.
+  db::TQuery Q_TagsNFe, Q_TagsNFeRefComplementoEntrada, Q_nfRef_Exportacao_indireta, Q_TagsNFeRefDevolucao,
+      Q_TagsNFeRefEntradaDocumentos, Q_TagsNFeRefSaidaDocumentos, Q_TagsNFeRefECF, Q_TagsNFeRefCupom,
+      Q_TagsNFeRefNotasProdutor, Q_TagsNFeRefDevolucaoExportIndireta, Q_TagsNFeFatura, Q_TagsNFeDuplicatas,
+      Q_TagsNFeExportacao, Q_ObsCont, Q_TagsNFeAutorizaXML, Q_TagsNFeItem, Q_TagsNFeItemDI,
+      Q_TagsNFeItemDIAdicoes, Q_TagsNFeItemExportacao, Q_DetExportIndireta, Q_buscaDrawBack,
+      Q_TagsNFeItemIndicadorOrigemCombustivel, Q_TagsNFePagamentoCartao, Q_ParteNFe, Q_Parte_YB;
+  db::TUpdateSQL UPD_UsuarioPreferencias;
+  db::TDataSource DS_NFe, DS_NotasDestinadas, DS_Romaneio, DS_OrdemCompra, DS_Cte, DS_Viagem, DS_NFSe, DS_MDFe;
+  // The manager client: IdHTTP1, ServerURL, delimitador.
+  TClienteEDoc Cliente;
+  // Q_Parametros: the manager parameters of the current document's company.
+  TParametrosEDoc Parametros;
+  bool ParametrosAbertos = false;
+
+  // --- form state ----------------------------------------------------------------
+  bool FSemControle = false;
+  std::string vIdentificador;
+  std::string vTipo;
+  int vParametroDataFaturamento = 0;
+  std::string vDataFaturamento;
+  int vCodigoEmpresa = 0;
+  bool utilizaSistemaMonitoramento = false;
+  bool utilizaIntegracaoSafeTrace = false;
+  bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+  bool V_ExistGuiaRecolhimento = false;
+  bool vPermiteContigenciaFSDA = true;
+  int v_id_viagem_romaneio = 0;
+  int v_sequencial_romaneio_viagem = 0;
+  int v_sequencial_romaneio_selecionado = 0;
+  int V_QtdeReentradaSelecionado = 0;
+  bool vContingenciaCTe = false;
+  // The user's entity for the printer preference (0 until looked up).
+  double IdEntidadeUsuario = 0;
+
+  // --- pages ----------------------------------------------------------------------
+  ui::TPageControl* PageControl1;
+  ui::TTabSheet *TabSheetNFe, *TabSheetCTe, *TabSheetNFSe, *TabSheetRomaneio, *TabSheetOrdemCompra,
+      *TabSheetViagem, *TabSheetMDFe, *TabSheetDFe;
+  // NF-e page: the invoice as labelled data fields.
+  ui::TDBText *DBTextIdNota, *DBTextTipo, *DBTextDocumento, *DBTextEntidade, *DBTextEmpresa, *DBTextEmissao,
+      *DBTextValor, *DBTextChaveAcesso, *DBTextSituacao, *DBTextModo, *DBTextProtocolo, *DBTextCriacao;
+  ui::TGroupBox* GroupCancelamento;
+  ui::TDBText *DBTextProtocoloCancelamento, *DBTextUsuarioCancelamento;
+  ui::TPopupMenu* PopupMenuChave;
+  ui::TMenuItem* CopiarChaveAcesso1;
+  // DFe page.
+  ui::TDBText *DBTextDFeDocumento, *DBTextDFeEmitente, *DBTextDFeSituacao, *DBTextDFeModo, *DBTextDFeChave;
+  // Grid pages.
+  ui::TcxGrid *cxGridRomaneio, *cxGridOrdemCompra, *cxGridCte, *cxGridViagem, *cxGridNFSe, *cxGridMDFe;
+  ui::TcxGridDBTableView *DBTVRomaneio, *DBTVOrdemCompra, *cxGridDBTCTeAvulso, *cxGridDBTViagem,
+      *cxGridNFSeDBTb, *cxGridDBTVMDFe;
+  ui::TcxGridColumn* DBTVOrdemCompraIdNotaFiscal;
+
+  // --- panels and buttons ----------------------------------------------------------------
+  ui::TPanel* Panel1;  // operations
+  ui::TLabel *lblOperacoes, *lblExtras, *lblImpressao;
+  ui::TSpeedButton *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta,
+      *btnInutiliza, *btnEncerra, *btnObservacoes, *btnDocumentos, *btnTermoCompromisso,
+      *btnObservacoesCompraGado, *btnComprovante, *BtnCertificados, *btnDesfazer, *BtnMonitoramento,
+      *btnInserirCondutor, *btnExportaRomaneioExcel;
+  ui::TPanel* Panel4;  // selection buttons
+  ui::TSpeedButton *b_SelecionarTodos, *b_DesmarcarTodos, *b_InverterSelecao;
+  ui::TPanel* pnlVerificaCertificado;
+  ui::TLabel *lblInfoCertificado, *lblInfoDataCertificado;
+  ui::TPanel* Pnl_Impressao;  // pre-printed forms
+  ui::TSpeedButton *btnImprimeNota, *BtnCancelaFormulario;
+  ui::TCheckBox* CheckUtilizaImpressaoEdoc;
+  ui::TComboBox* ComboBoxImpressoras;
+  ui::TPanel* pnlGerenciador;
+  ui::TGroupBox* GroupBoxEdoc;  // "Gerenciador e-Doc"
+  ui::TLabel *lblAmbiente, *lblScan, *lblSefaz;
+  ui::TComboBox* comboModo;
+  ui::TSpeedButton* btnAtualizaStatus;
+  ui::TGroupBox* GroupBoxMotivoContingencia;
+  ui::TComboBox* ComboBoxMotivoContingencia;
+  ui::TPanel* pnlStatusComunicacaoManager;
+  ui::TMemo* MemoMensagemFalhaComunicacao;
+  ui::TGroupBox* GroupBoxProgresso;  // "Progresso"
+  ui::TRichEdit* RichProgresso;
+  ui::TPanel* pnlAlerta;
+  ui::TSpeedButton* btnContingencia;
+  ui::TLabel* lblTextoDocumentosPendentes;
+  ui::TTimer *TimerAtualizaStatus, *TimerStandBy;
+
+  // --- entry points ------------------------------------------------------------------
+  void gerenciarNFe(int32_t id_nota_fiscal, TNFe& nfe);
+  void gerenciarRomaneio();
+  void gerenciarOrdemCompra(int32_t id_ordem_compra);
+  void gerenciarCTe();
+  void gerenciarViagem();
+  void gerenciarMDFe();
+  void gerenciarNFSe(int32_t id_nota_fiscal);
+
+  // --- the frame ----------------------------------------------------------------------
+  // The first page query with a current row (see Q_NFe ... Q_MDFe), else
+  // Q_NotasDestinadas in the imported-document mode; nullptr when none.
+  db::TQuery* documentoCorrente();
+  core::Variant EmpresaDocumentoCorrente();
+  // Q_Parametros for the current document's company, opened once.
+  const TParametrosEDoc& ParametrosEmpresa();
+  bool setarParametrosEDoc(const core::Variant& cnpj);
+  void abrirParametrosVendas();
+  void verificarViagemRomaneio(int sequencial_romaneio);
+  void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+  // The load list's (or the trip's) closed manifests on the MDF-e page.
+  void habilitaEdocViagem(int sequencial_romaneio);
+  void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+  // Whether the cattle purchase order has an ICMS payment guide (only when
+  // the company's purchase-order parameters ask for guides).
+  bool existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const core::Variant& empresa);
+  bool ImportadoDFe();
+  void ajustarPaginaAtiva();
+  // Page predicates of the facades.
+  bool abaMDFeVisivel() const;
+  bool abaCTeVisivel() const;
+  bool abaNFSeVisivel() const;
+  bool abaRomaneioVisivel() const { return TabSheetRomaneio->TabVisible; }
+  bool abaOrdemCompraVisivel() const { return TabSheetOrdemCompra->TabVisible; }
+  bool abaNFeVisivel() const { return TabSheetNFe->TabVisible; }
+
+  // --- progress log, buttons, selection (the shared operations) ---------------------
+  void exibirLog(const std::string& texto, ui::TColor cor);
+  void exibirRetornoDocumento(const TRetornoManager& retorno, const std::string& rotulo);
+  void exibirErroLog(const std::string& mensagem);
+  void habilitarBotoes(bool habilitar, bool manterExtras);
+  void exibirFalhaComunicacao(bool visivel, const std::string& texto);
+  void marcarOrdemCompra(int valor);
+  void marcarRomaneio(int valor);
+  void marcarViagem(int valor);
+  void marcarCTe(int valor);
+  void inverterOrdemCompra();
+  void inverterRomaneio();
+  void inverterViagem();
+  void inverterCTe();
+  // Fill key list 1 from the visible tab and reopen Q_NFeSelecionada.
+  db::TQuery& selecionarNFe();
+  void verificaSelecaoExportaXml(db::TDataSet& selecao);
+  void verificaSelecaoAutorizada(db::TDataSet& selecao);
+  void enviarFacade();
+  void resolverFacade();
+  void consultarFacade(const std::string& chave, TRetornoManager& retorno, double id);
+  void atualizarStatusFacade();
+  void cancelarFacade();
+  void inutilizarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                         int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
+
+  // --- NF-e text -------------------------------------------------------------------
+  // The whole TX2 of one NF-e into nfe.NFe (a new list) and nfe.chave_acesso;
+  // stored in the invoice's row. Raises on the build's checks.
+  void montarTX2NFe(TNFe& nfe);
+  void montarReferenciasTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarCobrancaTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarExportacaoTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarObsContTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarAutXMLTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarItensTX2NFe(core::TStringList& linhas, double id_nota);
+  void montarDITX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarAdicoesTX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarDetExportTX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarOrigemCombustivelTX2NFe(core::TStringList& linhas, double id_item_nota);
+  void montarPagamentoTX2NFe(core::TStringList& linhas, double id_nota);
+  void validarCategoriaNotaEntrada(const std::string& tpNF, double id_nota);
+  void validarSerieEmitentePessoaFisica(int serie, bool pessoaFisica);
+  void gravarTX2NFe(const TNFe& nfe);
+  // The environment letter of the tag queries ("P" when unknown).
+  std::string letraAmbiente();
+
+  // --- NF-e issue -------------------------------------------------------------------
+  void processarEnvioNFe(db::TQuery& selecao);
+  bool verificaSelecaoNFe(db::TQuery& selecao, const std::string& operacao);
+  void enviarLoteNFe(db::TQuery& selecao, TRetornoManager& retorno);
+  void enviarNFe(const std::string& id_nota, const std::string& chave, TRetornoManager& retorno);
+  void interpretarRetornoManager(double id, const std::string& chave, const std::string& linha,
+                                 const std::string& formaEmissao, bool reconsultar, TRetornoManager& retorno);
+  // One consult reply line to a record: its fields and the state mapping.
+  TRetornoManager converterSituacaoManager(const std::string& linha, double idDocumento);
+  void consultarNFe(const std::string& chave, double id, TRetornoManager& retorno);
+  void aplicarRetornoNFe(const TRetornoManager& retorno, bool permiteReenvio);
+  void marcarNFeEmProcessamento(double id_nota);
+  void marcarNFeEmDigitacao(double id_nota);
+  void marcarNFeAutorizada(const TRetornoManager& retorno);
+  void gravarXMLNFe(const TRetornoManager& retorno);
+  void denegarNFe(double id_nota);
+  void descartarNFe(const std::string& chave);
+  void registrarFormaEmissaoNFe(TNFe& nfe);
+  void validarRegraTransportadora(double id_nota);
+  void atualizarNumeracaoNFe(db::TQuery& selecao);
+  void atualizarSelecaoNFe(db::TQuery& selecao);
+  void validarDatasFaturamento();
+  void validarDataFaturamento(const std::string& dataFaturamento, core::TDateTime dataSaida, int empresa);
+  std::string descreverSituacao(const std::string& situacao);
+  std::string extrairXMLRetorno(const std::string& xml);
+  // A follow-up step after an issue whose Part is not built in this version:
+  // says so in the progress log (red) and does nothing.
+  void passoPosEmissao(const std::string& passo);
+
+  // --- emission modes and service status ------------------------------------------
+  void carregarModosNFe();
+  void desabilitarItemModo(int indice);
+  void obterFormaEmissaoNFe(TFormaEmissao& forma);
+  std::string obterMotivoContingencia();
+  void carregarMotivosContingencia(const std::string& texto);
+  void setarFormaEmissaoNFe(double id_nota, int16_t codigo);
+  void lerModoManager();
+  void alterarModoNFe(const std::string& modo);
+  void validarModo(const std::string& retorno);
+  void atualizarStatusNFe();
+  std::string validarStatus(const std::string& retorno);
+  bool verificarCertificadoVencido(const std::string& retorno);
+  bool verificarServicoParalisado(const std::string& retorno);
+  void VerificaVencimentoCertificado(const std::string& tipo);
+  void HabilitarControleContingenciaEPEC(bool habilitar);
+  void TrataIndicadoresContingencia(const TFormaEmissao& forma);
+
+  // --- printer preference -------------------------------------------------------------
+  void carregarPreferenciasImpressao();
+  void carregarImpressorasEdoc(const std::string& impressoras, const std::string& salva);
+  void gravarPreferenciasImpressao();
+
+  // --- hand-over of the cancellation dialog -----------------------------------------
+  struct TDadosCancelamento {
+    std::string justificativa, motivo;
+    int reimprime = 0, id_recepcao_produto = 0, sequencial_pedido_destino = 0;
+    bool cancelamento_nota = false;
+  };
+  static TDadosCancelamento& DadosCancelamento();
+
+  // --- handlers ------------------------------------------------------------------------
+  void FormCreate(ui::TObject* Sender) override;
+  void FormShow(ui::TObject* Sender) override;
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  void PageControl1Change(ui::TObject* Sender);
+  void Q_NFeAfterOpen(db::TDataSet& DataSet);
+  void Q_RomaneioAfterScroll(db::TDataSet& DataSet);
+  void CopiarChaveAcesso1Click(ui::TObject* Sender);
+  void b_SelecionarTodosClick(ui::TObject* Sender);
+  void b_DesmarcarTodosClick(ui::TObject* Sender);
+  void b_InverterSelecaoClick(ui::TObject* Sender);
+  void btnEnviaClick(ui::TObject* Sender);
+  void btnResolveClick(ui::TObject* Sender);
+  void btnCancelaClick(ui::TObject* Sender);
+  void btnExportaClick(ui::TObject* Sender);
+  void btnReenviaClick(ui::TObject* Sender);
+  void btnInutilizaClick(ui::TObject* Sender);
+  void btnImprimeClick(ui::TObject* Sender);
+  void btnPreviewClick(ui::TObject* Sender);
+  void btnAtualizaStatusClick(ui::TObject* Sender);
+  void btnObservacoesCompraGadoClick(ui::TObject* Sender);
+  void BtnCertificadosClick(ui::TObject* Sender);
+  void btnDesfazerClick(ui::TObject* Sender);
+  void comboModoCloseUp(ui::TObject* Sender);
+  void comboModoChange(ui::TObject* Sender);
+  void TimerAtualizaStatusTimer(ui::TObject* Sender);
+  void TimerStandByTimer(ui::TObject* Sender);
+  void btnContingenciaClick(ui::TObject* Sender);
+  void CheckUtilizaImpressaoEdocClick(ui::TObject* Sender);
+  void Q_UsuarioPreferenciasAfterInsert(db::TDataSet& DataSet);
+  void Q_UsuarioPreferenciasAfterPost(db::TDataSet& DataSet);
+
+  // The operations of Parts not built in this version raise this.
+  [[noreturn]] static void PassoIndisponivel(const std::string& passo);
+
+private:
+  void CriaComponentes();
+  void CriaGrade(ui::TTabSheet* pagina, db::TDataSource& fonte, const std::string& grade, const std::string& visao,
+                 ui::TcxGrid*& g, ui::TcxGridDBTableView*& v, const std::string& colunaNumero);
+  void MostraSomente(ui::TTabSheet* pagina);
+  void AtivaPagina(ui::TTabSheet* pagina);
+  void PaginaSemDocumentos(const std::string& mensagem);
+  void PreparaPaginaComManager(const std::string& tipo, const core::Variant& cnpj);
+  void MarcaVisao(db::TQuery& q, ui::TcxGridDBTableView& visao, const std::string& campoChave,
+                  const std::string& colunaChave, int valor, bool reabre);
+  void InverteVisao(db::TQuery& q, ui::TcxGridDBTableView& visao, const std::string& campoChave,
+                    const std::string& colunaChave);
+  bool modoRevertido_ = false;  // the change handler undid the user's pick
+  bool guardaPagina_ = false;  // programmatic page changes run no handler
+};
+
+}  // namespace nf::edoc

@@ -1,0 +1,587 @@
+// The NF-e send road: the selection checks, the batch of TX2 texts posted to
+// the document manager, the batch consult, each reply line read into a
+// TRetornoManager with the manager's words mapped to state letters, and the
+// invoice rows brought to the state the authority gave them.
+//
+// An NF-e row on this road:
+//   D --send--> P (before its text is built)
+//   P --reply--> A  authorised: date, protocol, then the XML
+//             -> G  denied (the database's facade)
+//             -> D  rejected: discarded in the manager, back to normal form
+//             -> P  outcome still open (contingency, duplicate, batch in
+//                   processing); an EPEC document that comes back in P is
+//                   discarded and sent again alone, once
+//             -> C  cancelled (the cancellation Part's writer)
+#include "edoc/RotinasManager.h"
+#include "edoc/TX2.h"
+#include "edoc/eDoc.h"
+#include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
+#include "platform/core/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "runtime/Library.h"
+
+namespace nf::edoc {
+
+namespace {
+
+bool Contem(const std::string& texto, const char* palavra) { return texto.find(palavra) != std::string::npos; }
+
+void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
+
+// One block of its own that commits; a failure becomes `prefixo` + message.
+void Bloco(const std::vector<std::string>& linhas, const std::function<void(db::TQuery&)>& liga,
+           const std::string& prefixo) {
+  try {
+    db::TQuery q;
+    q.Name = "Q_SituacaoNFe";
+    q.SetDatabaseName(kDataBase);
+    for (const auto& l : linhas) q.SQL.Add(l);
+    liga(q);
+    q.ExecSQL();
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw core::Exception(prefixo + std::string(e.what()));
+  }
+}
+
+const char* const kCamposLote =
+    "nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
+    "xmldestinatario";
+const char* const kCamposConsulta =
+    "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,numero,serie,nprotcanc";
+
+}  // namespace
+
+void TF_eDoc::passoPosEmissao(const std::string& passo) {
+  exibirLog("O passo " + passo + " do gerenciador eDoc não está disponível nesta versão do módulo.", ui::clRed);
+}
+
+// --- the send button and the road ---------------------------------------------------------------
+
+void TF_eDoc::btnEnviaClick(ui::TObject*) {
+  if (vParametroDataFaturamento == 1) validarDatasFaturamento();
+  if (FSemControle) {
+    Aviso("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
+    return;
+  }
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
+  habilitarBotoes(false, false);
+  enviarFacade();
+  if (abaRomaneioVisivel()) {
+    passoPosEmissao("EnviarEmailTransportadora");
+    passoPosEmissao("enviarArquivosExpedicao");
+  }
+}
+
+void TF_eDoc::processarEnvioNFe(db::TQuery& selecao) {
+  if (!verificaSelecaoNFe(selecao, "E")) return;
+  try {
+    RichProgresso->Clear();
+    if (abaRomaneioVisivel()) {
+      passoPosEmissao("validarPreAutorizacoesSupplierPay");
+      passoPosEmissao("consultarPagamentosCartao");
+    }
+    TRetornoManager retorno;
+    enviarLoteNFe(selecao, retorno);
+    if (abaRomaneioVisivel()) {
+      passoPosEmissao("enviarFaturamentoSupplierPay");
+      passoPosEmissao("solicitarBoletosSupplierPay");
+      passoPosEmissao("capturarVendasCartao");
+    }
+    exibirLog("", ui::clBlack);
+    passoPosEmissao("gerenciarBoletosNFe");
+    atualizarSelecaoNFe(selecao);
+    if (utilizaSistemaMonitoramento) passoPosEmissao("enviarXMLViagem");
+    if (utilizaIntegracaoSafeTrace) passoPosEmissao("enviarXMLSafeTrace");
+    passoPosEmissao("enviarMonitoramentoViagens");
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    atualizarSelecaoNFe(selecao);
+    exibirErroLog(e.what());
+  }
+}
+
+bool TF_eDoc::verificaSelecaoNFe(db::TQuery& selecao, const std::string& operacao) {
+  bool ok = true;
+  int linhas = selecao.RecordCount();
+  if (linhas == 0) {
+    Aviso("Atenção! Selecione uma nota para prosseguir! ");
+    ok = false;
+  }
+  if (operacao == "E" && linhas > 50) {
+    Aviso("Atenção! Envio não permitido, selecione no máximo 50 NFe´s");
+    return false;
+  }
+  db::TQuery q;
+  q.Name = "Q_SituacaoSelecao";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.SetText(
+      "SELECT COUNT(*) QTDE\n"
+      "  FROM KORVA_NFE.NOTA_FISCAL NF\n"
+      " WHERE NF.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
+      "   AND NVL(NF.SITUACAO, ' ') <> :SITUACAO");
+  q.ParamByName("SITUACAO").SetAsString(operacao == "E" ? "D" : "P");
+  q.Open();
+  if (q.FieldByName("QTDE").AsInteger() > 0) {
+    Aviso(operacao == "E" ? "Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso "
+                            "tenha NFe em Processamento."
+                          : "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar "
+                            "caso tenha NFe em Digitação.");
+    ok = false;
+  }
+  if (operacao == "E") {
+    TFormaEmissao forma;
+    obterFormaEmissaoNFe(forma);
+    if (forma.codigo != 1 && core::Trim(forma.MotivoContingencia).empty()) {
+      Aviso("Atenção! Informe o motivo da Contingência para prosseguir! ");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void TF_eDoc::enviarLoteNFe(db::TQuery& selecao, TRetornoManager& retorno) {
+  if (Cliente.consultarNumeroAutomatico("NFE") == "1")
+    throw core::Exception(
+        "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
+        "ManagerEdoc.");
+  if (abaOrdemCompraVisivel()) {
+    bool entrada = false, saida = false;
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+      int tipo = static_cast<int>(selecao.FieldByName("TIPO_DOCUMENTO").AsInteger());
+      entrada = entrada || tipo == 0;
+      saida = saida || tipo == 1;
+    }
+    if (entrada && saida) {
+      ui::MessageDlg("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!",
+                     ui::TMsgDlgType::mtError, ui::mbOK);
+      return;
+    }
+  }
+  exibirLog("Montando lote de envio NFe...", ui::clBlack);
+  core::TStringList lote;
+  int64_t numeroLote = gerarNumeroLote(lote);
+  lote.Add("Formato=tx2");
+  TFormaEmissao forma;
+  obterFormaEmissaoNFe(forma);
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    TNFe nfe;
+    nfe.id_nota = static_cast<int32_t>(selecao.FieldByName("ID_NOTA_FISCAL").AsInteger());
+    const db::TField& formaNota = selecao.FieldByName("FORMA_EMISSAO");
+    if (!formaNota.IsNull() && formaNota.AsInteger() == 1) registrarFormaEmissaoNFe(nfe);
+    marcarNFeEmProcessamento(nfe.id_nota);
+    validarRegraTransportadora(nfe.id_nota);
+    atualizarNumeracaoNFe(selecao);
+    montarTX2NFe(nfe);
+    lote.AddStrings(nfe.NFe);
+    exibirLog("NFe " + selecao.FieldByName("NUMERO_DOCUMENTO").AsString() + " adicionado ao lote.", ui::clBlack);
+  }
+  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
+  std::string resposta = Cliente.EnviarArquivo("nfe", TextoTX2(lote));
+  Cliente.validaException(resposta);
+  exibirLog("Processando retorno...", ui::clBlack);
+  std::string consulta = Cliente.Get("nfe", "consulta",
+                                     {{"Campos", kCamposLote},
+                                      {"Visao", "TspdNFe"},
+                                      {"Filtro", "lote=" + std::to_string(numeroLote)}});
+  for (const std::string& linha : LinhasRetorno(consulta)) {
+    // The key is the second field at "|", whatever the configured delimiter.
+    size_t p1 = linha.find('|');
+    size_t p2 = p1 == std::string::npos ? std::string::npos : linha.find('|', p1 + 1);
+    if (p2 == std::string::npos) continue;
+    std::string chave = linha.substr(p1 + 1, p2 - p1 - 1);
+    if (chave.empty() || !selecao.Locate("CHAVE_ACESSO", core::Variant(chave))) continue;
+    double id = selecao.FieldByName("ID_NOTA_FISCAL").AsFloat();
+    interpretarRetornoManager(id, chave, linha, forma.descricao, false, retorno);
+    aplicarRetornoNFe(retorno, true);
+    exibirRetornoDocumento(retorno, "NFe");
+  }
+}
+
+void TF_eDoc::enviarNFe(const std::string& id_nota, const std::string& chave, TRetornoManager& retorno) {
+  exibirLog("Envio NFe...", ui::clBlack);
+  core::TStringList lote;
+  int64_t numeroLote = gerarNumeroLote(lote);
+  lote.Add("Formato=tx2");
+  TNFe nfe;
+  nfe.id_nota = core::StrToInt(id_nota);
+  marcarNFeEmProcessamento(nfe.id_nota);
+  montarTX2NFe(nfe);
+  lote.AddStrings(nfe.NFe);
+  lote.Add("ignorarmodo=true");
+  exibirLog("Enviando NFe...aguardando retorno da SEFAZ", ui::clBlack);
+  std::string resposta = Cliente.EnviarArquivo("nfe", TextoTX2(lote));
+  Cliente.validaException(resposta);
+  exibirLog("Processando retorno...", ui::clBlack);
+  std::string consulta = Cliente.Get("nfe", "consulta",
+                                     {{"Campos", kCamposLote},
+                                      {"Visao", "TspdNFe"},
+                                      {"Filtro", "lote=" + std::to_string(numeroLote)}});
+  std::vector<std::string> linhas = LinhasRetorno(consulta);
+  TFormaEmissao forma;
+  obterFormaEmissaoNFe(forma);
+  interpretarRetornoManager(nfe.id_nota, chave, linhas.empty() ? std::string() : linhas.front(), forma.descricao,
+                            false, retorno);
+  aplicarRetornoNFe(retorno, false);
+  exibirRetornoDocumento(retorno, "NFe");
+}
+
+// --- replies --------------------------------------------------------------------------------------
+
+void TF_eDoc::interpretarRetornoManager(double id, const std::string& chave, const std::string& linha,
+                                        const std::string& formaEmissao, bool reconsultar,
+                                        TRetornoManager& retorno) {
+  try {
+    const std::string u = core::UpperCase(linha);
+    const std::string& f = formaEmissao;
+    bool registrada = false;
+    if (f == "FS-DA")
+      registrada = Contem(u, "REGISTRADA") && Contem(u, "999");
+    else if (f == "CONTINGENCIA")
+      registrada = Contem(u, "REGISTRADA");
+    else if (f == "DPEC")
+      registrada = Contem(u, "DPEC") && Contem(u, "124") && Contem(u, "RECEBIDO");
+    else if (f == "EPEC")
+      registrada = Contem(u, "EPEC") && Contem(u, "124") && (Contem(u, "RECEBIDO") || Contem(u, "ENVIAD"));
+
+    TRetornoManager lido;
+    if (reconsultar)
+      consultarFacade(chave, lido, id);
+    else
+      lido = converterSituacaoManager(linha, id);
+    TRetornoManager r;
+    r.id_documento = id;
+    r.protocolo = lido.protocolo;
+    r.chaveAcesso = lido.chaveAcesso;
+    r.digitoChaveAcesso = lido.digitoChaveAcesso;
+    r.codigoRetorno = lido.codigoRetorno;
+    r.descricaoRetorno = lido.descricaoRetorno;
+    r.situacao = lido.situacao;
+    r.descricaoSituacao = lido.descricaoSituacao;
+    r.eMailEnviado = lido.eMailEnviado;
+    r.destinatariosEmail = lido.destinatariosEmail;
+    r.descricaoFormaEmissao = lido.descricaoFormaEmissao;
+    r.dataCancelamento = lido.dataCancelamento;
+    r.dataAutorizacao = lido.dataAutorizacao;
+    r.serie_documento = lido.serie_documento;
+    r.numero_documento = lido.numero_documento;
+    r.xmlDestinatario = lido.xmlDestinatario;
+    r.EPEC = lido.EPEC;
+    if (r.EPEC && r.codigoRetorno == "468")
+      r.descricaoRetorno += "\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional e Realize a "
+                            "Trasmissão da NFe Novamente.";
+    if (registrada) {
+      r.codigoRetorno = f == "FS-DA" || f == "CONTINGENCIA" ? "999" : "124";
+      r.situacao = "P";
+      r.descricaoSituacao = "Processamento";
+      r.descricaoRetorno = f == "CONTINGENCIA" ? "MDFe emitido em Contingência" : "NFe emitida em Contingência " + f;
+      r.descricaoFormaEmissao = f;
+    }
+    retorno = r;
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw core::Exception("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r" +
+                          std::string(e.what()));
+  }
+}
+
+TRetornoManager TF_eDoc::converterSituacaoManager(const std::string& linha, double idDocumento) {
+  try {
+    TRetornoManager r;
+    r.id_documento = idDocumento;
+    const std::string& d = Cliente.delimitador;
+    const bool epecNaLinha = Contem(linha, " EPEC ");
+    size_t pos = 0;
+    bool fim = false;
+    // The next field; the last one runs to the end of the line.
+    auto campo = [&]() -> std::string {
+      if (fim) return "";
+      size_t p = d.empty() ? std::string::npos : linha.find(d, pos);
+      std::string valor = linha.substr(pos, p == std::string::npos ? std::string::npos : p - pos);
+      if (p == std::string::npos) {
+        fim = true;
+        pos = linha.size();
+      } else {
+        pos = p + d.size();
+      }
+      return valor;
+    };
+    r.protocolo = campo();
+    r.chaveAcesso = campo();
+    if (!r.chaveAcesso.empty()) r.digitoChaveAcesso = r.chaveAcesso.substr(r.chaveAcesso.size() - 1);
+    if (r.chaveAcesso.size() >= 35) r.formaEmissao = r.chaveAcesso.substr(34, 1);
+    if (r.chaveAcesso.size() >= 22) r.modeloDocumento = r.chaveAcesso.substr(20, 2);
+    r.EPEC = r.modeloDocumento == "55" && (epecNaLinha || r.formaEmissao == "4");
+    r.codigoRetorno = campo();
+    r.descricaoRetorno = campo();
+    r.situacao = campo();
+    r.eMailEnviado = campo();
+    r.destinatariosEmail = campo();
+    r.dataCancelamento = campo();
+    r.dataAutorizacao = campo();
+    r.numero_documento = campo();
+    r.serie_documento = campo();
+    r.protocoloCancelamento = campo();
+    if (abaMDFeVisivel()) {
+      r.dataEncerramento = campo();
+      r.protocoloEncerramento = campo();
+    } else if (!fim) {
+      std::string resto = linha.substr(pos);
+      if (!core::Trim(resto).empty()) r.xmlDestinatario = extrairXMLRetorno(resto);
+    }
+
+    const std::string s = core::UpperCase(r.situacao);
+    const std::string motivo = core::UpperCase(r.descricaoRetorno);
+    const bool autorizado = Contem(motivo, "AUTORIZADO");
+    if (s == "ENCERRADA") r.situacao = "E";
+    else if (s == "AUTORIZADA") r.situacao = "A";
+    else if (s == "CANCELADA") r.situacao = "C";
+    else if (s == "DENEGADA") r.situacao = "G";
+    else if ((s == "REJEITADA" || s == "INUTILIZADA") && !autorizado && !r.EPEC) r.situacao = "D";
+    else if (s == "REJEITADA" && (autorizado || r.EPEC)) r.situacao = "P";
+    else if (s == "RECEBIDA" && (autorizado || r.EPEC)) r.situacao = "P";
+    // The reason decides over the word.
+    if (Contem(motivo, "INDEVIDO") || Contem(motivo, "EXISTE CT-E JA AUTORIZADO") ||
+        Contem(motivo, "LOTE EM PROCESSAMENTO") || Contem(motivo, "DUPLICIDADE"))
+      r.situacao = "P";
+    else if (Contem(motivo, "POSTERIOR A DATA/HORA") && abaMDFeVisivel())
+      r.situacao = "P";
+    if (!r.situacao.empty()) r.descricaoSituacao = abaNFSeVisivel() ? r.situacao : descreverSituacao(r.situacao);
+    return r;
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw core::Exception("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! \r" +
+                          std::string(e.what()));
+  }
+}
+
+std::string TF_eDoc::extrairXMLRetorno(const std::string& xml) {
+  std::string texto = xml.size() > 9 ? xml.substr(9) : std::string();
+  const std::string fecho = abaCTeVisivel() ? "</cteProc>" : "</nfeProc>";
+  size_t p = texto.find(fecho);
+  return p == std::string::npos ? texto : texto.substr(0, p + fecho.size());
+}
+
+std::string TF_eDoc::descreverSituacao(const std::string& situacao) {
+  db::TQuery q;
+  q.Name = "Q_DescricaoSituacao";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.SetText("SELECT KORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO) DESCRICAO FROM DUAL");
+  q.ParamByName("SITUACAO").SetAsString(situacao);
+  q.Open();
+  return q.FieldByName("DESCRICAO").AsString();
+}
+
+void TF_eDoc::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
+  std::string resposta =
+      Cliente.Get("nfe", "consulta", {{"limite", "1"}, {"Campos", kCamposConsulta}, {"Filtro", "chave=" + chave}});
+  retorno = converterSituacaoManager(resposta, id);
+}
+
+// --- applying a reply to the row --------------------------------------------------------------------
+
+void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& r, bool permiteReenvio) {
+  const std::string& s = r.situacao;
+  if (s == "A") {
+    marcarNFeAutorizada(r);
+    gravarXMLNFe(r);
+  } else if (s == "G") {
+    denegarNFe(r.id_documento);
+  } else if (s == "C") {
+    PassoIndisponivel("setarSituacaoNFeCancelada");
+  } else if (s == "P") {
+    marcarNFeEmProcessamento(r.id_documento);
+    validarRegraTransportadora(r.id_documento);
+    if (r.EPEC && permiteReenvio) {
+      descartarNFe(r.chaveAcesso);
+      TRetornoManager reenvio;
+      enviarNFe(std::to_string(static_cast<long long>(r.id_documento)), r.chaveAcesso, reenvio);
+    }
+  } else if (s == "D") {
+    descartarNFe(r.chaveAcesso);
+    marcarNFeEmDigitacao(r.id_documento);
+    setarFormaEmissaoNFe(r.id_documento, 1);
+  }
+}
+
+void TF_eDoc::marcarNFeEmProcessamento(double id_nota) {
+  Bloco({"BEGIN", "  UPDATE KORVA_NFE.NOTA_FISCAL", "     SET SITUACAO = 'P',",
+         "         USUARIO_TRANSMISSAO = TRIM(USER)", "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;", "  COMMIT;",
+         "END;"},
+        [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
+        "Problemas ao setar a NFe em processamento\r");
+}
+
+void TF_eDoc::marcarNFeEmDigitacao(double id_nota) {
+  Bloco({"BEGIN", "  UPDATE KORVA_NFE.NOTA_FISCAL", "     SET SITUACAO = 'D'",
+         "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;", "  COMMIT;", "END;"},
+        [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
+        "Problemas ao setar a NFe em digitação\r");
+}
+
+void TF_eDoc::marcarNFeAutorizada(const TRetornoManager& r) {
+  if (r.situacao != "A") return;
+  Bloco({"BEGIN", "  UPDATE KORVA_NFE.NOTA_FISCAL", "     SET SITUACAO = 'A',",
+         "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),",
+         "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO", "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;", "  COMMIT;",
+         "END;"},
+        [&](db::TQuery& q) {
+          q.ParamByName("DATA_AUTORIZACAO").SetAsString(r.dataAutorizacao);
+          q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
+          q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(r.id_documento);
+        },
+        "Problemas ao setar a NFe para Autorizada\r");
+}
+
+void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
+  std::string xml = r.xmlDestinatario;
+  if (xml.empty()) {
+    try {
+      xml = Cliente.Get("nfe", "xml", {{"ChaveNota", r.chaveAcesso}});
+    } catch (const core::EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw core::Exception(" Falha ao obter o XML da NFe!\r" + std::string(e.what()));
+    }
+    if (validaExceptionSemRetornarExcecao(xml)) xml = "  ";
+  }
+  db::TQuery q;
+  q.Name = "Q_GravaXMLNFe";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.SetText(
+      "BEGIN\n"
+      "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+      "     SET ARQUIVO_NFE = :ARQUIVO_NFE\n"
+      "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+      "  COMMIT;\n"
+      "END;");
+  q.ParamByName("ARQUIVO_NFE").SetAsMemo(xml);
+  q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(r.id_documento);
+  q.ExecSQL();
+}
+
+void TF_eDoc::denegarNFe(double id_nota) {
+  Bloco({"BEGIN", "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);", "  COMMIT;", "END;"},
+        [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
+        "Problemas ao setar a situação da NFe para Denegada!\r");
+}
+
+void TF_eDoc::descartarNFe(const std::string& chave) {
+  try {
+    std::string resposta = Cliente.Post("nfe", "descarta", {{"chaveNota", chave}});
+    Cliente.validaException(resposta);
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw core::Exception("Problemas ao descartar NFe do Manager e-Doc!" + std::string(e.what()));
+  }
+}
+
+void TF_eDoc::registrarFormaEmissaoNFe(TNFe& nfe) {
+  TFormaEmissao forma;
+  obterFormaEmissaoNFe(forma);
+  nfe.descricaoFormaEmissao = forma.descricao;
+  setarFormaEmissaoNFe(nfe.id_nota, forma.codigo);
+}
+
+void TF_eDoc::validarRegraTransportadora(double id_nota) {
+  Bloco({"BEGIN", "  KORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);", "END;"},
+        [&](db::TQuery& q) { q.ParamByName("id_nota").SetAsFloat(id_nota); }, "Problemas na Validação\r");
+}
+
+void TF_eDoc::atualizarNumeracaoNFe(db::TQuery& selecao) {
+  double id = selecao.FieldByName("ID_NOTA_FISCAL").AsFloat();
+  db::TQuery q;
+  q.Name = "Q_NumeracaoNFe";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.SetText(
+      "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
+  q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id);
+  q.Open();
+  if (!q.IsEmpty()) {
+    auto copia = [&q](db::TDataSet& destino) {
+      destino.Edit();
+      for (const char* campo : {"NUMERO_DOCUMENTO", "SERIE", "CHAVE_ACESSO"})
+        if (db::TField* f = destino.FindField(campo)) f->SetValue(q.FieldByName(campo).Value());
+      destino.Post();
+    };
+    db::TQuery* lista = documentoCorrente();
+    if (lista && lista != &selecao) {
+      db::TBookmark marca = lista->GetBookmark();
+      if (lista->Locate("ID_NOTA_FISCAL", core::Variant(id))) copia(*lista);
+      if (lista->BookmarkValid(marca)) lista->GotoBookmark(marca);
+    }
+    copia(selecao);
+  }
+  ui::Application()->ProcessMessages();
+}
+
+void TF_eDoc::atualizarSelecaoNFe(db::TQuery& selecao) {
+  try {
+    db::TQuery* lista = documentoCorrente();
+    if (!lista) return;
+    lista->Close();
+    lista->Open();
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+      if (!lista->Locate("ID_NOTA_FISCAL", selecao.FieldByName("ID_NOTA_FISCAL").Value())) continue;
+      lista->Edit();
+      lista->FieldByName("SEL").SetAsInteger(1);
+      lista->Post();
+      if (abaNFeVisivel() && lista->FieldByName("SITUACAO").AsString() == "C") GroupCancelamento->SetVisible(true);
+    }
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clBlack);
+  }
+}
+
+// --- billing date ---------------------------------------------------------------------------------------
+
+void TF_eDoc::validarDatasFaturamento() {
+  if (vParametroDataFaturamento != 1 || !Q_Romaneio.Active()) return;
+  for (Q_Romaneio.First(); !Q_Romaneio.Eof(); Q_Romaneio.Next()) {
+    const db::TField& forma = Q_Romaneio.FieldByName("FORMA_EMISSAO");
+    if (forma.IsNull() || forma.AsInteger() != 1) continue;
+    validarDataFaturamento(vDataFaturamento, Q_Romaneio.FieldByName("DATA_SAIDA_ENTRADA").AsDateTime(),
+                           vCodigoEmpresa);
+  }
+}
+
+void TF_eDoc::validarDataFaturamento(const std::string& dataFaturamento, core::TDateTime dataSaida, int empresa) {
+  auto recusa = [](const std::string& texto) {
+    ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
+    core::Abort();
+  };
+  db::TQuery q;
+  q.Name = "Q_ControleDataFaturamento";
+  q.SetDatabaseName(kDataBase);
+  q.SQL.SetText(
+      "SELECT SITUACAO\n"
+      "  FROM KORVA_FIS.CONTROLE_DATA_FATURAMENTO\n"
+      " WHERE DATA_FATURAMENTO = TO_DATE(:DATA_FATURAMENTO, 'DD/MM/YYYY')\n"
+      "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA");
+  q.ParamByName("DATA_FATURAMENTO").SetAsString(dataFaturamento);
+  q.ParamByName("CODIGO_EMPRESA").SetAsInteger(empresa);
+  q.Open();
+  std::string situacao = q.IsEmpty() ? std::string() : q.FieldByName("SITUACAO").AsString();
+  if (situacao.empty() || situacao == "P")
+    recusa("Operação não permitida! A Data de Faturamento escolhida não foi aberta! ");
+  if (situacao == "F") recusa("Operação não permitida! A Data de Faturamento escolhida está Fechada! ");
+  core::TDateTime faturamento = core::StrToDate(dataFaturamento);
+  core::TDateTime saida = static_cast<double>(static_cast<long long>(dataSaida));
+  std::string textoSaida = core::FormatDateTime("dd/mm/yyyy", saida);
+  if (saida < faturamento)
+    recusa("Operação não permitida! A nota selecionada não pertence a mesma data de faturamento escolhida na tela "
+           "principal! (Data Saída Nota: " + textoSaida + " Data de Faturamento: " + dataFaturamento + ")");
+  if (saida > faturamento)
+    recusa("A Data Movimento " + textoSaida + " maior que a Data do Faturamento " + dataFaturamento);
+}
+
+}  // namespace nf::edoc
