@@ -18,6 +18,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/RowSet.h"
 
 namespace db {
 
@@ -73,6 +74,17 @@ public:
   StatementResult Execute(const std::string& sql) {
     std::vector<Bind> none;
     return Execute(sql, none);
+  }
+  // Runs one statement as Execute does and gives its rows in `rows` (one
+  // column per entry of `columns`, which it fills; both empty for a
+  // statement without rows). The values read back from `rows` as Execute
+  // would give them. The base goes through Execute; a backend that can puts
+  // each value into `rows` in its typed form, without a Variant.
+  virtual void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
+                     std::vector<ColumnInfo>& columns) {
+    StatementResult r = Execute(sql, binds);
+    columns = std::move(r.columns);
+    FillRowSet(rows, r.rows, columns.size());
   }
 
   virtual void StartTransaction() = 0;  // raises when one is already active

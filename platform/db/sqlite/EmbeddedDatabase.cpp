@@ -258,6 +258,19 @@ public:
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
+    return Top(sql, binds, [&] { return Run(sql, binds); });
+  }
+  void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
+             std::vector<ColumnInfo>& columns) override {
+    columns.clear();
+    rows.Reset(0);
+    Top(sql, binds, [&] { return Run(sql, binds, &rows, &columns); });
+  }
+
+  // A statement the client sent: logged, and outside a transaction a unit
+  // of its own.
+  template <class F>
+  StatementResult Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
     if (depth_ == 0) AppendLog(log_, sql, binds);
     ++depth_;
     struct Depth {
@@ -278,7 +291,7 @@ public:
       }
     } autocommit{this};
     try {
-      return Run(sql, binds);
+      return run();
     } catch (const EOracleError& e) {
       // Some failures (disk full, I/O) make SQLite drop the whole transaction;
       // say so rather than let a later Commit look like it kept the work.
@@ -290,7 +303,9 @@ public:
     }
   }
 
-  StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
+  // Runs one statement; a query's rows go to `rows` and `columns` when given.
+  StatementResult Run(const std::string& sql, std::vector<Bind>& binds, RowSet* rows = nullptr,
+                      std::vector<ColumnInfo>* columns = nullptr) {
     std::vector<const Bind*> found;
     Cached* c = TypedFor(EntryFor(sql), sql, binds, found);
     std::vector<const core::Variant*> values(found.size(), nullptr);
@@ -324,7 +339,8 @@ public:
         return result;
       case oracle::StatementKind::Query:
         if (c->tr.lock != oracle::LockWait::None) LockForUpdate(c->tr);
-        RunQuery(*c, values, result);
+        if (rows) RunQueryInto(*c, values, *rows, *columns);
+        else RunQuery(*c, values, result);
         return result;
       case oracle::StatementKind::Dml:
         result.rowsAffected = RunStep(*c, 0, values);
@@ -945,6 +961,103 @@ private:
           info.type = TFieldType::ftBlob;
         } else if (info.type == TFieldType::ftUnknown) {
           info.type = TFieldType::ftFloat;
+        }
+      }
+      if (info.type == TFieldType::ftUnknown) {
+        info.type = TFieldType::ftString;
+        info.size = 1;
+      }
+    }
+  }
+
+  // One value as Value gives it, into its typed form.
+  void Put(RowSet& rows, sqlite3_stmt* s, int i, SqlKind kind) {
+    const size_t col = static_cast<size_t>(i);
+    int type = sqlite3_column_type(s, i);
+    if (type == SQLITE_NULL) return rows.PutNull(col);
+    switch (kind) {
+      case SqlKind::Date:
+        if (type == SQLITE_TEXT) {
+          double d = 0;
+          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          if (oracle::ImplicitDate(text, ctx_.nls, d)) return rows.PutDate(col, d);
+          return rows.PutText(col, text);
+        }
+        return rows.PutDate(col, sqlite3_column_double(s, i));
+      case SqlKind::Integer:
+        if (type == SQLITE_TEXT) break;
+        return rows.PutInt(col, sqlite3_column_int64(s, i));
+      case SqlKind::Number:
+        if (type == SQLITE_TEXT) break;
+        return rows.PutFloat(col, sqlite3_column_double(s, i));
+      default:
+        break;
+    }
+    switch (type) {
+      case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_column_int64(s, i));
+      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_column_double(s, i));
+      case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+        return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+      }
+      default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return rows.PutText(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+      }
+    }
+  }
+
+  // RunQuery with the rows kept typed (see Connection::Fetch).
+  void RunQueryInto(Cached& c, const std::vector<const core::Variant*>& values, RowSet& rows,
+                    std::vector<ColumnInfo>& columns) {
+    sqlite3_stmt* s = StepStatement(c, 0, values);
+    if (!c.haveColumns) Describe(c, s);
+    columns = c.columns;
+    const int n = static_cast<int>(c.columns.size());
+    rows.Reset(static_cast<size_t>(n));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      for (int i = 0; i < n; ++i) Put(rows, s, i, c.types[static_cast<size_t>(i)].kind);
+      rows.EndRow();
+    }
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      RaiseSqlite(db_, rc);
+    }
+    sqlite3_reset(s);
+    // Expressions we could not type take the type of what they hold, as
+    // RunQuery measures them.
+    for (int i = 0; i < n && c.anyMeasured; ++i) {
+      if (!c.measured[static_cast<size_t>(i)]) continue;
+      ColumnInfo& info = columns[static_cast<size_t>(i)];
+      const size_t col = static_cast<size_t>(i);
+      for (size_t r = 0; r < rows.RowCount(); ++r) {
+        switch (rows.FormOf(col)) {
+          case RowSet::Form::None: break;
+          case RowSet::Form::Text:
+            if (rows.IsNull(r, col)) break;
+            info.type = TFieldType::ftString;
+            info.size = std::max(info.size, static_cast<int>(core::Length(rows.Text(r, col))));
+            break;
+          case RowSet::Form::Bytes:
+            if (!rows.IsNull(r, col)) info.type = TFieldType::ftBlob;
+            break;
+          case RowSet::Form::Variant: {
+            const core::Variant& v = rows.VariantAt(r, col);
+            if (v.IsNull()) break;
+            if (v.IsText()) {
+              info.type = TFieldType::ftString;
+              info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
+            } else if (v.VarType() == core::varBytes) {
+              info.type = TFieldType::ftBlob;
+            } else if (info.type == TFieldType::ftUnknown) {
+              info.type = TFieldType::ftFloat;
+            }
+            break;
+          }
+          default:
+            if (!rows.IsNull(r, col) && info.type == TFieldType::ftUnknown) info.type = TFieldType::ftFloat;
+            break;
         }
       }
       if (info.type == TFieldType::ftUnknown) {
