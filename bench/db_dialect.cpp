@@ -15,11 +15,9 @@
 // over the Plain one of its shape in the same run (run the whole file, or a
 // filter that keeps the shape's Plain case, for the ratio to appear).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <time.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -32,38 +30,37 @@
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/host/SessionHandle.h"
 
-// Heap accounting for the peak: every operator new of the process (the
-// libraries' too) passes here.
+// Heap accounting: every operator new of the process (the libraries' too)
+// passes here. Each block carries its size in a header, counted as what
+// glibc's malloc would use for the request without it; the benchmarks run on
+// one thread.
 namespace heap {
-std::atomic<size_t> current{0}, peak{0};
-void Add(void* p) {
-  if (!p) return;
-  size_t now = current += malloc_usable_size(p);
-  size_t seen = peak.load();
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-  }
-}
-void Sub(void* p) {
-  if (p) current -= malloc_usable_size(p);
+size_t current = 0, peak = 0;
+constexpr size_t kHeader = 16;
+size_t Usable(size_t n) {
+  size_t chunk = (n + 8 + 15) & ~size_t{15};
+  return (chunk < 32 ? 32 : chunk) - 8;
 }
 }  // namespace heap
 
 void* operator new(size_t n) {
-  void* p = std::malloc(n ? n : 1);
+  char* p = static_cast<char*>(std::malloc(n + heap::kHeader));
   if (!p) throw std::bad_alloc();
-  heap::Add(p);
-  return p;
+  size_t used = heap::Usable(n);
+  *reinterpret_cast<size_t*>(p) = used;
+  heap::current += used;
+  if (heap::current > heap::peak) heap::peak = heap::current;
+  return p + heap::kHeader;
 }
 // std::free on what operator new took from std::malloc is the matching pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
-  heap::Sub(p);
-  std::free(p);
+  if (!p) return;
+  char* block = static_cast<char*>(p) - heap::kHeader;
+  heap::current -= *reinterpret_cast<size_t*>(block);
+  std::free(block);
 }
-void operator delete(void* p, size_t) noexcept {
-  heap::Sub(p);
-  std::free(p);
-}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -603,13 +600,13 @@ void BM_Open100k_TQuery(benchmark::State& state) {
   for (auto _ : state) {
     t.Pause();
     q.Close();
-    size_t before = heap::current.load();
+    size_t before = heap::current;
     heap::peak = before;
     t.Resume();
     q.Open();
     t.Pause();
-    size_t held = heap::current.load() - before;
-    size_t peak = heap::peak.load() - before;
+    size_t held = heap::current - before;
+    size_t peak = heap::peak - before;
     heldPerRow = static_cast<double>(held) / q.RecordCount();
     peakPerRow = static_cast<double>(peak) / q.RecordCount();
     state.counters["rows"] = q.RecordCount();

@@ -55,6 +55,7 @@ void RowSet::Reset(size_t columns) {
 
 void RowSet::Clear() {
   // A small fill's storage waits for the next fill (a repeated lookup).
+  if (columns_.empty()) return;
   if (rows_ <= kKeptRows) {
     for (auto& c : columns_) c.variants.clear();
     spare_ = std::move(columns_);

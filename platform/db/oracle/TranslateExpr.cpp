@@ -166,6 +166,14 @@ Parser::Sides Parser::TextSides(const Expr& l, const Expr& r) {
   return {"rtrim(" + l.sql + ", ' ')", "rtrim(" + r.sql + ", ' ')", false};
 }
 
+// A bind compared as it stands with a NUMBER column.
+void Parser::NoteSeek(const Expr& column, const Expr& value) {
+  if (column.column.empty() || !IsNumeric(column.type.kind) || !value.isBind || value.sql.size() < 2) return;
+  if (FamilyOf(value) != Fam::Number && FamilyOf(value) != Fam::None) return;
+  int k = std::atoi(value.sql.c_str() + 1);
+  if (std::find(seekBinds_.begin(), seekBinds_.end(), k) == seekBinds_.end()) seekBinds_.push_back(k);
+}
+
 std::string Parser::CompareSql(const Expr& l, const std::string& op, const Expr& r) {
   Sides s = CompareSides(l, r);
   if (s.runtime) return "ora_cmp(" + s.left + ", " + s.right + ") " + op + " 0";
@@ -183,6 +191,8 @@ Expr Parser::Comparison(const Scope& s) {
       if (AtWord("ANY") || AtWord("SOME") || AtWord("ALL")) Unsupported(Cur().text + " comparison");
       Expr r = Additive(s);
       out.sql = CompareSql(l, sop, r);
+      NoteSeek(l, r);
+      NoteSeek(r, l);
       return out;
     }
   }

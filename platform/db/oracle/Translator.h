@@ -101,6 +101,9 @@ enum class LockWait { None, Wait, NoWait, Seconds };
 struct Translation {
   StatementKind kind = StatementKind::Query;
   std::vector<std::string> bindNames;  // distinct, upper case, in order of first use
+  // Binds (1-based positions in bindNames) compared with a NUMBER column: a
+  // whole number bound there may go in its integer form, for the index.
+  std::vector<int> seekBinds;
   std::vector<Step> steps;
   std::shared_ptr<const plsql::Program> program;  // Block: the parsed block
   std::vector<ResultColumn> columns;   // queries only; empty when a star was used

@@ -93,6 +93,8 @@ public:
 
   // Translator.cpp: the whole statement. Raises EOracleError.
   Translation Run();
+  // Binds compared with a NUMBER column (Translation::seekBinds).
+  const std::vector<int>& SeekBinds() const { return seekBinds_; }
 
   struct QueryOut {
     std::string sql;
@@ -132,6 +134,8 @@ private:
   int derivedCount_ = 0;
   LockWait lock_ = LockWait::None;
   int lockSeconds_ = 0;
+  std::vector<int> seekBinds_;
+  void NoteSeek(const Expr& column, const Expr& value);
 
   // ---- tokens, names, links, binds (Translator.cpp) ----
   const Token& Cur() const { return t_[p_]; }

@@ -53,6 +53,9 @@ namespace {
 
 using oracle::SqlKind;
 using oracle::SqlType;
+// The caller's bind of each of a statement's binds, by position; nullptr for
+// a parameter never set (it binds NULL).
+using BoundValues = std::vector<const Bind*>;
 
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -82,6 +85,7 @@ private:
 
 struct Cached {
   oracle::Translation tr;
+  std::vector<bool> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   bool busy = false;
   bool haveColumns = false;
@@ -100,6 +104,10 @@ struct Entry {
   std::vector<std::string> bindNames;
   std::unordered_map<std::string, std::unique_ptr<Cached>> typed;
   std::unique_ptr<Cached> untyped;
+  // The translation the last run took and its signature: a statement run
+  // again with binds of the same types finds it without a look-up.
+  Cached* last = nullptr;
+  std::string lastSignature;
 };
 
 class EmbeddedConnection;
@@ -263,7 +271,7 @@ public:
   void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
              std::vector<ColumnInfo>& columns) override {
     columns.clear();
-    rows.Reset(0);
+    rows.Clear();
     Top(sql, binds, [&] { return Run(sql, binds, &rows, &columns); });
   }
 
@@ -306,15 +314,21 @@ public:
   // Runs one statement; a query's rows go to `rows` and `columns` when given.
   StatementResult Run(const std::string& sql, std::vector<Bind>& binds, RowSet* rows = nullptr,
                       std::vector<ColumnInfo>* columns = nullptr) {
-    std::vector<const Bind*> found;
-    Cached* c = TypedFor(EntryFor(sql), sql, binds, found);
-    std::vector<const core::Variant*> values(found.size(), nullptr);
-    for (size_t i = 0; i < found.size(); ++i)
-      if (found[i]) values[i] = &found[i]->value;
+    // The caller's bind of each of the statement's binds, in a list of this
+    // nesting level's own (a block or a host object runs statements inside).
+    if (static_cast<size_t>(runDepth_) == scratch_.size()) scratch_.push_back(std::make_unique<BoundValues>());
+    BoundValues& values = *scratch_[static_cast<size_t>(runDepth_)];
+    ++runDepth_;
+    struct Level {
+      int& d;
+      ~Level() { --d; }
+    } level{runDepth_};
+    Cached* c = TypedFor(EntryFor(sql), sql, binds, values);
     std::unique_ptr<Cached> temp;
     if (c->busy) {  // the same text re-entered from a host object: use a private copy
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
+      temp->seek = c->seek;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
@@ -453,6 +467,9 @@ private:
   sqlite3* db_ = nullptr;
   std::string scope_;  // the link whose far end is running a statement ("" for the local side)
   int depth_ = 0;      // Execute calls in progress (nested ones are not logged)
+  int runDepth_ = 0;   // Run calls in progress
+  std::string signature_;  // TypedFor's, kept for its storage
+  std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -682,15 +699,24 @@ private:
       e.known = true;
       e.kind = c->tr.kind;
       e.bindNames = c->tr.bindNames;
-      found = BindsOf(e.bindNames, binds);
+      BindsOf(e.bindNames, binds, found);
+      c->seek = SeekOf(c->tr);
       Cached* raw = c.get();
-      e.typed[Signature(e, found)] = std::move(c);
+      e.lastSignature = Signature(e, found);
+      e.last = raw;
+      e.typed[e.lastSignature] = std::move(c);
       return raw;
     }
-    found = BindsOf(e.bindNames, binds);
-    std::string signature = Signature(e, found);
+    BindsOf(e.bindNames, binds, found);
+    Signature(e, found, signature_);
+    if (e.last && signature_ == e.lastSignature) return e.last;
+    std::string signature = signature_;
     auto it = e.typed.find(signature);
-    if (it != e.typed.end()) return it->second.get();
+    if (it != e.typed.end()) {
+      e.last = it->second.get();
+      e.lastSignature = signature;
+      return e.last;
+    }
     oracle::BindTypes types;
     for (size_t i = 0; i < found.size(); ++i)
       types.emplace_back(e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown);
@@ -698,16 +724,25 @@ private:
     c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
     c->stmts.resize(c->tr.steps.size());
+    c->seek = SeekOf(c->tr);
     Cached* raw = c.get();
     e.typed[signature] = std::move(c);
+    e.last = raw;
+    e.lastSignature = signature;
     return raw;
   }
 
-  static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
-    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return {};
-    std::string out(found.size(), '0');
+  // The types of the binds as one text (a character per bind), into `out`.
+  static void Signature(const Entry& e, const std::vector<const Bind*>& found, std::string& out) {
+    out.clear();
+    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return;
+    out.assign(found.size(), '0');
     for (size_t i = 0; i < found.size(); ++i)
       if (found[i]) out[i] = static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+  }
+  static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
+    std::string out;
+    Signature(e, found, out);
     return out;
   }
 
@@ -755,6 +790,10 @@ private:
 
   // The translations of one statement text of the session.
   Entry& EntryFor(const std::string& text) {
+    if (scope_.empty()) {
+      auto it = cache_.find(text);
+      if (it != cache_.end()) return *it->second;
+    }
     // The far end of a link reads the same text with other tables.
     std::string key = scope_.empty() ? text : "@" + scope_ + "\n" + text;
     auto it = cache_.find(key);
@@ -763,12 +802,10 @@ private:
     return *(cache_[key] = std::make_unique<Entry>());
   }
 
-  // The value of each of the statement's binds, by position; nullptr for a
-  // parameter never set (it binds NULL). Points into `binds`.
   // The caller's bind of each of the statement's binds, by position;
   // nullptr for a parameter never set (it binds NULL). Points into `binds`.
-  static std::vector<const Bind*> BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds) {
-    std::vector<const Bind*> out(names.size(), nullptr);
+  static void BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds, BoundValues& out) {
+    out.assign(names.size(), nullptr);
     for (size_t i = 0; i < names.size(); ++i) {
       for (const auto& b : binds) {
         const char* bn = b.name.c_str();
@@ -779,7 +816,13 @@ private:
         }
       }
     }
-    return out;
+  }
+
+  static std::vector<bool> SeekOf(const oracle::Translation& tr) {
+    std::vector<bool> seek(tr.bindNames.size(), false);
+    for (int k : tr.seekBinds)
+      if (k >= 1 && static_cast<size_t>(k) <= seek.size()) seek[static_cast<size_t>(k) - 1] = true;
+    return seek;
   }
 
   // Text and blob values are bound without a copy: they live in the
@@ -819,13 +862,29 @@ private:
   }
 
   // SQLite numbers "?N" parameters by N, so parameter k is bind k.
-  static void BindAll(sqlite3_stmt* s, const std::vector<const core::Variant*>& values) {
+  static void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek) {
     int n = sqlite3_bind_parameter_count(s);
-    for (int k = 1; k <= n; ++k)
-      BindOne(s, k, static_cast<size_t>(k) <= values.size() ? values[static_cast<size_t>(k) - 1] : nullptr);
+    for (int k = 1; k <= n; ++k) {
+      const size_t i = static_cast<size_t>(k) - 1;
+      const Bind* b = i < values.size() ? values[i] : nullptr;
+      // A whole number held as a floating one, compared with a NUMBER
+      // column: its integer form, so an index or the rowid is sought by
+      // integer (the comparison means the same either way).
+      if (b && i < seek.size() && seek[i]) {
+        core::VarTypeTag t = b->value.VarType();
+        if (t == core::varDouble || t == core::varSingle || t == core::varCurrency) {
+          double d = b->value.AsFloat();
+          if (d == std::floor(d) && std::fabs(d) < 9.0e15) {
+            sqlite3_bind_int64(s, k, static_cast<sqlite3_int64>(d));
+            continue;
+          }
+        }
+      }
+      BindOne(s, k, b ? &b->value : nullptr);
+    }
   }
 
-  sqlite3_stmt* StepStatement(Cached& c, size_t i, const std::vector<const core::Variant*>& values) {
+  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
@@ -834,11 +893,11 @@ private:
     }
     sqlite3_stmt* s = c.stmts[i]->get();
     sqlite3_reset(s);
-    BindAll(s, values);
+    BindAll(s, values, c.seek);
     return s;
   }
 
-  int64_t RunStep(Cached& c, size_t i, const std::vector<const core::Variant*>& values) {
+  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) {
     sqlite3_stmt* s = StepStatement(c, i, values);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
@@ -929,7 +988,7 @@ private:
     }
   }
 
-  void RunQuery(Cached& c, const std::vector<const core::Variant*>& values, StatementResult& r) {
+  void RunQuery(Cached& c, const BoundValues& values, StatementResult& r) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
     r.columns = c.columns;
@@ -1008,7 +1067,7 @@ private:
   }
 
   // RunQuery with the rows kept typed (see Connection::Fetch).
-  void RunQueryInto(Cached& c, const std::vector<const core::Variant*>& values, RowSet& rows,
+  void RunQueryInto(Cached& c, const BoundValues& values, RowSet& rows,
                     std::vector<ColumnInfo>& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
