@@ -4,6 +4,7 @@
 #include "forms/Listagem.h"
 #include "forms/PesquisaGlobal.h"
 #include "forms/Preview.h"
+#include "platform/report/Report.h"
 
 namespace nf {
 
@@ -12,5 +13,7 @@ void RegistraFormularios() {
   InstalaPreview();
   InstalaListagem();
 }
+
+void RetiraFormularios() { report::SetPreviewHandler(nullptr); }
 
 }  // namespace nf

@@ -148,6 +148,8 @@ std::vector<SeedRow> SeedRows() {
 }
 
 void Seed(db::Connection& session, const std::vector<TableDef>& tables, std::vector<std::string>& notes) {
+  session.StartTransaction();
+  core::ScopeGuard desfaz([&session] { session.Rollback(); });
   for (const SeedRow& row : SeedRows()) {
     const TableDef* def = nullptr;
     for (const auto& t : tables)
@@ -178,6 +180,8 @@ void Seed(db::Connection& session, const std::vector<TableDef>& tables, std::vec
       throw core::Exception("Seeding " + std::string(row.table) + " failed: " + e.Message());
     }
   }
+  session.Commit();
+  desfaz.dismiss();
 }
 
 std::shared_ptr<db::Connection> OpenFile(const fs::path& path) {

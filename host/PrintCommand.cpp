@@ -174,6 +174,13 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 
 bool SemeiaCertificadosDemonstracao(db::Connection& s) {
   if (s.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO").rows[0][0].AsInt64() > 0) return false;
+  // All or nothing: a run stopped halfway would leave orders that later runs
+  // take for the whole seed.
+  const bool propria = !s.InTransaction();
+  if (propria) s.StartTransaction();
+  core::ScopeGuard desfaz([&s, propria] {
+    if (propria) s.Rollback();
+  });
   Exec(s, "UPDATE KORVA_FIS.EMPRESA SET SIF = 1234, CIDADE = 'CAMPO GRANDE', UF = 'MS' WHERE CODIGO_EMPRESA = 1");
   Exec(s, "INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA) VALUES (1, 0, 0)");
   Exec(s, "INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, NOME, UF, CIDADE, ENDERECO) "
@@ -224,6 +231,8 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
       ++item;
     }
   }
+  if (propria) s.Commit();
+  desfaz.dismiss();
   return true;
 }
 

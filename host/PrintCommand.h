@@ -47,7 +47,8 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 
 // Seeds the demo's orders, lots and invoices (a few edible products of company
 // 1 in two orders, lots of the company's SIF and one of another SIF) when the
-// database holds no order yet. Returns true when it seeded.
+// database holds no order yet, in one transaction (the caller's when one is
+// open): a failure or a kill leaves none of it. Returns true when it seeded.
 bool SemeiaCertificadosDemonstracao(db::Connection& session);
 
 // One print as the host drives it, on the database file `databasePath`: the

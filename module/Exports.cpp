@@ -5,6 +5,8 @@
 // other unit's static initialisers; the units register nothing on their own.
 #include "module/Exports.h"
 
+#include <dlfcn.h>
+
 #include "boletos/Registro.h"
 #include "certificates/Registro.h"
 #include "edoc/Registro.h"
@@ -31,6 +33,9 @@
 namespace {
 
 // LibEntry: the units' registrations first, then the start block.
+// LibUnload, when the library is unloaded, takes back what the module left
+// in the platform's process-wide objects: after it the module's code is gone,
+// and a later load must start afresh.
 __attribute__((constructor)) void LibEntry() {
   try {
     nf::tms::RegisterSoapClients();
@@ -45,6 +50,41 @@ __attribute__((constructor)) void LibEntry() {
   nf::CriaObjetosGlobais();
 }
 
+// Errors no screen handles go to the error window (installed by DBSync).
+void TrataExcecao(ui::TObject* sender, const core::Exception& e) {
+  if (nf::F_Erro)
+    nf::F_Erro->Translate(sender, e);
+  else
+    ui::Application()->ShowException(e);
+}
+
+// An object whose class is this library's (its virtual table lies in it).
+bool DesteModulo(const ui::TComponent* c) {
+  Dl_info self{}, info{};
+  if (!dladdr(reinterpret_cast<void*>(&TrataExcecao), &self)) return false;
+  const void* vtable = *reinterpret_cast<const void* const*>(c);
+  return dladdr(vtable, &info) && info.dli_fbase == self.dli_fbase;
+}
+
+__attribute__((destructor)) void LibUnload() {
+  try {
+    // A host that skipped LibExit; then modeless invoice browsers, which
+    // live until the module unloads.
+    nf::LiberaObjetosGlobais();
+    ui::TApplication* app = ui::Application();
+    for (int i = app->ComponentCount() - 1; i >= 0; --i) {
+      if (i >= app->ComponentCount()) continue;
+      ui::TComponent* c = app->Components(i);
+      if (DesteModulo(c)) c->Free();
+    }
+    using Handler = void (*)(ui::TObject*, const core::Exception&);
+    if (const Handler* h = app->OnException.target<Handler>(); h && *h == &TrataExcecao) app->OnException = nullptr;
+    nf::RetiraFormularios();
+  } catch (...) {
+    // Nowhere to report it while the library goes.
+  }
+}
+
 // The session handle as the database keeps it: shared, never owned.
 std::shared_ptr<host::SessionHandle> Borrow(host::SessionHandle* h) {
   return std::shared_ptr<host::SessionHandle>(std::shared_ptr<host::SessionHandle>(), h);
@@ -57,12 +97,7 @@ std::shared_ptr<host::SessionHandle> Borrow(host::SessionHandle* h) {
 NF_EXPORT void DBSync(void* /*applicationHandle*/, host::SessionHandle* session) {
   nf::CheckLoaded();
   ui::Application()->CreateHandle();
-  ui::Application()->OnException = [](ui::TObject* sender, const core::Exception& e) {
-    if (nf::F_Erro)
-      nf::F_Erro->Translate(sender, e);
-    else
-      ui::Application()->ShowException(e);
-  };
+  ui::Application()->OnException = &TrataExcecao;
   if (!nf::DataModule_Library)
     throw core::Exception("O módulo Notas Fiscais já foi finalizado (LibExit); carregue-o novamente.");
   db::TDatabase& db = nf::DataModule_Library->Database1;

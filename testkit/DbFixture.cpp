@@ -29,6 +29,7 @@ DbFixture::DbFixture(const DbFixtureOptions& options) : options_(options) {
   db::sqlite::EmbeddedOptions eo;
   eo.path = path_.empty() ? ":memory:" : path_;
   eo.userName = options.userName;
+  eo.statementLog.enabled = true;  // tests read what the module sent
   session_ = db::sqlite::OpenEmbedded(eo);
   host::RegisterHostObjects();
   if (options.loadAllSchemas) host::LoadSchemas(*session_, {});
@@ -57,6 +58,7 @@ std::shared_ptr<db::Connection> DbFixture::OpenSecondSession() {
   db::sqlite::EmbeddedOptions eo;
   eo.path = path_;
   eo.userName = options_.userName;
+  eo.statementLog.enabled = true;
   return db::sqlite::OpenEmbedded(eo);
 }
 

@@ -46,6 +46,7 @@ TEST_F(HostRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
   o.connectionString = testkit::SqliteOdbcConnectionString(fx->Path());
   o.translateDialect = true;
   o.userName = "DEMO";
+  o.statementLog.enabled = true;
   std::shared_ptr<db::Connection> odbc = db::odbc::OpenOdbc(o);
   host->Expect("F_NotasFiscais", [&](ui::TForm&) {
     std::shared_ptr<::host::SessionHandle> handle = nf::DataModule_Library->Database1.Handle();

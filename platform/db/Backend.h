@@ -7,8 +7,9 @@
 // what it cannot do; it never silently does something else.
 //
 // Transactions: outside StartTransaction each statement takes effect on its
-// own. Every statement and its binds is appended to the connection's log
-// before it runs, whether it then succeeds or not.
+// own. A connection that keeps a statement log appends every statement and
+// its binds to it before it runs, whether it then succeeds or not; one that
+// keeps none (a production session) returns an empty log.
 #pragma once
 #include <cstdint>
 #include <memory>

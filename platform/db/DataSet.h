@@ -70,6 +70,8 @@ enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;
 // Filter options.
 enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+// How deep a filter's parentheses and NOTs may nest.
+inline constexpr int kMaxFilterNesting = 100;
 using TFilterOptions = int;
 // UpdateRecordTypes: which cached records are visible.
 enum TUpdateRecordType { rtModified = 1, rtInserted = 2, rtDeleted = 4, rtUnmodified = 8 };
@@ -239,6 +241,9 @@ public:
   // Filter expressions: comparisons (= <> < > <= >=) of a field with a
   // quoted text, a number or NULL, joined by AND, OR, NOT and parentheses;
   // a text ending in "*" matches as a prefix unless foNoPartialCompare.
+  // Parentheses and NOT nest at most kMaxFilterNesting levels ("Invalid
+  // filter expression: nested deeper than 100 levels"); AND and OR chains
+  // have no length limit.
   const std::string& Filter() const { return filter_; }
   void SetFilter(const std::string& f);
   bool Filtered() const { return filtered_; }

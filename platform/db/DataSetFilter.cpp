@@ -8,6 +8,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
@@ -18,7 +19,10 @@ namespace db {
 struct TDataSet::FilterNode {
   enum Kind { And, Or, Not, Compare, IsNull } kind = Compare;
   std::string op;                      // "=", "<>", "<", ">", "<=", ">="
-  std::shared_ptr<FilterNode> left, right;
+  // And, Or: every term of the chain, so that a long chain stays one level
+  // deep; Not: its operand in `left`.
+  std::vector<std::shared_ptr<FilterNode>> terms;
+  std::shared_ptr<FilterNode> left;
   // Compare / IsNull operands: a field index (>= 0) or a literal.
   int leftField = -1, rightField = -1;
   core::Variant leftValue, rightValue;
@@ -109,6 +113,20 @@ void TDataSet::CompileFilter() {
   auto isWord = [&](const char* w) { return tok.kind == FilterToken::Name && core::SameText(tok.text, w); };
 
   std::function<std::shared_ptr<FilterNode>()> parseOr, parseAnd, parseFactor;
+  // Parentheses and NOT recurse: past kMaxFilterNesting the filter is refused
+  // before the stack runs out.
+  int depth = 0;
+  struct Level {
+    int& d;
+    ~Level() { --d; }
+  };
+  auto deeper = [&]() -> Level {
+    if (++depth > kMaxFilterNesting) {
+      --depth;
+      Error("Invalid filter expression: nested deeper than " + std::to_string(kMaxFilterNesting) + " levels");
+    }
+    return Level{depth};
+  };
   auto operand = [&](int& field, core::Variant& value) {
     if (tok.kind == FilterToken::Text) value = core::Variant(tok.text);
     else if (tok.kind == FilterToken::Number) {
@@ -123,12 +141,14 @@ void TDataSet::CompileFilter() {
   parseFactor = [&]() -> std::shared_ptr<FilterNode> {
     auto n = std::make_shared<FilterNode>();
     if (isWord("NOT")) {
+      Level level = deeper();
       advance();
       n->kind = FilterNode::Not;
       n->left = parseFactor();
       return n;
     }
     if (tok.kind == FilterToken::LParen) {
+      Level level = deeper();
       advance();
       auto inner = parseOr();
       if (tok.kind != FilterToken::RParen) fail();
@@ -152,28 +172,28 @@ void TDataSet::CompileFilter() {
     return n;
   };
   parseAnd = [&]() {
-    auto left = parseFactor();
+    auto first = parseFactor();
+    if (!isWord("AND")) return first;
+    auto n = std::make_shared<FilterNode>();
+    n->kind = FilterNode::And;
+    n->terms.push_back(first);
     while (isWord("AND")) {
       advance();
-      auto n = std::make_shared<FilterNode>();
-      n->kind = FilterNode::And;
-      n->left = left;
-      n->right = parseFactor();
-      left = n;
+      n->terms.push_back(parseFactor());
     }
-    return left;
+    return n;
   };
   parseOr = [&]() {
-    auto left = parseAnd();
+    auto first = parseAnd();
+    if (!isWord("OR")) return first;
+    auto n = std::make_shared<FilterNode>();
+    n->kind = FilterNode::Or;
+    n->terms.push_back(first);
     while (isWord("OR")) {
       advance();
-      auto n = std::make_shared<FilterNode>();
-      n->kind = FilterNode::Or;
-      n->left = left;
-      n->right = parseAnd();
-      left = n;
+      n->terms.push_back(parseAnd());
     }
-    return left;
+    return n;
   };
   auto tree = parseOr();
   if (tok.kind != FilterToken::End) fail();
@@ -182,8 +202,14 @@ void TDataSet::CompileFilter() {
 
 bool TDataSet::EvalFilter(const FilterNode& n, const Record& r) const {
   switch (n.kind) {
-    case FilterNode::And: return EvalFilter(*n.left, r) && EvalFilter(*n.right, r);
-    case FilterNode::Or: return EvalFilter(*n.left, r) || EvalFilter(*n.right, r);
+    case FilterNode::And:
+      for (const auto& t : n.terms)
+        if (!EvalFilter(*t, r)) return false;
+      return true;
+    case FilterNode::Or:
+      for (const auto& t : n.terms)
+        if (EvalFilter(*t, r)) return true;
+      return false;
     case FilterNode::Not: return !EvalFilter(*n.left, r);
     case FilterNode::IsNull: {
       const core::Variant& v = n.leftField >= 0 ? r.values[static_cast<size_t>(n.leftField)] : n.leftValue;

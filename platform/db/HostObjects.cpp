@@ -15,8 +15,10 @@ std::string Key(const std::string& name) {
 }  // namespace
 
 HostObjects& HostObjects::Instance() {
-  static HostObjects instance;
-  return instance;
+  // Never destroyed: a session a host keeps in a global closes after static
+  // destruction has begun, and forgets its package state here then.
+  static HostObjects* instance = new HostObjects();
+  return *instance;
 }
 
 void HostObjects::RegisterFunction(const std::string& qualifiedName, HostFunction fn) {

@@ -152,6 +152,18 @@ ParsedSQL ParseSQLParams(const std::string& sql) {
       out.text += c;
       continue;
     }
+    // A comment holds no parameter, and its quotes open no literal.
+    const bool lineComment = c == '-' && i + 1 < n && sql[i + 1] == '-';
+    if (lineComment || (c == '/' && i + 1 < n && sql[i + 1] == '*')) {
+      size_t end = lineComment ? sql.find('\n', i + 2) : sql.find("*/", i + 2);
+      end = end == std::string::npos ? n : (lineComment ? end : end + 2);
+      for (size_t k = i; k < end; ++k) {
+        out.text += sql[k];
+        if (sql[k] == ':' && k + 1 < end && sql[k + 1] == ':') ++k;
+      }
+      i = end - 1;
+      continue;
+    }
     if (c != ':') {
       out.text += c;
       continue;

@@ -1,12 +1,13 @@
 // Statement parameters: TParam, TParams and the parser that finds the named
 // parameters of an SQL text the way the original's query component does.
 //
-// Parsing rules: ":name" outside a quoted stretch ('...', "...", `...`) is a
-// parameter; a repeated name is one parameter; "::" stands for one literal
-// colon (the text sent to the database carries a single ":"); a colon not
-// followed by a name (":=") is left alone. Comments are not special: a
-// ":name" inside a comment is a parameter, which is why disabled SQL blocks
-// double their colons.
+// Parsing rules: ":name" outside a quoted stretch ('...', "...", `...`) and
+// outside a comment ("--" to the end of the line, "/* ... */") is a
+// parameter, as the database's own scan finds them; a repeated name is one
+// parameter; "::" stands for one literal colon (the text sent to the
+// database carries a single ":"), in comments too, where disabled SQL blocks
+// keep their doubled colons; a colon not followed by a name (":=") is left
+// alone.
 //
 // A parameter never assigned binds NULL.
 #pragma once

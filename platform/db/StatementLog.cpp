@@ -5,18 +5,31 @@
 
 #include <cctype>
 
+#include "platform/core/Settings.h"
+
 namespace db {
 
 namespace {
-
-constexpr size_t kLogLimit = 20000;
 
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
+size_t SizeOf(const LogEntry& e) {
+  size_t n = sizeof(LogEntry) + e.sql.size();
+  for (const auto& b : e.binds) n += sizeof(Bind) + b.name.size() + b.value.RawText().size();
+  return n;
+}
+
 }  // namespace
+
+StatementLogOptions StatementLogFromSettings() {
+  StatementLogOptions o;
+  const std::string s = Upper(core::Setting("NF_STATEMENT_LOG", "statement_log"));
+  o.enabled = s == "1" || s == "ON" || s == "YES" || s == "TRUE";
+  return o;
+}
 
 std::string MaskSecrets(const std::string& sql) {
   size_t b = sql.find_first_not_of(" \t\r\n");
@@ -34,9 +47,30 @@ std::string MaskSecrets(const std::string& sql) {
   return sql.substr(0, start) + "********" + sql.substr(end);
 }
 
-void AppendLog(std::vector<LogEntry>& log, const std::string& sql, const std::vector<Bind>& binds) {
-  if (log.size() >= kLogLimit) log.erase(log.begin(), log.begin() + kLogLimit / 2);
-  log.push_back({MaskSecrets(sql), binds});
+void StatementLogBuffer::Append(const std::string& sql, const std::vector<Bind>& binds) {
+  if (!options_.enabled) return;
+  entries_.push_back({MaskSecrets(sql), binds});
+  sizes_.push_back(SizeOf(entries_.back()));
+  bytes_ += sizes_.back();
+  if (entries_.size() > options_.maxEntries || bytes_ > options_.maxBytes) Trim();
+}
+
+void StatementLogBuffer::Clear() {
+  entries_.clear();
+  sizes_.clear();
+  bytes_ = 0;
+}
+
+// Down to three quarters of each bound.
+void StatementLogBuffer::Trim() {
+  const size_t entries = options_.maxEntries - options_.maxEntries / 4;
+  const size_t bytes = options_.maxBytes - options_.maxBytes / 4;
+  size_t drop = 0, dropped = 0;
+  while (drop + 1 < entries_.size() && (entries_.size() - drop > entries || bytes_ - dropped > bytes))
+    dropped += sizes_[drop++];
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
+  sizes_.erase(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(drop));
+  bytes_ -= dropped;
 }
 
 }  // namespace db

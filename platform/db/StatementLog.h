@@ -1,6 +1,14 @@
-// The statement log every backend keeps (see Connection::StatementLog): what
-// the client sent, with its binds, before it runs.
+// The statement log a backend keeps (see Connection::StatementLog): what the
+// client sent, with its bind values, before it runs, for tests and diagnosis.
+//
+// Off unless asked for: test fixtures turn it on, and so does the setting
+// NF_STATEMENT_LOG (statement_log in the configuration file) for sessions
+// opened with the default options. When on it keeps the latest statements
+// within both bounds; past either, the oldest go (a quarter of the bound at
+// a time, so that appending stays cheap), and the latest always stays. A role
+// password ("SET ROLE R IDENTIFIED BY secret") is kept as "********".
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,12 +16,34 @@
 
 namespace db {
 
-// The text as it may be logged: a role password ("SET ROLE R IDENTIFIED BY
-// secret") reads "********".
+struct StatementLogOptions {
+  bool enabled = false;
+  size_t maxEntries = 10000;
+  size_t maxBytes = 16 * 1024 * 1024;  // statement texts and bind values
+};
+// What the settings ask for: on when the setting is 1, on, yes or true (in
+// any letter case), with the default bounds.
+StatementLogOptions StatementLogFromSettings();
+
+// The text as it may be logged: a role password reads "********".
 std::string MaskSecrets(const std::string& sql);
 
-// Appends one entry, the text masked. A long session would otherwise keep
-// every statement it ran: past 20000 entries the older half goes.
-void AppendLog(std::vector<LogEntry>& log, const std::string& sql, const std::vector<Bind>& binds);
+// The log of one session.
+class StatementLogBuffer {
+public:
+  explicit StatementLogBuffer(const StatementLogOptions& options) : options_(options) {}
+  // Nothing when the log is off.
+  void Append(const std::string& sql, const std::vector<Bind>& binds);
+  const std::vector<LogEntry>& Entries() const { return entries_; }
+  void Clear();
+
+private:
+  void Trim();
+
+  StatementLogOptions options_;
+  std::vector<LogEntry> entries_;
+  std::vector<size_t> sizes_;  // of each entry, as counted against maxBytes
+  size_t bytes_ = 0;
+};
 
 }  // namespace db

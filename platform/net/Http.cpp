@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 
 namespace net {
 
@@ -148,6 +150,9 @@ struct Transfer {
   HttpResponse* response = nullptr;
   int fd = -1;  // download target, -1 for the body in memory
   bool writeFailed = false;
+  long long maxBody = 0;  // 0: no limit
+  long long body = 0;     // bytes of the reply body so far
+  bool tooLarge = false;
   bool sent = false;  // connection up and request about to be sent
   std::chrono::steady_clock::time_point lastActivity;
   curl_off_t lastDown = 0, lastUp = 0;
@@ -181,6 +186,11 @@ size_t OnWrite(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   t->Touch();
   size_t len = size * n;
+  t->body += static_cast<long long>(len);
+  if (t->maxBody > 0 && t->body > t->maxBody) {
+    t->tooLarge = true;
+    return 0;
+  }
   int code = t->response->StatusCode;
   if (t->fd >= 0 && code >= 200 && code < 300) {
     size_t done = 0;
@@ -255,8 +265,26 @@ std::vector<std::string> HttpHeaders::Values(const std::string& name) const {
   return out;
 }
 
+namespace {
+// A positive whole number from the settings, `fallback` otherwise.
+long long PositiveSetting(const char* environment, const char* fileKey, long long fallback) {
+  const std::string v = core::Setting(environment, fileKey);
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  long long n = std::strtoll(v.c_str(), &end, 10);
+  return (*end || errno || n <= 0) ? fallback : n;
+}
+}  // namespace
+
 HttpSettings& DefaultHttpSettings() {
-  static HttpSettings settings;
+  static HttpSettings settings = [] {
+    HttpSettings s;
+    s.DeadlineMs = static_cast<long>(PositiveSetting("NF_HTTP_DEADLINE_MS", "http_deadline_ms", s.DeadlineMs));
+    const long long mb = PositiveSetting("NF_HTTP_MAX_REPLY_MB", "http_max_reply_mb", 0);
+    if (mb > 0 && mb <= (1LL << 40) / (1024 * 1024)) s.MaxReplyBytes = mb * 1024 * 1024;
+    return s;
+  }();
   return settings;
 }
 
@@ -297,6 +325,8 @@ struct THttpClient::Impl {
 THttpClient::THttpClient()
     : ConnectTimeout(DefaultHttpSettings().ConnectTimeoutMs),
       ReadTimeout(DefaultHttpSettings().ReadTimeoutMs),
+      Deadline(DefaultHttpSettings().DeadlineMs),
+      MaxReplyBytes(DefaultHttpSettings().MaxReplyBytes),
       CAFile(DefaultHttpSettings().CAFile),
       impl_(std::make_unique<Impl>()) {}
 
@@ -441,6 +471,7 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
   HttpResponse response;
   Transfer t;
   t.response = &response;
+  t.maxBody = MaxReplyBytes;
 
   TempFile temp;
   if (!downloadPath.empty()) {
@@ -468,6 +499,8 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!CAFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, CAFile.c_str());
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeout > 0 ? ConnectTimeout : 0L);
+  // A reply that announces a larger body is refused before it is read.
+  if (MaxReplyBytes > 0) curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplyBytes));
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnWrite);
@@ -565,13 +598,18 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
 
   // Drive the transfer; the read clock starts once the request goes out.
   t.Touch();
+  const auto began = std::chrono::steady_clock::now();
   curl_multi_add_handle(impl_->multi, h);
-  bool readTimedOut = false;
+  bool readTimedOut = false, deadlinePassed = false;
   CURLcode result = CURLE_OK;
   for (;;) {
     int running = 0;
     curl_multi_perform(impl_->multi, &running);
     if (running == 0) break;
+    if (Deadline > 0 && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(Deadline)) {
+      deadlinePassed = true;
+      break;
+    }
     if (t.sent && ReadTimeout > 0) {
       auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - t.lastActivity)
@@ -598,7 +636,9 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
 
   if (OnTrace) {
     std::string line = method + " " + RedactUrl(request.Url);
-    if (readTimedOut)
+    if (deadlinePassed)
+      line += " -> request time-out";
+    else if (readTimedOut)
       line += " -> read time-out";
     else if (result != CURLE_OK)
       line += std::string(" -> ") + curl_easy_strerror(result);
@@ -608,8 +648,12 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
     OnTrace(line);
   }
 
+  if (deadlinePassed)
+    throw ERequestTimeout("Request timed out after " + std::to_string(Deadline) + " ms: " + peer);
   if (readTimedOut)
     throw EReadTimeout("Read timed out after " + std::to_string(ReadTimeout) + " ms: " + peer);
+  if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    throw EReplyTooLarge("Reply from " + peer + " larger than " + std::to_string(MaxReplyBytes) + " bytes");
   switch (result) {
     case CURLE_OK:
       break;
@@ -639,8 +683,12 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
       throw ETlsError("TLS error with " + peer + ": " +
                       (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(result)));
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
       throw EInvalidUrl("Invalid URL: " + RedactUrl(request.Url));
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      // The scheme was checked before: this is an answer without a status
+      // line (what libcurl takes for HTTP/0.9).
+    case CURLE_WEIRD_SERVER_REPLY:
+      throw ENotHttp("Reply from " + peer + " is not HTTP");
     case CURLE_WRITE_ERROR:
       if (t.writeFailed)
         throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " +

@@ -13,6 +13,10 @@
 //   not be switched off.
 // - Cookies that peers set are kept per client and sent back. A "Cookie" line
 //   of CustomHeaders is merged with them into one header.
+// - Bounds: a reply body larger than MaxReplyBytes (in memory or downloaded)
+//   raises EReplyTooLarge; a request that has not ended DeadlineMs after it
+//   began raises ERequestTimeout however steadily the peer sends; bytes that
+//   are not an HTTP reply raise ENotHttp.
 // - Redirects are not followed unless HandleRedirects is set; when followed to
 //   another origin, credentials and custom Cookie/Authorization lines stay
 //   behind.
@@ -78,10 +82,15 @@ struct HttpRequest {
   std::vector<MultipartPart> Multipart;  // when not empty, the body is multipart
 };
 
-// Process-wide defaults that new clients start from.
+// Process-wide defaults that new clients start from. The reply limit and
+// the deadline come from the settings NF_HTTP_MAX_REPLY_MB (http_max_reply_mb)
+// and NF_HTTP_DEADLINE_MS (http_deadline_ms) when they hold a positive whole
+// number (core::Setting).
 struct HttpSettings {
   long ConnectTimeoutMs = 10000;
   long ReadTimeoutMs = 60000;  // longest silence of the peer once connected
+  long DeadlineMs = 600000;    // longest a request may take, all of it
+  long long MaxReplyBytes = 256LL * 1024 * 1024;  // largest reply body
   std::string CAFile;          // trusted certificates (PEM) in place of the system store
 };
 HttpSettings& DefaultHttpSettings();
@@ -100,6 +109,9 @@ NF_EXCEPTION_CLASS(EReadTimeout, ENetError)        // "Read timed out after 6000
 NF_EXCEPTION_CLASS(EConnectionClosed, ENetError)   // "Connection closed by peer: h:p"
 NF_EXCEPTION_CLASS(ETlsError, ENetError)           // "TLS error with h:p: <detail>"
 NF_EXCEPTION_CLASS(EInvalidUrl, ENetError)         // "Invalid URL: <url>"
+NF_EXCEPTION_CLASS(ERequestTimeout, ENetError)     // "Request timed out after 600000 ms: h:p"
+NF_EXCEPTION_CLASS(EReplyTooLarge, ENetError)      // "Reply from h:p larger than 268435456 bytes"
+NF_EXCEPTION_CLASS(ENotHttp, ENetError)            // "Reply from h:p is not HTTP"
 
 // A reply whose status is not 2xx; the message is its status line.
 class EHttpProtocolError : public ENetError {
@@ -142,6 +154,8 @@ public:
 
   long ConnectTimeout;  // ms, from DefaultHttpSettings()
   long ReadTimeout;     // ms
+  long Deadline;        // ms
+  long long MaxReplyBytes;
   std::string CAFile;
   bool HandleRedirects = false;
   int RedirectMaximum = 10;

@@ -17,8 +17,13 @@ public:
   std::string ClassName() const override { return "EJsonError"; }
 };
 
+// Arrays and objects nested deeper than this are refused: what is done with
+// a parsed value (printing, comparing, freeing) recurses once per level.
+inline constexpr int kMaxJsonDepth = 256;
+
 // Raises EJsonError "Invalid JSON: <the library's message>" for a text that is
-// not one complete JSON value.
+// not one complete JSON value, and "Invalid JSON: nested deeper than 256
+// levels" past kMaxJsonDepth.
 Json ParseJson(const std::string& text);
 
 }  // namespace net

@@ -106,7 +106,7 @@ void THTTPRIO::ReadResponse(const std::string& method, std::string_view text, bo
                               TextOf(ChildByLocalName(response, "faultactor")), detail);
   }
   if (!accepted) throw ESOAPHTTPException(httpError);
-  SoapXmlReader reader(types_, limits_.maxDepth);
+  SoapXmlReader reader(types_, limits_.maxDepth, limits_.maxExpansion);
   const MethodDecl& decl = *m.decl;
   std::vector<std::string> outNames;
   for (size_t i = 0; i < decl.params.size() && i < args.size(); ++i) {

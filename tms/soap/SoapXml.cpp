@@ -323,14 +323,30 @@ void SoapXmlWriter::WriteObject(pugi::xml_node parent, const TRemotable* obj, co
 
 // ---- reader --------------------------------------------------------------------------------
 
-pugi::xml_node SoapXmlReader::Deref(pugi::xml_node node) const {
+pugi::xml_node SoapXmlReader::Deref(pugi::xml_node node) {
   std::string_view href = node.attribute("href").value();
   if (href.size() < 2 || href[0] != '#') return node;
-  std::string id(href.substr(1));
-  auto root = node.root();
-  auto target = root.find_node([&](pugi::xml_node n) { return id == n.attribute("id").value(); });
-  if (!target) throw ESOAPDomConvertError("Reference " + std::string(href) + " has no target");
-  return target;
+  if (maxReads_ == SIZE_MAX) {
+    // One walk indexes the ids and sizes the budget of values to read.
+    size_t elements = 0;
+    for (auto n = node.root().first_child(); n;) {
+      if (n.type() == pugi::node_element) {
+        ++elements;
+        if (auto id = n.attribute("id")) ids_.emplace(id.value(), n);  // the first of an id wins
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (n) n = n.next_sibling();
+    }
+    // A chain of references as deep as the depth limit always fits.
+    maxReads_ = (elements + maxDepth_) * maxExpansion_;
+  }
+  auto target = ids_.find(std::string(href.substr(1)));
+  if (target == ids_.end()) throw ESOAPDomConvertError("Reference " + std::string(href) + " has no target");
+  return target->second;
 }
 
 void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node node) {
@@ -343,6 +359,9 @@ void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node 
   if (depth_ > maxDepth_)
     throw ESOAPDomConvertError("SOAP message nested deeper than " + std::to_string(maxDepth_) + " levels refused");
   node = Deref(node);
+  if (++reads_ > maxReads_)
+    throw ESOAPDomConvertError("SOAP message whose references expand past " + std::to_string(maxExpansion_) +
+                               " values per element refused");
   const bool nil = IsNil(node);
   switch (type.kind) {
     case Kind::Class:
@@ -449,7 +468,7 @@ void ObjectFromXml(std::string_view xml, TRemotable& obj, const TRemotableTypeRe
                    const ReaderLimits& limits) {
   pugi::xml_document doc;
   LoadSoapDocument(doc, xml, limits);
-  SoapXmlReader(types, limits.maxDepth).ReadObject(obj, doc.document_element());
+  SoapXmlReader(types, limits.maxDepth, limits.maxExpansion).ReadObject(obj, doc.document_element());
 }
 
 }  // namespace nf::soap

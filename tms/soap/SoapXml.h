@@ -12,8 +12,10 @@
 // ignores elements it has no property for. An empty decimal or date-time
 // element reads as no value, as a required one that held nothing is written.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -34,6 +36,9 @@ std::string DataContractNs(std::string_view name);
 struct ReaderLimits {
   size_t maxDepth = 128;             // element nesting
   size_t maxBytes = 64 * 1024 * 1024;
+  // Values read per element of the message: encoded references (href="#id")
+  // may share an element, but not multiply the message past this.
+  size_t maxExpansion = 16;
 };
 
 // Parses a message. Refuses (ESOAPDomConvertError) a document that is not
@@ -83,18 +88,25 @@ private:
 
 class SoapXmlReader {
 public:
-  // maxDepth bounds the nesting of values, references followed included.
-  explicit SoapXmlReader(const TRemotableTypeRegistry& types, size_t maxDepth = ReaderLimits().maxDepth)
-      : types_(types), maxDepth_(maxDepth) {}
+  // maxDepth bounds the nesting of values, references followed included;
+  // maxExpansion the values read per element of the document once a
+  // reference is followed (ESOAPDomConvertError past either).
+  explicit SoapXmlReader(const TRemotableTypeRegistry& types, size_t maxDepth = ReaderLimits().maxDepth,
+                         size_t maxExpansion = ReaderLimits().maxExpansion)
+      : types_(types), maxDepth_(maxDepth), maxExpansion_(maxExpansion) {}
   // Fills value from node; errors name the element.
   void ReadValue(const TypeDesc& type, void* value, pugi::xml_node node);
   void ReadObject(TRemotable& obj, pugi::xml_node node);
 
 private:
-  pugi::xml_node Deref(pugi::xml_node node) const;  // follows an encoded href="#id"
+  pugi::xml_node Deref(pugi::xml_node node);  // follows an encoded href="#id"
   const TRemotableTypeRegistry& types_;
   size_t maxDepth_;
+  size_t maxExpansion_;
   size_t depth_ = 0;
+  size_t reads_ = 0;             // values read so far
+  size_t maxReads_ = SIZE_MAX;   // set when the first reference is followed
+  std::unordered_map<std::string, pugi::xml_node> ids_;  // id -> element, built on first use
 };
 
 // Writes obj as a standalone document whose root is name in ns.

@@ -96,6 +96,64 @@ TEST(ReaderSafety, ReferenceLoopsEndAtTheDepthLimit) {
   }
 }
 
+// A tree whose branches may be encoded references to shared elements.
+class Galho : public TRemotable {
+  NF_REMOTABLE(Galho)
+public:
+  std::vector<std::unique_ptr<Galho>> FRamos;
+  bool FRamos_Specified = false;
+};
+const ClassInfo& Galho::StaticClassInfo() {
+  static const ClassInfo info =
+      ClassBuilder<Galho>("Galho").Prop("Ramos", &Galho::FRamos, efOptional, &Galho::FRamos_Specified).Build();
+  return info;
+}
+
+// `levels` shared elements, each referring `fanOut` times to the next.
+std::string Referencias(int levels, int fanOut) {
+  auto ramos = [&](int target) {
+    std::string r = "<Ramos>";
+    for (int i = 0; i < fanOut; ++i) r += "<i href=\"#n" + std::to_string(target) + "\"/>";
+    return r + "</Ramos>";
+  };
+  std::string s = "<Galho>" + ramos(1);
+  for (int l = 1; l <= levels; ++l)
+    s += "<m id=\"n" + std::to_string(l) + "\">" + (l < levels ? ramos(l + 1) : "") + "</m>";
+  return s + "</Galho>";
+}
+
+size_t Folhas(const Galho& g) {
+  if (g.FRamos.empty()) return 1;
+  size_t n = 0;
+  for (const auto& r : g.FRamos) n += Folhas(*r);
+  return n;
+}
+
+TEST(ReaderSafety, SharedElementsAreReadWhileReferencesDoNotMultiplyTheMessage) {
+  RemClassRegistry().RegisterXSClass(Galho::StaticClassInfo(), "urn:teste-galho", "Galho");
+  struct Case {
+    const char* name;
+    int levels, fanOut;
+    size_t leaves;        // 0: refused
+  } cases[] = {
+      {"one element shared three times", 1, 3, 3},
+      {"sharing within the bound", 2, 4, 16},
+      // Ten to the sixth values out of some ninety elements.
+      {"references multiplying", 6, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Galho g;
+    try {
+      ObjectFromXml(Referencias(c.levels, c.fanOut), g);
+      EXPECT_EQ(Folhas(g), c.leaves);
+    } catch (const ESOAPDomConvertError& e) {
+      EXPECT_EQ(c.leaves, 0u);
+      EXPECT_EQ(e.Message(), "SOAP message whose references expand past 16 values per element refused");
+    }
+  }
+}
+
 TEST(WriterEncoding, Latin1MessagesKeepEveryCharacter) {
   pugi::xml_document doc;
   doc.append_child("r").text().set("São €");

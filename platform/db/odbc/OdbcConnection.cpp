@@ -236,7 +236,7 @@ private:
 
 class OdbcConnection final : public Connection, public oracle::Catalog {
 public:
-  explicit OdbcConnection(const OdbcOptions& o) : translate_(o.translateDialect) {
+  explicit OdbcConnection(const OdbcOptions& o) : translate_(o.translateDialect), log_(o.statementLog) {
     std::vector<Attribute> attrs = ParseConnectionString(o.connectionString);
     if (const Attribute* pwd = FindAttribute(attrs, "PWD")) password_ = pwd->value;
     else if (const Attribute* pw = FindAttribute(attrs, "PASSWORD")) password_ = pw->value;
@@ -300,7 +300,7 @@ public:
   // ---- Connection ----
   using Connection::Execute;
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    if (depth_ == 0) AppendLog(log_, sql, binds);
+    if (depth_ == 0) log_.Append(sql, binds);
     ++depth_;
     struct Depth {
       int& d;
@@ -325,8 +325,8 @@ public:
   void Rollback() override { EndTransaction(SQL_ROLLBACK); }
   bool InTransaction() const override { return inTransaction_; }
   std::string UserName() const override { return user_; }
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
 
   // ---- Catalog (the test road) ----
   const oracle::TableDef* FindTable(const std::string& name) override {
@@ -1009,7 +1009,7 @@ private:
   bool inTransaction_ = false;
   std::string user_;
   std::string password_;
-  std::vector<LogEntry> log_;
+  StatementLogBuffer log_;
   int depth_ = 0;
   std::vector<char> piece_;
   // The test road.

@@ -24,6 +24,7 @@
 
 #include "platform/core/StringList.h"
 #include "platform/db/Backend.h"
+#include "platform/db/StatementLog.h"
 
 namespace db::odbc {
 
@@ -42,6 +43,8 @@ struct OdbcOptions {
   // (libsqlite3odbc), never for the host's database. The session user is
   // then `userName`, "KORVA" when empty.
   bool translateDialect = false;
+  // The statement log (platform/db/StatementLog.h): off unless asked for.
+  StatementLogOptions statementLog = StatementLogFromSettings();
 };
 
 // Connects. Raises EOracleError with the driver's message (the password

@@ -2,6 +2,8 @@
 #include "platform/db/oracle/Lexer.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/db/Backend.h"
 
@@ -87,7 +89,12 @@ std::vector<Token> Tokenize(const std::string& sql) {
           while (i < n && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
         }
       }
-      push(Tok::Number, sql.substr(start, i - start), start);
+      std::string number = sql.substr(start, i - start);
+      // NUMBER holds magnitudes below 1E126: a literal past that is an
+      // overflow, never an infinity.
+      if (std::fabs(std::strtod(number.c_str(), nullptr)) >= kNumberLimit)
+        throw EOracleError(1426, "ORA-01426: numeric overflow");
+      push(Tok::Number, std::move(number), start);
       continue;
     }
     if (IsIdentStart(c)) {

@@ -22,8 +22,12 @@ struct Token {
   bool IsWord(const char* word) const { return kind == Tok::Ident && text == word; }
 };
 
-// Raises EOracleError for an unterminated literal, quoted name or comment.
-// The last token is always Tok::End.
+// The smallest magnitude NUMBER can not hold.
+inline constexpr double kNumberLimit = 1e126;
+
+// Raises EOracleError for an unterminated literal, quoted name or comment,
+// and ORA-01426 for a number literal of kNumberLimit or more. The last token
+// is always Tok::End.
 std::vector<Token> Tokenize(const std::string& sql);
 
 }  // namespace db::oracle

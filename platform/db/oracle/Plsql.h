@@ -43,11 +43,12 @@ struct Program;  // the parsed block; immutable, shareable between runs
 // Raises EOracleError for a malformed block ("ORA-06550: ..."), for an
 // embedded statement the translator refuses, and for a construct the layer
 // does not support ("Oracle construct not supported by the embedded
-// database: ...").
+// database: ...", nesting past kMaxNesting included).
 std::shared_ptr<const Program> Parse(const std::string& text, Catalog& catalog);
 
 // Runs the block. `binds` are the caller's: OUT and IN OUT binds assigned in
-// the block get their new values. An exception no handler takes leaves as
+// the block get their new values. A bind the block names that `binds` lacks
+// raises ORA-01008 ("not all variables bound") before anything runs. An exception no handler takes leaves as
 // EOracleError with the database's code and text ("ORA-01403: no data
 // found", "ORA-20001: ..."); what the block did before it is left to the
 // caller to undo.

@@ -177,15 +177,8 @@ private:
       return;
     }
     core::Variant* b = BindValue(t.bind);
-    if (b) {
-      *b = std::move(v);
-      return;
-    }
-    Bind nb;
-    nb.name = t.bind;
-    nb.value = std::move(v);
-    binds_.insert(binds_.begin() + static_cast<std::ptrdiff_t>(base_), std::move(nb));
-    ++base_;
+    if (!b) throw EOracleError(1008, "ORA-01008: not all variables bound");  // Run checked them all
+    *b = std::move(v);
   }
 
   void SetRowCount(int64_t n) {
@@ -449,6 +442,20 @@ private:
 }  // namespace
 
 void Run(const Program& program, Engine& engine, std::vector<Bind>& binds) {
+  // Every bind the block names must be passed, as on the host's database,
+  // before anything of the block runs.
+  for (const auto& name : program.binds) {
+    bool passed = false;
+    for (const auto& b : binds) {
+      const char* n = b.name.c_str();
+      if (*n == ':') ++n;
+      if (strcasecmp(n, name.c_str()) == 0) {
+        passed = true;
+        break;
+      }
+    }
+    if (!passed) throw EOracleError(1008, "ORA-01008: not all variables bound");
+  }
   Interpreter in(program, engine, binds);
   in.RunAll();
 }

@@ -8,6 +8,7 @@
 // their own, found when the body names them (REG.ID_LOTE_ENTRADA).
 #include "platform/db/oracle/Plsql.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,12 @@ public:
     program_->root = BlockBody();
     AcceptOp(";");
     if (Cur().kind != Tok::End) Encountered();
+    for (const Token& k : t_) {
+      if (k.kind != Tok::Bind) continue;
+      std::string name = core::UpperCase(k.text);
+      if (std::find(program_->binds.begin(), program_->binds.end(), name) == program_->binds.end())
+        program_->binds.push_back(std::move(name));
+    }
     return program_;
   }
 
@@ -75,6 +82,7 @@ private:
   std::vector<std::map<std::string, VarInfo>> scopes_;
   int handlerDepth_ = 0;
   int loopDepth_ = 0;
+  int depth_ = 0;  // statement lists open (see kMaxNesting)
   int nextException_ = -1;
 
   const Token& Cur() const { return t_[p_]; }
@@ -274,6 +282,7 @@ private:
     if (AcceptOp(":=") || AcceptWord("DEFAULT")) {
       size_t from = p_;
       size_t to = ExpressionEnd({}, {";"});
+      CheckAssignable(from, to, boolean);
       d.init = MakeExpr(from, to, boolean ? Want::Boolean : Want::Value);
       d.hasInit = true;
       p_ = to;
@@ -298,6 +307,12 @@ private:
   }
 
   std::vector<Stmt> Statements() {
+    // Each nested block, branch, loop or handler is one level deeper.
+    if (++depth_ > kMaxNesting) Unsupported("nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+    struct Level {
+      int& d;
+      ~Level() { --d; }
+    } level{depth_};
     std::vector<Stmt> out;
     while (!AtListEnd()) out.push_back(Statement());
     return out;
@@ -314,6 +329,7 @@ private:
       ExpectOp(":=");
       size_t from = p_;
       size_t to = ExpressionEnd({}, {";"});
+      CheckAssignable(from, to, false);  // binds are never BOOLEAN
       s.expr = MakeExpr(from, to, Want::Value);
       p_ = to;
       ExpectOp(";");
@@ -606,6 +622,7 @@ private:
       size_t from = p_;
       size_t to = ExpressionEnd({}, {";"});
       bool boolean = s.target.slot >= 0 && program_->slots[static_cast<size_t>(s.target.slot)].boolean;
+      CheckAssignable(from, to, boolean);
       s.expr = MakeExpr(from, to, boolean ? Want::Boolean : Want::Value);
       p_ = to;
       ExpectOp(";");
@@ -685,6 +702,44 @@ private:
       if (t_[i].kind == Tok::End) break;
     }
     throw EOracleError(907, "ORA-00907: missing right parenthesis");
+  }
+
+  // Whether tokens [from, to) are a condition: TRUE, FALSE, a BOOLEAN
+  // variable, or a comparison, AND, OR, NOT, IS, LIKE, IN or BETWEEN outside
+  // parentheses and CASE (a parenthesised condition too).
+  bool IsCondition(size_t from, size_t to) const {
+    while (to - from >= 2 && t_[from].Is("(") && MatchingParen(from) == to - 1) {
+      ++from;
+      --to;
+    }
+    if (to - from == 1) {
+      const Token& k = t_[from];
+      if (k.IsWord("TRUE") || k.IsWord("FALSE")) return true;
+      const VarInfo* v = k.kind == Tok::Ident ? Find(k.text) : nullptr;
+      return v && v->kind == VarKind::Boolean;
+    }
+    if (to - from == 3 && t_[from + 1].Is("%"))  // a cursor's %FOUND, %NOTFOUND, %ISOPEN
+      return t_[from + 2].IsWord("FOUND") || t_[from + 2].IsWord("NOTFOUND") || t_[from + 2].IsWord("ISOPEN");
+    int depth = 0;
+    for (size_t i = from; i < to; ++i) {
+      const Token& k = t_[i];
+      if (k.Is("(") || k.IsWord("CASE")) ++depth;
+      else if (k.Is(")") || k.IsWord("END")) --depth;
+      else if (depth == 0) {
+        for (const char* op : {"=", "<", ">", "<=", ">=", "<>", "!=", "^=", "~="})
+          if (k.Is(op)) return true;
+        for (const char* w : {"AND", "OR", "NOT", "IS", "LIKE", "IN", "BETWEEN"})
+          if (k.IsWord(w)) return true;
+      }
+    }
+    return false;
+  }
+
+  // An assignment's value must be of the target's kind: a condition only to
+  // a BOOLEAN, anything else only to the others (NULL fits both).
+  void CheckAssignable(size_t from, size_t to, bool boolean) const {
+    if (to - from == 1 && t_[from].IsWord("NULL")) return;
+    if (IsCondition(from, to) != boolean) Pls("PLS-00382: expression is of wrong type");
   }
 
   int FieldSlot(const VarInfo& rec, const std::string& field) {

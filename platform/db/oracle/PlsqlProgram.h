@@ -95,6 +95,7 @@ struct Program {
   Block root;
   std::vector<SlotInfo> slots;
   std::vector<CursorDef> cursors;
+  std::vector<std::string> binds;  // the caller's binds the block names (upper case, distinct)
 };
 
 // The exceptions PL/SQL predefines: their names, codes and messages.

@@ -38,6 +38,7 @@ Expr Parser::AndExpr(const Scope& s) {
 
 Expr Parser::NotExpr(const Scope& s) {
   if (AcceptWord("NOT")) {
+    Nesting level(*this);
     Expr e = NotExpr(s);
     e.sql = "NOT " + e.sql;
     e.type = {};
@@ -283,10 +284,21 @@ Expr Parser::Additive(const Scope& s) {
   std::vector<std::string> concat;
   auto flush = [&]() {
     if (concat.empty()) return;
-    std::string sql = "ora_concat(";
-    for (size_t i = 0; i < concat.size(); ++i) sql += (i ? ", " : "") + concat[i];
+    // SQLite takes at most 127 arguments a call: a long chain is joined in
+    // groups, and the groups joined again (NULL || NULL stays NULL).
+    constexpr size_t kGroup = 100;
+    while (concat.size() > 1) {
+      std::vector<std::string> joined;
+      for (size_t g = 0; g < concat.size(); g += kGroup) {
+        std::string sql = "ora_concat(";
+        for (size_t i = g; i < std::min(concat.size(), g + kGroup); ++i) sql += (i > g ? ", " : "") + concat[i];
+        joined.push_back(sql + ")");
+      }
+      concat = std::move(joined);
+      if (concat.size() == 1) break;
+    }
     e = Expr();
-    e.sql = sql + ")";
+    e.sql = concat[0];
     e.type = Kind(SqlKind::Text);
     concat.clear();
   };
@@ -351,13 +363,17 @@ Expr Parser::Multiplicative(const Scope& s) {
 
 Expr Parser::Unary(const Scope& s) {
   if (AcceptOp("-")) {
+    Nesting level(*this);
     Expr e = Unary(s);
     Expr n;
     n.sql = "(-" + AsNumber(e) + ")";
     n.type = IsNumeric(e.type.kind) ? e.type : Kind(SqlKind::Number);
     return n;
   }
-  if (AcceptOp("+")) return Unary(s);
+  if (AcceptOp("+")) {
+    Nesting level(*this);
+    return Unary(s);
+  }
   return Primary(s);
 }
 

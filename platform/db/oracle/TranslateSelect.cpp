@@ -586,6 +586,7 @@ void Parser::SelectBlock(Block& b, const Scope* outer, bool inCompound) {
 }
 
 Parser::QueryOut Parser::Query(const Scope* outer) {
+  Nesting level(*this);
   if (AtWord("WITH")) Unsupported("WITH (subquery factoring)");
   QueryOut out;
   Block first;

@@ -53,6 +53,14 @@ struct TableDef {
 
 struct Translation;
 
+// How deep a statement or block may nest (parentheses, argument lists,
+// subqueries, NOT and signs; blocks and statement lists of a block): past
+// it the text is refused with "Oracle construct not supported by the
+// embedded database: nesting deeper than 100 levels" before the recursive
+// parsers can exhaust the stack. SQLite itself stops near 100 levels of
+// parentheses; the module's statements nest a few levels.
+inline constexpr int kMaxNesting = 100;
+
 // What the translator needs to know about the database. Lookups return
 // nullptr/false when nothing is found; the pointer lives until the next
 // catalog change.

@@ -132,6 +132,7 @@ private:
   std::vector<SequenceRef> sequences_;
   bool rownumAllowed_ = false;  // ROWNUM as a value (a select list)
   int derivedCount_ = 0;
+  int depth_ = 0;  // levels of nesting open (Nesting)
   LockWait lock_ = LockWait::None;
   int lockSeconds_ = 0;
   std::vector<int> seekBinds_;
@@ -164,8 +165,28 @@ private:
 
   void FinishSequences(Translation& tr) const;
 
+  // One level of nesting for the life of the object (see kMaxNesting).
+  class Nesting {
+  public:
+    explicit Nesting(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) {
+        --p_.depth_;
+        Unsupported("nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+      }
+    }
+    ~Nesting() { --p_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+  private:
+    Parser& p_;
+  };
+
   // ---- expressions (TranslateExpr.cpp) ----
-  Expr Expression(const Scope& s) { return OrExpr(s); }
+  Expr Expression(const Scope& s) {
+    Nesting level(*this);
+    return OrExpr(s);
+  }
   Expr OrExpr(const Scope& s);
   Expr AndExpr(const Scope& s);
   Expr NotExpr(const Scope& s);

@@ -34,6 +34,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -115,26 +116,27 @@ class EmbeddedConnection;
 // The far end of a database link (see the file comment).
 class LinkedSession : public Connection {
 public:
-  LinkedSession(EmbeddedConnection& local, std::string link) : local_(local), link_(std::move(link)) {}
+  LinkedSession(EmbeddedConnection& local, std::string link, const StatementLogOptions& log)
+      : local_(local), link_(std::move(link)), log_(log) {}
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override;
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override;
   std::string UserName() const override;
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
   EmbeddedConnection& Local() const { return local_; }
 
 private:
   EmbeddedConnection& local_;
   std::string link_;
-  std::vector<LogEntry> log_;
+  StatementLogBuffer log_;
 };
 
 class EmbeddedConnection : public Connection, public oracle::Catalog {
 public:
-  explicit EmbeddedConnection(const EmbeddedOptions& o) {
+  explicit EmbeddedConnection(const EmbeddedOptions& o) : logOptions_(o.statementLog), log_(o.statementLog) {
     int rc = sqlite3_open_v2(o.path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
@@ -242,12 +244,12 @@ public:
     auto it = links_.find(link);
     if (it != links_.end()) return *it->second;
     if (!LinkExists(link)) throw EOracleError(2019, "ORA-02019: connection description for remote database not found");
-    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link, logOptions_)).first->second;
   }
   LinkedSession& DeclareLink(const std::string& link) {
     auto it = links_.find(link);
     if (it != links_.end()) return *it->second;
-    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link)).first->second;
+    return *links_.emplace(link, std::make_unique<LinkedSession>(*this, link, logOptions_)).first->second;
   }
   Connection& CurrentSession() { return scope_.empty() ? static_cast<Connection&>(*this) : Link(scope_); }
 
@@ -279,7 +281,7 @@ public:
   // of its own.
   template <class F>
   StatementResult Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
-    if (depth_ == 0) AppendLog(log_, sql, binds);
+    if (depth_ == 0) log_.Append(sql, binds);
     ++depth_;
     struct Depth {
       int& d;
@@ -444,8 +446,8 @@ public:
   }
   bool InTransaction() const override { return inTransaction_; }
   std::string UserName() const override { return ctx_.user; }
-  const std::vector<LogEntry>& StatementLog() const override { return log_; }
-  void ClearStatementLog() override { log_.clear(); }
+  const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
+  void ClearStatementLog() override { log_.Clear(); }
 
   EmbeddedCounters counters;
 
@@ -473,7 +475,8 @@ private:
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
-  std::vector<LogEntry> log_;
+  StatementLogOptions logOptions_;
+  StatementLogBuffer log_;
   bool inTransaction_ = false;
   int savepointDepth_ = 0;
   bool catalogLoaded_ = false;
@@ -1190,7 +1193,7 @@ private:
 }  // namespace
 
 StatementResult LinkedSession::Execute(const std::string& sql, std::vector<Bind>& binds) {
-  AppendLog(log_, sql, binds);
+  log_.Append(sql, binds);
   return local_.RunAt(link_, sql, binds);
 }
 void LinkedSession::StartTransaction() { local_.StartTransaction(); }

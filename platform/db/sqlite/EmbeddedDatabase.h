@@ -6,12 +6,14 @@
 #include <string>
 
 #include "platform/db/Backend.h"
+#include "platform/db/StatementLog.h"
 
 namespace db::sqlite {
 
 struct EmbeddedOptions {
   std::string path;              // database file; ":memory:" for a private in-memory one
   std::string userName = "KORVA";  // the session user (Oracle's USER)
+  StatementLogOptions statementLog = StatementLogFromSettings();
 };
 
 // Opens (creating when missing) an embedded database. Each call gives a new

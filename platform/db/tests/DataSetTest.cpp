@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
+#include "testkit/Raised.h"
 
 using db::TFieldType;
 using dbtest::Col;
@@ -434,6 +435,41 @@ TEST_F(DataSetTest, FilterExpressionAndOnFilterRecord) {
     FAIL();
   } catch (const core::EDatabaseError& e) {
     EXPECT_STREQ(e.what(), "Q_Clientes: Invalid filter expression: NOME = ");
+  }
+}
+
+TEST_F(DataSetTest, FilterNestingIsBoundedWhileChainsAreNot) {
+  OPEN_CLIENTES();
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string filter;
+    std::vector<std::string> names;  // empty with `refused`
+    bool refused;
+  } cases[] = {
+      {repeat("(", 100) + "UF = 'SP'" + repeat(")", 100), {"Ana", "Carla"}, false},
+      {repeat("(", 101) + "UF = 'SP'" + repeat(")", 101), {}, true},
+      {repeat("not ", 100) + "UF = 'SP'", {"Ana", "Carla"}, false},
+      {repeat("not ", 101) + "UF = 'SP'", {}, true},
+      {repeat("(", 100000), {}, true},
+      // A long chain is one level: it once built a tree as deep as the chain.
+      {repeat("ID > 0 and ", 50000) + "UF = 'MG'", {"bruno"}, false},
+      {repeat("ID < 0 or ", 50000) + "UF = 'MG'", {"bruno"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter.substr(0, 40));
+    if (c.refused) {
+      EXPECT_EQ(testkit::Raised<core::EDatabaseError>([&] { q.SetFilter(c.filter); }),
+                "Q_Clientes: Invalid filter expression: nested deeper than 100 levels");
+      continue;
+    }
+    q.SetFilter(c.filter);
+    q.SetFiltered(true);
+    EXPECT_EQ(Names(), c.names);
+    q.SetFiltered(false);
   }
 }
 

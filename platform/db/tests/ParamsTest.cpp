@@ -36,7 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"begin x := 1; :out_v := x; end;", "begin x := 1; :out_v := x; end;", {"out_v"}},
         ParseCase{"like ('%'||upper(:nomeApi)||'%')", "like ('%'||upper(:nomeApi)||'%')", {"nomeApi"}},
         ParseCase{"where d = :data_1\n and e=:e2,:e3)", "where d = :data_1\n and e=:e2,:e3)",
-                  {"data_1", "e2", "e3"}}));
+                  {"data_1", "e2", "e3"}},
+        // Comments hold no parameter, and a quote inside one opens no literal.
+        ParseCase{"select :a -- o cliente d'Oeste\n from t where b = :b", "select :a -- o cliente d'Oeste\n from t where b = :b",
+                  {"a", "b"}},
+        ParseCase{"select /* hora 10:30, d'Oeste */ :a from t where b = :b",
+                  "select /* hora 10:30, d'Oeste */ :a from t where b = :b", {"a", "b"}},
+        ParseCase{"-- :comentado\nselect :c from dual", "-- :comentado\nselect :c from dual", {"c"}},
+        ParseCase{"select '--' || :d, '/*' || :e from dual /* :f", "select '--' || :d, '/*' || :e from dual /* :f",
+                  {"d", "e"}},
+        ParseCase{"select 10 - -1 - :g from dual", "select 10 - -1 - :g from dual", {"g"}}));
 
 TEST(ParamsTest, ParamByNameIsCaseInsensitiveAndNamesTheMissingOne) {
   db::TParams ps;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -67,6 +68,20 @@ protected:
     });
     s.Get("/pdf", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string("%PDF-1.4\n") + std::string(100000, 'x'), "application/pdf");
+    });
+    s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(10000, 'b'), "text/plain");
+    });
+    s.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+      // No length announced: the limit must count what arrives.
+      res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= 10000) {
+          sink.done();
+          return true;
+        }
+        sink.write(std::string(1000, 'c').data(), 1000);
+        return true;
+      });
     });
     s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(mutex);
@@ -327,6 +342,106 @@ TEST(HttpClientDropTest, PeerClosingWithoutReplyIsAClosedConnection) {
   ::close(fd);
 }
 
+// A peer on 127.0.0.1 that takes one connection, reads the request and then
+// answers with `answer` on that socket, on a thread of its own.
+class RawPeer {
+public:
+  explicit RawPeer(std::function<void(int socket)> answer) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this, answer] {
+      int c = ::accept(fd_, nullptr, nullptr);
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      answer(c);
+      ::close(c);
+    });
+  }
+  ~RawPeer() {
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Peer() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+void Send(int socket, const std::string& bytes) { (void)!::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+// A peer that keeps the connection alive a byte at a time never trips the
+// read time-out; the request's deadline ends it.
+TEST(HttpClientBoundsTest, TricklingPeerEndsAtTheDeadline) {
+  RawPeer peer([](int c) {
+    Send(c, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      if (::send(c, "x", 1, MSG_NOSIGNAL) != 1) break;  // the client has gone
+    }
+  });
+  THttpClient client;
+  client.ReadTimeout = 300;
+  client.Deadline = 500;
+  EXPECT_EQ(testkit::Raised<net::ERequestTimeout>([&] { client.Get(peer.Url()); }),
+            "Request timed out after 500 ms: " + peer.Peer());
+}
+
+TEST(HttpClientBoundsTest, BytesThatAreNotHttpAreReportedAsSuch) {
+  const std::string answers[] = {
+      "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n",
+      std::string("\x16\x03\x01\x00\x2a\x02\x00\x00\x26\x03\x03", 11),
+      "HTTP/1.1 OK\r\n\r\n",
+  };
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer);
+    RawPeer peer([&answer](int c) { Send(c, answer); });
+    THttpClient client;
+    EXPECT_EQ(testkit::Raised<net::ENotHttp>([&] { client.Get(peer.Url()); }),
+              "Reply from " + peer.Peer() + " is not HTTP");
+  }
+}
+
+TEST_F(HttpClientTest, ReplyBodiesLargerThanTheLimitAreRefused) {
+  const std::string peer = "127.0.0.1:" + std::to_string(server.Port());
+  struct Case {
+    const char* path;
+    long long limit;
+    bool refused;
+  } cases[] = {
+      {"/big", 4096, true}, {"/big-chunked", 4096, true}, {"/big", 10000, false}, {"/big-chunked", 10000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+    THttpClient client;
+    client.MaxReplyBytes = c.limit;
+    if (c.refused) {
+      EXPECT_EQ(testkit::Raised<net::EReplyTooLarge>([&] { client.Get(Url(c.path)); }),
+                "Reply from " + peer + " larger than " + std::to_string(c.limit) + " bytes");
+      fs::path target = tmp / "grande.txt";
+      EXPECT_EQ(testkit::Raised<net::EReplyTooLarge>([&] { client.Download(Url(c.path), target.string()); }),
+                "Reply from " + peer + " larger than " + std::to_string(c.limit) + " bytes");
+      EXPECT_TRUE(fs::is_empty(tmp)) << "a partial download was left behind";
+    } else {
+      EXPECT_EQ(client.Get(Url(c.path)).size(), 10000u);
+    }
+  }
+}
+
 // A listener whose accept queue is full drops further connection attempts,
 // so a connect never completes: the connect time-out, not the read one.
 TEST(HttpClientConnectTest, UnansweredConnectTripsTheConnectTimeout) {
@@ -363,6 +478,8 @@ TEST(HttpSettingsTest, NewClientsStartFromTheDefaults) {
   THttpClient before;
   EXPECT_EQ(before.ConnectTimeout, 10000);
   EXPECT_EQ(before.ReadTimeout, 60000);
+  EXPECT_EQ(before.Deadline, 600000);
+  EXPECT_EQ(before.MaxReplyBytes, 256LL * 1024 * 1024);
   net::HttpSettings saved = net::DefaultHttpSettings();
   net::DefaultHttpSettings().ReadTimeoutMs = 1234;
   net::DefaultHttpSettings().CAFile = "/etc/nf/ca.pem";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/Json.h"
+#include "testkit/Raised.h"
 #include "platform/net/Xml.h"
 
 namespace {
@@ -74,6 +75,23 @@ TEST(JsonTest, ParseRaisesThePlatformError) {
               "syntax error while parsing value - unexpected end of input; expected '[', '{', or "
               "a literal");
   }
+}
+
+TEST(JsonTest, NestingPastTheLimitIsRefusedBeforeAnythingIsBuilt) {
+  auto nested = [](int n, const std::string& open, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += open;
+    s += "1";
+    for (int i = 0; i < n; ++i) s += close;
+    return s;
+  };
+  const std::string refused = "Invalid JSON: nested deeper than 256 levels";
+  EXPECT_EQ(net::ParseJson(nested(256, "[", "]")).dump().size(), 2u * 256 + 1);
+  EXPECT_EQ(net::ParseJson(nested(256, "{\"a\":", "}")).dump().size(), 6u * 256 + 1);
+  EXPECT_EQ(testkit::Raised<net::EJsonError>([&] { net::ParseJson(nested(257, "[", "]")); }), refused);
+  EXPECT_EQ(testkit::Raised<net::EJsonError>([&] { net::ParseJson(nested(1000000, "[", "]")); }), refused);
+  // Brackets inside strings are text.
+  EXPECT_EQ(net::ParseJson("[\"" + std::string(1000, '[') + "\\\"\"]")[0].get<std::string>().size(), 1001u);
 }
 
 }  // namespace

@@ -63,10 +63,11 @@ protected:
   }
 
   std::shared_ptr<db::Connection> Open() {
-    if (GetParam() == Backend::Embedded) return db::sqlite::OpenEmbedded({path_, "KORVA"});
+    if (GetParam() == Backend::Embedded) return db::sqlite::OpenEmbedded({path_, "KORVA", {.enabled = true}});
     db::odbc::OdbcOptions o;
     o.connectionString = testkit::SqliteOdbcConnectionString(path_);
     o.translateDialect = true;
+    o.statementLog.enabled = true;
     return db::odbc::OpenOdbc(o);
   }
 

@@ -45,6 +45,7 @@ protected:
     db::odbc::OdbcOptions o;
     o.connectionString = testkit::SqliteOdbcConnectionString(path_);
     o.userName = user;
+    o.statementLog.enabled = true;
     return db::odbc::OpenOdbc(o);
   }
   db::StatementResult Run(const std::string& sql, std::vector<Bind> binds = {}) {

@@ -28,7 +28,7 @@ protected:
     clock = std::make_shared<core::FixedClock>(core::EncodeDate(2026, 3, 15) + core::EncodeTime(10, 30, 0, 0));
     core::SetClock(clock);
     host::RegisterHostObjects();
-    session = db::sqlite::OpenEmbedded({":memory:", "KORVA"});
+    session = db::sqlite::OpenEmbedded({":memory:", "KORVA", {.enabled = true}});
     host::LoadSchemas(*session, {"KORVA"});
     Run("CREATE TABLE KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL NUMBER(9) NOT NULL PRIMARY KEY, "
         "NUMERO NUMBER(9), SERIE VARCHAR2(3), DATA_EMISSAO DATE, VALOR NUMBER(15,2), "

@@ -140,8 +140,8 @@ TEST_F(OracleTest, StatementLogKeepsTextAndBindsAlsoOfFailures) {
 TEST_F(OracleTest, StatementLogOfALongSessionStaysBoundedAndKeepsTheLatest) {
   for (int i = 0; i < 25000; ++i) Run("SELECT :N FROM DUAL", {B("N", std::to_string(i))});
   const auto& log = session->StatementLog();
-  EXPECT_LE(log.size(), 20000u);
-  EXPECT_GE(log.size(), 10000u);
+  EXPECT_LE(log.size(), 10000u);
+  EXPECT_GE(log.size(), 7500u);
   EXPECT_EQ(log.back().binds[0].value.AsString(), "24999");
   EXPECT_EQ(log[log.size() - 2].binds[0].value.AsString(), "24998");
 }

@@ -1,0 +1,1 @@
+DECLARE b BOOLEAN := 1 < 2; n NUMBER; BEGIN n := b; :R := n; END;

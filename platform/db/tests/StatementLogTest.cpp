@@ -1,0 +1,103 @@
+// The statement log of an embedded session: off unless a test or the
+// setting asks for it, and bounded by entries and by bytes when on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/db/sqlite/EmbeddedDatabase.h"
+
+namespace {
+
+class EnvVar {
+public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+db::Bind Value(const std::string& v) {
+  db::Bind b;
+  b.name = "V";
+  b.value = v;
+  return b;
+}
+
+void RunMany(db::Connection& s, int n, const std::string& value) {
+  for (int i = 0; i < n; ++i) {
+    std::vector<db::Bind> binds{Value(value + std::to_string(i))};
+    s.Execute("SELECT :V FROM DUAL", binds);
+  }
+}
+
+TEST(StatementLog, ProductionSessionsKeepNoneUnlessTheSettingAsks) {
+  // The configuration file asks for it, unless the environment says otherwise.
+  const auto config = std::filesystem::temp_directory_path() / ("nf-log-config-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(config / "notasfiscais");
+  std::ofstream(config / "notasfiscais" / "notasfiscais.conf") << "statement_log = on\n";
+  struct Case {
+    const char* setting;  // nullptr: not set
+    bool withFile;
+    bool kept;
+  } cases[] = {{nullptr, false, false}, {"0", false, false}, {"1", false, true},      {"on", false, true},
+               {"TRUE", false, true},   {"talvez", false, false}, {nullptr, true, true}, {"0", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + (c.withFile ? " with the file" : ""));
+    EnvVar home("XDG_CONFIG_HOME", c.withFile ? config.c_str() : "/nonexistent");
+    EnvVar env("NF_STATEMENT_LOG", c.setting);
+    db::sqlite::EmbeddedOptions o;  // as nfhost opens its session
+    o.path = ":memory:";
+    auto s = db::sqlite::OpenEmbedded(o);
+    RunMany(*s, 3, "x");
+    EXPECT_EQ(s->StatementLog().size(), c.kept ? 3u : 0u);
+  }
+  std::filesystem::remove_all(config);
+}
+
+TEST(StatementLog, KeepsTheLatestWithinTheBoundOfEntriesAndOfBytes) {
+  const std::string big(4000, 'b');
+  struct Case {
+    const char* name;
+    db::StatementLogOptions log;
+    std::string value;
+    size_t atLeast, atMost;  // entries kept after 1000 statements
+  } cases[] = {
+      {"entries", {.enabled = true, .maxEntries = 100, .maxBytes = 1 << 30}, "v", 75, 100},
+      // Each entry holds over 4000 bytes of bind value: 64 KB keep at most 16.
+      {"bytes", {.enabled = true, .maxEntries = 10000, .maxBytes = 64 * 1024}, big, 8, 16},
+      // A statement larger than the whole bound is still the latest one kept.
+      {"one entry over the bound", {.enabled = true, .maxEntries = 10000, .maxBytes = 1000}, big, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = db::sqlite::OpenEmbedded({":memory:", "KORVA", c.log});
+    RunMany(*s, 1000, c.value);
+    const auto& log = s->StatementLog();
+    EXPECT_GE(log.size(), c.atLeast);
+    EXPECT_LE(log.size(), c.atMost);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().binds[0].value.AsString(), c.value + "999");
+    if (log.size() > 1) EXPECT_EQ(log[log.size() - 2].binds[0].value.AsString(), c.value + "998");
+  }
+}
+
+}  // namespace
