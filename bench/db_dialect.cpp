@@ -13,17 +13,23 @@
 // conversion) and TQuery (the dataset on top: parameters, fields, records).
 // Each level other than Plain reports "ratio": its CPU time per operation
 // over the Plain one of its shape in the same run (run the whole file, or a
-// filter that keeps the shape's Plain case, for the ratio to appear).
+// filter that keeps the shape's Plain case, for the ratio to appear). On a
+// shared machine run it pinned and repeated, reading the median ratios:
+//   taskset -c 3 bench_db_dialect --benchmark_repetitions=5
+//     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -56,7 +62,8 @@ void* operator new(size_t n) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
   if (!p) return;
-  char* block = static_cast<char*>(p) - heap::kHeader;
+  // By address: the compiler cannot see the header before a container's array.
+  char* block = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) - heap::kHeader);
   heap::current -= *reinterpret_cast<size_t*>(block);
   std::free(block);
 }
@@ -103,23 +110,41 @@ private:
   double spent_ = 0;
 };
 
-// The Plain time per operation of each shape, from its latest run.
-std::map<std::string, double>& PlainNs() {
-  static std::map<std::string, double> m;
+// The Plain times per operation of each shape: the runs with the most
+// iterations (the measured ones, not the library's trial runs to size
+// them), one per repetition.
+struct PlainRuns {
+  int64_t iterations = 0;
+  std::vector<double> ns;
+};
+std::map<std::string, PlainRuns>& PlainNs() {
+  static std::map<std::string, PlainRuns> m;
   return m;
 }
 
 void Plain(benchmark::State& state, const std::string& shape, Timer& t) {
   double ns = t.NsPerOp();
-  PlainNs()[shape] = ns;
+  PlainRuns& runs = PlainNs()[shape];
+  const int64_t n = static_cast<int64_t>(state.iterations());
+  if (n > runs.iterations) {
+    runs.iterations = n;
+    runs.ns.clear();
+  }
+  if (n == runs.iterations) runs.ns.push_back(ns);
   state.counters["cpu_ns_per_op"] = ns;
 }
 
+// Against the median of the shape's Plain runs: with --benchmark_repetitions
+// the machine's noise moves both sides less than one run against one.
 void Layer(benchmark::State& state, const std::string& shape, Timer& t) {
   double ns = t.NsPerOp();
   state.counters["cpu_ns_per_op"] = ns;
   auto it = PlainNs().find(shape);
-  if (it != PlainNs().end() && it->second > 0) state.counters["ratio"] = ns / it->second;
+  if (it == PlainNs().end() || it->second.ns.empty()) return;
+  std::vector<double> v = it->second.ns;
+  std::sort(v.begin(), v.end());
+  double plain = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  if (plain > 0) state.counters["ratio"] = ns / plain;
 }
 
 // --- the data -------------------------------------------------------------------------------

@@ -1343,11 +1343,13 @@ ORA_FN(CheckLength) {
   long max = sqlite3_value_int(argv[1]);
   size_t len;
   if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-    // No more bytes than the maximum: no more characters either.
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    // No more bytes than the maximum: no more characters either. The bytes
+    // are counted before the text is asked for: a bound text is not
+    // NUL-terminated, and asking for it would copy it.
     size_t bytes = static_cast<size_t>(sqlite3_value_bytes(argv[0]));
     if (static_cast<long>(bytes) <= max) return sqlite3_result_int(c, 1);
-    len = core::Length(std::string_view(text, bytes));
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    len = core::Length(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
   } else {
     len = core::Length(TextOf(argv[0], s.nls));
   }

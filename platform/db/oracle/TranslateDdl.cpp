@@ -116,9 +116,16 @@ std::string Parser::SizeCheck(const std::string& table, const std::string& col, 
   std::string q = SqlString(schema) + ", " + SqlString(tableShort) + ", " + SqlString(col);
   if (st.kind == SqlKind::Text && st.size > 0)
     return " CHECK (ora_check_length(" + QuoteIdent(col) + ", " + std::to_string(st.size) + ", " + q + "))";
-  if (IsNumeric(st.kind) && st.precision > 0)
-    return " CHECK (ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
-           std::to_string(st.scale) + "))";
+  if (IsNumeric(st.kind) && st.precision > 0) {
+    std::string check = "ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
+                        std::to_string(st.scale) + ")";
+    if (st.scale == kNoScale) return " CHECK (" + check + ")";
+    // A number inside the range passes without the call; the call answers
+    // for the rest (texts, and the values it refuses with Oracle's error).
+    std::string limit = "1e" + std::to_string(st.precision - st.scale);
+    return " CHECK ((" + QuoteIdent(col) + " > -" + limit + " AND " + QuoteIdent(col) + " < " + limit + ") OR " +
+           check + ")";
+  }
   return "";
 }
 
@@ -243,8 +250,9 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit, 
       *keyType = c.type;
     }
     // SQLite makes a primary key column declared exactly "INTEGER" its rowid.
+    // A rowid key's values all come through ora_key_in, which checks them.
     std::string def = QuoteIdent(c.name) + " " + (rowid ? "INTEGER" : c.type) + c.constraints;
-    def += SizeCheck(name, c.name, c.type);
+    if (!rowid) def += SizeCheck(name, c.name, c.type);
     defs += (defs.empty() ? "" : ", ") + def;
   }
   for (auto& c : tableConstraints) defs += ", " + c;

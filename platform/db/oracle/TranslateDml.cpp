@@ -29,6 +29,8 @@ std::string Parser::Into(const Expr& e, const ColumnDef* c, const TableDef* tabl
     case SqlKind::Number:
     case SqlKind::Integer:
       if (f == Fam::Date) Inconsistent(Fam::Number, Fam::Date);
+      // A bound whole number needs no rounding at any scale but a negative one.
+      if (e.isBind && e.whole && (c->type.scale == kNoScale || c->type.scale >= 0)) return e.sql;
       return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
     case SqlKind::Text:
     case SqlKind::Clob: {

@@ -418,8 +418,11 @@ Expr Parser::Primary(const Scope& s) {
       if (bindTypes_) {
         // Typed by its value; a bind without one holds NULL.
         std::string name = binds_[static_cast<size_t>(std::atoi(e.sql.c_str() + 1)) - 1];
-        for (const auto& [n, kind] : *bindTypes_)
-          if (n == name) e.type = Kind(kind);
+        for (const auto& t : *bindTypes_)
+          if (t.name == name) {
+            e.type = Kind(t.kind);
+            e.whole = t.whole && IsNumeric(t.kind);
+          }
         if (e.type.kind == SqlKind::Unknown) e.isNull = true;
       }
       return e;

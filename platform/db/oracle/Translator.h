@@ -128,8 +128,15 @@ struct Translation {
 // a bind's type from the value bound, and so does the translation: a text
 // bound against a NUMBER column is converted to a number, a number bound
 // against a VARCHAR2 column converts the column. A bind not listed (or
-// listed Unknown) holds NULL.
-using BindTypes = std::vector<std::pair<std::string, SqlKind>>;
+// listed Unknown) holds NULL. A whole number (an integer value, not a
+// floating one that happens to be whole) goes into a NUMBER column as it
+// is: only a conversion would change it.
+struct BindType {
+  std::string name;
+  SqlKind kind = SqlKind::Unknown;
+  bool whole = false;
+};
+using BindTypes = std::vector<BindType>;
 
 // A single-column primary key of an integral NUMBER(p) type, p <= 18, is
 // stored as SQLite's rowid ("INTEGER PRIMARY KEY": the table's own b-tree

@@ -64,6 +64,7 @@ struct Expr {
   bool isText = false;  // a string literal
   std::string text;     // its value
   bool isNull = false;  // the NULL literal (or ''), or a bind that holds NULL
+  bool whole = false;   // a bind that holds a whole number (BindType::whole)
   std::string column;   // a plain column reference: its name
 };
 

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -109,6 +110,7 @@ struct Entry {
   // again with binds of the same types finds it without a look-up.
   Cached* last = nullptr;
   std::string lastSignature;
+  std::optional<LoggedText> logged;  // the text as the statement log keeps it
 };
 
 class EmbeddedConnection;
@@ -188,7 +190,9 @@ public:
     HostObjects::Instance().ForgetSession(*this);
     for (auto& [name, link] : links_) HostObjects::Instance().ForgetSession(*link);
     links_.clear();
+    lastEntry_ = nullptr;
     cache_.clear();
+    control_.clear();
     nextval_.reset();
     if (db_) sqlite3_close_v2(db_);
   }
@@ -270,18 +274,28 @@ public:
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
     return Top(sql, binds, [&] { return Run(sql, binds); });
   }
+  // `columns` is only written when they change: a statement run again
+  // describes its columns as the last run did.
   void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
              std::vector<ColumnInfo>& columns) override {
-    columns.clear();
     rows.Clear();
-    Top(sql, binds, [&] { return Run(sql, binds, &rows, &columns); });
+    try {
+      Top(sql, binds, [&] { return Run(sql, binds, &rows, &columns); });
+    } catch (...) {
+      columns.clear();
+      throw;
+    }
   }
 
   // A statement the client sent: logged, and outside a transaction a unit
   // of its own.
   template <class F>
   StatementResult Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
-    if (depth_ == 0) log_.Append(sql, binds);
+    if (depth_ == 0 && log_.Enabled()) {
+      Entry& e = EntryFor(sql);
+      if (!e.logged) e.logged = MaskedText(sql);
+      log_.Append(*e.logged, binds);
+    }
     ++depth_;
     struct Depth {
       int& d;
@@ -336,6 +350,7 @@ public:
     }
     c->busy = true;
     struct Release { Cached* c; ~Release() { c->busy = false; } } release{c};
+    if (columns && c->tr.kind != oracle::StatementKind::Query) columns->clear();  // no rows
     for (int64_t id : c->tr.stateIds) ctx_.rowStates.erase(id);
     StatementResult result;
     switch (c->tr.kind) {
@@ -482,6 +497,10 @@ private:
   bool catalogLoaded_ = false;
   std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
   std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> control_;  // see Control
+  // The local entry EntryFor found last, and its key in cache_.
+  Entry* lastEntry_ = nullptr;
+  const std::string* lastKey_ = nullptr;
   std::unique_ptr<Statement> nextval_;
   std::map<std::string, std::string> temporaries_;  // global temporary table -> the DDL of this session's copy
   std::set<std::string> deleteRows_;                 // those that are ON COMMIT DELETE ROWS
@@ -489,7 +508,7 @@ private:
   class Savepoint {
   public:
     explicit Savepoint(EmbeddedConnection& c) : c_(c), name_("ora_sp" + std::to_string(++c.savepointDepth_)) {
-      c_.Exec("SAVEPOINT " + name_);
+      c_.Control("SAVEPOINT " + name_);
       c_.savepoints_.push_back(name_);
     }
     ~Savepoint() {
@@ -498,7 +517,7 @@ private:
     }
     void Release() {
       Close();
-      c_.Exec("RELEASE " + name_);
+      c_.Control("RELEASE " + name_);
     }
     void Undo() {
       if (!open_) return;
@@ -521,6 +540,24 @@ private:
   void Reopen() {
     if (inTransaction_) Exec("BEGIN");
     for (const auto& sp : savepoints_) Exec("SAVEPOINT " + sp);
+  }
+
+  // A statement of transaction control run often (a block's savepoint),
+  // prepared once.
+  void Control(const std::string& sql) {
+    std::unique_ptr<Statement>& s = control_[sql];
+    if (!s) {
+      auto fresh = std::make_unique<Statement>();
+      fresh->Prepare(db_, sql);
+      s = std::move(fresh);
+    }
+    int rc = sqlite3_step(s->get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      EOracleError e = OracleErrorOf(sqlite3_errmsg(db_), rc);
+      sqlite3_reset(s->get());
+      throw e;
+    }
+    sqlite3_reset(s->get());
   }
 
   void Exec(const std::string& sql) {
@@ -554,6 +591,7 @@ private:
   }
 
   void InvalidateCaches() {
+    lastEntry_ = nullptr;
     // Entries in use further up the stack stay alive until they finish.
     for (auto it = cache_.begin(); it != cache_.end();) {
       if (Busy(*it->second)) ++it;
@@ -694,7 +732,7 @@ private:
                    std::vector<const Bind*>& found) {
     if (!e.known) {
       oracle::BindTypes all;
-      for (const auto& b : binds) all.emplace_back(BindKey(b.name), KindOf(b));
+      for (const auto& b : binds) all.push_back({BindKey(b.name), KindOf(b), Whole(b)});
       auto c = std::make_unique<Cached>();
       c->tr = oracle::Translate(text, *this, &all);
       ++counters.translations;
@@ -722,7 +760,7 @@ private:
     }
     oracle::BindTypes types;
     for (size_t i = 0; i < found.size(); ++i)
-      types.emplace_back(e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown);
+      types.push_back({e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown, found[i] && Whole(*found[i])});
     auto c = std::make_unique<Cached>();
     c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
@@ -741,7 +779,7 @@ private:
     if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return;
     out.assign(found.size(), '0');
     for (size_t i = 0; i < found.size(); ++i)
-      if (found[i]) out[i] = static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+      if (found[i]) out[i] = Whole(*found[i]) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
   }
   static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
     std::string out;
@@ -770,6 +808,17 @@ private:
     }
   }
 
+  // An integer value bound as a number (see oracle::BindType::whole).
+  static bool Whole(const Bind& b) {
+    switch (b.value.VarType()) {
+      case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
+      case core::varWord: case core::varLongWord: case core::varInt64:
+        return KindOf(b) == SqlKind::Number;
+      default:
+        return false;
+    }
+  }
+
   // FOR UPDATE inside a transaction takes the database's write lock for the
   // rest of the transaction: coarser than Oracle's row locks, it keeps
   // another session from changing the rows until Commit or Rollback. NOWAIT
@@ -794,8 +843,15 @@ private:
   // The translations of one statement text of the session.
   Entry& EntryFor(const std::string& text) {
     if (scope_.empty()) {
+      // The statement run last, run again (a loop), is found without hashing.
+      if (lastEntry_ && lastKey_->size() == text.size() && std::memcmp(lastKey_->data(), text.data(), text.size()) == 0)
+        return *lastEntry_;
       auto it = cache_.find(text);
-      if (it != cache_.end()) return *it->second;
+      if (it != cache_.end()) {
+        lastKey_ = &it->first;
+        lastEntry_ = it->second.get();
+        return *lastEntry_;
+      }
     }
     // The far end of a link reads the same text with other tables.
     std::string key = scope_.empty() ? text : "@" + scope_ + "\n" + text;
@@ -807,18 +863,40 @@ private:
 
   // The caller's bind of each of the statement's binds, by position;
   // nullptr for a parameter never set (it binds NULL). Points into `binds`.
+  // The statement's names are distinct, so while the caller's binds come in
+  // the statement's order each is the one at its own position.
   static void BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds, BoundValues& out) {
     out.assign(names.size(), nullptr);
+    bool inOrder = true;
     for (size_t i = 0; i < names.size(); ++i) {
+      if (inOrder && i < binds.size() && SameBind(binds[i].name, names[i])) {
+        out[i] = &binds[i];
+        continue;
+      }
+      inOrder = false;
       for (const auto& b : binds) {
-        const char* bn = b.name.c_str();
-        if (*bn == ':') ++bn;
-        if (strcasecmp(bn, names[i].c_str()) == 0) {
+        if (SameBind(b.name, names[i])) {
           out[i] = &b;
           break;
         }
       }
     }
+  }
+  // A caller's bind name (":" before it or not) against a statement's.
+  static bool SameBind(const std::string& bind, const std::string& name) {
+    const char* bn = bind.data();
+    size_t n = bind.size();
+    if (n && *bn == ':') ++bn, --n;
+    if (n != name.size()) return false;
+    if (std::memcmp(bn, name.data(), n) == 0) return true;  // mostly spelled alike
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char a = static_cast<unsigned char>(bn[i]), b = static_cast<unsigned char>(name[i]);
+      if (a == b) continue;
+      if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+      if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+      if (a != b) return false;
+    }
+    return true;
   }
 
   static std::vector<bool> SeekOf(const oracle::Translation& tr) {
@@ -1074,7 +1152,7 @@ private:
                     std::vector<ColumnInfo>& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
-    columns = c.columns;
+    if (columns != c.columns) columns = c.columns;
     const int n = static_cast<int>(c.columns.size());
     rows.Reset(static_cast<size_t>(n));
     int rc;

@@ -96,7 +96,9 @@ TEST(StatementLog, KeepsTheLatestWithinTheBoundOfEntriesAndOfBytes) {
     EXPECT_LE(log.size(), c.atMost);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().binds[0].value.AsString(), c.value + "999");
-    if (log.size() > 1) EXPECT_EQ(log[log.size() - 2].binds[0].value.AsString(), c.value + "998");
+    if (log.size() > 1) {
+      EXPECT_EQ(log[log.size() - 2].binds[0].value.AsString(), c.value + "998");
+    }
   }
 }
 

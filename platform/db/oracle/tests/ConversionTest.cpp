@@ -160,7 +160,9 @@ TEST_F(ConversionTest, DecodeResultTakesTheTypeOfTheFirstResult) {
     else if (c.expected.IsText()) EXPECT_EQ(got.AsString(), c.expected.AsString()) << got.DebugString();
     else if (c.expected.IsDate()) EXPECT_DOUBLE_EQ(got.AsDateTime(), c.expected.AsDateTime());
     else EXPECT_DOUBLE_EQ(got.AsFloat(), c.expected.AsFloat());
-    if (c.type == TFieldType::ftString && !got.IsNull()) EXPECT_TRUE(got.IsText());
+    if (c.type == TFieldType::ftString && !got.IsNull()) {
+      EXPECT_TRUE(got.IsText());
+    }
   }
   // A later result that is no number, where the first one is: Oracle's error.
   EXPECT_EQ(ErrorOf("SELECT DECODE(2, 1, 10, 'x') FROM DUAL"), "ORA-01722: invalid number");
