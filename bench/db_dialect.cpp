@@ -12,19 +12,19 @@
 // Connection (the embedded backend's Execute: dialect, caching, value
 // conversion) and TQuery (the dataset on top: parameters, fields, records).
 // Each level other than Plain reports "ratio": its CPU time per operation
-// over the Plain one of its shape in the same run (run the whole file, or a
-// filter that keeps the shape's Plain case, for the ratio to appear). On a
-// shared machine run it pinned and repeated, reading the median ratios:
+// over the Plain one's, both measured in the same benchmark run, in turns
+// (a stretch of the level's operations, then as many Plain ones), so that
+// both meet the same machine. On a shared machine run it pinned and
+// repeated, and read the medians:
 //   taskset -c 3 bench_db_dialect --benchmark_repetitions=5
 //     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <time.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -90,61 +90,104 @@ double CpuNs() {
 class Timer {
 public:
   explicit Timer(benchmark::State& state) : state_(state) {}
+  void Start() {
+    since_ = CpuNs();
+    running_ = true;
+  }
   void Pause() {
     spent_ += CpuNs() - since_;
+    running_ = false;
     state_.PauseTiming();
   }
   void Resume() {
     state_.ResumeTiming();
-    since_ = CpuNs();
+    Start();
   }
-  void Start() { since_ = CpuNs(); }
-  double NsPerOp() {
-    spent_ += CpuNs() - since_;
-    return spent_ / static_cast<double>(state_.iterations());
-  }
+  double Spent() const { return spent_ + (running_ ? CpuNs() - since_ : 0); }
+  double NsPerOp() const { return Spent() / static_cast<double>(state_.iterations()); }
 
 private:
   benchmark::State& state_;
   double since_ = 0;
   double spent_ = 0;
+  bool running_ = false;
 };
 
-// The Plain times per operation of each shape: the runs with the most
-// iterations (the measured ones, not the library's trial runs to size
-// them), one per repetition.
-struct PlainRuns {
-  int64_t iterations = 0;
-  std::vector<double> ns;
+// A shape's Plain operation (and what undoes it, untimed), one per call.
+struct PlainOp {
+  std::function<void()> run;
+  std::function<void()> undo;  // may be empty
 };
-std::map<std::string, PlainRuns>& PlainNs() {
-  static std::map<std::string, PlainRuns> m;
-  return m;
-}
 
-void Plain(benchmark::State& state, const std::string& shape, Timer& t) {
-  double ns = t.NsPerOp();
-  PlainRuns& runs = PlainNs()[shape];
-  const int64_t n = static_cast<int64_t>(state.iterations());
-  if (n > runs.iterations) {
-    runs.iterations = n;
-    runs.ns.clear();
+// Runs a shape's Plain operation in turns with a level's: after every
+// `every` operations of the level, as many Plain ones, each side timed
+// apart. Ratio: the level's time per operation over the Plain one's.
+class Turns {
+public:
+  Turns(benchmark::State& state, Timer& t, PlainOp plain, int every)
+      : state_(state), t_(t), plain_(std::move(plain)), every_(every) {}
+  // After each operation of the level.
+  void Done() {
+    if (++pending_ == every_) Turn(true);
   }
-  if (n == runs.iterations) runs.ns.push_back(ns);
-  state.counters["cpu_ns_per_op"] = ns;
-}
+  // The counters, once the level's loop is over.
+  void Report() {
+    const double ns = t_.NsPerOp();
+    if (levelOps_ == 0) Turn(false);  // a run shorter than a turn: one turn of its length
+    state_.counters["cpu_ns_per_op"] = ns;
+    if (plainNs_ > 0) state_.counters["ratio"] = (levelNs_ / levelOps_) / (plainNs_ / plainOps_);
+  }
 
-// Against the median of the shape's Plain runs: with --benchmark_repetitions
-// the machine's noise moves both sides less than one run against one.
-void Layer(benchmark::State& state, const std::string& shape, Timer& t) {
-  double ns = t.NsPerOp();
-  state.counters["cpu_ns_per_op"] = ns;
-  auto it = PlainNs().find(shape);
-  if (it == PlainNs().end() || it->second.ns.empty()) return;
-  std::vector<double> v = it->second.ns;
-  std::sort(v.begin(), v.end());
-  double plain = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  if (plain > 0) state.counters["ratio"] = ns / plain;
+private:
+  // Inside the loop the benchmark's own clock stops for the Plain turn.
+  void Turn(bool inLoop) {
+    if (pending_ == 0) return;
+    const double spent = t_.Spent();
+    levelNs_ += spent - mark_;
+    levelOps_ += pending_;
+    if (inLoop) t_.Pause();
+    if (plain_.undo) {
+      for (int i = 0; i < pending_; ++i) {
+        double from = CpuNs();
+        plain_.run();
+        plainNs_ += CpuNs() - from;
+        plain_.undo();
+      }
+    } else {
+      double from = CpuNs();
+      for (int i = 0; i < pending_; ++i) plain_.run();
+      plainNs_ += CpuNs() - from;
+    }
+    plainOps_ += pending_;
+    pending_ = 0;
+    if (!inLoop) return;
+    t_.Resume();
+    mark_ = t_.Spent();
+  }
+
+  benchmark::State& state_;
+  Timer& t_;
+  PlainOp plain_;
+  int every_;
+  int pending_ = 0;
+  double mark_ = 0;
+  double levelNs_ = 0, plainNs_ = 0;
+  double levelOps_ = 0, plainOps_ = 0;
+};
+
+// A Plain benchmark: the operation alone.
+void RunPlain(benchmark::State& state, const PlainOp& op) {
+  Timer t(state);
+  t.Start();
+  for (auto _ : state) {
+    op.run();
+    if (op.undo) {
+      t.Pause();
+      op.undo();
+      t.Resume();
+    }
+  }
+  state.counters["cpu_ns_per_op"] = t.NsPerOp();
 }
 
 // --- the data -------------------------------------------------------------------------------
@@ -273,54 +316,193 @@ db::Bind NamedBind(const char* name) {
   return b;
 }
 
+// A statement of the plain database, finalized with its owner.
+class Stmt {
+public:
+  Stmt(Data& d, const char* sql) : st_(d.Prepare(sql)) {}
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { sqlite3_finalize(st_); }
+  operator sqlite3_stmt*() const { return st_; }
+
+private:
+  sqlite3_stmt* st_;
+};
+
+std::vector<std::string> ClientNames() {
+  std::vector<std::string> nomes;
+  for (int i = 1; i <= kClientes; ++i) nomes.push_back("Cliente " + std::to_string(i));
+  return nomes;
+}
+
+// --- the shapes' Plain operations -------------------------------------------------------------
+
+// Every Plain operation keeps its own statements and its own turn of keys.
+struct Lookup {
+  Stmt st;
+  int k = 0;
+  explicit Lookup(Data& d) : st(d, "SELECT NOME, UF FROM B_CLIENTE WHERE ID = ?") {}
+  PlainOp Op() {
+    return {[this] {
+      sqlite3_reset(st);
+      sqlite3_bind_int(st, 1, 1 + (k++ % kClientes));
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        benchmark::DoNotOptimize(nome);
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+      }
+    }, {}};
+  }
+};
+
+struct LookupText {
+  Stmt st;
+  std::vector<std::string> nomes = ClientNames();
+  int k = 0;
+  explicit LookupText(Data& d) : st(d, "SELECT ID, UF FROM B_CLIENTE WHERE NOME = ?") {}
+  PlainOp Op() {
+    return {[this] {
+      const std::string& nome = nomes[static_cast<size_t>(k++ % kClientes)];
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, nome.data(), static_cast<int>(nome.size()), SQLITE_STATIC);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+      }
+    }, {}};
+  }
+};
+
+// A query read to its end, every value by its type.
+struct Scan {
+  Stmt st;
+  int rows = 0;
+  Scan(Data& d, const char* sql) : st(d, sql) {}
+  PlainOp Op() {
+    return {[this] {
+      sqlite3_reset(st);
+      double sum = 0;
+      rows = 0;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += ReadRow(st);
+        ++rows;
+      }
+      benchmark::DoNotOptimize(sum);
+    }, {}};
+  }
+};
+
+struct BlockLoop {
+  Stmt sel, upd, begin, release;
+  int k = 0;
+  explicit BlockLoop(Data& d)
+      : sel(d, "SELECT ID FROM B_PEDIDO WHERE CLIENTE_ID = ?"),
+        upd(d, "UPDATE B_ITEM SET QTD = ? WHERE PEDIDO_ID = ?"),
+        begin(d, "SAVEPOINT B"),
+        release(d, "RELEASE B") {}
+  PlainOp Op() {
+    return {[this] {
+      sqlite3_step(begin);
+      sqlite3_reset(begin);
+      sqlite3_reset(sel);
+      sqlite3_bind_int(sel, 1, 1 + (k++ % kClientes));
+      while (sqlite3_step(sel) == SQLITE_ROW) {
+        sqlite3_reset(upd);
+        sqlite3_bind_double(upd, 1, 3.5);
+        sqlite3_bind_int64(upd, 2, sqlite3_column_int64(sel, 0));
+        sqlite3_step(upd);
+      }
+      sqlite3_reset(sel);
+      sqlite3_step(release);
+      sqlite3_reset(release);
+    }, {}};
+  }
+};
+
+struct UpdateByKey {
+  Data& d;
+  Stmt st;
+  int k = 0;
+  explicit UpdateByKey(Data& data) : d(data), st(data, "UPDATE B_PEDIDO SET VALOR = ? WHERE ID = ?") {}
+  PlainOp Op() {
+    return {[this] {
+      int id = 1 + (k++ % kPedidos);
+      sqlite3_reset(st);
+      sqlite3_bind_double(st, 1, (id % 1000) * 1.25);
+      sqlite3_bind_int(st, 2, id);
+      sqlite3_step(st);
+      benchmark::DoNotOptimize(sqlite3_changes(d.plain));
+    }, {}};
+  }
+};
+
+struct Insert10k {
+  Data& d;
+  Stmt st, begin, commit;
+  std::string obs = "Movimento do pedido";
+  explicit Insert10k(Data& data)
+      : d(data),
+        st(data, "INSERT INTO B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (?, ?, ?, ?)"),
+        begin(data, "BEGIN"),
+        commit(data, "COMMIT") {}
+  PlainOp Op() {
+    return {[this] {
+      sqlite3_step(begin);
+      sqlite3_reset(begin);
+      for (int i = 1; i <= kMovimentos; ++i) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_int(st, 2, 1 + i % kPedidos);
+        sqlite3_bind_double(st, 3, (i % 1000) * 1.25);
+        sqlite3_bind_text(st, 4, obs.data(), static_cast<int>(obs.size()), SQLITE_STATIC);
+        sqlite3_step(st);
+      }
+      sqlite3_reset(st);
+      sqlite3_step(commit);
+      sqlite3_reset(commit);
+    }, [this] { d.Plain("DELETE FROM B_MOV"); }};
+  }
+};
+
 // --- single-row lookup by key -----------------------------------------------------------------
 
 void BM_Lookup_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare("SELECT NOME, UF FROM B_CLIENTE WHERE ID = ?");
-  int k = 0;
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3_reset(st);
-    sqlite3_bind_int(st, 1, 1 + (k++ % kClientes));
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                       static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-      benchmark::DoNotOptimize(nome);
-      benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-    }
-  }
-  Plain(state, "lookup", t);
-  sqlite3_finalize(st);
+  Lookup plain(Shared());
+  RunPlain(state, plain.Op());
 }
 BENCHMARK(BM_Lookup_Plain);
 
 void BM_Lookup_Connection(benchmark::State& state) {
   Data& d = Shared();
+  Lookup plain(d);
   std::vector<db::Bind> binds{NamedBind("id")};
   binds[0].type = db::TFieldType::ftInteger;
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 100);
   t.Start();
   for (auto _ : state) {
     binds[0].value = 1 + (k++ % kClientes);
     db::StatementResult r = d.session->Execute("select nome, uf from korva.b_cliente where id = :id", binds);
     std::string nome = r.rows[0][0].AsString();
     benchmark::DoNotOptimize(nome);
+    turns.Done();
   }
-  Layer(state, "lookup", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_Lookup_Connection);
 
 void BM_Lookup_TQuery(benchmark::State& state) {
   Data& d = Shared();
+  Lookup plain(d);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("select nome, uf from korva.b_cliente where id = :id");
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 100);
   t.Start();
   for (auto _ : state) {
     q.Close();
@@ -328,8 +510,9 @@ void BM_Lookup_TQuery(benchmark::State& state) {
     q.Open();
     std::string nome = q.FieldByName("NOME").AsString();
     benchmark::DoNotOptimize(nome);
+    turns.Done();
   }
-  Layer(state, "lookup", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_Lookup_TQuery);
@@ -337,62 +520,50 @@ BENCHMARK(BM_Lookup_TQuery);
 // --- single-row lookup by an indexed text column ------------------------------------------------
 
 void BM_LookupText_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare("SELECT ID, UF FROM B_CLIENTE WHERE NOME = ?");
-  std::vector<std::string> nomes;
-  for (int i = 1; i <= kClientes; ++i) nomes.push_back("Cliente " + std::to_string(i));
-  int k = 0;
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    const std::string& nome = nomes[static_cast<size_t>(k++ % kClientes)];
-    sqlite3_reset(st);
-    sqlite3_bind_text(st, 1, nome.data(), static_cast<int>(nome.size()), SQLITE_STATIC);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-      benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
-    }
-  }
-  Plain(state, "lookup_text", t);
-  sqlite3_finalize(st);
+  LookupText plain(Shared());
+  RunPlain(state, plain.Op());
 }
 BENCHMARK(BM_LookupText_Plain);
 
 void BM_LookupText_Connection(benchmark::State& state) {
   Data& d = Shared();
-  std::vector<std::string> nomes;
-  for (int i = 1; i <= kClientes; ++i) nomes.push_back("Cliente " + std::to_string(i));
+  LookupText plain(d);
+  std::vector<std::string> nomes = ClientNames();
   std::vector<db::Bind> binds{NamedBind("NOME")};
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 100);
   t.Start();
   for (auto _ : state) {
     binds[0].value = nomes[static_cast<size_t>(k++ % kClientes)];
     db::StatementResult r = d.session->Execute("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME", binds);
     benchmark::DoNotOptimize(r.rows[0][0].AsInt64());
+    turns.Done();
   }
-  Layer(state, "lookup_text", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_LookupText_Connection);
 
 void BM_LookupText_TQuery(benchmark::State& state) {
   Data& d = Shared();
-  std::vector<std::string> nomes;
-  for (int i = 1; i <= kClientes; ++i) nomes.push_back("Cliente " + std::to_string(i));
+  LookupText plain(d);
+  std::vector<std::string> nomes = ClientNames();
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME");
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 100);
   t.Start();
   for (auto _ : state) {
     q.Close();
     q.ParamByName("NOME").SetAsString(nomes[static_cast<size_t>(k++ % kClientes)]);
     q.Open();
     benchmark::DoNotOptimize(q.FieldByName("ID").AsInteger());
+    turns.Done();
   }
-  Layer(state, "lookup_text", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_LookupText_TQuery);
@@ -407,29 +578,17 @@ const char* kJoinOracle =
     "WHERE P.CLIENTE_ID = C.ID AND I.PEDIDO_ID = P.ID";
 
 void BM_Join_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare(kJoinPlain);
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3_reset(st);
-    double sum = 0;
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      sum += ReadRow(st);
-      ++rows;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["rows"] = rows;
-  }
-  Plain(state, "join", t);
-  sqlite3_finalize(st);
+  Scan plain(Shared(), kJoinPlain);
+  RunPlain(state, plain.Op());
+  state.counters["rows"] = plain.rows;
 }
 BENCHMARK(BM_Join_Plain)->Unit(benchmark::kMillisecond);
 
 void BM_Join_Connection(benchmark::State& state) {
   Data& d = Shared();
+  Scan plain(d, kJoinPlain);
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     db::StatementResult r = d.session->Execute(kJoinOracle);
@@ -437,18 +596,21 @@ void BM_Join_Connection(benchmark::State& state) {
     for (const auto& row : r.rows) sum += row[3].AsFloat() * row[4].AsFloat();
     benchmark::DoNotOptimize(sum);
     state.counters["rows"] = static_cast<double>(r.rows.size());
+    turns.Done();
   }
-  Layer(state, "join", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_Join_Connection)->Unit(benchmark::kMillisecond);
 
 void BM_Join_TQuery(benchmark::State& state) {
   Data& d = Shared();
+  Scan plain(d, kJoinPlain);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add(kJoinOracle);
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     q.Close();
@@ -459,56 +621,53 @@ void BM_Join_TQuery(benchmark::State& state) {
     for (; !q.Eof(); q.Next()) sum += valor.AsFloat() * qtd.AsFloat();
     benchmark::DoNotOptimize(sum);
     state.counters["rows"] = q.RecordCount();
+    turns.Done();
   }
-  Layer(state, "join", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_Join_TQuery)->Unit(benchmark::kMillisecond);
 
 // --- outer join ("(+)" against a hand-written LEFT JOIN) ----------------------------------------
 
+const char* kOuterPlain =
+    "SELECT P.ID, P.VALOR, I.QTD FROM B_PEDIDO P LEFT JOIN B_ITEM I ON I.PEDIDO_ID = P.ID AND I.QTD > 1";
 const char* kOuterOracle =
     "SELECT P.ID, P.VALOR, I.QTD FROM KORVA.B_PEDIDO P, KORVA.B_ITEM I "
     "WHERE I.PEDIDO_ID(+) = P.ID AND I.QTD(+) > 1";
 
 void BM_OuterJoin_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare(
-      "SELECT P.ID, P.VALOR, I.QTD FROM B_PEDIDO P LEFT JOIN B_ITEM I ON I.PEDIDO_ID = P.ID AND I.QTD > 1");
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3_reset(st);
-    double sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) sum += ReadRow(st);
-    benchmark::DoNotOptimize(sum);
-  }
-  Plain(state, "outer_join", t);
-  sqlite3_finalize(st);
+  Scan plain(Shared(), kOuterPlain);
+  RunPlain(state, plain.Op());
 }
 BENCHMARK(BM_OuterJoin_Plain)->Unit(benchmark::kMillisecond);
 
 void BM_OuterJoin_Connection(benchmark::State& state) {
   Data& d = Shared();
+  Scan plain(d, kOuterPlain);
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     db::StatementResult r = d.session->Execute(kOuterOracle);
     double sum = 0;
     for (const auto& row : r.rows) sum += row[1].AsFloat() * (row[2].IsNull() ? 0 : row[2].AsFloat());
     benchmark::DoNotOptimize(sum);
+    turns.Done();
   }
-  Layer(state, "outer_join", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_OuterJoin_Connection)->Unit(benchmark::kMillisecond);
 
 void BM_OuterJoin_TQuery(benchmark::State& state) {
   Data& d = Shared();
+  Scan plain(d, kOuterPlain);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add(kOuterOracle);
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     q.Close();
@@ -518,8 +677,9 @@ void BM_OuterJoin_TQuery(benchmark::State& state) {
     db::TField& qtd = q.FieldByName("QTD");
     for (; !q.Eof(); q.Next()) sum += valor.AsFloat() * qtd.AsFloat();
     benchmark::DoNotOptimize(sum);
+    turns.Done();
   }
-  Layer(state, "outer_join", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_OuterJoin_TQuery)->Unit(benchmark::kMillisecond);
@@ -527,40 +687,19 @@ BENCHMARK(BM_OuterJoin_TQuery)->Unit(benchmark::kMillisecond);
 // --- anonymous block: a cursor loop updating 100 rows -----------------------------------------------
 
 void BM_BlockLoop_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* sel = d.Prepare("SELECT ID FROM B_PEDIDO WHERE CLIENTE_ID = ?");
-  sqlite3_stmt* upd = d.Prepare("UPDATE B_ITEM SET QTD = ? WHERE PEDIDO_ID = ?");
-  sqlite3_stmt* begin = d.Prepare("SAVEPOINT B");
-  sqlite3_stmt* release = d.Prepare("RELEASE B");
-  int k = 0;
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3_step(begin);
-    sqlite3_reset(begin);
-    sqlite3_reset(sel);
-    sqlite3_bind_int(sel, 1, 1 + (k++ % kClientes));
-    while (sqlite3_step(sel) == SQLITE_ROW) {
-      sqlite3_reset(upd);
-      sqlite3_bind_double(upd, 1, 3.5);
-      sqlite3_bind_int64(upd, 2, sqlite3_column_int64(sel, 0));
-      sqlite3_step(upd);
-    }
-    sqlite3_reset(sel);
-    sqlite3_step(release);
-    sqlite3_reset(release);
-  }
-  Plain(state, "block_loop", t);
-  for (sqlite3_stmt* s : {sel, upd, begin, release}) sqlite3_finalize(s);
+  BlockLoop plain(Shared());
+  RunPlain(state, plain.Op());
 }
 BENCHMARK(BM_BlockLoop_Plain)->Unit(benchmark::kMicrosecond);
 
 void BM_BlockLoop_Connection(benchmark::State& state) {
   Data& d = Shared();
+  BlockLoop plain(d);
   std::vector<db::Bind> binds{NamedBind("C"), NamedBind("Q")};
   binds[1].value = 3.5;
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 10);
   t.Start();
   for (auto _ : state) {
     binds[0].value = 1 + (k++ % kClientes);
@@ -568,37 +707,21 @@ void BM_BlockLoop_Connection(benchmark::State& state) {
         "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "
         "UPDATE KORVA.B_ITEM SET QTD = :Q WHERE PEDIDO_ID = R.ID; END LOOP; END;",
         binds);
+    turns.Done();
   }
-  Layer(state, "block_loop", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_BlockLoop_Connection)->Unit(benchmark::kMicrosecond);
 
 // --- opening a 100,000-row dataset ------------------------------------------------------------------
 
-// The bytes of the rows' own values (8 for a number, the length of a
-// text), per row, from the Plain run.
-double dataBytesPerRow = 0;
+const char* kOpenPlain = "SELECT ID, CLIENTE_ID, VALOR FROM B_PEDIDO";
 
-void BM_Open100k_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare("SELECT ID, CLIENTE_ID, VALOR FROM B_PEDIDO");
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3_reset(st);
-    int rows = 0;
-    double sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      sum += ReadRow(st);
-      ++rows;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.counters["rows"] = rows;
-  }
-  Plain(state, "open_100k", t);
-  // The values' own bytes, counted once outside the timing.
-  sqlite3_reset(st);
+// The bytes of the rows' own values (8 for a number, the length of a
+// text), per row.
+double DataBytesPerRow(Data& d) {
+  Stmt st(d, kOpenPlain);
   double bytes = 0, rows = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
     ++rows;
@@ -608,19 +731,27 @@ void BM_Open100k_Plain(benchmark::State& state) {
       else if (type != SQLITE_NULL) bytes += sqlite3_column_bytes(st, i);
     }
   }
-  dataBytesPerRow = bytes / rows;
-  state.counters["data_bytes_per_row"] = dataBytesPerRow;
-  sqlite3_finalize(st);
+  return bytes / rows;
+}
+
+void BM_Open100k_Plain(benchmark::State& state) {
+  Data& d = Shared();
+  Scan plain(d, kOpenPlain);
+  RunPlain(state, plain.Op());
+  state.counters["rows"] = plain.rows;
+  state.counters["data_bytes_per_row"] = DataBytesPerRow(d);
 }
 BENCHMARK(BM_Open100k_Plain)->Unit(benchmark::kMillisecond);
 
 void BM_Open100k_TQuery(benchmark::State& state) {
   Data& d = Shared();
+  Scan plain(d, kOpenPlain);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("select id, cliente_id, valor from korva.b_pedido");
   double heldPerRow = 0, peakPerRow = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     t.Pause();
@@ -636,11 +767,12 @@ void BM_Open100k_TQuery(benchmark::State& state) {
     peakPerRow = static_cast<double>(peak) / q.RecordCount();
     state.counters["rows"] = q.RecordCount();
     t.Resume();
+    turns.Done();
   }
-  Layer(state, "open_100k", t);
+  turns.Report();
   state.counters["held_bytes_per_row"] = heldPerRow;
   state.counters["peak_bytes_per_row"] = peakPerRow;
-  if (dataBytesPerRow > 0) state.counters["held_over_data"] = heldPerRow / dataBytesPerRow;
+  state.counters["held_over_data"] = heldPerRow / DataBytesPerRow(d);
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_Open100k_TQuery)->Unit(benchmark::kMillisecond);
@@ -648,29 +780,18 @@ BENCHMARK(BM_Open100k_TQuery)->Unit(benchmark::kMillisecond);
 // --- UPDATE by key ------------------------------------------------------------------------------------
 
 void BM_UpdateByKey_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare("UPDATE B_PEDIDO SET VALOR = ? WHERE ID = ?");
-  int k = 0;
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    int id = 1 + (k++ % kPedidos);
-    sqlite3_reset(st);
-    sqlite3_bind_double(st, 1, (id % 1000) * 1.25);
-    sqlite3_bind_int(st, 2, id);
-    sqlite3_step(st);
-    benchmark::DoNotOptimize(sqlite3_changes(d.plain));
-  }
-  Plain(state, "update_by_key", t);
-  sqlite3_finalize(st);
+  UpdateByKey plain(Shared());
+  RunPlain(state, plain.Op());
 }
 BENCHMARK(BM_UpdateByKey_Plain);
 
 void BM_UpdateByKey_Connection(benchmark::State& state) {
   Data& d = Shared();
+  UpdateByKey plain(d);
   std::vector<db::Bind> binds{NamedBind("VALOR"), NamedBind("ID")};
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 100);
   t.Start();
   for (auto _ : state) {
     int id = 1 + (k++ % kPedidos);
@@ -678,19 +799,22 @@ void BM_UpdateByKey_Connection(benchmark::State& state) {
     binds[1].value = id;
     db::StatementResult r = d.session->Execute("UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID", binds);
     benchmark::DoNotOptimize(r.rowsAffected);
+    turns.Done();
   }
-  Layer(state, "update_by_key", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_UpdateByKey_Connection);
 
 void BM_UpdateByKey_TQuery(benchmark::State& state) {
   Data& d = Shared();
+  UpdateByKey plain(d);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID");
   int k = 0;
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 100);
   t.Start();
   for (auto _ : state) {
     int id = 1 + (k++ % kPedidos);
@@ -698,8 +822,9 @@ void BM_UpdateByKey_TQuery(benchmark::State& state) {
     q.ParamByName("ID").SetAsInteger(id);
     q.ExecSQL();
     benchmark::DoNotOptimize(q.RowsAffected());
+    turns.Done();
   }
-  Layer(state, "update_by_key", t);
+  turns.Report();
   d.session->ClearStatementLog();
 }
 BENCHMARK(BM_UpdateByKey_TQuery);
@@ -707,41 +832,18 @@ BENCHMARK(BM_UpdateByKey_TQuery);
 // --- INSERT of 10,000 rows in one transaction -----------------------------------------------------------
 
 void BM_Insert10k_Plain(benchmark::State& state) {
-  Data& d = Shared();
-  sqlite3_stmt* st = d.Prepare("INSERT INTO B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (?, ?, ?, ?)");
-  sqlite3_stmt* begin = d.Prepare("BEGIN");
-  sqlite3_stmt* commit = d.Prepare("COMMIT");
-  std::string obs = "Movimento do pedido";
-  Timer t(state);
-  t.Start();
-  for (auto _ : state) {
-    sqlite3_step(begin);
-    sqlite3_reset(begin);
-    for (int i = 1; i <= kMovimentos; ++i) {
-      sqlite3_reset(st);
-      sqlite3_bind_int(st, 1, i);
-      sqlite3_bind_int(st, 2, 1 + i % kPedidos);
-      sqlite3_bind_double(st, 3, (i % 1000) * 1.25);
-      sqlite3_bind_text(st, 4, obs.data(), static_cast<int>(obs.size()), SQLITE_STATIC);
-      sqlite3_step(st);
-    }
-    sqlite3_reset(st);
-    sqlite3_step(commit);
-    sqlite3_reset(commit);
-    t.Pause();
-    d.Plain("DELETE FROM B_MOV");
-    t.Resume();
-  }
-  Plain(state, "insert_10k", t);
-  for (sqlite3_stmt* s : {st, begin, commit}) sqlite3_finalize(s);
+  Insert10k plain(Shared());
+  RunPlain(state, plain.Op());
 }
 BENCHMARK(BM_Insert10k_Plain)->Unit(benchmark::kMillisecond);
 
 void BM_Insert10k_Connection(benchmark::State& state) {
   Data& d = Shared();
+  Insert10k plain(d);
   std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
   binds[3].value = "Movimento do pedido";
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     d.session->StartTransaction();
@@ -757,17 +859,20 @@ void BM_Insert10k_Connection(benchmark::State& state) {
     d.session->Execute("DELETE FROM KORVA.B_MOV");
     d.session->ClearStatementLog();
     t.Resume();
+    turns.Done();
   }
-  Layer(state, "insert_10k", t);
+  turns.Report();
 }
 BENCHMARK(BM_Insert10k_Connection)->Unit(benchmark::kMillisecond);
 
 void BM_Insert10k_TQuery(benchmark::State& state) {
   Data& d = Shared();
+  Insert10k plain(d);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("INSERT INTO KORVA.B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (:ID, :PEDIDO_ID, :VALOR, :OBS)");
   Timer t(state);
+  Turns turns(state, t, plain.Op(), 1);
   t.Start();
   for (auto _ : state) {
     d.database->StartTransaction();
@@ -783,8 +888,9 @@ void BM_Insert10k_TQuery(benchmark::State& state) {
     d.session->Execute("DELETE FROM KORVA.B_MOV");
     d.session->ClearStatementLog();
     t.Resume();
+    turns.Done();
   }
-  Layer(state, "insert_10k", t);
+  turns.Report();
 }
 BENCHMARK(BM_Insert10k_TQuery)->Unit(benchmark::kMillisecond);
 
