@@ -262,6 +262,46 @@ void TClienteEDoc::BaixarArquivoManager(const std::string& retorno, const std::s
   IdHTTP1.Download(EnderecoArquivoManager(retorno), destino);
 }
 
+std::string TClienteEDoc::EnderecoArquivoExportado(const std::string& retorno) const {
+  Verifica();
+  const std::string url = core::Trim(retorno);
+  auto recusa = [&retorno]() -> std::string {
+    throw core::Exception("Endereço de arquivo inválido retornado pelo eDoc: " + retorno);
+  };
+  const std::string minusculo = core::LowerCase(url);
+  size_t inicio = minusculo.rfind("http://", 0) == 0 ? 7 : minusculo.rfind("https://", 0) == 0 ? 8 : 0;
+  if (inicio == 0) return recusa();
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F || c == '\\') return recusa();
+  size_t fimAutoridade = url.find_first_of("/?#", inicio);
+  if (fimAutoridade == std::string::npos || url[fimAutoridade] != '/') return recusa();
+  std::string autoridade = url.substr(inicio, fimAutoridade - inicio);
+  if (autoridade.find('@') != std::string::npos) return recusa();
+  std::string host = autoridade;
+  size_t doisPontos = autoridade.rfind(':');
+  if (doisPontos != std::string::npos) {
+    std::string porta = autoridade.substr(doisPontos + 1);
+    if (porta.empty() || porta.find_first_not_of("0123456789") != std::string::npos) return recusa();
+    host = autoridade.substr(0, doisPontos);
+  }
+  if (core::LowerCase(host) != core::LowerCase(core::Trim(core::VarToStr(Parametros.edoc_host)))) return recusa();
+  std::string caminho = url.substr(fimAutoridade, url.find_first_of("?#", fimAutoridade) - fimAutoridade);
+  if (caminho.size() < 2) return recusa();
+  for (size_t p = 0; (p = caminho.find("/..", p)) != std::string::npos; ++p) {
+    size_t depois = p + 3;
+    if (depois == caminho.size() || caminho[depois] == '/') return recusa();
+  }
+  return url;
+}
+
+void TClienteEDoc::BaixarArquivoExportado(const std::string& retorno, const std::string& destino) {
+  const std::string url = EnderecoArquivoExportado(retorno);
+  net::THttpClient download;
+  download.ConnectTimeout = IdHTTP1.ConnectTimeout;
+  download.ReadTimeout = IdHTTP1.ReadTimeout;
+  download.Download(url, destino);
+}
+
 void TClienteEDoc::validaException(const std::string& retorno) const {
   edoc::validaException(retorno, delimitador);
 }

@@ -143,6 +143,16 @@ public:
   // file arrived.
   void BaixarArquivoManager(const std::string& retorno, const std::string& destino);
 
+  // The address of a file the manager exported (the reply of an NFS-e
+  // "exportaxml" with URL=1, trimmed): http or https on the manager's own
+  // host (any port), with no credentials, blanks or ".." segments in it.
+  // Anything else raises "Endereço de arquivo inválido retornado pelo eDoc: "
+  // + the reply.
+  std::string EnderecoArquivoExportado(const std::string& retorno) const;
+  // Downloads that file to `destino` (a path the caller chose) with a client
+  // of its own that carries no cookie; the time-outs are the manager's.
+  void BaixarArquivoExportado(const std::string& retorno, const std::string& destino);
+
   // validaException with this client's delimiter.
   void validaException(const std::string& retorno) const;
 

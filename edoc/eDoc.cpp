@@ -83,6 +83,9 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   Prepara(Q_NFeSelecionada, "Q_NFeSelecionada", sql::Q_NFeSelecionada);
   Prepara(Q_UsuarioPreferencias, "Q_UsuarioPreferencias", sql::Q_UsuarioPreferencias);
   Prepara(Q_VerificaControle, "Q_VerificaControle", sql::Q_VerificaControle);
+  Prepara(Q_cancelamento, "Q_cancelamento", sql::Q_cancelamento);
+  Prepara(Q_MDFeDocumentos, "Q_MDFeDocumentos", sql::Q_MDFeDocumentos);
+  Prepara(Q_email, "Q_email", sql::Q_email);
   Prepara(Q_TagsNFe, "Q_TagsNFe", sqlnfe::Q_TagsNFe().c_str());
   Prepara(Q_TagsNFeRefComplementoEntrada, "Q_TagsNFeRefComplementoEntrada", sqlnfe::Q_TagsNFeRefComplementoEntrada);
   Prepara(Q_nfRef_Exportacao_indireta, "Q_nfRef_Exportacao_indireta", sqlnfe::Q_nfRef_Exportacao_indireta);
@@ -138,6 +141,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   DS_NFSe.Name = "DS_NFSe";
   DS_MDFe.Name = "DS_MDFe";
   CriaComponentes();
+  PreparaObservacoes();
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
@@ -160,6 +164,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   btnInutiliza->OnClick = [this](ui::TObject* s) { btnInutilizaClick(s); };
   btnImprime->OnClick = [this](ui::TObject* s) { btnImprimeClick(s); };
   btnPreview->OnClick = [this](ui::TObject* s) { btnPreviewClick(s); };
+  btnComprovante->OnClick = [this](ui::TObject* s) { btnComprovanteClick(s); };
   btnAtualizaStatus->OnClick = [this](ui::TObject* s) { btnAtualizaStatusClick(s); };
   btnObservacoesCompraGado->OnClick = [this](ui::TObject* s) { btnObservacoesCompraGadoClick(s); };
   BtnCertificados->OnClick = [this](ui::TObject* s) { BtnCertificadosClick(s); };
@@ -170,6 +175,8 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   TimerStandBy->OnTimer = [this](ui::TObject* s) { TimerStandByTimer(s); };
   btnContingencia->OnClick = [this](ui::TObject* s) { btnContingenciaClick(s); };
   CheckUtilizaImpressaoEdoc->OnClick = [this](ui::TObject* s) { CheckUtilizaImpressaoEdocClick(s); };
+  cxGridDBTCTeAvulso->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
+  cxGridDBTViagem->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
 }
 
 TF_eDoc::~TF_eDoc() {
@@ -489,6 +496,7 @@ void TF_eDoc::PaginaSemDocumentos(const std::string& mensagem) {
 void TF_eDoc::PreparaPaginaComManager(const std::string& tipo, const core::Variant& cnpj) {
   setarParametrosEDoc(cnpj);
   if (tipo == "nfe") carregarModosNFe();
+  if (tipo == "cte") carregarModosCTe();
   VerificaVencimentoCertificado(tipo);
   carregarMotivosContingencia(ParametrosEmpresa().edoc_motivos_contingencia);
 }
@@ -730,6 +738,11 @@ bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const c
 
 void TF_eDoc::gerenciarCTe() {
   MostraSomente(TabSheetCTe);
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnExportaRomaneioExcel), static_cast<ui::TControl*>(BtnCertificados),
+                          static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnComprovante)})
+    c->SetVisible(false);
+  Panel4->SetVisible(true);
+  btnDocumentos->SetVisible(true);
   lblImpressao->SetCaption("DACTE");
   Q_Cte.Close();
   Q_Cte.Open();
@@ -804,7 +817,7 @@ void TF_eDoc::ajustarPaginaAtiva() {
     lblImpressao->Left = 273;
     btnImprime->Left = 274;
     setarParametrosEDoc(Q_Viagem.FieldByName("CNPJ").Value());
-    PassoIndisponivel("montarListaModoCTe");
+    carregarModosCTe();
   } else if (a == TabSheetRomaneio) {
     for (ui::TControl* c : {static_cast<ui::TControl*>(btnComprovante), static_cast<ui::TControl*>(btnDocumentos),
                             static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnPreview),

@@ -21,7 +21,7 @@
 //   disabled: the timer is not armed)
 //
 // Operations that belong to document kinds and Parts not built in this
-// version (CT-e, MDF-e, NFS-e, resolve, cancel, voiding, printing...) answer
+// version (MDF-e, NFS-e issue, NF-e voiding, the MDF-e preview...) answer
 // with core::ENotAvailable "O passo <name> do gerenciador eDoc não está
 // disponível nesta versão do módulo."; the facades write it in red like any
 // other failure.
@@ -51,6 +51,7 @@ struct TFormaEmissao {
 };
 
 class TF_eDoc;
+struct TRelatoriosImpressao;
 // The manager form while one exists (see the file comment).
 extern TF_eDoc* F_eDoc;
 
@@ -269,6 +270,118 @@ public:
   // says so in the progress log (red) and does nothing.
   void passoPosEmissao(const std::string& passo);
 
+  // --- NF-e resolve, cancellation, e-mail and XML export --------------------------
+  // Q_cancelamento: one invoice row for :ID_NOTA_FISCAL, its cancellation
+  // date the server's now while it has none (DATA_CANCELAMENTO_NFE).
+  db::TQuery Q_cancelamento, Q_MDFeDocumentos, Q_email;
+  // The reprint indicator handed to the cancellation dialog ("1" when an
+  // outgoing invoice is selected).
+  std::string vReimpressaoCancelamento = "0";
+  void resolverNFeFacade(db::TQuery& selecao);
+  // One invoice: consult, resolve when still pending, apply. Failures are
+  // written in red and not passed on. A failed resolve post puts the invoice
+  // back in typing only when the manager answered that it does not hold the
+  // document; any other failure leaves it in processing.
+  void resolverNFe(double id_nota, const std::string& chave, TRetornoManager& retorno);
+  bool VerificaBO(double AID_NFe);
+  void verificaSelecaoCancelamento(db::TDataSet& selecao);
+  void gerenciaCancelamento(db::TQuery& selecao);
+  void cancelarNFe(const std::string& chave, double id_nota);
+  void executarCancelamentoNFe(double id_nota, const core::Variant& data_cancelamento);
+  // State C with its XML, protocol and date. `cancelamentoExecutado`: the
+  // caller already ran the database cancellation in this run (it is never
+  // run twice for one cancellation).
+  void setarSituacaoNFeCancelada(double id_nota_fiscal, const std::string& chave_acesso,
+                                 const std::string& numero_protocolo_cancelamento,
+                                 const std::string& data_cancelamento, bool cancelamentoExecutado = false);
+  std::string obterXMLCancelamento(const std::string& chave);
+  void verificaSelecaoReenviarEmail(db::TDataSet& selecao);
+  void gerenciaReenvioemails(db::TQuery& selecao);
+  void reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
+                        double id_entidade);
+  void gerenciaExportacao(db::TQuery& selecao, const std::string& caminho);
+  void recuperarXML(const std::string& chave, const std::string& caminho, double id_nota);
+
+  // --- CT-e road (CT-e and trip pages) -----------------------------------------
+  // A CT-e row on this road:
+  //   D --send--> P (before its text is built) --reply--> A | G | C | stays P
+  //   P --resolve--> the manager's state; rejected or lost: discarded, D
+  //   A --cancel--> P (own commit) --manager 101/135--> C
+  // Q_CTeSelecionado: the CT-es of key list 1 (selecionarCTe).
+  db::TQuery Q_CTeSelecionado;
+  // The CT-e emitter the voiding window starts with (0: the company's own).
+  double Emitente_CTe = 0;
+  bool paginaCTeAtiva() { return abaCTeVisivel(); }
+  db::TQuery& selecionarCTe();
+  void gerenciaEnvioCTe(db::TQuery& selecao);
+  bool verificaSelecaoCTe(const std::string& operacao);
+  void enviarLoteCTe(db::TQuery& selecao, TRetornoManager& retorno);
+  int64_t gerarLoteCTe(core::TStringList& lote);
+  void obterFormaEmissaoCTe(TFormaEmissao& forma);
+  void setarFormaEmissaoCTe(TCTe& cte);
+  // Mode, state P and text of one CT-e about to be sent.
+  void prepararEnvioCTe(TCTe& cte);
+  void consultarCTe(const std::string& chave, double id_cte, TRetornoManager& retorno);
+  void aplicarRetornoCTe(const TRetornoManager& retorno, bool descartar);
+  void gravarXMLCTe(const TRetornoManager& retorno);
+  void exibirRetornoCTe(const TRetornoManager& retorno);
+  void gerenciaResolveCTe(db::TQuery& selecao);
+  void resolverCTe(double id_cte, const std::string& chave, TRetornoManager& retorno);
+  void descartarCTe(const std::string& chave);
+  void remarcarSelecaoCTe(db::TQuery& selecao);
+  void setarSituacaoCTeProcessamento(double id_cte);
+  void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
+  void setarSituacaoCTeDenegado(double id_cte);
+  void setarSituacaoCTeDigitacao(double id_cte);
+  void setarSituacaoCTeCancelado(const std::string& chave, const std::string& origem, double id_cte);
+  // The CT-e's text: true admits it to a send (findings in the log).
+  bool validarTagsCTe(const std::string& rotulo, int32_t id_cte);
+  void montarTX2CTe(TCTe& cte);
+  void gravarTX2CTe(const TCTe& cte);
+  // Cancellation.
+  void verificaSelecaoCancelamentoCTe(db::TDataSet& selecao);
+  void cancelarCTeFacade();
+  void gerenciarCancelamentoCTe(db::TQuery& selecao);
+  void cancelarCTe(double id_cte);
+  bool existeMDFeAtivoCTe(double id_cte, double id_nota, std::string& descricaoSituacao);
+  bool existeTituloRecebidoCTe(double id_cte);
+  int documentoEmitidoForaSistema(double id_cte);
+  void cancelarCTeBanco(double id_cte, const core::Variant& dataCancelamento, const std::string& justificativa);
+  std::string validaRetornoCancelamentoCTe(const std::string& resposta, double id_cte,
+                                           const std::string& justificativa);
+  std::string consultarXMLCancelamentoCTe(const std::string& chave);
+  std::string ultimoRetornoCancelamentoCTe;
+  // E-mail, XML export, modes and status.
+  void verificaSelecaoReenviarEmailCTe(db::TDataSet& selecao);
+  void gerenciaReenvioEmailsCte(db::TQuery& selecao);
+  void enviarEmailCTe(const std::string& chave, const std::string& nome, const std::string& numero,
+                      double id_entidade);
+  void verificaSelecaoExportaXMLCTe(db::TDataSet& selecao);
+  void exportarXMLCTe(const std::string& chave, const std::string& pasta);
+  void carregarModosCTe();
+  void alterarModoCTe(const std::string& modo);
+  void atualizarStatusCTe();
+  void validarStatusCTe(const std::string& retorno);
+  std::string retornaModoCTe();
+  // A check of the CT-e or trip grid: the action buttons follow the species
+  // of the last selected CT-e.
+  void marcacaoCTeAlterada(ui::TObject* Sender);
+  // --- observations ------------------------------------------------------------------
+  // The observation of the first selected document of one kind: a union of
+  // one select per kind ("ne", "ns", "ct", "mdf" as TIPO, OBSERVACOES, ID),
+  // each filtered by its own key parameter (ID_NOTA_FISCAL, ID_CTE, ID_MDFE;
+  // one left unset gives no row). Cached, never written through: the
+  // observation dialog's save writes the documents.
+  db::TQuery Q_Observacoes;
+  db::TUpdateSQL UPD_Observacoes;
+  db::TDataSource DS_Observacoes;
+  void PreparaObservacoes();
+  void observacoes();
+  // Aborts with a warning when the invoice selection's observations may not
+  // be changed: none selected, or some not in typing and none cancelled.
+  void verificaSelecaoObservacoes(db::TDataSet& selecao);
+  void btnObservacoesRomaneioClick(ui::TObject* Sender);
+
   // --- emission modes and service status ------------------------------------------
   void carregarModosNFe();
   void desabilitarItemModo(int indice);
@@ -291,6 +404,24 @@ public:
   void carregarPreferenciasImpressao();
   void carregarImpressorasEdoc(const std::string& impressoras, const std::string& salva);
   void gravarPreferenciasImpressao();
+
+  // --- printing, previews and receipts (eDocImpressao.cpp, eDocComprovantes.cpp) ---
+  // Paths of the PDFs downloaded by one NF-e preview.
+  std::vector<std::string> sDanfes;
+  // The conference, receipt and stub-list reports with their queries
+  // (created on first use).
+  TRelatoriosImpressao& Relatorios();
+  void imprimeFacade();
+  void previewFacade();
+  void previewNFe();
+  void previewNFSe();
+  void previewCTe();
+  void processarDFeImportado();
+  std::string impressoraEdocSelecionada();
+  void configurarImpressaoUnidadeTributada();
+  void btnComprovanteClick(ui::TObject* Sender);
+  void imprimeComprovante(int linhas, bool Visualiza);
+  void imprimeRelacaoCanhotos(bool Visualiza);
 
   // --- hand-over of the cancellation dialog -----------------------------------------
   struct TDadosCancelamento {
@@ -347,8 +478,12 @@ private:
                   const std::string& colunaChave, int valor, bool reabre);
   void InverteVisao(db::TQuery& q, ui::TcxGridDBTableView& visao, const std::string& campoChave,
                     const std::string& colunaChave);
+  void abreCancelamento(double id_nota);
+  bool cancelamentoEmCurso_ = false;  // cancelarNFe runs: the request's values apply
   bool modoRevertido_ = false;  // the change handler undid the user's pick
   bool guardaPagina_ = false;  // programmatic page changes run no handler
+  // Freed by its own deleter (eDocImpressao.cpp), where the type is complete.
+  std::unique_ptr<TRelatoriosImpressao, void (*)(TRelatoriosImpressao*)> relatorios_{nullptr, nullptr};
 };
 
 }  // namespace nf::edoc

@@ -11,7 +11,8 @@
 //             -> P  outcome still open (contingency, duplicate, batch in
 //                   processing); an EPEC document that comes back in P is
 //                   discarded and sent again alone, once
-//             -> C  cancelled (the cancellation Part's writer)
+//             -> C  cancelled (the database cancellation, then C with its
+//                   XML, protocol and date)
 #include "edoc/RotinasManager.h"
 #include "edoc/TX2.h"
 #include "edoc/eDoc.h"
@@ -394,7 +395,7 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& r, bool permiteReenvio) {
   } else if (s == "G") {
     denegarNFe(r.id_documento);
   } else if (s == "C") {
-    PassoIndisponivel("setarSituacaoNFeCancelada");
+    setarSituacaoNFeCancelada(r.id_documento, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento);
   } else if (s == "P") {
     marcarNFeEmProcessamento(r.id_documento);
     validarRegraTransportadora(r.id_documento);

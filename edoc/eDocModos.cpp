@@ -3,10 +3,12 @@
 // manager form's side of the EPEC contingency control.
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
+#include "edoc/eDocContingenciaEPEC.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -122,13 +124,7 @@ void TF_eDoc::setarFormaEmissaoNFe(double id_nota, int16_t codigo) {
 void TF_eDoc::lerModoManager() {
   try {
     if (PageControl1->ActivePage() == TabSheetCTe) {
-      vContingenciaCTe = false;
-      try {
-        PassoIndisponivel("retornaModoCTe");
-      } catch (const core::ENotAvailable& e) {
-        // Not a failure of the manager: the CT-e mode is read elsewhere.
-        exibirLog(e.what(), ui::clRed);
-      }
+      vContingenciaCTe = retornaModoCTe() == "CONTINGENCIA";
     }
     std::string tipo = PageControl1->ActivePage() == TabSheetMDFe ? "mdfe" : "nfe";
     std::string modo = core::UpperCase(core::Trim(ValorRetorno(Cliente.GetComSinal(tipo, "modo", "getconfig"),
@@ -167,7 +163,12 @@ void TF_eDoc::comboModoCloseUp(ui::TObject*) {
   if (ui::MessageDlg("Deseja realmente mudar o Modo de Transmissão?", ui::TMsgDlgType::mtConfirmation,
                      ui::mbYesNo) != ui::mrYes)
     return;
-  if (abaCTeVisivel()) PassoIndisponivel("alterarModoCTe");
+  if (abaCTeVisivel()) {
+    TFormaEmissao forma;
+    obterFormaEmissaoCTe(forma);
+    alterarModoCTe(forma.descricao);
+    return;
+  }
   if (abaMDFeVisivel()) PassoIndisponivel("alterarModoMDFe");
   TFormaEmissao forma;
   obterFormaEmissaoNFe(forma);
@@ -407,7 +408,8 @@ void TF_eDoc::btnContingenciaClick(ui::TObject*) {
     Aviso("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
     core::Abort();
   }
-  PassoIndisponivel("TF_eDocContingenciaEPEC");
+  auto janela = ui::CreateOwned<TF_eDocContingenciaEPEC>(this);
+  janela->ShowModal();
 }
 
 }  // namespace nf::edoc

@@ -6,10 +6,13 @@
 #include "platform/core/ScopeGuard.h"
 
 #include "edoc/ServicosCertificados.h"
+#include "edoc/eDocInutilizacaoCTe.h"
 #include "edoc/eDoc.h"
+#include "edoc/eDocInutilizacao.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -22,10 +25,6 @@ bool Pais5860() {
 }
 
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-bool Confirma(const std::string& texto) {
-  return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-}
 
 std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
 
@@ -285,21 +284,30 @@ void TF_eDoc::verificaSelecaoAutorizada(db::TDataSet& selecao) {
 
 void TF_eDoc::enviarFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("enviarMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("enviarCTe");
+  if (abaCTeVisivel()) {
+    gerenciaEnvioCTe(selecionarCTe());
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("enviarNFSe");
   processarEnvioNFe(selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("resolverMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("resolverCTe");
+  if (abaCTeVisivel()) {
+    gerenciaResolveCTe(selecionarCTe());
+    return;
+  }
   if (abaNFSeVisivel()) PassoIndisponivel("resolverNFSe");
-  PassoIndisponivel("resolverNFeFacade");
+  resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
   if (abaMDFeVisivel()) PassoIndisponivel("consultarMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("consultarCTe");
+  if (abaCTeVisivel()) {
+    consultarCTe(chave, id, retorno);
+    return;
+  }
   consultarNFe(chave, id, retorno);
 }
 
@@ -307,21 +315,17 @@ void TF_eDoc::atualizarStatusFacade() {
   if (Pais5860()) return;
   try {
     if (abaMDFeVisivel()) PassoIndisponivel("atualizarStatusMDFe");
-    if (abaCTeVisivel()) PassoIndisponivel("atualizarStatusCTe");
-    if (abaNFSeVisivel()) PassoIndisponivel("atualizarStatusNFSe");
-    atualizarStatusNFe();
+    if (abaCTeVisivel())
+      atualizarStatusCTe();
+    else if (abaNFSeVisivel())
+      PassoIndisponivel("atualizarStatusNFSe");
+    else
+      atualizarStatusNFe();
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
     exibirErroLog(e.what());
   }
-}
-
-void TF_eDoc::cancelarFacade() {
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoCTe");
-  PassoIndisponivel("verificaSelecaoCancelamento");
 }
 
 void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
@@ -340,46 +344,17 @@ void TF_eDoc::inutilizarFacade() {
     Aviso("Falta Desenvolver!");
     return;
   }
-  if (abaCTeVisivel()) PassoIndisponivel("TF_eDocInutilizacaoCTe");
-  PassoIndisponivel("TF_eDocInutilizacao");
-}
-
-void TF_eDoc::exportarXmlFacade() {
-  if (ImportadoDFe()) {
-    vTipo = "Exportar";
-    PassoIndisponivel("processarDFeImportado");
+  if (abaCTeVisivel()) {
+    auto janela = ui::CreateOwned<TF_Inutilizacao_CTe>(this);
+    janela->ShowModal();
+    return;
   }
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlCTe");
-  verificaSelecaoExportaXml(selecionarNFe());
-  if (!Confirma("Deseja realmente Exportar o XML?")) return;
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  habilitarBotoes(false, false);
-  try {
-    std::string pasta;
-    if (ui::SelectDirectory("Selecione a pasta", pasta)) {
-      RichProgresso->Clear();
-      PassoIndisponivel("gerenciaExportacao");
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(" ", ui::clRed);
-    exibirLog(e.what(), ui::clRed);
-  }
-}
-
-void TF_eDoc::reenviarEmailFacade() {
-  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
-  if (abaCTeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailCTe");
-  if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
-  PassoIndisponivel("verificaSelecaoReenviarEmail");
+  auto janela = ui::CreateOwned<TF_Inutilizacao_eDoc>(this);
+  TF_Inutilizacao_eDoc::setarTipoInutilizacao(abaNFSeVisivel() ? 1 : 0);
+  janela->ShowModal();
 }
 
 // --- button handlers -----------------------------------------------------------------------------
-
-void TF_eDoc::btnResolveClick(ui::TObject*) { resolverFacade(); }
 
 void TF_eDoc::btnCancelaClick(ui::TObject*) {
   if (vParametroDataFaturamento == 1) validarDatasFaturamento();
@@ -391,12 +366,14 @@ void TF_eDoc::btnCancelaClick(ui::TObject*) {
 }
 
 void TF_eDoc::btnExportaClick(ui::TObject*) { exportarXmlFacade(); }
-void TF_eDoc::btnReenviaClick(ui::TObject*) { reenviarEmailFacade(); }
-void TF_eDoc::btnInutilizaClick(ui::TObject*) { inutilizarFacade(); }
-void TF_eDoc::btnImprimeClick(ui::TObject*) { PassoIndisponivel("imprimeFacade"); }
-void TF_eDoc::btnPreviewClick(ui::TObject*) { PassoIndisponivel("previewFacade"); }
+void TF_eDoc::btnInutilizaClick(ui::TObject*) {
+  RichProgresso->Clear();
+  inutilizarFacade();
+}
+void TF_eDoc::btnImprimeClick(ui::TObject*) { imprimeFacade(); }
+void TF_eDoc::btnPreviewClick(ui::TObject*) { previewFacade(); }
 void TF_eDoc::btnAtualizaStatusClick(ui::TObject*) { atualizarStatusFacade(); }
-void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { PassoIndisponivel("observacoesCompraGado"); }
+void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { observacoes(); }
 
 void TF_eDoc::BtnCertificadosClick(ui::TObject*) {
   db::TQuery& selecao = selecionarNFe();

@@ -23,4 +23,9 @@ extern const char* const Q_NFeSelecionada;       // key list 1
 extern const char* const Q_UsuarioPreferencias;  // :id_entidade
 extern const char* const Q_VerificaControle;     // :P_NOTA_SAIDA
 
+// Resolve, cancellation and e-mail.
+extern const char* const Q_cancelamento;    // :ID_NOTA_FISCAL
+extern const char* const Q_MDFeDocumentos;  // :ID_NOTA_FISCAL
+extern const char* const Q_email;           // :ID_ENTIDADE
+
 }  // namespace nf::edoc::sql

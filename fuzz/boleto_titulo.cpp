@@ -3,8 +3,8 @@
 // bank's printed fields and the check-digit helpers. The input's lines fill,
 // in order: bank code, own number, portfolio, branch, account, beneficiary
 // code, agreement, contract, due date (days since 1899-12-30), value, an edit
-// mask and the instalment. Dates and values stay within what the module's
-// fields can hold.
+// mask and the instalment. Dates and values may be anything a number text
+// can say: the routines refuse what their types cannot hold.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,16 +16,10 @@
 
 namespace {
 
-// A number within what the field can hold (a date column, a NUMBER column):
-// the title never receives more than that from the module.
-double Numero(const std::string& text, double lo, double hi) {
+double Numero(const std::string& text) {
   char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  return std::isfinite(v) ? std::clamp(v, lo, hi) : 0;
+  return std::strtod(text.c_str(), &end);
 }
-constexpr double kPrimeiroDia = -693593;  // 01/01/0001
-constexpr double kUltimoDia = 2958465;    // 31/12/9999
-constexpr double kMaiorValor = 9e14;      // Currency holds up to 922337203685477
 
 }  // namespace
 
@@ -43,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t.Cedente.CodigoCedente = f[5];
   t.Cedente.CodigoConvenio = f[6];
   conta.NumeroContrato = f[7];
-  t.DataVencimento = Numero(f[8], kPrimeiroDia, kUltimoDia);
-  t.ValorDocumento = Numero(f[9], -kMaiorValor, kMaiorValor);
+  t.DataVencimento = Numero(f[8]);
+  fuzz::Tolerating([&] { t.ValorDocumento = Numero(f[9]); });
   t.Parcela = f[11];
 
   fuzz::Tolerating([&] { t.CalcularDigitoNossoNumero(); });

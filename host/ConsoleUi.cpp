@@ -2,6 +2,7 @@
 #include "host/ConsoleUi.h"
 
 #include <fstream>
+#include <map>
 #include <istream>
 #include <ostream>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 
 namespace nfhost {
 
@@ -67,22 +69,154 @@ void ImprimeControles(std::ostream& out, const ui::TWinControl& parent, int dept
     if (!c->Visible()) continue;
     out << std::string(2 * depth, ' ') << c->Name << " (" << c->className() << ")";
     if (!c->Caption().empty()) out << " \"" << c->Caption() << "\"";
+    if (auto* caixa = dynamic_cast<ui::TCheckBox*>(c); caixa && caixa->Checked()) out << " [x]";
     if (!c->Enabled()) out << " [disabled]";
     out << "\n";
+    // A memo's text is what the window says (the error window's message).
+    if (auto* memo = dynamic_cast<ui::TMemo*>(c))
+      for (int l = 0; l < memo->Lines.Count(); ++l) out << std::string(2 * depth + 2, ' ') << "| " << memo->Lines[l] << "\n";
     if (auto* w = dynamic_cast<ui::TWinControl*>(c)) ImprimeControles(out, *w, depth + 1);
   }
 }
 
-// The buttons a person can click: visible and enabled, on visible parents.
+// What a person can click: buttons and check boxes, visible and enabled, on
+// visible parents.
 void Clicaveis(const ui::TWinControl& parent, std::vector<ui::TControl*>& out) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     ui::TControl* c = parent.Controls(i);
     if (!c->Visible()) continue;
     bool botao = dynamic_cast<ui::TButton*>(c) || dynamic_cast<ui::TSpeedButton*>(c) ||
-                 dynamic_cast<ui::TToolButton*>(c);
+                 dynamic_cast<ui::TToolButton*>(c) || dynamic_cast<ui::TCheckBox*>(c);
     if (botao && c->Enabled() && !c->Caption().empty()) out.push_back(c);
     if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Clicaveis(*w, out);
   }
+}
+
+template <class T>
+void Coleta(const ui::TWinControl& parent, std::vector<T*>& out) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    ui::TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Coleta(*w, out);
+  }
+}
+
+constexpr int kLinhasGrade = 20;
+
+// A grid as the person sees it: its columns and its rows, the current one
+// marked.
+std::string TextoGrade(ui::TDBGrid& grade) {
+  ui::IGridData* dados = grade.Data();
+  int linhas = dados ? dados->RecordCount() : 0;
+  std::string out = "  " + grade.Name + " (" + std::to_string(linhas) + (linhas == 1 ? " row" : " rows") + ")";
+  if (linhas == 0) return out + "\n";
+  out += ":\n     ";
+  for (int c = 0; c < grade.ColumnCount(); ++c) out += (c ? " | " : "") + grade.Column(c).Title.Caption;
+  out += "\n";
+  int atual = dados->CurrentRecord();
+  for (int r = 0; r < linhas && r < kLinhasGrade; ++r) {
+    std::string numero = "#" + std::to_string(r + 1);
+    out += std::string(r == atual ? "  > " : "    ") + numero + " ";
+    for (int c = 0; c < grade.ColumnCount(); ++c) out += (c ? " | " : "") + grade.CellText(r, c);
+    out += "\n";
+  }
+  if (linhas > kLinhasGrade) out += "    ... " + std::to_string(linhas - kLinhasGrade) + " more\n";
+  return out;
+}
+
+// A table view's grid the same way, in the view's order; the row of the
+// data's current record is marked.
+std::string TextoGrade(ui::TcxGrid& grade) {
+  ui::TcxGridDBTableView* vista = grade.ActiveView;
+  int linhas = vista && vista->Data() ? vista->ViewRowCount() : 0;
+  std::string out = "  " + grade.Name + " (" + std::to_string(linhas) + (linhas == 1 ? " row" : " rows") + ")";
+  if (linhas == 0) return out + "\n";
+  std::vector<ui::TcxGridColumn*> colunas = vista->VisibleColumns();
+  out += ":\n     ";
+  for (size_t c = 0; c < colunas.size(); ++c) out += (c ? " | " : "") + colunas[c]->Caption;
+  out += "\n";
+  int atual = vista->Data()->CurrentRecord();
+  for (int r = 0; r < linhas && r < kLinhasGrade; ++r) {
+    out += std::string(vista->RecordOfRow(r) == atual ? "  > " : "    ") + "#" + std::to_string(r + 1) + " ";
+    for (size_t c = 0; c < colunas.size(); ++c) out += (c ? " | " : "") + vista->DisplayText(r, *colunas[c]);
+    out += "\n";
+  }
+  if (linhas > kLinhasGrade) out += "    ... " + std::to_string(linhas - kLinhasGrade) + " more\n";
+  return out;
+}
+
+// What a modal run has shown of the form's grids and progress memos, to
+// print only what changed after each action.
+class Painel {
+public:
+  explicit Painel(ui::TForm& form) : form_(form) {}
+  void Imprime(std::ostream& out) {
+    std::vector<ui::TDBGrid*> grades;
+    Coleta(form_, grades);
+    for (auto* g : grades) Mostra(out, g, TextoGrade(*g));
+    std::vector<ui::TcxGrid*> vistas;
+    Coleta(form_, vistas);
+    for (auto* g : vistas) Mostra(out, g, TextoGrade(*g));
+    std::vector<ui::TRichEdit*> memos;
+    Coleta(form_, memos);
+    for (auto* m : memos) {
+      int& vistas = linhas_[m];
+      if (vistas > m->LineCount()) vistas = 0;  // cleared meanwhile
+      for (; vistas < m->LineCount(); ++vistas) out << "  " << m->Name << ": " << m->Lines()[vistas].Text << "\n";
+    }
+  }
+  bool TemGrade() const {
+    std::vector<ui::TDBGrid*> grades;
+    Coleta(form_, grades);
+    std::vector<ui::TcxGrid*> vistas;
+    Coleta(form_, vistas);
+    return !grades.empty() || !vistas.empty();
+  }
+
+private:
+  void Mostra(std::ostream& out, const ui::TControl* grade, const std::string& texto) {
+    if (grades_[grade] != texto) out << texto;
+    grades_[grade] = texto;
+  }
+
+  ui::TForm& form_;
+  std::map<const ui::TControl*, std::string> grades_;
+  std::map<ui::TRichEdit*, int> linhas_;
+};
+
+// "#N": the row it names (from 1); 0 when the text is no row.
+int Linha(const std::string& acao) {
+  std::string t = core::Trim(acao);
+  if (t.size() < 2 || t[0] != '#') return 0;
+  int n = 0;
+  for (size_t i = 1; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9' || n > 100000) return 0;
+    n = n * 10 + (t[i] - '0');
+  }
+  return n;
+}
+
+// Makes row `n` (from 1) of the form's first grid (or else table view) that
+// has it the current one; false when there is no such row.
+bool EscolheLinha(ui::TForm& form, int n) {
+  std::vector<ui::TDBGrid*> grades;
+  Coleta(form, grades);
+  for (auto* g : grades) {
+    ui::IGridData* d = g->Data();
+    if (!d || n < 1 || n > d->RecordCount()) continue;
+    ui::Application()->Dispatch(g, [d, n] { d->SetCurrentRecord(n - 1); });
+    return true;
+  }
+  std::vector<ui::TcxGrid*> vistas;
+  Coleta(form, vistas);
+  for (auto* g : vistas) {
+    ui::TcxGridDBTableView* v = g->ActiveView;
+    if (!v || !v->Data() || n < 1 || n > v->ViewRowCount()) continue;
+    ui::Application()->Dispatch(g, [v, n] { v->SetFocusedRowIndex(n - 1); });
+    return true;
+  }
+  return false;
 }
 
 ui::TControl* BotaoDoForm(ui::TForm& form, const std::string& resposta) {
@@ -197,24 +331,45 @@ bool ConsoleDialogService::PrinterDialog(ui::PrinterDialogRequest& r) {
 void ConsoleModalHost::RunModal(ui::TForm& form) {
   out_ << "[Form] " << form.Name << " \"" << form.Caption() << "\"\n";
   ImprimeControles(out_, form, 1);
+  Painel painel(form);
+  painel.Imprime(out_);
   if (const std::string* dada = answers_.Find(form.Name)) {
-    ui::TControl* botao = BotaoDoForm(form, *dada);
-    if (!botao)
-      throw core::Exception("The answer \"" + *dada + "\" to the form " + form.Name +
-                            " is none of its buttons: " + Lista(Legendas(form)));
-    out_ << "  -> click \"" << botao->Caption() << "\"\n";
-    Clica(*botao);
+    // One action or several, separated by ";", until the run ends.
+    for (const std::string& acao : core::SplitString(*dada, ";")) {
+      if (form.ModalResult() != ui::mrNone) break;
+      if (int n = Linha(acao)) {
+        if (!EscolheLinha(form, n))
+          throw core::Exception("The answer \"" + acao + "\" to the form " + form.Name + " names no row of its grid");
+        out_ << "  -> row #" << n << "\n";
+      } else {
+        ui::TControl* botao = BotaoDoForm(form, acao);
+        if (!botao)
+          throw core::Exception("The answer \"" + acao + "\" to the form " + form.Name +
+                                " is none of its buttons: " + Lista(Legendas(form)));
+        out_ << "  -> click \"" << botao->Caption() << "\"\n";
+        Clica(*botao);
+      }
+      painel.Imprime(out_);
+    }
   } else if (terminal_) {
     std::string linha;
+    const std::string linhas = painel.TemGrade() ? "; #N picks a row" : "";
     while (form.ModalResult() == ui::mrNone) {
-      if (!Le(terminal_, out_, "Click (" + Lista(Legendas(form)) + "; Enter closes): ", linha) || linha.empty())
+      if (!Le(terminal_, out_, "Click (" + Lista(Legendas(form)) + linhas + "; Enter closes): ", linha) ||
+          linha.empty())
         break;
+      if (int n = Linha(linha)) {
+        if (!EscolheLinha(form, n)) out_ << "\"" << linha << "\" is not a row of this form.\n";
+        painel.Imprime(out_);
+        continue;
+      }
       ui::TControl* botao = BotaoDoForm(form, linha);
       if (!botao) {
         out_ << "\"" << linha << "\" is not a button of this form.\n";
         continue;
       }
       Clica(*botao);
+      painel.Imprime(out_);
     }
   }
   if (form.ModalResult() == ui::mrNone) form.SetModalResult(ui::mrCancel);

@@ -10,9 +10,15 @@
 // buttons and how to answer it, and a modal form is closed (mrCancel), as
 // closing its window does. File, folder and printer dialogs are cancelled.
 //
-// A modal form's answer is the caption of the button to click; a form still
-// open after the click is closed. At a terminal the person clicks buttons by
-// caption until the form ends, or presses Enter to close it.
+// A modal form's answer is the caption of the button (or check box) to
+// click, or several such actions separated by ";" run in order until the
+// form's run ends; "#N" makes row N (from 1) of the form's grid the current
+// one. A form still open after its actions is closed. At a terminal the
+// person gives the same actions one a line until the form ends, or presses
+// Enter to close it. The form's grids and table views (columns, up to 20
+// rows, the current one marked), its memos' text and the new lines of its
+// rich-edit logs are printed when it shows (the logs and grids also after
+// each action that changed them).
 #pragma once
 #include <iosfwd>
 #include <map>

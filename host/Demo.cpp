@@ -9,17 +9,21 @@
 #include <fstream>
 #include <iomanip>
 #include <ostream>
+#include <random>
 #include <sstream>
 
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
 #include "host/SchemaLoader.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
+#include "testkit/DocumentManagerServer.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +74,42 @@ std::string StripComments(const std::string& text) {
   return out;
 }
 
+// The word at `at` (moved past it).
+std::string Palavra(const std::string& upper, size_t& at) {
+  while (at < upper.size() && std::isspace(static_cast<unsigned char>(upper[at]))) ++at;
+  size_t b = at;
+  while (at < upper.size() && !std::isspace(static_cast<unsigned char>(upper[at])) && upper[at] != '(') ++at;
+  return upper.substr(b, at - b);
+}
+
+// The columns of the parenthesised list that starts at or after `from`;
+// `end` is left on its closing parenthesis (the text's end when there is no
+// list).
+std::vector<std::string> Colunas(const std::string& upper, size_t from, size_t& end) {
+  std::vector<std::string> out;
+  size_t open = upper.find('(', from);
+  if (open == std::string::npos) {
+    end = upper.size();
+    return out;
+  }
+  int depth = 0;
+  size_t close = open;
+  for (; close < upper.size(); ++close) {
+    if (upper[close] == '(') ++depth;
+    if (upper[close] == ')' && --depth == 0) break;
+  }
+  for (const auto& item : SplitTopLevel(upper.substr(open + 1, close - open - 1))) {
+    std::string trimmed = core::Trim(item);
+    std::string col = trimmed.substr(0, trimmed.find_first_of(" \t\r\n"));
+    if (col == "CONSTRAINT" || col == "PRIMARY" || col == "UNIQUE" || col == "FOREIGN" || col == "CHECK") continue;
+    if (!col.empty()) out.push_back(col);
+  }
+  end = close;
+  return out;
+}
+
+// The tables the schema files create, with their columns: those of CREATE
+// TABLE, then those ALTER TABLE ... ADD gives them.
 std::vector<TableDef> ReadSchemaTables() {
   std::vector<TableDef> out;
   fs::path dir = SchemaDirectory();
@@ -78,47 +118,39 @@ std::vector<TableDef> ReadSchemaTables() {
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().extension() == ".sql") files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  std::vector<std::string> textos;
   for (const auto& f : files) {
     std::ifstream in(f);
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = StripComments(ss.str());
-    std::string upper = core::UpperCase(text);
-    size_t pos = 0;
-    while ((pos = upper.find("CREATE", pos)) != std::string::npos) {
+    textos.push_back(core::UpperCase(StripComments(ss.str())));
+  }
+  for (const std::string& upper : textos) {
+    for (size_t pos = 0; (pos = upper.find("CREATE", pos)) != std::string::npos;) {
       size_t p = pos + 6;
-      auto word = [&](size_t& at) {
-        while (at < upper.size() && std::isspace(static_cast<unsigned char>(upper[at]))) ++at;
-        size_t b = at;
-        while (at < upper.size() && !std::isspace(static_cast<unsigned char>(upper[at])) && upper[at] != '(') ++at;
-        return upper.substr(b, at - b);
-      };
-      std::string w = word(p);
+      std::string w = Palavra(upper, p);
       if (w == "GLOBAL") {
-        word(p);  // TEMPORARY
-        w = word(p);
+        Palavra(upper, p);  // TEMPORARY
+        w = Palavra(upper, p);
       }
       pos = p;
       if (w != "TABLE") continue;
       TableDef t;
-      t.name = word(p);
-      size_t open = upper.find('(', p);
-      if (open == std::string::npos) break;
-      int depth = 0;
-      size_t close = open;
-      for (; close < upper.size(); ++close) {
-        if (upper[close] == '(') ++depth;
-        if (upper[close] == ')' && --depth == 0) break;
-      }
-      for (const auto& item : SplitTopLevel(upper.substr(open + 1, close - open - 1))) {
-        std::string trimmed = core::Trim(item);
-        std::string col = trimmed.substr(0, trimmed.find_first_of(" \t\r\n"));
-        if (col == "CONSTRAINT" || col == "PRIMARY" || col == "UNIQUE" || col == "FOREIGN" || col == "CHECK")
-          continue;
-        if (!col.empty()) t.columns.push_back(col);
-      }
+      t.name = Palavra(upper, p);
+      t.columns = Colunas(upper, p, pos);
       out.push_back(std::move(t));
-      pos = close;
+    }
+  }
+  for (const std::string& upper : textos) {
+    for (size_t pos = 0; (pos = upper.find("ALTER", pos)) != std::string::npos;) {
+      size_t p = pos + 5;
+      pos = p;
+      if (Palavra(upper, p) != "TABLE") continue;
+      std::string name = Palavra(upper, p);
+      if (Palavra(upper, p) != "ADD") continue;
+      std::vector<std::string> added = Colunas(upper, p, pos);
+      for (auto& t : out)
+        if (t.name == name) t.columns.insert(t.columns.end(), added.begin(), added.end());
     }
   }
   return out;
@@ -129,22 +161,119 @@ struct SeedRow {
   std::vector<std::pair<std::string, core::Variant>> values;
 };
 
+// The company's tax number and the access key of an NF-e of the demo (the
+// company's state, March 2026, model 55, series 1) with its check digit.
+constexpr const char* kCnpjDemonstracao = "12345678000199";
+
+std::string ChaveDemonstracao(int numero) {
+  char base[64];
+  std::snprintf(base, sizeof base, "502603%s55001%09d1%08d", kCnpjDemonstracao, numero, numero);
+  std::string chave = base;
+  int soma = 0, peso = 2;
+  for (int i = 42; i >= 0; --i) {
+    soma += (chave[i] - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  int dv = 11 - soma % 11;
+  return chave + static_cast<char>('0' + (dv >= 10 ? 0 : dv));
+}
+
+core::Variant Dia(int dia, double hora = 0) { return core::Variant::FromDate(core::EncodeDate(2026, 3, dia) + hora); }
+
+// One of the demo's NF-e: the data the host's generation leaves on the row.
+SeedRow NotaFiscalDemonstracao(int id, const char* situacao) {
+  return {"KORVA_NFE.NOTA_FISCAL",
+          {{"ID_NOTA_FISCAL", id}, {"CODIGO_EMPRESA", 1}, {"NUMERO_NOTA", 1000 + id}, {"NUMERO_DOCUMENTO", 1000 + id},
+           {"SERIE", "1"}, {"ESPECIE", "NFE"}, {"TIPO_DOCUMENTO", 1}, {"SITUACAO", situacao}, {"FORMA_EMISSAO", 1},
+           {"ORIGEM", "F"}, {"EMITENTE", 0}, {"SEQUENCIAL_NOTA", id}, {"CHAVE_ACESSO", ChaveDemonstracao(1000 + id)},
+           {"ID_MODELO_DOCUMENTO_EFD", 55},
+           {"SENHA_CHAVE_ACESSO", "0000" + std::to_string(1000 + id)}, {"NATUREZA_OPERACAO", "VENDA DE PRODUCAO"},
+           {"FINALIDADE_EMISSAO", 1}, {"DATA_EMISSAO", Dia(2, 0.4)}, {"DATA_SAIDA_ENTRADA", Dia(2, 0.41)},
+           {"DATA_CRIACAO", Dia(2, 0.35)}, {"USUARIO_CRIACAO", kDemoUser}, {"ID_ENTIDADE_DEST", 300},
+           {"CODIGO_CLIENTE", 3001}, {"ID_TRANSPORTADORA", 40}, {"MODALIDADE_FRETE", 0},
+           {"VALOR_BASE_ICMS", 1500.5}, {"VALOR_ICMS", 180.06}, {"VALOR_PRODUTOS", 1500.5}, {"VALOR_TOTAL", 1500.5},
+           {"QUANTIDADE_VOLUMES", 10}, {"ESPECIE_VOLUMES", "CAIXA"}, {"PESO_LIQUIDO", 250.5}, {"PESO_BRUTO", 262},
+           {"FORMA_PGTO_SEFAZ", "15"}}};
+}
+
+SeedRow ItemDemonstracao(int id) {
+  return {"KORVA_NFE.ITEM_NOTA",
+          {{"ID_ITEM_NOTA", id * 10}, {"ID_NOTA_FISCAL", id}, {"NUMERO_ITEM", 1}, {"CST_ICMS", "000"},
+           {"CPROD_I02", "PRD-101"}, {"CEAN_I03", "7891234567895"}, {"CEANTRIB_I12", "7891234567895"},
+           {"XPROD_I04", "CARNE BOVINA DESOSSADA CONGELADA"}, {"NCM_I05", "02023000"}, {"CFOP_I08", "6101"},
+           {"UCOM_I09", "KG"}, {"QCOM_I10", 100.5}, {"VUNCOM_I10A", 14.93}, {"VPROD_I11", 1500.5},
+           {"UTRIB_I13", "KG"}, {"QTRIB_I14", 100.5}, {"VUNTRIB_I14A", 14.93}, {"ORIG_N11", "0"}, {"CST_N12", "00"},
+           {"MODBC_N13", "3"}, {"VBC_N15", 1500.5}, {"PICMS_N16", 12}, {"VICMS_N17", 180.06}, {"CST_Q06", "01"},
+           {"CST_S06", "01"}}};
+}
+
+SeedRow NotaSaidaDemonstracao(int id, const char* situacao) {
+  return {"KORVA_MAT.NOTA_SAIDA",
+          {{"SEQUENCIAL_NOTA_SAIDA", id}, {"CODIGO_EMPRESA", 1}, {"NOTA_SAIDA", 1000 + id}, {"SERIE", "1"},
+           {"ESPECIE", "NFE"}, {"DATA_EMISSAO", Dia(2)}, {"DATA_SAIDA", Dia(2)}, {"SITUACAO", situacao},
+           {"ORIGEM", "F"}, {"CODIGO_CLIENTE", 3001}, {"CODIGO_INDICE", 1}, {"ID_NOTA_FISCAL", id},
+           {"VALOR_TOTAL", 1500.5}, {"TOTAL_PRODUTOS", 1500.5}, {"PESO_LIQUIDO", 250.5}, {"PESO_BRUTO", 262},
+           {"CHAVE_ACESSO_NFE", ChaveDemonstracao(1000 + id)}}};
+}
+
 // What the host would have in a fresh installation, enough for the module's
 // start-up reads: the site configuration, the installation name, one company,
 // the session user as an employee, and the session rows the host leaves
-// for DBSync.
+// for DBSync; and the demo's road: the company's document-manager settings
+// (pointed at the local manager when the road starts), a customer with its
+// entity, a carrier, and the demo's invoices.
 std::vector<SeedRow> SeedRows() {
-  return {
+  std::vector<SeedRow> rows = {
       {"KORVA.CONFIG_KORVA",
        {{"ATIVA_LOG_AUDITORIA", 1}, {"CALCULO_FATURAMENTO", "METODO_B"}, {"METODO_PIS_COFINS", 1},
         {"CODIGO_PAIS_EMPRESA", 1058}, {"IMPRIME_DUPLICATA", 0}}},
       {"KORVA.PARAMETERS", {{"NAME", "Tramonta Demonstração"}}},
       {"KORVA_FIS.EMPRESA",
-       {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico Demonstração Ltda"}, {"RAMO_ATIVIDADE", "FRIG"}}},
+       {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico Demonstração Ltda"}, {"RAMO_ATIVIDADE", "FRIG"},
+        {"CGC", "12.345.678/0001-99"}, {"UF", "MS"}, {"CIDADE", "CAMPO GRANDE"}, {"TIPO_PESSOA", "J"},
+        {"NOME_FANTASIA", "Demonstração"}, {"LOGRADOURO", "Rodovia BR-163"}, {"NUMERO", "km 10"},
+        {"BAIRRO", "Distrito Industrial"}, {"CODIGO_MUNICIPIO", "5002704"}, {"CEP", "79000-000"},
+        {"TELEFONE", "(67) 3222-1000"}, {"INSCRICAO_ESTADUAL", "283123456"}, {"REGIME_TRIBUTARIO", 3}}},
       {"KORVA_RH.FUNCIONARIO", {{"USERNAME", kDemoUser}, {"CTE_PERMITIR_FATURAR", 1}}},
       {"KORVA.KORVA_SESSION", {{"NAME", "*BDE*LANGUAGE"}, {"C_VALUE", "1"}, {"N_VALUE", 1}}},
       {"KORVA.KORVA_SESSION", {{"NAME", "*BDE*DEFAULT COMPANY"}, {"C_VALUE", "1"}, {"N_VALUE", 2}}},
+      {"KORVA.EMPRESAS_PERMITIDAS", {{"CODIGO_EMPRESA", 1}}},
+      {"KORVA_NFE.PARAMETROS",
+       {{"CODIGO_EMPRESA", 1}, {"EDOC_USUARIO", "demo"}, {"EDOC_GRUPO", "DEMONSTRACAO"},
+        {"EDOC_DELIMITADOR", "|"}, {"EDOC_MOTIVOS_CONTINGENCIA", "Falha na SEFAZ;Queda de energia"},
+        {"XML_USUARIO", "demo"}, {"XML_GRUPO", "DEMONSTRACAO"}, {"VERSAO_XML", "4.00"},
+        {"IDENTIFICACAO_AMBIENTE_NFE", 2}}},
+      {"KORVA_FIN.INDICE", {{"CODIGO_INDICE", 1}, {"DESCRICAO", "Real"}}},
+      {"KORVA_FIS.MODELO_DOCUMENTO_EFD",
+       {{"ID_MODELO_DOCUMENTO_EFD", 55}, {"CODIGO", "55"}, {"DESCRICAO", "Nota Fiscal Eletrônica"}, {"VALIDA_CFOP", 1}}},
+      {"KORVA_VEN.ENTIDADE",
+       {{"ID_ENTIDADE", 300}, {"CODIGO_ENTIDADE", 3001}, {"NOME", "Supermercado Bom Preço Ltda"},
+        {"CPF_CNPJ", "11.222.333/0001-44"}, {"INDICADOR_IE", 1}, {"INSCRICAO_ESTADUAL", "110.042.490.114"},
+        {"LOGRADOURO", "Av. Paulista"}, {"NUMERO", "1000"}, {"BAIRRO", "Bela Vista"},
+        {"CODIGO_MUNICIPIO", "3550308"}, {"MUNICIPIO", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"}}},
+      {"KORVA_VEN.ENTIDADE",
+       {{"ID_ENTIDADE", 400}, {"CODIGO_ENTIDADE", 4001}, {"NOME", "Transportes Rápidos SA"},
+        {"CPF_CNPJ", "55.666.777/0001-88"}, {"INSCRICAO_ESTADUAL", "123.456.789.000"},
+        {"LOGRADOURO", "Rua das Cargas"}, {"NUMERO", "50"}, {"MUNICIPIO", "Jundiaí"}, {"UF", "SP"}}},
+      {"KORVA_VEN.TRANSPORTADORA", {{"ID_TRANSPORTADORA", 40}, {"ID_ENTIDADE", 400}}},
+      {"KORVA_FIN.CLIENTE",
+       {{"CODIGO_CLIENTE", 3001}, {"NOME", "Supermercado Bom Preço Ltda"}, {"UF", "SP"}, {"CIDADE", "São Paulo"},
+        {"CONSUMIDOR_FINAL", 0}, {"ID_ENTIDADE", 300}}},
   };
+  const std::pair<const char*, const char*> estados[] = {{"D", "G"}, {"A", "I"}, {"C", "C"}};
+  for (int id = 1; id <= 3; ++id) {
+    rows.push_back(NotaFiscalDemonstracao(id, estados[id - 1].first));
+    rows.push_back(ItemDemonstracao(id));
+    rows.push_back(NotaSaidaDemonstracao(id, estados[id - 1].second));
+  }
+  rows.push_back({"KORVA_MAT.HISTORICO_ALTERACAO_NF_SAIDA",
+                  {{"SEQUENCIAL_NOTA_SAIDA", 2}, {"DATA", Dia(2, 0.5)}, {"USUARIO", kDemoUser},
+                   {"NOME_TABELA", "NOTA_SAIDA"}, {"NOME_CAMPO", "OBSERVACOES"},
+                   {"VALOR_NOVO", "Entregar pela manhã"}}});
+  rows.push_back({"KORVA_NFE.NOTA_FISCAL_CCE",
+                  {{"ID_NOTA_FISCAL_CCE", 1}, {"ID_NOTA_FISCAL", 2}, {"SEQUENCIA", 1},
+                   {"CORRECAO", "Placa do veículo: ABC1D23"}}});
+  return rows;
 }
 
 void Seed(db::Connection& session, const std::vector<TableDef>& tables, std::vector<std::string>& notes) {
@@ -201,6 +330,41 @@ std::string DefaultDataDirectory() {
   throw core::Exception("Neither XDG_DATA_HOME nor HOME is set: give the data folder with --data DIR");
 }
 
+namespace {
+
+std::string LeArquivo(const fs::path& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string SchemaSignature() {
+  // FNV-1a over the schema files' names and contents, in name order.
+  std::vector<fs::path> files;
+  fs::path dir = SchemaDirectory();
+  if (fs::is_directory(dir))
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".sql") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  uint64_t h = 1469598103934665603ULL;
+  auto mistura = [&h](const std::string& texto) {
+    for (unsigned char c : texto) {
+      h ^= c;
+      h *= 1099511628211ULL;
+    }
+  };
+  for (const auto& f : files) {
+    mistura(f.filename().string());
+    mistura(LeArquivo(f));
+  }
+  char texto[17];
+  std::snprintf(texto, sizeof texto, "%016llx", static_cast<unsigned long long>(h));
+  return texto;
+}
+
+}  // namespace
+
 std::vector<std::string> SchemaTables() {
   std::vector<std::string> out;
   for (const auto& t : ReadSchemaTables()) out.push_back(t.name);
@@ -215,10 +379,19 @@ DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
   }
   fs::path path = dir / "host.db";
+  fs::path marca = dir / "host.db.schema";
   report.path = path.string();
   report.sessionUser = kDemoUser;
   std::vector<TableDef> tables = ReadSchemaTables();
   RegisterHostObjects();
+  const std::string assinatura = SchemaSignature();
+  if (fs::exists(path) && LeArquivo(marca) != assinatura) {
+    // Built from other schema files: the module would miss tables or
+    // columns. The old one is kept aside.
+    fs::rename(path, dir / "host.db.old");
+    report.notes.push_back("the schema files changed since " + path.string() +
+                           " was built: built again (the previous one is host.db.old)");
+  }
   if (!fs::exists(path)) {
     fs::path building = dir / "host.db.new";
     fs::remove(building);
@@ -233,6 +406,7 @@ DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
       removeOnFailure.dismiss();
     }
     fs::rename(building, path);
+    std::ofstream(marca, std::ios::trunc) << assinatura;
     report.created = true;
   }
   if (!countRows) return report;
@@ -314,9 +488,13 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     DemoReport report = OpenDemoDatabase(dataDir);
     PrintDemoReport(report, out);
     if (!modulePath.empty()) {
-      out << "\n";
+      DemoDocumentManager manager(report.path);
+      out << "Document manager: " << manager.BaseUrl() << " (local, for the demo's road)\n\n";
       ModuleRoadOptions road{report.path, modulePath};
-      road.afterBrowser = ImprimeDemonstracao;
+      road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
+        PrintDemoInvoice(module.Session(), o);
+        ImprimeDemonstracao(module, o);
+      };
       RunModuleRoad(road, out);
     }
     return 0;
@@ -374,6 +552,109 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
   auto exNotas = module.Export<void (*)(void*, bool)>("Ex_F_NotasFiscais");
   module.Step("Ex_F_NotasFiscais (modal)", [&] { exNotas(nullptr, true); });
   if (options.afterBrowser) options.afterBrowser(module, out);
+}
+
+// --- the demo's document manager and answers -------------------------------------
+
+struct DemoDocumentManager::Server {
+  std::unique_ptr<testkit::DocumentManagerServer> manager;
+};
+
+namespace {
+
+// A password made for the run: the local manager and the company's settings
+// share it, and nothing keeps it afterwards.
+std::string SenhaDaExecucao() {
+  std::random_device fonte;
+  std::string senha;
+  for (int i = 0; i < 4; ++i) {
+    char parte[9];
+    std::snprintf(parte, sizeof parte, "%08x", static_cast<unsigned>(fonte()));
+    senha += parte;
+  }
+  return senha;
+}
+
+}  // namespace
+
+DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : server_(std::make_unique<Server>()) {
+  const std::string senha = SenhaDaExecucao();
+  server_->manager = std::make_unique<testkit::DocumentManagerServer>(
+      testkit::ManagerCredentials{kCnpjDemonstracao, "DEMONSTRACAO", "demo", senha}, "|");
+  server_->manager->SetEnvironment("2 - Homologação");
+  server_->manager->SetCertificateExpiry(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Date() + 730 + 0.5));
+  // The events the authority registered for the demo's other invoices, for
+  // the browser's "E&ventos": 1002's correction letter, 1003's cancellation.
+  const std::string hoje = core::FormatDateTime("yyyy-mm-dd", core::Date());
+  server_->manager->AddEvent(ChaveDemonstracao(1002),
+                             {hoje + "T10:15:00-03:00", "Carta de Correção", "135260000000201", "Registrado",
+                              "Evento registrado e vinculado a NF-e",
+                              "<procEventoNFe><evento><infEvento><xCorrecao>Placa do veículo: ABC1D23</xCorrecao>"
+                              "</infEvento></evento></procEventoNFe>",
+                              ""});
+  server_->manager->AddEvent(ChaveDemonstracao(1003),
+                             {hoje + "T11:30:00-03:00", "Cancelamento", "135260000000301", "Registrado",
+                              "Evento registrado e vinculado a NF-e",
+                              "<procEventoNFe><evento><infEvento><xJust>Pedido cancelado pelo cliente</xJust>"
+                              "</infEvento></evento></procEventoNFe>",
+                              ""});
+  server_->manager->Start();
+
+  RegisterHostObjects();
+  db::sqlite::EmbeddedOptions eo;
+  eo.path = databasePath;
+  eo.userName = kDemoUser;
+  auto session = db::sqlite::OpenEmbedded(eo);
+  const std::string porta = std::to_string(server_->manager->Port());
+  ExecRoad(*session,
+           "UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_SENHA = :S, "
+           "XML_HOST = :H, XML_PORTA = :P, XML_SENHA = :S WHERE CODIGO_EMPRESA = 1",
+           {Value("H", server_->manager->Host()), Value("P", porta), Value("S", senha)});
+  if (session->Execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1").rowsAffected == 0)
+    session->Execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+  // Today's invoices (made an hour ago), the first one back in typing with
+  // its first key.
+  session->Execute(
+      "UPDATE KORVA_MAT.NOTA_SAIDA SET DATA_EMISSAO = TRUNC(SYSDATE), DATA_SAIDA = TRUNC(SYSDATE) "
+      "WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 2, 3)");
+  session->Execute(
+      "UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_CRIACAO = SYSDATE - 1 / 24, DATA_EMISSAO = SYSDATE, "
+      "DATA_SAIDA_ENTRADA = SYSDATE "
+      "WHERE ID_NOTA_FISCAL IN (1, 2, 3)");
+  ExecRoad(*session,
+           "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
+           "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
+           "WHERE ID_NOTA_FISCAL = :I",
+           {Value("C", ChaveDemonstracao(1000 + kNotaDemonstracao)), Value("I", kNotaDemonstracao)});
+  ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
+           {Value("I", kNotaDemonstracao)});
+}
+
+DemoDocumentManager::~DemoDocumentManager() {
+  if (server_ && server_->manager) server_->manager->Stop();
+}
+
+std::string DemoDocumentManager::BaseUrl() const { return server_->manager->BaseUrl(); }
+
+void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
+  std::vector<db::Bind> binds{Value("I", kNotaDemonstracao)};
+  db::StatementResult r = session.Execute(
+      "SELECT NUMERO_DOCUMENTO, SITUACAO, KORVA_NFE.DESCRICAO_SITUACAO(SITUACAO), NUMERO_PROTOCOLO, "
+      "TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
+      binds);
+  if (r.rows.empty()) {
+    out << "The demo's invoice is not in the database.\n";
+    return;
+  }
+  const auto& l = r.rows[0];
+  auto texto = [](const core::Variant& v) { return v.IsNull() ? std::string("-") : v.AsString(); };
+  out << "Invoice " << texto(l[0]) << ": NF-e " << texto(l[1]) << " (" << texto(l[2]) << "), protocol "
+      << texto(l[3]) << ", authorised " << texto(l[4]) << "\n";
+}
+
+std::vector<std::string> DemoAnswers() {
+  // The list holds 1003, 1002 and 1001 (newest first); 1001 is the one in issue.
+  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;&Sair", "F_eDoc=Envia;&Sair"};
 }
 
 }  // namespace host

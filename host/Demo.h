@@ -74,6 +74,41 @@ struct ModuleRoadOptions {
 };
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 
+// The demo's invoices: three outgoing invoices of company 1 with their NF-e
+// (1001 in issue, its NF-e in typing; 1002 issued and authorised, with a
+// change-history row and a correction letter; 1003 cancelled).
+inline constexpr int kNotaDemonstracao = 1;  // the invoice the road sends (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL)
+
+// The local document manager of the demo's road: a real HTTP server on
+// 127.0.0.1 (the testkit's) that authorises what it receives, started with a
+// password made for the run. Starting it points the demo company's manager
+// settings (both the manager's and the events query's) at it, dates the
+// demo's invoices today and puts the first one back in typing, so that every
+// run can send it again. Lives as long as the object; the database file must
+// be the embedded demo database.
+class DemoDocumentManager {
+public:
+  explicit DemoDocumentManager(const std::string& databasePath);
+  ~DemoDocumentManager();
+  DemoDocumentManager(const DemoDocumentManager&) = delete;
+  DemoDocumentManager& operator=(const DemoDocumentManager&) = delete;
+  std::string BaseUrl() const;
+
+private:
+  struct Server;
+  std::unique_ptr<Server> server_;
+};
+
+// What the demo's invoice became: its NF-e state and description, protocol
+// and authorisation time, one line.
+void PrintDemoInvoice(db::Connection& session, std::ostream& out);
+
+// The demo's own answers ("TEXT=BUTTON", nfhost's console answers), which
+// walk the road when no person is at a terminal: in the browser tick "Em
+// Emissão", "Emitida" and "Cancelada", run the list, pick the invoice in
+// issue, open the manager for it and, in the manager, send it.
+std::vector<std::string> DemoAnswers();
+
 // "nfhost demo [--data DIR] [--database SETTING]": returns the process exit
 // code. With a module path the demo then drives the module's road on the
 // demo database, or on the host's database that the setting names

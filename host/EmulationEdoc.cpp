@@ -1,7 +1,8 @@
 // The host database's objects that the document manager's queries and
 // blocks call, as the embedded database emulates them:
 //   KORVA.SO_NUMERO                     the digits of a text
-//   KORVA_NFE.DESCRICAO_SITUACAO        the description of a state letter
+//   KORVA_NFE.DESCRICAO_SITUACAO        the description of a state letter of
+//                                       a document or of an invoice
 //   KORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO
 //                                       the emission mode and its reason on
 //                                       the invoice, and the mode in its
@@ -22,28 +23,12 @@
 #include "host/EmulationEdoc.h"
 
 #include "platform/db/Backend.h"
+#include "host/EmulationApoio.h"
 #include "platform/db/HostObjects.h"
 
 namespace host::emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
-
-db::Bind Liga(const char* nome, core::Variant valor) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(valor);
-  return b;
-}
-
-core::Variant Um(db::Connection& sessao, const std::string& sql, std::vector<db::Bind> binds) {
-  db::StatementResult r = sessao.Execute(sql, binds);
-  if (r.rows.empty() || r.rows[0].empty()) return core::Variant::Null();
-  return r.rows[0][0];
-}
 
 // The access key with the emission mode at position 35 and its check digit
 // (modulo 11 over the first 43 digits, weights 2 to 9 from the right).
@@ -74,15 +59,22 @@ void RegisterEdocObjects() {
     if (digits.empty()) return core::Variant::Null();
     return core::Variant(digits);
   });
-  // The letters of the NF-e, CT-e and MDF-e rows; Null for any other value.
+  // (letter, kind): the letters of the NF-e, CT-e and MDF-e rows (kind "NF",
+  // also when no kind is given) or of the outgoing invoices (kind "NS");
+  // Null for any other value.
   h.RegisterFunction("KORVA_NFE.DESCRICAO_SITUACAO", [](db::HostCall& call) {
     core::Variant v = Arg(call, 0);
     if (v.IsNullOrEmpty()) return core::Variant::Null();
-    static const std::pair<const char*, const char*> descricoes[] = {
+    using Descricoes = std::vector<std::pair<std::string, std::string>>;
+    static const Descricoes documentos = {
         {"D", "Digitação"}, {"P", "Processamento"}, {"A", "Autorizada"}, {"C", "Cancelada"},
         {"G", "Denegada"},  {"E", "Encerrada"},     {"T", "Contingência"}};
+    static const Descricoes notas = {{"G", "Em Emissão"}, {"I", "Emitida"},     {"C", "Cancelada"},
+                                     {"R", "Denegada"},   {"D", "Divergência"}, {"P", "Pendente"}};
+    core::Variant tipo = Arg(call, 1);
+    bool nota = !tipo.IsNullOrEmpty() && tipo.AsString() == "NS";
     std::string letra = v.AsString();
-    for (const auto& [l, d] : descricoes)
+    for (const auto& [l, d] : nota ? notas : documentos)
       if (letra == l) return core::Variant(d);
     return core::Variant::Null();
   });

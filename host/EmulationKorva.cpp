@@ -2,11 +2,15 @@
 // user and rights), PKG_ERRO (message wording), PKG_RPL (replication mode)
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
+#include "host/EmulationCTe.h"
+#include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationNotas.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
 #include "platform/db/Backend.h"
+#include "host/EmulationApoio.h"
 #include "platform/db/HostObjects.h"
 
 namespace host {
@@ -14,10 +18,6 @@ namespace host {
 namespace emulation {
 
 namespace {
-
-core::Variant Arg(db::HostCall& call, size_t i) {
-  return i < call.args.size() ? call.args[i] : core::Variant::Null();
-}
 
 // The user-facing part of a database message: an application error
 // ("ORA-20001: texto\nORA-06512: at ...") gives its text; anything else is
@@ -89,6 +89,9 @@ void RegisterHostObjects() {
   emulation::RegisterKorva();
   emulation::RegisterRuntimeObjects();
   emulation::RegisterEdocObjects();
+  emulation::RegisterNotasObjects();
+  emulation::RegisterCancelamentoObjects();
+  emulation::RegisterCTeObjects();
 }
 
 }  // namespace host

@@ -146,7 +146,8 @@ int GuiCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (dataDir.empty()) dataDir = DefaultDataDirectory();
     DemoReport report = OpenDemoDatabase(dataDir);
     PrintDemoReport(report, out);
-    out << "\n";
+    DemoDocumentManager manager(report.path);
+    out << "Document manager: " << manager.BaseUrl() << " (local, for the demo's road)\n\n";
     ModuleRoadOptions road{report.path, modulePath};
     road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
       module.Step("the host's certificate window", [&] { JanelaCertificado(module, o); });

@@ -182,7 +182,12 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
     if (propria) s.Rollback();
   });
   Exec(s, "UPDATE KORVA_FIS.EMPRESA SET SIF = 1234, CIDADE = 'CAMPO GRANDE', UF = 'MS' WHERE CODIGO_EMPRESA = 1");
-  Exec(s, "INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA) VALUES (1, 0, 0)");
+  // The demo's road may have written the company's sales settings already.
+  if (s.Execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = 0, SOMA_FRETE_NOTA = 0 "
+                "WHERE CODIGO_EMPRESA = 1")
+          .rowsAffected == 0)
+    Exec(s, "INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_DADOS_CERTIFICADO, SOMA_FRETE_NOTA) "
+            "VALUES (1, 0, 0)");
   Exec(s, "INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, NOME, UF, CIDADE, ENDERECO) "
           "VALUES (10, 'MERCADO BOA CARNE LTDA', 'SP', 'SAO PAULO', 'RUA DAS CARNES, 100')");
   const struct {

@@ -49,7 +49,9 @@ const char* const kAnswers =
     "  --answer \"TEXT=BUTTON\"  answer the message box whose text is TEXT with the\n"
     "                          button BUTTON (its caption: OK, Yes, Sim, No, Não...),\n"
     "                          or, for TEXT the name of a modal form, click its\n"
-    "                          button captioned BUTTON; may be repeated\n"
+    "                          button (or check box) captioned BUTTON; several\n"
+    "                          actions separated by \";\" run in order, \"#N\" picks\n"
+    "                          row N of the form's grid; may be repeated\n"
     "  --answers FILE          TEXT=BUTTON answers, one a line\n";
 
 const char* const kAnswersNote =
@@ -91,9 +93,15 @@ void HelpDemo(std::ostream& out) {
          "Opens the demo database in DIR (default: "
       << DataFolderForHelp()
       << "), creating and seeding it on first use, prints its tables and rows,\n"
-         "then loads the module, hands it the session (DBSync), opens the invoice\n"
-         "browser (Ex_F_NotasFiscais), prints a certificate and a permit and ends\n"
-         "(LibExit).\n"
+         "then starts a local document manager on 127.0.0.1, loads the module, hands\n"
+         "it the session (DBSync) and opens the invoice browser (Ex_F_NotasFiscais):\n"
+         "the demo's invoices are listed, \"e&Doc\" opens the manager for the one in\n"
+         "issue and \"Envia\" sends it; the progress log and the invoice's new state\n"
+         "are printed. Then it prints a certificate and a permit and ends (LibExit).\n"
+         "At a terminal you walk the road yourself (tick the status boxes, Localiza,\n"
+         "#N for the invoice, e&Doc, Envia, Sair); without one the demo answers:\n"
+         "  F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;&Sair\n"
+         "  F_eDoc=Envia;&Sair\n"
          "With --database odbc:\"CONNECTION\" (an ODBC connection string, DSN=... or\n"
          "DRIVER={...};...) it does the same on the host's own database, creating nothing\n"
          "there: it reads the tables and writes only the session rows DBSync reads.\n"
@@ -195,6 +203,11 @@ int main(int argc, char** argv) {
   }
 
   std::istream* terminal = isatty(STDIN_FILENO) ? &std::cin : nullptr;
+  // Without a person at a terminal the demo's road walks on its own answers
+  // (the ones given on the command line win).
+  if (!terminal && (command == "demo" || command == "gui"))
+    for (const std::string& a : host::DemoAnswers())
+      if (!answers.Find(a.substr(0, a.rfind('=')))) answers.Add(a);
   ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout, answers, terminal));
   ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal));
   if (command == "demo") return host::DemoCommand(options, std::cout, std::cerr, ModulePath());

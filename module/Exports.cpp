@@ -11,6 +11,7 @@
 #include "certificates/Registro.h"
 #include "edoc/Registro.h"
 #include "forms/Registro.h"
+#include "invoices/Registro.h"
 #include "permits/Registro.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
@@ -23,7 +24,6 @@
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 #include "runtime/Lifecycle.h"
-#include "runtime/NotasFiscaisBasico.h"
 #include "tms/Registrations.h"
 
 #define NF_EXPORT extern "C" __attribute__((visibility("default")))
@@ -42,6 +42,7 @@ __attribute__((constructor)) void LibEntry() {
     nf::boletos::RegistraMapeamentosJSON();
     nf::RegistraFormularios();
     nf::edoc::RegistraGerenciador();
+    nf::notas::RegistraNotasFiscais();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();
   } catch (...) {
@@ -124,13 +125,9 @@ NF_EXPORT void LibExit() {
 NF_EXPORT void Ex_F_NotasFiscais(void* /*ignored*/, bool modal) {
   nf::CheckLoaded();
   const auto& criador = nf::CriadorNotasFiscaisInstalado();
-  if (criador) {
-    criador(ui::Application(), nf::F_NotasFiscais);
-  } else {
-    nf::runtime::TF_NotasFiscais* f = nullptr;
-    ui::Application()->CreateForm(f);
-    nf::F_NotasFiscais = f;
-  }
+  if (!criador)
+    throw core::ENotAvailable("O navegador de notas fiscais não está disponível nesta versão do módulo.");
+  criador(ui::Application(), nf::F_NotasFiscais);
   if (nf::F_NotasFiscais) nf::ClearOnDestroy(*nf::F_NotasFiscais, nf::F_NotasFiscais);
   nf::ExibeNotasFiscais(nf::F_NotasFiscais, modal);
 }

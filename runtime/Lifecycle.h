@@ -42,11 +42,12 @@ void ChamaRotinaCertificado(const char* rotina, host::TF_CertificadoInspecao** f
 void ChamaRotinaCertificadoAvulso(const char* rotina, host::TF_CertificadoInspecaoAvulsa** form);
 
 // Creates an outgoing-invoice browser owned by `owner` into `ref` (before
-// its OnCreate runs). The invoice unit installs its own; nullptr restores the
-// built-in browser window.
+// its OnCreate runs). The invoice unit installs its own at load; while none
+// is installed (nullptr), Ex_F_NotasFiscais raises core::ENotAvailable "O
+// navegador de notas fiscais não está disponível nesta versão do módulo.".
 using CriadorNotasFiscais = std::function<void(ui::TComponent* owner, ui::TForm*& ref)>;
 void SetCriadorNotasFiscais(CriadorNotasFiscais criador);
-// The installed creator; empty when none is (the built-in window is used).
+// The installed creator; empty when none is.
 const CriadorNotasFiscais& CriadorNotasFiscaisInstalado();
 
 // The workstation's clock, compared with the database server's (SYSDATE) by

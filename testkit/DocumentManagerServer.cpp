@@ -491,15 +491,17 @@ void DocumentManagerServer::Handle(const httplib::Request& req, httplib::Respons
     reply = Dispatch(r);
   }
   res.status = reply.status;
-  std::string type = r.Path.rfind("/arquivos/", 0) == 0 && reply.status == 200 ? "application/pdf"
-                                                                                 : "text/plain; charset=utf-8";
+  std::string type = "text/plain; charset=utf-8";
+  if (r.Path.rfind("/arquivos/", 0) == 0 && reply.status == 200)
+    type = r.Path.size() > 4 && r.Path.compare(r.Path.size() - 4, 4, ".xml") == 0 ? "application/xml; charset=utf-8"
+                                                                                   : "application/pdf";
   res.set_content(reply.body, type.c_str());
 }
 
 DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedRequest& r) {
   if (r.Path.rfind("/arquivos/", 0) == 0) {
-    auto it = pdfs_.find(r.Path.substr(10));
-    if (it == pdfs_.end()) return {404, "Arquivo não encontrado: " + r.Path};
+    auto it = files_.find(r.Path.substr(10));
+    if (it == files_.end()) return {404, "Arquivo não encontrado: " + r.Path};
     return {200, it->second};
   }
   if (r.Operation.empty() || (!r.Kind.empty() && !Kinds().count(r.Kind)))
@@ -514,6 +516,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
 
   const std::string& op = Lower(r.Operation);
   if (op == "envia") return Envia(r, cnpj, s);
+  if (op == "consulta" && IEquals(r.Field("Visao"), "TspdVWEventos")) return Eventos(r);
   if (op == "consulta") return Consulta(r);
   if (op == "resolve") return Resolve(r, s);
   if (op == "descarta") return Descarta(r);
@@ -524,6 +527,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
   if (op == "xml") return Xml(r);
   if (op == "email") return Email(r);
   if (op == "imprime") return Imprime(r);
+  if (op == "exportaxml" && r.Kind == "nfse") return ExportaXml(r);
   if (op == "encerra" && r.Kind == "mdfe") return Encerra(r);
   if (op == "inccond" && r.Kind == "mdfe") return IncluiCondutor(r);
   return {404, "Operação desconhecida: " + r.Path};
@@ -882,11 +886,15 @@ DocumentManagerServer::Reply DocumentManagerServer::Cancela(const RecordedReques
     return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "CancelaException",
                                 "Documento " + key + " na situação " + d->Situacao +
                                     " não pode ser cancelado")};
-  if (s && s->kind == Script::Reject) return {200, s->a + delimiter_ + delimiter_ + s->b};
+  // The CT-e answer carries the protocol first and the code second.
+  const bool cte = r.Kind == "cte";
+  auto recusa = [&](const std::string& cstat, const std::string& motivo) {
+    return cte ? delimiter_ + cstat + delimiter_ + motivo : cstat + delimiter_ + delimiter_ + motivo;
+  };
+  if (s && s->kind == Script::Reject) return {200, recusa(s->a, s->b)};
   std::string just = Trim(r.Field("Justificativa"));
   if (r.Kind != "nfse" && (just.size() < 15))
-    return {200, "215" + delimiter_ + delimiter_ +
-                     "Rejeição: Falha no schema XML - justificativa com menos de 15 caracteres"};
+    return {200, recusa("215", "Rejeição: Falha no schema XML - justificativa com menos de 15 caracteres")};
   d->Situacao = "CANCELADA";
   d->Cstat = "135";
   d->Motivo = "Evento registrado e vinculado a " + KindName(r.Kind);
@@ -895,6 +903,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Cancela(const RecordedReques
   std::string tag = CancelTag(r.Kind);
   d->XmlCancelamento = "<" + tag + "><chave>" + d->Chave + "</chave><nProt>" + d->ProtocoloCancelamento +
                        "</nProt><xJust>" + just + "</xJust></" + tag + ">";
+  if (cte) return {200, d->ProtocoloCancelamento + delimiter_ + "135" + delimiter_ + d->Motivo};
   return {200, "135" + delimiter_ + d->ProtocoloCancelamento + delimiter_ + d->Motivo};
 }
 
@@ -1003,11 +1012,31 @@ DocumentManagerServer::Reply DocumentManagerServer::Imprime(const RecordedReques
     std::string name = (d->Chave.empty() ? d->Handle : d->Chave) + (documento == "CCE" ? "-cce" : "") + ".pdf";
     std::string title = documento == "CCE" ? "CARTA DE CORRECAO" : r.Kind == "cte" ? "DACTE"
                         : r.Kind == "mdfe" ? "DAMDFE" : r.Kind == "nfse" ? "NFS-e" : "DANFE";
-    pdfs_[name] = MakePdf(title + " " + (d->Chave.empty() ? d->Handle : d->Chave) + " " + s);
+    files_[name] = MakePdf(title + " " + (d->Chave.empty() ? d->Handle : d->Chave) + " " + s);
     return {200, BaseUrl() + "/arquivos/" + name};
   }
   printJobs_.push_back({r.Kind, key, r.Field("Impressora"), r.Field("quantidade"), documento});
   return {200, "OK"};
+}
+
+DocumentManagerServer::Reply DocumentManagerServer::ExportaXml(const RecordedRequest& r) {
+  for (const char* f : {"DtInicial", "DtFinal", "NInicial", "NFinal", "Tipo", "NomeCidade", "CNPJ"})
+    if (Trim(r.Field(f)).empty())
+      return {200, ExceptionReply("EspdManNFSeExportaXmlException", std::string("Campo ") + f + " não informado")};
+  if (!AllDigits(r.Field("NInicial")) || !AllDigits(r.Field("NFinal")))
+    return {200, ExceptionReply("EspdManNFSeExportaXmlException", "Faixa de numeração inválida")};
+  long long a = std::stoll(r.Field("NInicial")), b = std::stoll(r.Field("NFinal"));
+  std::string xml;
+  for (const auto& d : documents_)
+    if (d.Kind == "nfse" && AllDigits(d.Numero) && std::stoll(d.Numero) >= a && std::stoll(d.Numero) <= b &&
+        !d.Xml.empty())
+      xml += d.Xml;
+  if (xml.empty())
+    return {200, ExceptionReply("EspdManNFSeExportaXmlException", "Nenhuma NFS-e encontrada na faixa informada")};
+  std::string name = "nfse-" + r.Field("NInicial") + "-" + r.Field("NFinal") + ".xml";
+  files_[name] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xmls>" + xml + "</xmls>";
+  if (r.Field("URL") != "1") return {200, files_[name]};
+  return {200, BaseUrl() + "/arquivos/" + name};
 }
 
 DocumentManagerServer::Reply DocumentManagerServer::Encerra(const RecordedRequest& r) {
@@ -1039,6 +1068,65 @@ DocumentManagerServer::Reply DocumentManagerServer::IncluiCondutor(const Recorde
     return {200, "215" + delimiter_ + delimiter_ + "Rejeição: Falha no schema XML - condutor inválido"};
   d->Condutores.push_back(r.Field("NomeCondutor") + " (" + r.Field("CPFCondutor") + ")");
   return {200, "135" + delimiter_ + NextProtocol() + delimiter_ + "Evento registrado e vinculado a MDF-e"};
+}
+
+// --- events ---------------------------------------------------------------------
+
+std::string DocumentManagerServer::AddEvent(const std::string& chave, ManagerEvent event) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (event.Handle.empty()) event.Handle = std::to_string(nextHandle_++);
+  events_[chave].push_back(event);
+  return event.Handle;
+}
+
+std::vector<ManagerEvent> DocumentManagerServer::Events(const std::string& chave) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = events_.find(chave);
+  return it == events_.end() ? std::vector<ManagerEvent>{} : it->second;
+}
+
+DocumentManagerServer::Reply DocumentManagerServer::Eventos(const RecordedRequest& r) {
+  if (Trim(r.Field("Campos")).empty())
+    return {200, ExceptionReply("EspdManConsultaException", "Campos não informados")};
+  std::string filtro = Trim(r.Field("Filtro"));
+  size_t eq = filtro.find('=');
+  if (eq == std::string::npos || Lower(Trim(filtro.substr(0, eq))) != "chavenota")
+    return {200, ExceptionReply("EspdManConsultaException", "Filtro inválido: " + filtro)};
+  auto it = events_.find(Trim(filtro.substr(eq + 1)));
+  if (it == events_.end() || it->second.empty()) return {200, "Nenhum registro encontrado"};
+  auto clean = [&](std::string v) {
+    for (auto& c : v)
+      if (c == '\r' || c == '\n') c = ' ';
+    size_t p;
+    while (!delimiter_.empty() && (p = v.find(delimiter_)) != std::string::npos) v.replace(p, delimiter_.size(), " ");
+    return v;
+  };
+  std::string reply;
+  for (const ManagerEvent& e : it->second) {
+    if (!reply.empty()) reply += "\r\n\r\n";
+    std::string line;
+    std::vector<std::string> campos = Split(r.Field("Campos"), ',');
+    for (size_t i = 0; i < campos.size(); ++i) {
+      std::string c = Lower(Trim(campos[i]));
+      std::string v;
+      if (c == "handle") v = e.Handle;
+      else if (c == "datahoraevento") v = clean(e.DataHora);
+      else if (c == "tipo") v = clean(e.Tipo);
+      else if (c == "protocolo") v = clean(e.Protocolo);
+      else if (c == "situacao") v = clean(e.Situacao);
+      else if (c == "motivo") v = clean(e.Motivo);
+      else if (c == "xmldestinatario") {
+        std::string xml = e.Xml;
+        for (auto& ch : xml)
+          if (ch == '\r' || ch == '\n') ch = ' ';
+        v = xml.empty() ? "" : "<![CDATA[" + xml + "]]>";
+      }
+      if (i) line += delimiter_;
+      line += v;
+    }
+    reply += line;
+  }
+  return {200, reply};
 }
 
 }  // namespace testkit

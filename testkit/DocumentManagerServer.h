@@ -16,7 +16,9 @@
 //   default (authorised) gives it; consulta answers one line per document, the
 //   requested Campos joined by the delimiter; resolve, descarta, cancela,
 //   inutiliza, modo, status, xml, email, imprime (and, for MDF-e, encerra and
-//   inccond) act on the kept documents.
+//   inccond) act on the kept documents. A CT-e cancela answers protocol,
+//   code, message (a refusal: "", code, message); the other kinds code,
+//   protocol, message.
 //   A document the manager does not hold gives "EXCEPTION" + delimiter +
 //   "EspdMan<Kind>HandleNotFoundException" + delimiter + "Documento <key> não
 //   foi encontrado".
@@ -26,7 +28,10 @@
 //   "nfe/envia" only that one.
 // - Every request is recorded (method, path, raw query, headers, body, and the
 //   decoded query and form fields) before it is answered, dropped ones too.
-// - PDFs of imprime are served at "/arquivos/<name>.pdf" without a cookie.
+// - Files the manager renders are served at "/arquivos/<name>" without a
+//   cookie: the PDFs of imprime, and the XML of exportaxml (its reply is the
+//   file's address: the documents of the NFS-e number range NInicial..NFinal,
+//   "<xmls>" holding each one's XML).
 // - Form bodies of any length are read (a batch of 50 invoices is some
 //   megabytes).
 // Dates come from the injectable clock (core::Now), "dd/mm/yyyy hh:nn:ss".
@@ -121,6 +126,19 @@ struct PrintJob {
   std::string Kind, Chave, Impressora, Quantidade, Documento;
 };
 
+// An event the authority registered for an NF-e (cancellation, correction
+// letter...), in the manager's words; the events view (TspdVWEventos) lists
+// them by the document's key.
+struct ManagerEvent {
+  std::string DataHora;   // as the manager writes it: "2026-03-02T10:15:00-03:00"
+  std::string Tipo;       // "Cancelamento", "Carta de Correção"...
+  std::string Protocolo;
+  std::string Situacao;
+  std::string Motivo;
+  std::string Xml;        // the event's document; sent inside CDATA
+  std::string Handle;     // the manager's id of the event (given when empty)
+};
+
 class DocumentManagerServer {
 public:
   explicit DocumentManagerServer(ManagerCredentials credentials, std::string delimiter = "|");
@@ -157,6 +175,15 @@ public:
   std::vector<VoidedRange> Voided() const;
   std::vector<SentEmail> Emails() const;
   std::vector<PrintJob> PrintJobs() const;
+
+  // --- events ------------------------------------------------------------------
+  // Registers an event of the NF-e with that key; returns its handle. A
+  // consult of the events view answers one line per event of the key (the
+  // requested Campos joined by the delimiter), each event line followed by
+  // an empty line but the last; "Nenhum registro encontrado" when the key has
+  // none.
+  std::string AddEvent(const std::string& chave, ManagerEvent event);
+  std::vector<ManagerEvent> Events(const std::string& chave) const;
 
   // --- settings ----------------------------------------------------------------
   void SetMode(const std::string& kind, const std::string& mode);  // NORMAL, FSDA, EPEC...
@@ -224,8 +251,10 @@ private:
   Reply Xml(const RecordedRequest& r);
   Reply Email(const RecordedRequest& r);
   Reply Imprime(const RecordedRequest& r);
+  Reply ExportaXml(const RecordedRequest& r);
   Reply Encerra(const RecordedRequest& r);
   Reply IncluiCondutor(const RecordedRequest& r);
+  Reply Eventos(const RecordedRequest& r);
   void DropConnection(const httplib::Request& req) const;
 
   HttpTestServer http_;
@@ -238,6 +267,7 @@ private:
   ManagerOutcome defaultOutcome_;
   std::map<std::string, ManagerOutcome> outcomes_, resolveOutcomes_;
   std::vector<ManagedDocument> documents_;
+  std::map<std::string, std::vector<ManagerEvent>> events_;  // by key
   std::vector<std::string> discarded_;
   std::vector<VoidedRange> voided_;
   std::vector<SentEmail> emails_;
@@ -248,7 +278,7 @@ private:
   bool certificateExpired_ = false;
   std::deque<std::shared_ptr<Script>> scripts_;
   std::vector<RecordedRequest> requests_;
-  std::map<std::string, std::string> pdfs_;  // file name -> content
+  std::map<std::string, std::string> files_;  // served file name -> content
   long long nextHandle_ = 1;
   long long nextProtocol_ = 135260000000001LL;
 

@@ -67,7 +67,17 @@ constexpr int64_t kMaiorValorCentavos = 9999999999LL;  // ten digits
 
 // ---------------------------------------------------------------- Currency
 
-Currency::Currency(double v) : raw_(static_cast<int64_t>(std::nearbyint(v * 10000.0))) {}
+Currency::Currency(double v) {
+  const double escalado = std::nearbyint(v * 10000.0);
+  // Outside the 64-bit range the conversion is undefined: refused, as the
+  // original's money type overflows with an error.
+  if (!(escalado > -9.2e18 && escalado < 9.2e18)) {
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%g", v);
+    throw core::Exception(std::string("O valor ") + texto + " está fora do intervalo do tipo moeda.");
+  }
+  raw_ = static_cast<int64_t>(escalado);
+}
 
 int64_t Currency::Centavos() const {
   int64_t q = raw_ / 100, r = raw_ % 100;

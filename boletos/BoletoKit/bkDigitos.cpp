@@ -212,13 +212,24 @@ std::string RemoverZerosEsquerda(std::string_view texto) {
   return {};
 }
 
+namespace {
+// Up to 31/12/9999, as every date of the module; beyond, the day count does
+// not fit the conversion.
+void ConfereData(core::TDateTime data) {
+  if (!(data >= -693593.0 && data < 2958466.0))
+    throw core::Exception("A data de vencimento do título não é uma data válida.");
+}
+}  // namespace
+
 std::string FatorVencimento(core::TDateTime data) {
+  ConfereData(data);
   return std::to_string(static_cast<long long>(std::trunc(data - kBaseFator)));
 }
 
 std::string FatorVencimentoCodigoBarra(core::TDateTime vencimento) {
   if (vencimento == 0)
     throw core::Exception("O título não tem data de vencimento: o código de barras não pode ser gerado.");
+  ConfereData(vencimento);
   long long dias = static_cast<long long>(std::trunc(vencimento - kBaseFator));
   if (dias < 0)
     throw core::Exception("A data de vencimento " + DataTexto(vencimento) +

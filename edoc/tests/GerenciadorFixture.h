@@ -27,7 +27,8 @@ inline const char* kCnpjEmpresa = "12345678000199";
 inline std::vector<std::string> SchemasGerenciador() {
   return {"KORVA",    "KORVA_FIS",          "KORVA_FIN",   "KORVA_FRO", "KORVA_MAT",         "KORVA_NFE",
           "KORVA_NFE_SITUACAO", "KORVA_PCP", "KORVA_PDV",  "KORVA_PEC",         "KORVA_RH",
-          "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_NFE_VISOES"};
+          "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_VEN_ROMANEIO",
+          "KORVA_VEN_TRANSFERENCIA", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_SAIDAS", "KORVA_VEN_VIAS", "KORVA_NFE_VISOES"};
 }
 
 class GerenciadorTest : public testkit::UiTest {

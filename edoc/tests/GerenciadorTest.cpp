@@ -611,19 +611,6 @@ TEST_F(GerenciadorTest, XmlExportRefusesInvoicesThatAreNotAuthorisedOrCancelled)
   });
 }
 
-TEST_F(GerenciadorTest, XmlExportOfAnAuthorisedInvoiceSaysTheExportIsNotAvailable) {
-  SeedNota(10, "A");
-  dialogs->Expect("Deseja realmente Exportar o XML?", ui::TMsgDlgType::mtConfirmation, ui::mrYes);
-  dialogs->ExpectFolder("/tmp/xml");
-  AbreNFe(10, [](TF_eDoc& f) {
-    ASSERT_TRUE(UiDriver::Click(*f.btnExporta));
-    EXPECT_EQ(Log(f), (std::vector<std::string>{
-                          " |vermelho|negrito",
-                          "O passo gerenciaExportacao do gerenciador eDoc" + kNaoDisponivel + "|vermelho|negrito"}));
-    EXPECT_TRUE(f.btnEnvia->Enabled());
-  });
-}
-
 TEST_F(GerenciadorTest, CertificatesAcceptAuthorisedOrContingencyInvoicesOnly) {
   struct Caso {
     const char* situacao;

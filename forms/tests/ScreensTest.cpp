@@ -24,7 +24,6 @@
 #include "platform/ui/DataAware.h"
 #include "platform/ui/qt/FrontEnd.h"
 #include "runtime/Erro.h"
-#include "runtime/NotasFiscaisBasico.h"
 #include "testkit/QtScreen.h"
 
 using namespace ui;
@@ -134,7 +133,6 @@ TEST_F(Screens, TheModulesWindowsOpenAndMirrorTheirModel) {
     std::function<TForm*()> cria;
   };
   const Caso casos[] = {
-      {"F_NotasFiscais", [] { nf::runtime::TF_NotasFiscais* f = nullptr; Application()->CreateForm(f); return f; }},
       {"F_Erro", [] { return Create<nf::TF_Erro>(Application()); }},
       {"F_FiltroGlobal2", [] { return Create<nf::TF_FiltroGlobal2>(Application()); }},
       {"F_Notify", [] { return Create<nf::TF_Notify>(Application()); }},

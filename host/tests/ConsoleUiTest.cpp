@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 #include "testkit/Raised.h"
 #include "testkit/ScriptedUi.h"
 
@@ -117,6 +118,126 @@ TEST_F(ConsoleUi, AtATerminalThePersonAnswersBoxesAndClicksButtonsUntilTheFormEn
   EXPECT_EQ(mrCancel, form->ShowModal());
   EXPECT_EQ(testkit::Raised<core::Exception>([] { MessageDlg("Sair?", TMsgDlgType::mtConfirmation, mbYesNo); }),
             "No answer to the message box \"Sair?\": the input ended");
+}
+
+// A memo's lines are what a window says (the error window's message): they
+// are printed under it.
+TEST_F(ConsoleUi, AWindowsMemoIsPrintedWithItsLines) {
+  auto* memo = Place<TMemo>(*form, form, "Memo1");
+  memo->SetText("A carta de correção eletrônica não está disponível.\r\nSegunda linha");
+  Place<TMemo>(*form, form, "MemoVazio");
+  answers.Add("F_Teste=OK");
+  Console(nullptr);
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(out.str(),
+            "[Form] F_Teste \"Teste\"\n"
+            "  B_OK (TButton) \"&OK\"\n"
+            "  B_Contar (TButton) \"&Contar\"\n"
+            "  B_Desligado (TButton) \"Desligado\" [disabled]\n"
+            "  Memo1 (TMemo)\n"
+            "    | A carta de correção eletrônica não está disponível.\n"
+            "    | Segunda linha\n"
+            "  MemoVazio (TMemo)\n"
+            "  -> click \"&OK\"\n"
+            "  -> modal result 1\n");
+}
+
+// A form's answer may run several actions in order: buttons and check boxes
+// by caption, "#N" for a row of its grid; the grid and the new lines of its
+// log are printed when they change.
+TEST_F(ConsoleUi, AFormsAnswerRunsItsActionsInOrderAndShowsWhatChanged) {
+  TMemoryGridData dados({"NOME"});
+  dados.AddRow({std::string("Ana")});
+  dados.AddRow({std::string("Bruno")});
+  auto* grade = Place<TDBGrid>(*form, form, "DBGrid1");
+  grade->SetData(&dados);
+  grade->AddColumn("NOME", "Nome");
+  auto* marca = Place<TCheckBox>(*form, form, "CkbTodos");
+  marca->SetCaption("Todos");
+  auto* log = Place<TRichEdit>(*form, form, "RichLog");
+  contar->OnClick = [&](TObject*) {
+    ++cliques;
+    log->AddLine("clique " + std::to_string(cliques) + " em " + core::VarToStr(dados.Value(dados.CurrentRecord(), "NOME")));
+  };
+  answers.Add("F_Teste=todos;#2;Contar;OK;Contar");
+  Console(nullptr);
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_TRUE(marca->Checked());
+  EXPECT_EQ(cliques, 1);  // the run ended at OK
+  EXPECT_EQ(out.str(),
+            "[Form] F_Teste \"Teste\"\n"
+            "  B_OK (TButton) \"&OK\"\n"
+            "  B_Contar (TButton) \"&Contar\"\n"
+            "  B_Desligado (TButton) \"Desligado\" [disabled]\n"
+            "  DBGrid1 (TDBGrid)\n"
+            "  CkbTodos (TCheckBox) \"Todos\"\n"
+            "  RichLog (TRichEdit)\n"
+            "  DBGrid1 (2 rows):\n"
+            "     Nome\n"
+            "  > #1 Ana\n"
+            "    #2 Bruno\n"
+            "  -> click \"Todos\"\n"
+            "  -> row #2\n"
+            "  DBGrid1 (2 rows):\n"
+            "     Nome\n"
+            "    #1 Ana\n"
+            "  > #2 Bruno\n"
+            "  -> click \"&Contar\"\n"
+            "  RichLog: clique 1 em Bruno\n"
+            "  -> click \"&OK\"\n"
+            "  -> modal result 1\n");
+  answers.Add("F_Teste=#3");
+  EXPECT_EQ(testkit::Raised<core::Exception>([this] { form->ShowModal(); }),
+            "The answer \"#3\" to the form F_Teste names no row of its grid");
+  // At a terminal the same actions, one a line.
+  std::istringstream terminal("#1\nTodos\nContar\n\n");
+  answers = nfhost::ConsoleAnswers();
+  out.str("");
+  Console(&terminal);
+  form->SetModalResult(mrNone);
+  EXPECT_EQ(mrCancel, form->ShowModal());
+  EXPECT_FALSE(marca->Checked());
+  EXPECT_NE(out.str().find("Click (OK, Contar, Todos; #N picks a row; Enter closes): "), std::string::npos);
+  EXPECT_NE(out.str().find("  RichLog: clique 2 em Ana\n"), std::string::npos);
+}
+
+// A table view (the events window's grid) shows its rows in the view's order
+// and takes "#N" like a grid.
+TEST_F(ConsoleUi, ATableViewIsShownAndItsRowsPickedLikeAGrid) {
+  TMemoryGridData dados({"TIPO", "PROTOCOLO"});
+  dados.AddRow({std::string("Cancelamento"), std::string("1352")});
+  dados.AddRow({std::string("Carta de Correção"), std::string("1353")});
+  auto* grade = Place<TcxGrid>(*form, form, "cxGridEventos");
+  auto* vista = Place<TcxGridDBTableView>(*form, nullptr, "cxGridEventosDBTableView");
+  vista->SetData(&dados);
+  grade->ActiveView = vista;
+  vista->CreateColumn("cxTipo", "TIPO", "Evento");
+  vista->CreateColumn("cxProtocolo", "PROTOCOLO", "Protocolo")->Visible = false;
+  vista->CreateColumn("cxProtocolo2", "PROTOCOLO", "Protocolo");
+  answers.Add("F_Teste=#2;OK");
+  Console(nullptr);
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(dados.CurrentRecord(), 1);
+  EXPECT_EQ(out.str(),
+            "[Form] F_Teste \"Teste\"\n"
+            "  B_OK (TButton) \"&OK\"\n"
+            "  B_Contar (TButton) \"&Contar\"\n"
+            "  B_Desligado (TButton) \"Desligado\" [disabled]\n"
+            "  cxGridEventos (TcxGrid)\n"
+            "  cxGridEventos (2 rows):\n"
+            "     Evento | Protocolo\n"
+            "  > #1 Cancelamento | 1352\n"
+            "    #2 Carta de Correção | 1353\n"
+            "  -> row #2\n"
+            "  cxGridEventos (2 rows):\n"
+            "     Evento | Protocolo\n"
+            "    #1 Cancelamento | 1352\n"
+            "  > #2 Carta de Correção | 1353\n"
+            "  -> click \"&OK\"\n"
+            "  -> modal result 1\n");
+  answers.Add("F_Teste=#3");
+  EXPECT_EQ(testkit::Raised<core::Exception>([this] { form->ShowModal(); }),
+            "The answer \"#3\" to the form F_Teste names no row of its grid");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(ModuleLoad, TheStartBlockCreatesTheSearchDialogsBeforeTheErrorWindowAndTheD
 // descriptors and the session rows stay flat.
 TEST(ModuleLoad, EachOfAHundredLoadsStartsAfreshAndLeavesNothingBehind) {
   testkit::DbFixtureOptions o;
-  o.schemas = {"KORVA"};
+  o.loadAllSchemas = true;  // the invoice browser reads many schemas
   testkit::DbFixture fx(o);
   fx.Database().SetHandle(nullptr);
   fx.Database().SetDatabaseName("Fixture_Base");  // the module's Database1 is the only "Data_Base"
@@ -113,6 +113,7 @@ TEST(ModuleLoad, EachOfAHundredLoadsStartsAfreshAndLeavesNothingBehind) {
   int descritoresBase = 0;
   for (int ciclo = 1; ciclo <= 100; ++ciclo) {
     SCOPED_TRACE("cycle " + std::to_string(ciclo));
+    fx.ClearLog();  // the fixture's statement log is the test's, not the module's
     fx.Exec("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '2', 1)");
     {
       host::ModuleSession modulo(NF_MODULE_PATH, fx.SharedSession());

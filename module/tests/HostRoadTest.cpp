@@ -1,11 +1,14 @@
 // nfhost's road through the module: session rows, DBSync, the modal invoice
 // browser and LibExit, on a database file of its own; and the module session
 // under it when a step fails.
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "host/ConsoleUi.h"
 #include "host/Demo.h"
 #include "host/ModuleSession.h"
 #include "platform/db/odbc/OdbcDatabase.h"
@@ -20,7 +23,13 @@ protected:
   bool SyncAtStart() const override { return false; }
 };
 
-TEST_F(HostRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
+// The road through the invoice browser, which reads many schemas.
+class BrowserRoadTest : public HostRoadTest {
+protected:
+  std::vector<std::string> Schemas() const override { return {}; }  // every schema
+};
+
+TEST_F(BrowserRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
   host->Expect("F_NotasFiscais", [](ui::TForm& f) {
     EXPECT_EQ(f.Caption(), "Notas Fiscais");
     // DBSync took the host's lines over.
@@ -41,7 +50,7 @@ TEST_F(HostRoadTest, TheHostDrivesTheModuleFromLoadToLibExit) {
 // The same road on a session of the ODBC backend (its test road: the dialect
 // translated in front of the SQLite ODBC driver, on the fixture's file): the
 // handle DBSync receives says so, and the module's statements go through it.
-TEST_F(HostRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
+TEST_F(BrowserRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
   db::odbc::OdbcOptions o;
   o.connectionString = testkit::SqliteOdbcConnectionString(fx->Path());
   o.translateDialect = true;
@@ -101,6 +110,41 @@ TEST_F(HostRoadTest, AFailedDBSyncEndsTheModulesSession) {
   }
   EXPECT_EQ(trace.str(), std::string("Module loaded: ") + NF_MODULE_PATH + "\n-> DBSync\n   raised: " + finalizado +
                              "\n-> LibExit\nModule unloaded\n");
+}
+
+// nfhost's demo on a fresh data folder without a terminal: every schema
+// loads and every seed goes in, and the demo's own answers walk the first
+// road to the authorised invoice; the next run sends it again.
+TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
+  nfhost::ConsoleAnswers respostas;
+  for (const auto& a : host::DemoAnswers()) respostas.Add(a);
+  std::ostringstream tela, erros;
+  ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(tela, respostas));
+  ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(tela, respostas));
+  const std::filesystem::path pasta =
+      std::filesystem::temp_directory_path() / ("nf-demo-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(pasta);
+  for (const char* vez : {"(created and seeded)", "(reused)"}) {
+    SCOPED_TRACE(vez);
+    // This program keeps the module loaded: each run starts from a fresh
+    // start block, as a new nfhost process loading it does.
+    if (!nf::DataModule_Library) nf::CriaObjetosGlobais();
+    tela.str("");
+    EXPECT_EQ(host::DemoCommand({"--data", pasta.string()}, tela, erros, NF_MODULE_PATH), 0) << erros.str();
+    const std::string t = tela.str();
+    EXPECT_NE(t.find(std::string("/host.db ") + vez + "\n"), std::string::npos) << t.substr(0, 200);
+    EXPECT_EQ(t.find("Note:"), std::string::npos) << t;
+    EXPECT_EQ(t.find("raised:"), std::string::npos) << t;
+    EXPECT_NE(t.find("  -> row #3\n"), std::string::npos);
+    EXPECT_NE(t.find("  > #3 55 | NFE | 1 | 1001 | Digitação | Normal |"), std::string::npos) << t;
+    EXPECT_NE(t.find("  RichProgresso: NFe: 1001 : Autorizado o uso da NF-e\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  > #1 55 | NFE | 1 | 1003 | Cancelada |"), std::string::npos);
+    EXPECT_NE(t.find("    #3 55 | NFE | 1 | 1001 | Autorizada | Normal |"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nInvoice 1001: NF-e A (Autorizada), protocol 135260000000001, authorised 02/03/2026 10:00:00\n"),
+              std::string::npos)
+        << t;
+  }
+  std::filesystem::remove_all(pasta);
 }
 
 }  // namespace

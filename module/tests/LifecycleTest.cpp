@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Translation.h"
+#include "invoices/NotasFiscais.h"
 #include "module/Exports.h"
 #include "runtime/Erro.h"
 #include "tms/Registrations.h"
@@ -245,6 +246,17 @@ TEST_F(DBSyncTest, AFailureReadingTheRowsKeepsTheHandleAndThePreviousLines) {
 
 // --- invoice browser ----------------------------------------------------------------
 
+// A stand-in of the invoice browser: these tests are about what the export
+// does around any browser (the invoice unit's own is tested in invoices/).
+class NavegadorSimples : public ui::TForm {
+public:
+  explicit NavegadorSimples(ui::TComponent* owner) : ui::TForm(owner) {
+    Name = "F_NotasFiscais";
+    SetCaption("Notas Fiscais");
+  }
+  std::string className() const override { return "TF_NotasFiscais"; }
+};
+
 class BrowserTest : public nftest::ModuleTest {
 protected:
   void SetUp() override {
@@ -252,6 +264,11 @@ protected:
     clock->Set(core::EncodeDate(2026, 3, 2) + 0.5);  // the server: 12:00
     local = std::make_shared<core::FixedClock>(clock->Now());
     SetRelogioLocal(local);
+    SetCriadorNotasFiscais([](ui::TComponent* owner, ui::TForm*& ref) {
+      auto* f = new NavegadorSimples(owner);
+      ref = f;
+      f->AfterConstruction();
+    });
   }
   int LiveBrowsers() {
     int n = 0;
@@ -313,19 +330,18 @@ TEST_F(BrowserTest, AFailingServerClockFreesTheBrowserAndReachesTheCaller) {
   EXPECT_EQ(LiveBrowsers(), 0);
 }
 
-TEST_F(BrowserTest, TheInvoiceUnitsBrowserIsUsedWhenInstalled) {
-  SetCriadorNotasFiscais([](ui::TComponent* owner, ui::TForm*& ref) {
-    ui::TForm* f = nullptr;
-    ui::Application()->CreateForm(f);
-    f->Name = "F_NotasFiscais";
-    f->SetCaption("Navegador instalado");
-    ref = f;
-  });
-  host->Expect("F_NotasFiscais", [](ui::TForm& f) {
-    EXPECT_EQ(f.Caption(), "Navegador instalado");
-    return ui::mrOk;
-  });
-  exNotas(nullptr, true);
+TEST_F(BrowserTest, TheInvoiceUnitsBrowserIsTheOneInstalledAtLoad) {
+  ui::TForm* f = nullptr;
+  ASSERT_TRUE(criador);
+  criador(ui::Application(), f);
+  ASSERT_NE(dynamic_cast<nf::notas::TF_NotasFiscais*>(f), nullptr);
+  EXPECT_EQ(f->Name, "F_NotasFiscais");
+  EXPECT_EQ(f->Owner(), ui::Application());
+  f->Free();
+  // Without one, the export says the browser is not available.
+  SetCriadorNotasFiscais(nullptr);
+  EXPECT_EQ(testkit::Raised<core::ENotAvailable>([&] { exNotas(nullptr, true); }),
+            "O navegador de notas fiscais não está disponível nesta versão do módulo.");
   EXPECT_EQ(F_NotasFiscais, nullptr);
 }
 

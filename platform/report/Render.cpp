@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace report {
 
@@ -28,15 +30,6 @@ std::string FamilyOf(const std::string& name) {
   if (n == "times new roman" || n == "times") return "Liberation Serif";
   if (n == "courier new" || n == "courier") return "Liberation Mono";
   return name;
-}
-
-PangoFontDescription* Describe(const TReportFont& f) {
-  PangoFontDescription* d = pango_font_description_new();
-  pango_font_description_set_family(d, FamilyOf(f.Name).c_str());
-  pango_font_description_set_weight(d, (f.Style & ui::fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(d, (f.Style & ui::fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(d, Pt(f.Size) * PANGO_SCALE);
-  return d;
 }
 
 cairo_font_options_t* FontOptions() {
@@ -80,18 +73,63 @@ std::string ValidUtf8(const std::string& s) {
   return out;
 }
 
-void Setup(PangoLayout* layout, const TReportFont& font, const std::string& text, double wrapWidth,
-           ui::TAlignment align, bool justify) {
-  PangoFontDescription* d = Describe(font);
-  pango_layout_set_font_description(layout, d);
-  pango_font_description_free(d);
+// Pango font descriptions and style attributes of report fonts, built once
+// per font and kept by their owner.
+class FontBook {
+public:
+  FontBook() = default;
+  FontBook(const FontBook&) = delete;
+  FontBook& operator=(const FontBook&) = delete;
+  ~FontBook() {
+    for (Font& f : fonts_) pango_font_description_free(f.desc);
+    for (PangoAttrList* a : attrs_)
+      if (a) pango_attr_list_unref(a);
+  }
+
+  const PangoFontDescription* Describe(const TReportFont& f) {
+    const bool bold = f.Style & ui::fsBold, italic = f.Style & ui::fsItalic;
+    for (const Font& k : fonts_)
+      if (k.size == f.Size && k.bold == bold && k.italic == italic && k.name == f.Name) return k.desc;
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, FamilyOf(f.Name).c_str());
+    pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d, Pt(f.Size) * PANGO_SCALE);
+    fonts_.push_back(Font{f.Name, f.Size, bold, italic, d});
+    return d;
+  }
+
+  // Underline and strike-out; nullptr for neither.
+  PangoAttrList* Attributes(uint8_t style) {
+    const int k = ((style & ui::fsUnderline) ? 1 : 0) | ((style & ui::fsStrikeOut) ? 2 : 0);
+    if (k == 0) return nullptr;
+    if (!attrs_[k]) {
+      attrs_[k] = pango_attr_list_new();
+      if (k & 1) pango_attr_list_insert(attrs_[k], pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (k & 2) pango_attr_list_insert(attrs_[k], pango_attr_strikethrough_new(TRUE));
+    }
+    return attrs_[k];
+  }
+
+private:
+  struct Font {
+    std::string name;
+    double size;
+    bool bold, italic;
+    PangoFontDescription* desc;
+  };
+  std::vector<Font> fonts_;
+  PangoAttrList* attrs_[4] = {};
+};
+
+// Sets every property a text depends on, so that a layout used before for
+// another text keeps nothing of it.
+void Setup(PangoLayout* layout, FontBook& fonts, const TReportFont& font, const std::string& text,
+           double wrapWidth, ui::TAlignment align, bool justify) {
+  pango_layout_set_font_description(layout, fonts.Describe(font));
   std::string t = ValidUtf8(Normalize(text));
   pango_layout_set_text(layout, t.c_str(), static_cast<int>(t.size()));
-  PangoAttrList* attrs = pango_attr_list_new();
-  if (font.Style & ui::fsUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (font.Style & ui::fsStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout, attrs);
-  pango_attr_list_unref(attrs);
+  pango_layout_set_attributes(layout, fonts.Attributes(font.Style));
   if (wrapWidth > 0) {
     pango_layout_set_width(layout, static_cast<int>(wrapWidth * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -100,35 +138,187 @@ void Setup(PangoLayout* layout, const TReportFont& font, const std::string& text
                                                                                : PANGO_ALIGN_LEFT);
     pango_layout_set_justify(layout, justify);
   } else {
+    // A new layout's settings: the lines of an unwrapped text start on the left.
     pango_layout_set_width(layout, -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(layout, FALSE);
   }
 }
+
+// What identifies a laid-out text. The whole style is in it: underline and
+// strike-out change no extent, but they are drawn.
+struct TextKey {
+  std::string name;
+  double size;
+  uint8_t style;
+  double wrap;
+  ui::TAlignment align;
+  bool justify;
+  std::string text;
+  bool operator==(const TextKey&) const = default;
+};
+struct TextKeyHash {
+  size_t operator()(const TextKey& k) const {
+    size_t h = std::hash<std::string>()(k.text);
+    h = h * 31 + std::hash<std::string>()(k.name);
+    h = h * 31 + std::hash<double>()(k.size);
+    h = h * 31 + std::hash<double>()(k.wrap);
+    return h * 31 + (static_cast<size_t>(k.style) << 3 | static_cast<size_t>(k.align) << 1 | k.justify);
+  }
+};
 
 std::mutex& MeasureMutex() {
   static std::mutex m;
   return m;
 }
 
-struct MeasureState {
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-  PangoLayout* layout = nullptr;
+// What the layout engine measures, on a one-pixel surface of its own. The
+// engine asks for the same text more than once (an autosized text, a
+// stretching one) and reports repeat their captions, so extents are kept
+// per font, text and wrap width. Used under MeasureMutex.
+class Measurer {
+public:
+  TTextExtent Extent(const TReportFont& font, const std::string& text, double wrapWidth) {
+    TextKey key{font.Name, font.Size, font.Style, wrapWidth, ui::TAlignment::taLeftJustify, false, text};
+    auto found = known_.find(key);
+    if (found != known_.end()) return found->second;
+    if (!layout_) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      cairo_t* cr = cairo_create(surface);
+      layout_ = pango_cairo_create_layout(cr);
+      pango_cairo_context_set_font_options(pango_layout_get_context(layout_), FontOptions());
+      pango_context_set_round_glyph_positions(pango_layout_get_context(layout_), FALSE);
+      pango_layout_context_changed(layout_);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+    Setup(layout_, fonts_, font, text.empty() ? std::string(" ") : text, wrapWidth,
+          ui::TAlignment::taLeftJustify, false);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    TTextExtent e;
+    e.Width = text.empty() ? 0 : static_cast<double>(logical.width) / PANGO_SCALE;
+    e.Height = static_cast<double>(logical.height) / PANGO_SCALE;
+    if (known_.size() >= kMaxKnown) known_.clear();  // field values seldom repeat: start over
+    known_.emplace(std::move(key), e);
+    return e;
+  }
+
+private:
+  static constexpr size_t kMaxKnown = 8192;
+  PangoLayout* layout_ = nullptr;
+  FontBook fonts_;
+  std::unordered_map<TextKey, TTextExtent, TextKeyHash> known_;
 };
-MeasureState& Measure() {
-  static MeasureState m;
-  return m;
+
+Measurer& Measure() {
+  static Measurer* m = new Measurer;  // kept for the process, like pango's font map
+  return *m;
 }
 
-PangoLayout* MeasureLayout() {
-  MeasureState& m = Measure();
-  if (!m.layout) {
-    m.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    m.cr = cairo_create(m.surface);
-    m.layout = pango_cairo_create_layout(m.cr);
-    pango_cairo_context_set_font_options(pango_layout_get_context(m.layout), FontOptions());
-    pango_layout_context_changed(m.layout);
+// Texts laid out for drawing, kept per thread and per kind of output (pango
+// objects are not shared between threads): laying a text out (itemizing,
+// shaping, breaking) costs far more than drawing it, and slips and lists
+// repeat their captions page after page and file after file. The least
+// recently drawn are dropped past kCapacity.
+//
+// One pango context serves the cache; Follow gives it the drawing context's
+// transformation and surface. When those change (a raster at another
+// scale), pango lays every kept text out again on its next use, and the
+// extents kept here are measured again.
+class TextCache {
+public:
+  struct Laid {
+    PangoLayout* layout;
+    PangoRectangle ink, logical;  // pango units, from the layout's origin
+    guint serial;                 // the context's serial when measured
+  };
+
+  TextCache() = default;
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+  ~TextCache() {
+    for (auto& e : order_) g_object_unref(e.second.layout);
+    if (context_) g_object_unref(context_);
+    if (options_) cairo_font_options_destroy(options_);
   }
-  return m.layout;
+
+  // Pango takes every update for a change and lays every text out again, so
+  // the context is updated only when the transformation (less its
+  // translation, which pango ignores) or the surface's font options differ.
+  void Follow(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    if (context_ && m.xx == matrix_.xx && m.yx == matrix_.yx && m.xy == matrix_.xy && m.yy == matrix_.yy &&
+        cairo_font_options_equal(options, options_)) {
+      cairo_font_options_destroy(options);
+      return;
+    }
+    if (!context_) {
+      context_ = pango_cairo_create_context(cr);
+      pango_cairo_context_set_font_options(context_, FontOptions());
+      // Glyphs at the font's own advances: rounded positions would measure
+      // differently at each scale and make the PDF place every glyph apart.
+      pango_context_set_round_glyph_positions(context_, FALSE);
+    } else {
+      pango_cairo_update_context(cr, context_);
+    }
+    matrix_ = m;
+    if (options_) cairo_font_options_destroy(options_);
+    options_ = options;
+  }
+
+  // The text laid out; valid until the next Get. Follow must have been called.
+  const Laid& Get(const TReportFont& font, const std::string& text, double wrapWidth, ui::TAlignment align,
+                  bool justify) {
+    TextKey key{font.Name, font.Size, font.Style, wrapWidth, wrapWidth > 0 ? align : ui::TAlignment::taLeftJustify,
+                wrapWidth > 0 && justify, text};
+    const guint serial = pango_context_get_serial(context_);
+    auto found = index_.find(key);
+    if (found != index_.end()) {
+      order_.splice(order_.begin(), order_, found->second);
+      Laid& l = found->second->second;
+      if (l.serial != serial) Measure(l, serial);
+      return l;
+    }
+    PangoLayout* layout = pango_layout_new(context_);
+    Setup(layout, fonts_, font, text, wrapWidth, align, justify);
+    order_.emplace_front(key, Laid{layout, {}, {}, 0});
+    index_.emplace(std::move(key), order_.begin());
+    Measure(order_.front().second, serial);
+    if (order_.size() > kCapacity) {
+      g_object_unref(order_.back().second.layout);
+      index_.erase(order_.back().first);
+      order_.pop_back();
+    }
+    return order_.front().second;
+  }
+
+private:
+  static constexpr size_t kCapacity = 2048;
+  static void Measure(Laid& l, guint serial) {
+    pango_layout_get_extents(l.layout, &l.ink, &l.logical);
+    l.serial = serial;
+  }
+
+  PangoContext* context_ = nullptr;
+  cairo_matrix_t matrix_{};
+  cairo_font_options_t* options_ = nullptr;  // the surface's, when the context was last updated
+  FontBook fonts_;
+  std::list<std::pair<TextKey, Laid>> order_;  // most recently drawn first
+  std::unordered_map<TextKey, std::list<std::pair<TextKey, Laid>>::iterator, TextKeyHash> index_;
+};
+
+TextCache& PdfTexts() {
+  thread_local TextCache c;
+  return c;
+}
+TextCache& RasterTexts() {
+  thread_local TextCache c;
+  return c;
 }
 
 void SetColor(cairo_t* cr, ui::TColor c) {
@@ -262,7 +452,28 @@ cairo_surface_t* Decode(const std::string& b) {
 
 // --- drawing ---------------------------------------------------------------------------
 
-void DrawText(cairo_t* cr, const TPageItem& it) {
+// Whether the text may show outside its box, the one case that needs the
+// clip (in a PDF each clip restores and repeats the graphics state around
+// its text). In a PDF the clip cuts nothing when the ink lies within the
+// box; a raster may place a glyph up to a pixel off and shade the pixel
+// beyond, so there the ink must keep two device pixels inside.
+bool Overflows(cairo_t* cr, const PangoRectangle& ink, double x, const TPageItem& it) {
+  if (ink.width <= 0 || ink.height <= 0) return false;  // nothing is drawn
+  double mx = 0, my = 0;
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF) {
+    mx = my = 2;
+    cairo_device_to_user_distance(cr, &mx, &my);
+    mx = std::abs(mx);
+    my = std::abs(my);
+  }
+  const double left = x + static_cast<double>(ink.x) / PANGO_SCALE;
+  const double top = it.y + static_cast<double>(ink.y) / PANGO_SCALE;
+  const double right = left + static_cast<double>(ink.width) / PANGO_SCALE;
+  const double bottom = top + static_cast<double>(ink.height) / PANGO_SCALE;
+  return left < it.x + mx || top < it.y + my || right > it.x + it.w - mx || bottom > it.y + it.h - my;
+}
+
+void DrawText(cairo_t* cr, TextCache& texts, const TPageItem& it) {
   if (it.text.empty() && it.transparent) return;
   cairo_save(cr);
   if (!it.transparent && it.w > 0 && it.h > 0) {
@@ -270,26 +481,20 @@ void DrawText(cairo_t* cr, const TPageItem& it) {
     cairo_rectangle(cr, it.x, it.y, it.w, it.h);
     cairo_fill(cr);
   }
-  if (it.clip && it.w > 0 && it.h > 0) {
-    cairo_rectangle(cr, it.x, it.y, it.w, it.h);
-    cairo_clip(cr);
-  }
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), FontOptions());
-  pango_layout_context_changed(layout);
-  Setup(layout, it.font, it.text, it.wordWrap ? it.w : 0, it.align, it.justify);
+  const TextCache::Laid& laid = texts.Get(it.font, it.text, it.wordWrap ? it.w : 0, it.align, it.justify);
   double x = it.x;
   if (!it.wordWrap) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    double tw = static_cast<double>(logical.width) / PANGO_SCALE;
+    double tw = static_cast<double>(laid.logical.width) / PANGO_SCALE;
     if (it.align == ui::TAlignment::taRightJustify) x = it.x + it.w - tw;
     else if (it.align == ui::TAlignment::taCenter) x = it.x + (it.w - tw) / 2;
   }
+  if (it.clip && it.w > 0 && it.h > 0 && Overflows(cr, laid.ink, x, it)) {
+    cairo_rectangle(cr, it.x, it.y, it.w, it.h);
+    cairo_clip(cr);
+  }
   SetColor(cr, it.font.Color);
   cairo_move_to(cr, x, it.y);
-  pango_cairo_show_layout(cr, layout);
-  g_object_unref(layout);
+  pango_cairo_show_layout(cr, laid.layout);
   cairo_restore(cr);
 }
 
@@ -314,11 +519,12 @@ void DrawImage(cairo_t* cr, const TPageItem& it) {
   cairo_surface_destroy(s);
 }
 
-void DrawPage(cairo_t* cr, const TPreparedPage& page) {
+void DrawPage(cairo_t* cr, TextCache& texts, const TPreparedPage& page) {
+  texts.Follow(cr);
   for (const TPageItem& it : page.Items) {
     switch (it.kind) {
       case TPageItem::Text:
-        DrawText(cr, it);
+        DrawText(cr, texts, it);
         break;
       case TPageItem::Line:
         cairo_save(cr);
@@ -368,14 +574,7 @@ void DrawPage(cairo_t* cr, const TPreparedPage& page) {
 
 TTextExtent MeasureText(const TReportFont& font, const std::string& text, double wrapWidth) {
   std::lock_guard<std::mutex> lock(MeasureMutex());
-  PangoLayout* layout = MeasureLayout();
-  Setup(layout, font, text.empty() ? std::string(" ") : text, wrapWidth, ui::TAlignment::taLeftJustify, false);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  TTextExtent e;
-  e.Width = text.empty() ? 0 : static_cast<double>(logical.width) / PANGO_SCALE;
-  e.Height = static_cast<double>(logical.height) / PANGO_SCALE;
-  return e;
+  return Measure().Extent(font, text, wrapWidth);
 }
 
 bool PictureSize(const std::string& bytes, int& width, int& height) {
@@ -408,7 +607,7 @@ void RenderPdf(const TPreparedReport& pages, const std::string& path) {
     cairo_pdf_surface_set_size(surface, p.Width * kPtPerPx, p.Height * kPtPerPx);
     cairo_save(cr);
     cairo_scale(cr, kPtPerPx, kPtPerPx);
-    DrawPage(cr, p);
+    DrawPage(cr, PdfTexts(), p);
     cairo_restore(cr);
     cairo_show_page(cr);
   }
@@ -432,7 +631,7 @@ void RenderPng(const TPreparedPage& page, const std::string& path, double dpi) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, scale, scale);
-  DrawPage(cr, page);
+  DrawPage(cr, RasterTexts(), page);
   cairo_destroy(cr);
   cairo_status_t st = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
@@ -452,7 +651,7 @@ TPageImage RenderImage(const TPreparedPage& page, double scale) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, scale, scale);
-  DrawPage(cr, page);
+  DrawPage(cr, RasterTexts(), page);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   out.Stride = cairo_image_surface_get_stride(surface);

@@ -95,6 +95,12 @@ enum : TColor {
   clGrayText = 0x80000011
 };
 
+// A colour as the original's string-to-colour conversion reads it: a colour
+// name ("clRed", "clBtnFace"...; any letter case) or an integer ("255",
+// "$0000FF"). Raises core::EConvertError "'<text>' is not a valid integer
+// value" for anything else.
+TColor StringToColor(const std::string& text);
+
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 struct TFont {
   std::string Name = "MS Sans Serif";

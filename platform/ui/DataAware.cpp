@@ -241,6 +241,10 @@ void TDBLookupComboBox::SetKeyValue(const core::Variant& key) {
     f->SetValue(key);
   }
   keyValue_ = key;
+  // As the original: the list's cursor goes to the chosen row (it stays
+  // where it was when no row has the key).
+  db::TDataSet* lista = ListSource ? ListSource->DataSet() : nullptr;
+  if (lista && lista->Active() && !KeyField.empty() && !key.IsNullOrEmpty()) lista->Locate(KeyField, key);
   if (OnClick) OnClick(this);
 }
 
@@ -323,6 +327,24 @@ void Rebind(TComponent& grid, db::TDataSource* ds, const std::function<void(IGri
   if (ds) set(&(new TGridDataHolder(&grid, ds))->data);
 }
 }  // namespace
+
+TGridCanvas TDBGrid::CellCanvas(int record, int column) {
+  TColumn c = Column(column);
+  Canvas.Font = Font;
+  Canvas.Brush = c.Color;
+  if (!OnDrawColumnCell) return Canvas;
+  TGridDrawState state = 0;
+  if (data_ && record == data_->CurrentRecord() && column == selectedIndex_) {
+    state |= gdSelected;
+    if (Focused()) state |= gdFocused;
+  }
+  db::TDataSet* ds = dataSource_ ? dataSource_->DataSet() : nullptr;
+  if (ds && ds->Active())
+    ds->PeekRecord(record, [&] { OnDrawColumnCell(this, column, c, state); });
+  else
+    OnDrawColumnCell(this, column, c, state);
+  return Canvas;
+}
 
 void TDBGrid::SetDataSource(db::TDataSource* ds) {
   dataSource_ = ds;

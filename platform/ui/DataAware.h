@@ -119,8 +119,8 @@ public:
   db::TDataSource* ListSource = nullptr;
   std::string KeyField, ListField;
   core::Variant KeyValue() const { return keyValue_; }
-  // Chooses the list row with that key: writes the data field (when bound)
-  // and runs OnClick.
+  // Chooses the list row with that key: writes the data field (when bound),
+  // moves the list dataset to that row (when it has one) and runs OnClick.
   void SetKeyValue(const core::Variant& key);
   // The ListField of the row whose key is KeyValue ("" when none).
   std::string Text() const;

@@ -2,6 +2,7 @@
 #include "platform/ui/Form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
@@ -157,7 +158,12 @@ bool TForm::SetActiveControl(TWinControl* c) {
     return true;
   }
   if (c && !c->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
-  if (TWinControl* old = active_control_) {
+  TWinControl* old = active_control_;
+  // A focus change asked for from the old control's own exit handler does
+  // not run that handler again (the control is already leaving).
+  if (old && old != exiting_) {
+    TWinControl* antes = std::exchange(exiting_, old);
+    core::ScopeGuard fim([this, antes] { exiting_ = antes; });
     if (!old->DoExit()) return false;
     if (active_control_ != old) return active_control_ == c;  // the exit moved the focus itself
   }

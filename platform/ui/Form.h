@@ -117,6 +117,7 @@ protected:
 private:
   bool CloseModal();
   TWinControl* active_control_ = nullptr;
+  TWinControl* exiting_ = nullptr;  // the control whose exit handler runs
   int modalResult_ = 0;
   bool modal_ = false;
   bool active_ = false;

@@ -220,6 +220,7 @@ void TcxGridDBTableView::SelectAll() {
 
 void TcxGridDBTableView::ToggleCheck(int viewRow, TcxGridColumn& column) {
   if (!column.IsCheck) throw EComponentError("Column " + column.Name + " is not a check column");
+  if (!column.Editing) return;
   int rec = RecordOfRow(viewRow);
   bool checked = data_->Value(rec, column.FieldName) == column.ValueChecked;
   data_->SetValue(rec, column.FieldName, checked ? column.ValueUnchecked : column.ValueChecked);

@@ -63,6 +63,7 @@ private:
 
 struct TColumnTitle {
   std::string Caption;
+  TAlignment Alignment = TAlignment::taLeftJustify;
 };
 
 class TColumn {
@@ -73,7 +74,22 @@ public:
   bool Visible = true;
   bool ReadOnly = false;
   TAlignment Alignment = TAlignment::taLeftJustify;
+  TColor Color = clWindow;  // the cells' background
   int Index = 0;
+};
+
+// How a cell is being drawn: gdSelected for the grid's current cell (the
+// current record under the selected column), gdFocused when the grid also
+// has the focus.
+enum TGridDrawStateBit : uint8_t { gdSelected = 1, gdFocused = 2 };
+using TGridDrawState = uint8_t;
+using TDrawColumnCellEvent =
+    std::function<void(TObject* Sender, int DataCol, TColumn& Column, TGridDrawState State)>;
+
+// What a cell is drawn with.
+struct TGridCanvas {
+  TFont Font;
+  TColor Brush = clWindow;
 };
 
 // A data grid: columns over IGridData, the selected column and the selected
@@ -115,6 +131,17 @@ public:
 
   std::string CellText(int record, int column) const;
   std::function<void(TColumn& Column)> OnTitleClick;
+
+  // Drawing a cell: Canvas starts with the grid's font and the column's
+  // colour, then OnDrawColumnCell may change it, with the grid's dataset
+  // reading the cell's record (the cursor does not move). CellCanvas gives
+  // what the cell is drawn with (for a front end, and for tests).
+  TDrawColumnCellEvent OnDrawColumnCell;
+  TGridCanvas Canvas;
+  TGridCanvas CellCanvas(int record, int column);
+  // The grid's own drawing of the cell, which handlers call last; the model
+  // has nothing more to do.
+  void DefaultDrawColumnCell(int /*DataCol*/, TColumn& /*Column*/, TGridDrawState /*State*/) {}
   // Enter and the arrows move the selected column; up/down the record.
   void KeyDown(uint16_t& key, TShiftState shift) override;
 
@@ -142,6 +169,8 @@ public:
   bool Visible = true;
   int Width = 64;
   bool IsCheck = false;
+  // Options.Editing: false keeps the user's clicks from changing the cells.
+  bool Editing = true;
   core::Variant ValueChecked = 1;
   core::Variant ValueUnchecked = 0;
   TcxSortOrder SortOrder() const { return sort_; }
@@ -198,7 +227,7 @@ public:
   }
 
   // A user's click into a check cell: toggles the field between the two
-  // values and runs OnCheckChanged.
+  // values and runs OnCheckChanged; nothing when the column takes no edits.
   void ToggleCheck(int viewRow, TcxGridColumn& column);
   TNotifyEvent OnCheckChanged;
   std::function<void(TcxGridColumn& Column)> OnColumnHeaderClick;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ class ModuleTest : public testkit::UiTest {
 protected:
   virtual std::string User() const { return "KORVA"; }
   virtual bool SyncAtStart() const { return true; }
+  virtual std::vector<std::string> Schemas() const {
+    return {"KORVA", "KORVA_FIS", "KORVA_RH", "KORVA_FIN", "KORVA_MAT", "KORVA_VEN"};
+  }
 
   void SetUp() override {
     testkit::UiTest::SetUp();
@@ -41,12 +45,15 @@ protected:
     libexit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
     exNotas = reinterpret_cast<ExNotasFn>(dlsym(module, "Ex_F_NotasFiscais"));
     ASSERT_TRUE(dbsync && libexit && exNotas);
+    // The browser the module installed at load, given back after the test.
+    criador = nf::CriadorNotasFiscaisInstalado();
     // A fresh start block for each test.
     libexit();
     nf::CriaObjetosGlobais();
     ASSERT_EQ(nf::FalhaCarga(), "");
     testkit::DbFixtureOptions o;
-    o.schemas = {"KORVA", "KORVA_FIS", "KORVA_RH", "KORVA_FIN", "KORVA_MAT", "KORVA_VEN"};
+    o.schemas = Schemas();
+    o.loadAllSchemas = o.schemas.empty();
     o.userName = User();
     o.useFile = true;
     fx = std::make_unique<testkit::DbFixture>(o);
@@ -63,7 +70,7 @@ protected:
   void TearDown() override {
     if (libexit) libexit();
     nf::SetRelogioLocal(nullptr);
-    nf::SetCriadorNotasFiscais(nullptr);
+    nf::SetCriadorNotasFiscais(criador);
     ui::Application()->OnException = nullptr;
     fx.reset();
     if (module) dlclose(module);
@@ -79,6 +86,7 @@ protected:
   DBSyncFn dbsync = nullptr;
   LibExitFn libexit = nullptr;
   ExNotasFn exNotas = nullptr;
+  nf::CriadorNotasFiscais criador;
   std::unique_ptr<testkit::DbFixture> fx;
 };
 

@@ -1,6 +1,9 @@
 // Field widening, check-digit routines and the due-date factor.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "boletos/BoletoKit/bkCobranca.h"
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/Exceptions.h"
 #include "testkit/Raised.h"
@@ -80,6 +83,22 @@ TEST(RemoverZerosEsquerda, KeepsFromFirstSignificantCharacter) {
   EXPECT_EQ(RemoverZerosEsquerda("0012"), "12");
   EXPECT_EQ(RemoverZerosEsquerda("-05"), "-05");
   EXPECT_EQ(RemoverZerosEsquerda(""), "");
+}
+
+// Values no title can hold are refused, never converted with undefined results.
+TEST(FatorVencimento, DatesAndValuesOutsideTheirTypesAreRefused) {
+  for (double d : {1.2e19, -1.2e19, 2958466.0, std::nan("")}) {
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { (void)FatorVencimentoCodigoBarra(d); }),
+              "A data de vencimento do título não é uma data válida.") << d;
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { (void)FatorVencimento(d); }),
+              "A data de vencimento do título não é uma data válida.") << d;
+  }
+  EXPECT_EQ(FatorVencimentoCodigoBarra(DataDe(9999, 12, 31)).size(), 4u);
+  EXPECT_EQ(testkit::Raised<core::Exception>([] { (void)Currency(1e300); }),
+            "O valor 1e+300 está fora do intervalo do tipo moeda.");
+  EXPECT_EQ(testkit::Raised<core::Exception>([] { (void)Currency(std::nan("")); }),
+            "O valor nan está fora do intervalo do tipo moeda.");
+  EXPECT_EQ(Currency(922337203685.0).Raw(), 9223372036850000);
 }
 
 TEST(FatorVencimento, PlainDayCount) {

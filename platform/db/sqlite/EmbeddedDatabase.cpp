@@ -987,6 +987,7 @@ private:
       RaiseSqlite(db_, rc);
     }
     int64_t changes = sqlite3_changes64(db_);
+    counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     sqlite3_reset(s);
     return changes;
   }
@@ -1086,6 +1087,7 @@ private:
       sqlite3_reset(s);
       RaiseSqlite(db_, rc);
     }
+    counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     sqlite3_reset(s);
     // Expressions we could not type take the type of what they hold.
     for (int i = 0; i < n && c.anyMeasured; ++i) {

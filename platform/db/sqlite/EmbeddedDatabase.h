@@ -54,11 +54,15 @@ std::shared_ptr<Connection> OpenEmbedded(const EmbeddedOptions& options);
 Connection& RemoteSession(Connection& local, const std::string& link);
 
 // Work counters of an embedded session (for tests and benchmarks): how many
-// statement texts were translated and how many SQLite statements prepared.
+// statement texts were translated and how many SQLite statements prepared,
+// and how many rows the statements stepped through in full scans of a table
+// or an index (rows found through an index search are not counted, so a
+// statement that reads only what its index range holds adds nothing here).
 // Raises core::EDatabaseError for a session of another backend.
 struct EmbeddedCounters {
   int64_t translations = 0;
   int64_t prepares = 0;
+  int64_t fullScanSteps = 0;
 };
 EmbeddedCounters CountersOf(const Connection& session);
 

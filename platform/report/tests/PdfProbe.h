@@ -97,6 +97,27 @@ inline std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+// One page (1-based) of a PDF drawn by poppler in grey levels (0 black, 255
+// white), one byte per pixel, rows top down; empty when it cannot be drawn.
+struct GrayPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  unsigned char At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
+};
+inline GrayPage PdfGray(const std::string& path, int page, int dpi, const std::string& outRoot) {
+  Capture({"pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l", std::to_string(page),
+           "-singlefile", path, outRoot});
+  std::ifstream f(outRoot + ".pgm", std::ios::binary);
+  GrayPage g;
+  std::string magic;
+  int maxval = 0;
+  if (!(f >> magic >> g.width >> g.height >> maxval) || magic != "P5" || maxval != 255) return GrayPage{};
+  f.get();  // the single white space after the header
+  g.pixels.resize(static_cast<size_t>(g.width) * g.height);
+  if (!f.read(g.pixels.data(), static_cast<std::streamsize>(g.pixels.size()))) return GrayPage{};
+  return g;
+}
+
 // Width and height from a PNG's header.
 inline std::pair<int, int> PngSize(const std::string& path) {
   std::string b = Slurp(path);

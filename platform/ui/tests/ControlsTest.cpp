@@ -8,6 +8,7 @@
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
 #include "testkit/GridReader.h"
+#include "testkit/Raised.h"
 #include "testkit/ScriptedUi.h"
 #include "testkit/UiDriver.h"
 
@@ -218,6 +219,11 @@ TEST_F(Controls, TableViewOrdersFiltersChecksAndSelectsByRecord) {
   EXPECT_EQ((std::vector<std::string>{"1", "0", "0"}), r.Column(""));
   view->ToggleCheck(2, *sel);  // row 2 in view order is record 0
   EXPECT_EQ(1, data.Value(0, "SEL").AsInteger());
+  // A column that takes no edits ignores the click.
+  sel->Editing = false;
+  view->ToggleCheck(2, *sel);
+  EXPECT_EQ(1, data.Value(0, "SEL").AsInteger());
+  sel->Editing = true;
   view->Filter = [&](int rec) { return data.Value(rec, "SITUACAO").AsString() == "A"; };
   doc->SetSortOrder(TcxSortOrder::soDescending);
   EXPECT_EQ((std::vector<int>{0, 2}), view->ViewOrder());
@@ -359,6 +365,60 @@ TEST_F(DataAware, LookupComboWritesTheChosenKeyAndShowsTheListText) {
   EXPECT_EQ("Inativo", l->Text());
   ds.Cancel();
   EXPECT_EQ("Ativo", l->Text());
+}
+
+// Unbound, the lookup moves its list to the chosen row; a key no row has
+// leaves the list where it was and shows nothing.
+TEST_F(DataAware, LookupMovesItsListToTheChosenRow) {
+  TMemDataSet list;
+  list.rows.columns = {{"CODIGO", db::TFieldType::ftInteger}, {"DESCRICAO", db::TFieldType::ftString, 20}};
+  list.rows.rows = {{1, "Ativo"}, {2, "Inativo"}};
+  db::TDataSource listSource(&list);
+  list.Open();
+  auto* l = Add<TDBLookupComboBox>("DBLookupComboBox1");
+  l->ListSource = &listSource;
+  l->KeyField = "CODIGO";
+  l->ListField = "DESCRICAO";
+  l->SetKeyValue(2);
+  EXPECT_EQ(2, list.RecNo());
+  l->SetKeyValue(9);
+  EXPECT_EQ(2, list.RecNo());
+  EXPECT_EQ("", l->Text());
+}
+
+TEST_F(DataAware, GridCellsAreDrawnWithWhatTheDrawHandlerSetsOnTheirRecord) {
+  auto* grid = Add<TDBGrid>("DBGrid1");
+  grid->SetDataSource(&source);
+  grid->AddColumn("ID", "Código");
+  grid->AddColumn("NOME", "Nome").Color = 13434363;
+  grid->Font.Color = clNavy;
+  std::vector<std::string> vistos;
+  grid->OnDrawColumnCell = [&](TObject*, int coluna, TColumn& c, TGridDrawState estado) {
+    vistos.push_back(ds.FieldByName("NOME").AsString() + "/" + c.FieldName + "/" + std::to_string(coluna) + "/" +
+                     std::to_string(estado));
+    if (ds.FieldByName("NOME").AsString() == "Bruno") grid->Canvas.Font.Color = clRed;
+  };
+  EXPECT_EQ(clNavy, grid->CellCanvas(0, 1).Font.Color);
+  EXPECT_EQ(TColor{13434363}, grid->CellCanvas(0, 1).Brush);
+  EXPECT_EQ(clRed, grid->CellCanvas(1, 0).Font.Color);
+  EXPECT_EQ(TColor{clWindow}, grid->CellCanvas(1, 0).Brush);
+  EXPECT_EQ(1, ds.RecNo());  // drawing moves nothing
+  EXPECT_EQ((std::vector<std::string>{"Ana/NOME/1/0", "Ana/NOME/1/0", "Bruno/ID/0/0", "Bruno/ID/0/0"}), vistos);
+  vistos.clear();
+  grid->CellCanvas(0, 0);  // the current cell
+  EXPECT_EQ((std::vector<std::string>{"Ana/ID/0/1"}), vistos);
+}
+
+TEST(Colours, NamesAndNumbersAsTheOriginalReadsThem) {
+  struct Caso {
+    const char* texto;
+    TColor cor;
+  } casos[] = {{"clRed", clRed},        {"CLNAVY", clNavy},       {"clBtnFace", clBtnFace},
+               {"clPurple", 0x800080},  {"8388736", 0x800080},    {"$00FF00", 0x00FF00},
+               {"clMoneyGreen", 0xC0DCC0}, {"clWindow", clWindow}};
+  for (const Caso& c : casos) EXPECT_EQ(c.cor, StringToColor(c.texto)) << c.texto;
+  EXPECT_EQ(testkit::Raised<core::EConvertError>([] { StringToColor("vermelho"); }),
+            "'vermelho' is not a valid integer value");
 }
 
 TEST_F(DataAware, GridReadsTheDatasetAsDisplayedWithoutMovingIt) {

@@ -74,6 +74,31 @@ TEST_F(UiKeys, TabAndShiftTabWrapAndRunExitAndEnter) {
   EXPECT_EQ("+A-A+B-B+C-C+A-A+C", log);
 }
 
+// An exit handler that clears the focus itself (a button it clicks does
+// that) leaves the control once: its handler is not run again.
+TEST_F(UiKeys, AnExitHandlerThatClearsTheFocusRunsOnce) {
+  auto* f = Create<TForm>(Application());
+  Layout l(f);
+  f->Show();
+  int saidas = 0;
+  l.a->OnExit = [&](TObject*) {
+    ++saidas;
+    EXPECT_TRUE(f->SetActiveControl(nullptr));
+  };
+  EXPECT_TRUE(f->SetActiveControl(nullptr));
+  EXPECT_EQ(saidas, 1);
+  EXPECT_EQ(f->ActiveControl(), nullptr);
+  // Moving elsewhere from inside the handler wins over the first move.
+  ASSERT_TRUE(f->SetActiveControl(l.a));
+  l.a->OnExit = [&](TObject*) {
+    ++saidas;
+    f->SetActiveControl(l.b);
+  };
+  EXPECT_FALSE(f->SetActiveControl(l.c));
+  EXPECT_EQ(saidas, 2);
+  EXPECT_EQ(f->ActiveControl(), l.b);
+}
+
 TEST_F(UiKeys, FocusOnAHiddenOrDisabledControlIsRefused) {
   auto* f = Create<TForm>(Application());
   Layout l(f);

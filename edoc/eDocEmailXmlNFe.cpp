@@ -1,0 +1,213 @@
+// The NF-e e-mail resend and XML export: one e-mail request per registered
+// invoicing address of the recipient, and the document's XML saved into a
+// folder the user chose.
+//
+// Files are written only inside the chosen folder, under a name made of the
+// document's key (or number) with anything but letters, digits, ".", "-" and
+// "_" replaced; a file the manager hands out by address is fetched only from
+// the manager's own host.
+#include "edoc/ArquivosExportados.h"
+#include "edoc/eDoc.h"
+#include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
+#include "platform/core/Text.h"
+#include "platform/ui/Dialogs.h"
+#include "runtime/Library.h"
+
+namespace nf::edoc {
+
+namespace {
+
+void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
+
+bool Confirma(const std::string& texto) {
+  return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+}
+
+}  // namespace
+
+// --- e-mail ---------------------------------------------------------------------------------------
+
+void TF_eDoc::btnReenviaClick(ui::TObject*) {
+  reenviarEmailFacade();
+  if (abaRomaneioVisivel()) {
+    passoPosEmissao("EnviarEmailTransportadora");
+    passoPosEmissao("enviarArquivosExpedicao");
+  }
+}
+
+void TF_eDoc::reenviarEmailFacade() {
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
+  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
+  if (abaCTeVisivel()) {
+    db::TQuery& selecao = selecionarCTe();
+    verificaSelecaoReenviarEmailCTe(selecao);
+    if (!Confirma("Deseja reenviar o email da CTe?")) return;
+    RichProgresso->Clear();
+    habilitarBotoes(false, false);
+    gerenciaReenvioEmailsCte(selecao);
+    return;
+  }
+  if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
+  db::TQuery& selecao = selecionarNFe();
+  verificaSelecaoReenviarEmail(selecao);
+  if (!Confirma("Deseja reenviar o email da nota Fiscal eletrônica?")) return;
+  RichProgresso->Clear();
+  habilitarBotoes(false, false);
+  gerenciaReenvioemails(selecao);
+  if (Cliente.Parametros.enviar_email_boleto == 1 &&
+      Confirma("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) {
+    RichProgresso->Clear();
+    habilitarBotoes(false, false);
+    passoPosEmissao("gerenciarBoletosNFe");
+  }
+}
+
+void TF_eDoc::verificaSelecaoReenviarEmail(db::TDataSet& selecao) {
+  std::string recusadas;
+  int linhas = 0;
+  for (; !selecao.Eof(); selecao.Next()) {
+    ++linhas;
+    std::string s = selecao.FieldByName("SITUACAO").AsString();
+    if (s.empty() || (s[0] != 'A' && s[0] != 'C')) {
+      if (!recusadas.empty()) recusadas += ",";
+      recusadas += selecao.FieldByName("NUMERO_DOCUMENTO").AsString();
+    }
+  }
+  if (!recusadas.empty()) {
+    Aviso("Para a(s) nota(s) " + recusadas +
+          " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de notas fiscais "
+          "Autorizadas ou Canceladas! ");
+    core::Abort();
+  }
+  if (linhas == 0) {
+    Aviso("Atenção! Selecione uma nota para prosseguir! ");
+    core::Abort();
+  }
+}
+
+void TF_eDoc::gerenciaReenvioemails(db::TQuery& selecao) {
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    const db::TField& entidade = selecao.FieldByName("ID_ENTIDADE_DEST");
+    reenviarEmailNFe(selecao.FieldByName("CHAVE_ACESSO").AsString(), selecao.FieldByName("NOME_DEST").AsString(),
+                     selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade.IsNull() ? 0 : entidade.AsFloat());
+  }
+}
+
+void TF_eDoc::reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
+                               double id_entidade) {
+  try {
+    exibirLog("Configurando envio de email...", ui::clBlack);
+    exibirLog("Carregando parâmetros...", ui::clBlack);
+    Q_email.Close();
+    Q_email.ParamByName("ID_ENTIDADE").SetAsFloat(id_entidade);
+    Q_email.Open();
+    core::ScopeGuard fecha([this] { Q_email.Close(); });
+    if (Q_email.IsEmpty())
+      exibirLog("Não  existe email cadastrado para destinatário: " + nome + ", nota :" + numero, ui::clRed);
+    for (; !Q_email.Eof(); Q_email.Next()) {
+      // Named fields: an address or text cannot add a field of its own.
+      CamposManager campos = {{"EmailDestinatario", Q_email.FieldByName("EMAIL").AsString()},
+                              {"ChaveNota", chave},
+                              {"EmailCCo", ""},
+                              {"EmailCC", ""},
+                              {"Assunto", "NOTA FISCAL ELETRÔNICA : " + numero},
+                              {"Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"},
+                              {"AnexaPDF", "1"}};
+      exibirLog("Enviando email...", ui::clBlack);
+      std::string resposta = Cliente.Post("nfe", "email", campos);
+      exibirLog("Recuperando retorno...", ui::clBlack);
+      Cliente.validaException(resposta);
+      std::string texto = resposta;
+      size_t ok = texto.find("OK,");
+      if (ok != std::string::npos) texto.erase(ok, 3);
+      exibirLog(texto + "! Nota: " + numero + " ! Destinatário :" + nome, ui::clGreen);
+    }
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, true);
+    exibirLog(e.what(), ui::clRed);
+  }
+}
+
+// --- XML export ---------------------------------------------------------------------------------------
+
+void TF_eDoc::exportarXmlFacade() {
+  if (ImportadoDFe()) {
+    vTipo = "Exportar";
+    processarDFeImportado();
+    return;
+  }
+  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
+  const bool cte = abaCTeVisivel();
+  db::TQuery& selecao = cte ? selecionarCTe() : selecionarNFe();
+  if (cte)
+    verificaSelecaoExportaXMLCTe(selecao);
+  else
+    verificaSelecaoExportaXml(selecao);
+  if (!Confirma("Deseja realmente Exportar o XML?")) return;
+  core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
+  habilitarBotoes(false, false);
+  try {
+    std::string pasta;
+    if (ui::SelectDirectory("Selecione a pasta", pasta)) {
+      RichProgresso->Clear();
+      gerenciaExportacao(selecao, pasta);
+      exibirLog("", ui::clGreen);
+      exibirLog("Xml gerado com Sucesso no caminho: " + pasta, ui::clGreen);
+    }
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(" ", ui::clRed);
+    exibirLog(e.what(), ui::clRed);
+  }
+}
+
+void TF_eDoc::gerenciaExportacao(db::TQuery& selecao, const std::string& caminho) {
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    if (abaMDFeVisivel()) PassoIndisponivel("exportarXMLMDFe");
+    if (abaCTeVisivel()) {
+      exportarXMLCTe(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho);
+      continue;
+    }
+    recuperarXML(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho,
+                 selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
+  }
+}
+
+void TF_eDoc::recuperarXML(const std::string& chave, const std::string& caminho, double id_nota) {
+  exibirLog("Recuperando XML", ui::clBlack);
+  try {
+    if (abaNFSeVisivel()) {
+      abreCancelamento(id_nota);
+      const std::string data = core::FormatDateTime("dd/mm/yyyy", Q_cancelamento.FieldByName("DATA_EMISSAO").AsDateTime());
+      const std::string numero = Q_cancelamento.FieldByName("NUMERO_DOCUMENTO").AsString();
+      std::string resposta = Cliente.Post("nfse", "exportaxml",
+                                          {{"DtInicial", data},
+                                           {"DtFinal", data},
+                                           {"NInicial", numero},
+                                           {"NFinal", numero},
+                                           {"Tipo", "EMISSAO"},
+                                           {"NomeCidade", "VESSARO"},
+                                           {"URL", "1"},
+                                           {"CNPJ", Cliente.Parametros.cnpj}});
+      Cliente.validaException(resposta);
+      Cliente.BaixarArquivoExportado(resposta, ArquivoNaPasta(caminho, numero + ".xml"));
+    } else {
+      std::string resposta = Cliente.Get("nfe", "xml", {{"ChaveNota", chave}});
+      Cliente.validaException(resposta);
+      GravaTexto(ArquivoNaPasta(caminho, chave + ".xml"), resposta);
+    }
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
+    ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
+    habilitarBotoes(true, true);
+    throw core::Exception(texto);
+  }
+}
+
+}  // namespace nf::edoc
