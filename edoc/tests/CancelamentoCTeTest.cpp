@@ -118,7 +118,9 @@ TEST_F(CancelamentoCTeTest, AnswerCodesDecideBetweenCancelledAndProcessing) {
                : Caixas{});
     EXPECT_EQ(CTe(1, "SITUACAO"), c.situacao);
     // A refused cancellation leaves no trace of the database cancellation.
-    if (c.erro) EXPECT_EQ(CTe(1, "NUMERO_PROTOCOLO_CANCELAMENTO"), "<null>");
+    if (c.erro) {
+      EXPECT_EQ(CTe(1, "NUMERO_PROTOCOLO_CANCELAMENTO"), "<null>");
+    }
   }
 }
 

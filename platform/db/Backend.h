@@ -13,7 +13,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,31 +59,8 @@ struct StatementResult {
   int64_t rowsAffected = 0;               // INSERT/UPDATE/DELETE
 };
 
-// A logged statement text, shared by the entries of all the runs of that
-// statement (a log keeps no copy of the text per run). Reads as the
-// std::string it holds.
-class LoggedText {
-public:
-  LoggedText() : text_(Empty()) {}
-  LoggedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
-  LoggedText(const char* text) : LoggedText(std::string(text)) {}
-  operator const std::string&() const { return *text_; }
-  const std::string& str() const { return *text_; }
-  friend bool operator==(const LoggedText& a, const LoggedText& b) { return *a.text_ == *b.text_; }
-  friend bool operator==(const LoggedText& a, const std::string& b) { return *a.text_ == b; }
-  friend bool operator==(const LoggedText& a, const char* b) { return *a.text_ == b; }
-  friend std::ostream& operator<<(std::ostream& out, const LoggedText& t) { return out << *t.text_; }
-
-private:
-  static const std::shared_ptr<const std::string>& Empty() {
-    static const auto empty = std::make_shared<const std::string>();
-    return empty;
-  }
-  std::shared_ptr<const std::string> text_;
-};
-
 struct LogEntry {
-  LoggedText sql;            // the text as the module sent it
+  std::string sql;           // the text as the module sent it
   std::vector<Bind> binds;   // the values bound for the run
 };
 

@@ -17,7 +17,7 @@ std::string Upper(std::string s) {
 }
 
 size_t SizeOf(const LogEntry& e) {
-  size_t n = sizeof(LogEntry) + e.sql.str().size();
+  size_t n = sizeof(LogEntry) + e.sql.size();
   for (const auto& b : e.binds) n += sizeof(Bind) + b.name.size() + b.value.RawText().size();
   return n;
 }
@@ -49,12 +49,7 @@ std::string MaskSecrets(const std::string& sql) {
 
 void StatementLogBuffer::Append(const std::string& sql, const std::vector<Bind>& binds) {
   if (!options_.enabled) return;
-  Append(MaskedText(sql), binds);
-}
-
-void StatementLogBuffer::Append(const LoggedText& text, const std::vector<Bind>& binds) {
-  if (!options_.enabled) return;
-  entries_.push_back({text, binds});
+  entries_.push_back({MaskSecrets(sql), binds});
   sizes_.push_back(SizeOf(entries_.back()));
   bytes_ += sizes_.back();
   if (entries_.size() > options_.maxEntries || bytes_ > options_.maxBytes) Trim();

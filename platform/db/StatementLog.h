@@ -6,8 +6,7 @@
 // opened with the default options. When on it keeps the latest statements
 // within both bounds; past either, the oldest go (a quarter of the bound at
 // a time, so that appending stays cheap), and the latest always stays. A role
-// password ("SET ROLE R IDENTIFIED BY secret") is kept as "********". The
-// entries of a statement's runs share its text (see LoggedText).
+// password ("SET ROLE R IDENTIFIED BY secret") is kept as "********".
 #pragma once
 #include <cstddef>
 #include <string>
@@ -28,19 +27,13 @@ StatementLogOptions StatementLogFromSettings();
 
 // The text as it may be logged: a role password reads "********".
 std::string MaskSecrets(const std::string& sql);
-// MaskSecrets' text, to be shared by the log entries of a statement's runs.
-inline LoggedText MaskedText(const std::string& sql) { return LoggedText(MaskSecrets(sql)); }
 
 // The log of one session.
 class StatementLogBuffer {
 public:
   explicit StatementLogBuffer(const StatementLogOptions& options) : options_(options) {}
-  bool Enabled() const { return options_.enabled; }
   // Nothing when the log is off.
   void Append(const std::string& sql, const std::vector<Bind>& binds);
-  // A text already masked (MaskedText), kept by the caller for the later
-  // runs of its statement: the entries share it.
-  void Append(const LoggedText& text, const std::vector<Bind>& binds);
   const std::vector<LogEntry>& Entries() const { return entries_; }
   void Clear();
 

@@ -65,9 +65,10 @@ TEST_F(OracleTest, TheLengthOfATextColumnCountsCharacters) {
   EXPECT_EQ(Count("KORVA.CORTE"), 4);
 }
 
-// The log's entries of one statement share its text and keep the binds of
-// their own run; a masked text stays masked on every run, and the entries
-// read the same after the session drops its translations (DDL).
+// The log keeps every run of a statement with the binds of that run, though
+// the run found the statement's translation cached; a masked text stays
+// masked on every run, and the entries read the same after the session drops
+// its translations (DDL).
 TEST_F(OracleTest, TheLogKeepsEachRunsBindsUnderTheStatementsText) {
   const std::string insert = "INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:NAME)";
   std::vector<db::Bind> binds{B("NAME", "um")};
