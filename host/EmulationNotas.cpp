@@ -59,6 +59,46 @@ void RegisterNotasObjects() {
     }
     throw db::EOracleError(1403, "ORA-01403: no data found");
   });
+  // The header editor's packages. The note validation refuses an invoice
+  // that does not exist; the tax summary drops the invoice's lines and
+  // writes one taxed ICMS line over its product total (an invoice without
+  // one raises, as the host's package does for an invoice it cannot read).
+  h.RegisterProcedure("KORVA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA", [](db::HostCall& call) {
+    core::Variant n = Um(call.session, "SELECT COUNT(*) FROM KORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S",
+                         {Liga("S", Arg(call, 0))});
+    if (n.IsNull() || n.AsInteger() == 0) throw db::EOracleError(20001, "ORA-20001: Nota fiscal inexistente!");
+  });
+  h.RegisterProcedure("KORVA_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_RESUMIDA", [](db::HostCall& call) {
+    core::Variant total = Um(call.session,
+                             "SELECT TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S",
+                             {Liga("S", Arg(call, 0))});
+    if (total.IsNull())
+      throw db::EOracleError(20002, "ORA-20002: Nota fiscal sem total de produtos!");
+    std::vector<db::Bind> nota{Liga("S", Arg(call, 0))};
+    call.session.Execute("DELETE FROM KORVA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S", nota);
+    std::vector<db::Bind> linha{Liga("S", Arg(call, 0)), Liga("T", total)};
+    call.session.Execute(
+        "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+        "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+        "IMPOSTO_DEBITADO) VALUES (KORVA_FIS.SQ_TRIBUTACAO_SAIDA.NEXTVAL, :S, '5101', 1, 1, :T, 12, "
+        "ROUND(:T * 0.12, 2))",
+        linha);
+  });
+  // The item ICMS: base = (goods - discounts + expenses) reduced by the
+  // reduction rate; value = base x rate. The in-out arguments are updated
+  // only when the flags ask for it.
+  h.RegisterProcedure("KORVA_MAT.PKG_NOTA_ENTRADA.CALCULOICMS", [](db::HostCall& call) {
+    auto num = [&](size_t i) { return Arg(call, i).IsNull() ? 0.0 : Arg(call, i).AsFloat(); };
+    double descontos = num(0), mercadoria = num(1), despesas = num(3);
+    double aliquota = num(7), reducao = num(8);
+    bool base = num(13) == 1, valor = num(14) == 1;
+    double bc = (mercadoria - descontos + despesas) * (1 - reducao / 100);
+    if (call.args.size() < 16) throw db::EOracleError(6550, "ORA-06550: wrong number of arguments");
+    if (base) call.args[9] = core::Variant(bc);
+    if (valor) call.args[12] = core::Variant(bc * aliquota / 100);
+    call.args[10] = core::Variant(descontos);
+    call.args[11] = core::Variant(despesas);
+  });
 }
 
 }  // namespace host::emulation

@@ -217,14 +217,11 @@ void TF_NotasFiscais::MainTableAfterScroll(db::TDataSet&) {
   conta.SQL.SetText(sql::ContaHistorico);
   conta.ParamByName("sequencial").SetAsFloat(MainTable.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
   conta.Open();
-  if (conta.FieldByName("QTDE").AsInteger() != 0) {
-    // The cached row only: the header editor's save writes it back with the
-    // row's own values, its discard drops it.
-    MainTable.Edit();
-    MainTable.FieldByName("HISTORICO").SetAsInteger(1);
-    MainTable.Post();
-  }
-  btnHistorico->SetEnabled(MainTable.FieldByName("HISTORICO").AsInteger() == 1);
+  // History written after the list was read enables the button without
+  // touching the row: a changed row would be written back by the next save
+  // of another invoice.
+  btnHistorico->SetEnabled(conta.FieldByName("QTDE").AsInteger() != 0 ||
+                           MainTable.FieldByName("HISTORICO").AsInteger() == 1);
 }
 
 void TF_NotasFiscais::DBGrid1DrawColumnCell(ui::TObject*, int DataCol, ui::TColumn& Column,

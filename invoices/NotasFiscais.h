@@ -7,9 +7,9 @@
 //
 // The list (MainTable, cached updates through UPD_MainTable's modify
 // statement) is run again by "&Localiza" and by leaving the end date; with
-// no status ticked it is empty. Moving onto an invoice with history rows
-// marks its HISTORICO in the cached rows only: the header editor's save
-// writes every pending row back, its discard drops them.
+// no status ticked it is empty. Moving onto an invoice whose history rows
+// appeared after the list was read enables "&Histórico" without changing
+// the row, so that a save writes only the invoice the user edited.
 //
 // Status letters of the list (SITUACAO_NOTA) and their boxes:
 //   G in issue   CkbEmEmissao    caption and colour of key E

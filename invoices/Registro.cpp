@@ -2,6 +2,8 @@
 #include "invoices/Registro.h"
 
 #include "invoices/NotasFiscais.h"
+#include "invoices/NotasFiscaisDetalhe.h"
+#include "invoices/Vizinhos.h"
 #include "platform/ui/Application.h"
 #include "runtime/Lifecycle.h"
 
@@ -13,6 +15,7 @@ void RegistraNotasFiscais() {
     ref = f;
     f->AfterConstruction();
   });
+  SetCriadorEditorNota(CriaNotasFiscaisDetalhe);
 }
 
 }  // namespace nf::notas

@@ -36,3 +36,28 @@ void GerenciaCartaCorrecao(int32_t id_nota_fiscal, int16_t& qtdeCCe) {
 }
 
 }  // namespace nf::notas
+
+namespace nf::notas {
+
+namespace {
+
+CriadorEditorTributacao& Tributacao() {
+  static CriadorEditorTributacao c;
+  return c;
+}
+
+}  // namespace
+
+void SetCriadorEditorTributacao(CriadorEditorTributacao criador) { Tributacao() = std::move(criador); }
+
+TF_DetailGrid5* CriaEditorTributacao(ui::TComponent* owner) { return Tributacao() ? Tributacao()(owner) : nullptr; }
+
+void EditorTributacaoIndisponivel() {
+  throw core::ENotAvailable("O editor de tributação de impostos não está disponível nesta versão do módulo.");
+}
+
+void EditorItensIndisponivel() {
+  throw core::ENotAvailable("Os itens da nota fiscal não estão disponíveis nesta versão do módulo.");
+}
+
+}  // namespace nf::notas

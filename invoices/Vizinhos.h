@@ -35,3 +35,20 @@ void SetCartaCorrecao(CartaCorrecao carta);
 void GerenciaCartaCorrecao(int32_t id_nota_fiscal, int16_t& qtdeCCe);
 
 }  // namespace nf::notas
+
+namespace nf::notas {
+
+// The tax-line editor (TF_NotasFiscaisTributacaoDetalhe) the header editor
+// creates; nullptr while none is installed.
+using CriadorEditorTributacao = std::function<TF_DetailGrid5*(ui::TComponent* owner)>;
+void SetCriadorEditorTributacao(CriadorEditorTributacao criador);
+TF_DetailGrid5* CriaEditorTributacao(ui::TComponent* owner);
+// What the tax-line buttons raise while there is no tax-line editor: "O
+// editor de tributação de impostos não está disponível nesta versão do
+// módulo.".
+[[noreturn]] void EditorTributacaoIndisponivel();
+// What the item tabs' "&Modifica" raise: "Os itens da nota fiscal não estão
+// disponíveis nesta versão do módulo.".
+[[noreturn]] void EditorItensIndisponivel();
+
+}  // namespace nf::notas

@@ -127,9 +127,9 @@ TEST_F(NavegadorTest, RowColumnsComeFromTheInvoiceItsDocumentAndItsRegisters) {
   EXPECT_EQ(f.MainTable.FieldByName("ALIQUOTA_FRETE").DisplayText(), "0,00");  // no freight
 }
 
-// Moving onto an invoice with history rows marks it in the cached rows (also
-// when it was marked already) and enables "Histórico"; nothing is written.
-TEST_F(NavegadorTest, HistoryRowsMarkTheCachedRowAndEnableTheHistoryButton) {
+// Moving onto an invoice with history rows enables "Histórico" without
+// changing the row; nothing is written or left pending.
+TEST_F(NavegadorTest, HistoryRowsEnableTheHistoryButtonWithoutChangingTheRow) {
   SeedNota(2);
   SeedNota(1, {{"DATA_EMISSAO", Dia(1)}});
   fx->Seed("KORVA_MAT.HISTORICO_ALTERACAO_NF_SAIDA",
@@ -140,17 +140,15 @@ TEST_F(NavegadorTest, HistoryRowsMarkTheCachedRowAndEnableTheHistoryButton) {
   auto& f = Abre();
   f.AdrockDateTimeEdit1->SetDate(core::EncodeDate(2026, 3, 1));
   Lista(f, "G");
-  // The first row (invoice 2) has history: marked at once.
+  // The first row (invoice 2) has history.
   EXPECT_EQ(f.MainTable.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsInteger(), 2);
   EXPECT_EQ(f.MainTable.FieldByName("HISTORICO").AsInteger(), 1);
-  EXPECT_TRUE(f.MainTable.UpdatesPending());
+  EXPECT_FALSE(f.MainTable.UpdatesPending());
   EXPECT_TRUE(f.btnHistorico->Enabled());
   f.MainTable.Next();
   EXPECT_FALSE(f.btnHistorico->Enabled());
-  // Back on a row already marked: marked again, still pending.
-  f.MainTable.CancelUpdates();
   f.MainTable.First();
-  EXPECT_TRUE(f.MainTable.UpdatesPending());
+  EXPECT_FALSE(f.MainTable.UpdatesPending());
   EXPECT_TRUE(f.btnHistorico->Enabled());
   EXPECT_EQ(fx->Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_SAIDA WHERE VALOR_TOTAL <> 1500.5").AsInteger(), 0);
   Textos contagens;
@@ -269,12 +267,13 @@ TEST_F(VizinhosTest, CorrectionLetterCountGoesIntoTheCachedRowAndAFailureIsShown
 }
 
 // A header editor installed: "Altera" (and a double click on the grid) runs
-// it on the list's current row; its save writes the edited row and the
-// marked ones back through the modify statement.
+// it on the list's current row; its save writes the edited row alone back
+// through the modify statement.
 TEST_F(VizinhosTest, AlteraRunsTheHeaderEditorWhoseSaveWritesTheListRows) {
   SeedNota(2, {{"PRORROGACAO_VENCIMENTO", core::Variant::Null()}, {"VALOR_IPI", core::Variant::Null()}});
   SeedNota(1, {{"DATA_EMISSAO", Dia(1)}});
   fx->Seed("KORVA_MAT.HISTORICO_ALTERACAO_NF_SAIDA", {{{"SEQUENCIAL_NOTA_SAIDA", 1}, {"USUARIO", "ANA"}}});
+  nf::notas::SetCriadorEditorNota(nullptr);  // as before the editor is installed
   auto& f = Abre();
   dialogs->Expect("O editor de notas fiscais não está disponível nesta versão do módulo.", ui::TMsgDlgType::mtError);
   Lista(f, "G");
@@ -292,7 +291,7 @@ TEST_F(VizinhosTest, AlteraRunsTheHeaderEditorWhoseSaveWritesTheListRows) {
   ASSERT_NE(g.F_NotasFiscaisDetalhe, nullptr);
   g.AdrockDateTimeEdit1->SetDate(core::EncodeDate(2026, 3, 1));
   Lista(g, "G");
-  g.MainTable.Last();  // invoice 1 (history: marked), then back to invoice 2
+  g.MainTable.Last();  // invoice 1 (history), then back to invoice 2
   g.MainTable.First();
   host->Expect("F_NotasFiscaisDetalhe", [&](ui::TForm& editor) {
     auto& e = static_cast<nf::TF_DetailGrid5&>(editor);
@@ -313,7 +312,7 @@ TEST_F(VizinhosTest, AlteraRunsTheHeaderEditorWhoseSaveWritesTheListRows) {
     if (e.sql.rfind("UPDATE /*PRG #6751*/ KORVA_MAT.NOTA_SAIDA", 0) == 0)
       for (const auto& b : e.binds)
         if (b.name == "OLD_SEQUENCIAL_NOTA_SAIDA") gravados.push_back(b.value.AsString());
-  EXPECT_EQ(gravados, (Textos{"2", "1"}));
+  EXPECT_EQ(gravados, (Textos{"2"}));
   EXPECT_FALSE(g.MainTable.UpdatesPending());
 }
 

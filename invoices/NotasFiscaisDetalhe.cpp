@@ -1,0 +1,850 @@
+// The invoice header editor: form definition, show, category rule,
+// searches, save and close; totals, discounts and tax lines.
+#include "invoices/NotasFiscaisDetalhe.h"
+
+#include <cmath>
+
+#include "forms/PesquisaGlobal.h"
+#include "forms/PesquisaGlobal5.h"
+#include "invoices/NotasFiscaisDetalheSql.h"
+#include "invoices/Vizinhos.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+#include "platform/core/ScopeGuard.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Owned.h"
+#include "runtime/Library.h"
+
+namespace nf::notas {
+
+namespace {
+
+template <class T>
+T* Coloca(ui::TForm& form, ui::TWinControl* parent, const std::string& name, const std::string& caption = "") {
+  auto* c = ui::Place<T>(form, parent, name);
+  if (!caption.empty()) c->SetCaption(caption);
+  return c;
+}
+
+ui::TDBEdit* Campo(ui::TForm& form, ui::TWinControl* parent, const std::string& name, db::TDataSource* ds,
+                   const std::string& field) {
+  auto* e = ui::Place<ui::TDBEdit>(form, parent, name);
+  e->SetDataSource(ds);
+  e->SetDataField(field);
+  return e;
+}
+
+// The system colour of menus, behind fields that cannot change.
+constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
+
+bool Editando(const db::TDataSet& ds) {
+  return ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert;
+}
+
+void Prepara(db::TQuery& q, const char* nome, const char* sql) {
+  q.Name = nome;
+  q.SetDatabaseName(kDataBase);
+  q.SQL.SetText(sql);
+}
+
+// The discount types the editor shows and types.
+struct TipoDesconto {
+  const char* tipo;
+  const char* descricao;
+  char32_t tecla;  // typed in the grid's "Tipo" column; 0: not typed
+};
+const TipoDesconto kTiposDesconto[] = {
+    {.tipo = "PR", .descricao = "Promocional", .tecla = U'P'},
+    {.tipo = "ES", .descricao = "Especial", .tecla = U'E'},
+    {.tipo = "CO", .descricao = "Concedido", .tecla = U'C'},
+    {.tipo = "TR", .descricao = "Troca", .tecla = U'T'},
+    {.tipo = "SF", .descricao = "Suframa", .tecla = 0},
+    {.tipo = "IC", .descricao = " ICMS Dispensado", .tecla = 0},
+};
+
+// The invoice states whose invoice can still change; an issued (I),
+// cancelled (C) or denied (R) invoice cannot.
+bool SituacaoEditavel(const core::Variant& situacao) {
+  if (situacao.IsNullOrEmpty()) return true;
+  std::string s = situacao.AsString();
+  return s != "I" && s != "C" && s != "R";
+}
+
+}  // namespace
+
+TF_DetailGrid5* CriaNotasFiscaisDetalhe(ui::TComponent* owner) {
+  auto* f = new TF_NotasFiscaisDetalhe(owner);
+  f->AfterConstruction();
+  return f;
+}
+
+// --- definition -----------------------------------------------------------------------------------
+
+TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
+    : TF_DetailGrid5(owner),
+      DS_Tributacao_Saida(&Q_Tributacao_Saida),
+      DS_Desconto_Nota(&Q_Desconto_Nota),
+      DS_Totais(&Q_Totais),
+      DS_ModalidadeFrete(&Q_ModalidadeFrete),
+      DS_NotaSaidaDocumentos(&Q_NotaSaidaDocumentos) {
+  Name = "F_NotasFiscaisDetalhe";
+  SetCaption("Detalhes Nota Fiscal");
+  Width = 800;
+  Height = 701;
+  DS_MainTable.Name = "DS_MainTable";
+  Prepara(Q_Parametros, "Q_Parametros", sql::Q_Parametros);
+  Prepara(Q_Tributacao_Saida, "Q_Tributacao_Saida", sql::Q_Tributacao_Saida);
+  Q_Tributacao_Saida.CachedUpdates = true;
+  updtTributacao_Saida.Name = "updtTributacao_Saida";
+  updtTributacao_Saida.ModifySQL.SetText(sql::ModifyTributacao);
+  updtTributacao_Saida.InsertSQL.SetText(sql::InsertTributacao);
+  updtTributacao_Saida.DeleteSQL.SetText(sql::DeleteTributacao);
+  Q_Tributacao_Saida.SetUpdateObject(&updtTributacao_Saida);
+  Prepara(Q_Desconto_Nota, "Q_Desconto_Nota", sql::Q_Desconto_Nota);
+  Q_Desconto_Nota.CachedUpdates = true;
+  Upd_Desconto_Nota.Name = "Upd_Desconto_Nota";
+  Upd_Desconto_Nota.ModifySQL.SetText(sql::ModifyDesconto);
+  Q_Desconto_Nota.SetUpdateObject(&Upd_Desconto_Nota);
+  Prepara(Q_Totais, "Q_Totais", "");
+  Prepara(Q_Totais_S_Atualizar, "Q_Totais_S_Atualizar", sql::Q_Totais_S_Atualizar);
+  Prepara(Q_ModalidadeFrete, "Q_ModalidadeFrete", sql::Q_ModalidadeFrete);
+  Prepara(Q_NotaSaidaDocumentos, "Q_NotaSaidaDocumentos", sql::Q_NotaSaidaDocumentos);
+  Prepara(QValidarUNMedida, "QValidarUNMedida", sql::QValidarUNMedida);
+  SP_CalculoIcms.Name = "SP_CalculoIcms";
+  SP_CalculoIcms.DatabaseName = kDataBase;
+  SP_CalculoIcms.StoredProcName = "KORVA_MAT.PKG_NOTA_ENTRADA.CALCULOICMS";
+  {
+    const char* entradas[] = {"p_descontos", "p_valor_mercadoria", "p_total_produtos", "p_despesas_acessorias_nota",
+                              "p_valor_frete", "p_valor_ipi", "p_tipo_tributacao_icms"};
+    const char* ambos[] = {"p_aliquota_icms", "p_reducao_icms", "p_base_calculo_icms", "p_valor_desconto",
+                           "p_despesas_acessorias_item", "p_valor_icms_nfe"};
+    for (const char* p : entradas)
+      SP_CalculoIcms.Params().CreateParam(db::TFieldType::ftFloat, p, db::TParamType::ptInput);
+    for (const char* p : ambos)
+      SP_CalculoIcms.Params().CreateParam(db::TFieldType::ftFloat, p, db::TParamType::ptInputOutput);
+    for (const char* p : {"p_atualiza_base", "p_atualiza_valor_imposto", "p_transferencia_icms"})
+      SP_CalculoIcms.Params().CreateParam(db::TFieldType::ftFloat, p, db::TParamType::ptInput);
+  }
+  db::TDataSource* ds = &DS_MainTable;
+
+  B_Novo->SetVisible(false);
+  Novo1->Visible = false;
+
+  // header
+  Panel_Cabecalho = Coloca<ui::TPanel>(*this, this, "Panel_Cabecalho");
+  Panel_Cabecalho->Align = ui::TAlign::alTop;
+  Panel_Cabecalho->Height = 128;
+  edtNumero = Campo(*this, Panel_Cabecalho, "edtNumero", ds, "NOTA_SAIDA");
+  edtEspecie = Campo(*this, Panel_Cabecalho, "edtEspecie", ds, "ESPECIE");
+  edtSerie = Campo(*this, Panel_Cabecalho, "edtSerie", ds, "SERIE");
+  lblParceiro = Coloca<ui::TLabel>(*this, Panel_Cabecalho, "lblParceiro", "Cliente");
+  edtParceiro = Campo(*this, Panel_Cabecalho, "edtParceiro", ds, "CODIGO_CLIENTE");
+  edtNomeParceiro = Campo(*this, Panel_Cabecalho, "edtNomeParceiro", ds, "RAZAO_SOCIAL_CLIENTE");
+  b_parceiro = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_parceiro");
+  edtEmpresa = Campo(*this, Panel_Cabecalho, "edtEmpresa", ds, "CODIGO_EMPRESA");
+  edtRazaoSocial = Campo(*this, Panel_Cabecalho, "edtRazaoSocial", ds, "RAZAO_SOCIAL");
+  b_empresa = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_empresa");
+  edtUF = Campo(*this, Panel_Cabecalho, "edtUF", ds, "UF");
+  edtDescricaoUF = Campo(*this, Panel_Cabecalho, "edtDescricaoUF", ds, "DESCRICAO_UF");
+  b_uf = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_uf");
+  edtSituacao = Campo(*this, Panel_Cabecalho, "edtSituacao", ds, "DESC_SITUACAO");
+  // The lines below the header panel: rural property, category, access key.
+  Panel_Linhas = Coloca<ui::TPanel>(*this, this, "Panel_Linhas");
+  Panel_Linhas->Align = ui::TAlign::alTop;
+  lblPropriedade = Coloca<ui::TLabel>(*this, Panel_Linhas, "lblPropriedade", "Propriedade Rural");
+  edtPropriedade = Campo(*this, Panel_Linhas, "edtPropriedade", ds, "ID_PROPRIEDADE_RURAL");
+  edtDescricaoPropriedade = Campo(*this, Panel_Linhas, "edtDescricaoPropriedade", ds, "DESCRICAO");
+  b_propriedade = Coloca<ui::TSpeedButton>(*this, Panel_Linhas, "b_propriedade");
+  DBEdit11 = Campo(*this, Panel_Linhas, "DBEdit11", ds, "SEQUENCIAL_CATEGORIA_PEDIDO");
+  edtDescricaoCategoria = Campo(*this, Panel_Linhas, "edtDescricaoCategoria", ds, "DESCRICAO_CATEGORIA");
+  b_categoria = Coloca<ui::TSpeedButton>(*this, Panel_Linhas, "b_categoria");
+  edtChaveAcesso = Campo(*this, Panel_Linhas, "edtChaveAcesso", ds, "CHAVE_ACESSO_NFE");
+  for (ui::TDBEdit* e : {edtRazaoSocial, edtDescricaoUF, edtSituacao, edtNomeParceiro, edtDescricaoPropriedade,
+                         edtDescricaoCategoria}) {
+    e->ReadOnly = true;
+    e->TabStop = false;
+  }
+
+  PageControl1 = Coloca<ui::TPageControl>(*this, this, "PageControl1");
+  PageControl1->Align = ui::TAlign::alClient;
+  auto pagina = [&](const char* nome, const char* legenda) {
+    auto* p = Coloca<ui::TTabSheet>(*this, PageControl1, nome, legenda);
+    p->SetPageControl(PageControl1);
+    return p;
+  };
+  tbCorpo = pagina("tbCorpo", "Corpo da Nota");
+  tbItensFaturamento = pagina("tbItensFaturamento", "&Itens");
+  tbItensAvulsa = pagina("tbItensAvulsa", "&Itens");
+  tbItensDevolucao = pagina("tbItensDevolucao", "&Itens");
+  tbItensGado = pagina("tbItensGado", "&Itens");
+  tbTransporte = pagina("tbTransporte", "Trans&porte");
+  tbValores = pagina("tbValores", "&Valores");
+  tbDocumentos = pagina("tbDocumentos", "Documentos Referenciados");
+
+  // "Corpo da Nota"
+  gbNotaReferencia = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbNotaReferencia", "Nota Referência");
+  DBEdtEspecieRef = Campo(*this, gbNotaReferencia, "DBEdtEspecieRef", ds, "ESPECIE_REFERENCIADA");
+  DBEdtSerieRef = Campo(*this, gbNotaReferencia, "DBEdtSerieRef", ds, "SERIE_REFERENCIADA");
+  DBEdtEspecieRef->SetEnabled(false);
+  DBEdtSerieRef->SetEnabled(false);
+  DBEdtNotaRef = Campo(*this, gbNotaReferencia, "DBEdtNotaRef", ds, "NUMERO_NOTA_REFERENCIADA");
+  B_Nota_Referencia = Coloca<ui::TSpeedButton>(*this, gbNotaReferencia, "B_Nota_Referencia");
+  DBEdtDataRef = Campo(*this, gbNotaReferencia, "DBEdtDataRef", ds, "DATA_EMISSAO_REFERENCIADA");
+  gbCupomFiscal = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbCupomFiscal", "Cupom Fiscal Referenciado");
+  DBEdit8 = Campo(*this, gbCupomFiscal, "DBEdit8", ds, "CODIGO_PDV");
+  edtNomePdv = Campo(*this, gbCupomFiscal, "edtNomePdv", ds, "NOME_PDV");
+  b_ecf = Coloca<ui::TSpeedButton>(*this, gbCupomFiscal, "b_ecf");
+  edtNumeroCupom = Campo(*this, gbCupomFiscal, "edtNumeroCupom", ds, "NUMERO_CUPOM_FISCAL");
+  edtDataCupom = Campo(*this, gbCupomFiscal, "edtDataCupom", ds, "DATA_EMISSAO_CUPOM_FISCAL");
+  DBEdit27 = Campo(*this, tbCorpo, "DBEdit27", ds, "CODIGO_INDICE");
+  edtDescricaoIndice = Campo(*this, tbCorpo, "edtDescricaoIndice", ds, "DESCRICAO_INDICE");
+  b_moeda = Coloca<ui::TSpeedButton>(*this, tbCorpo, "b_moeda");
+  edtEmissao = Campo(*this, tbCorpo, "edtEmissao", ds, "DATA_EMISSAO");
+  edtSaida = Campo(*this, tbCorpo, "edtSaida", ds, "DATA_SAIDA");
+  edtSeloNumero = Campo(*this, tbCorpo, "edtSeloNumero", ds, "SELO_FISCAL_NUMERO");
+  edtSeloDigito = Campo(*this, tbCorpo, "edtSeloDigito", ds, "SELO_FISCAL_DIGITO");
+  edtSeloSerie = Campo(*this, tbCorpo, "edtSeloSerie", ds, "SELO_FISCAL_SERIE");
+  edtSeloDigito->CharCase = edtSeloSerie->CharCase = ui::TEditCharCase::ecUpperCase;
+  gbVolumes = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbVolumes", "&Características dos Volumes");
+  edtEspecieVolumes = Campo(*this, gbVolumes, "edtEspecieVolumes", ds, "ESPECIE_VOLUMES");
+  edtQuantidadeVolumes = Campo(*this, gbVolumes, "edtQuantidadeVolumes", ds, "QUANTIDADE_VOLUMES");
+  edtPesoBruto = Campo(*this, gbVolumes, "edtPesoBruto", ds, "PESO_BRUTO");
+  edtPesoLiquido = Campo(*this, gbVolumes, "edtPesoLiquido", ds, "PESO_LIQUIDO");
+  edtDespesas = Campo(*this, gbVolumes, "edtDespesas", ds, "DESPESAS_ACESSORIAS");
+  edtDespesas->ReadOnly = true;
+  edtMarca = Campo(*this, gbVolumes, "edtMarca", ds, "MARCA");
+  memoObservacaoCorpo = Coloca<ui::TDBMemo>(*this, tbCorpo, "memoObservacaoCorpo");
+  memoObservacaoCorpo->SetDataSource(ds);
+  memoObservacaoCorpo->SetDataField("OBSERVACOES_CORPO");
+  gbObservacaoLivro = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbObservacaoLivro", "Observação &Livro Fiscal");
+  edtObservacaoLivro = Campo(*this, gbObservacaoLivro, "edtObservacaoLivro", ds, "OBSERVACAO_MANUAL_LIVRO");
+  memoObservacoes = Coloca<ui::TDBMemo>(*this, tbCorpo, "memoObservacoes");
+  memoObservacoes->SetDataSource(ds);
+  memoObservacoes->SetDataField("OBSERVACOES");
+
+  // item tabs
+  btnModificaFaturamento = Coloca<ui::TButton>(*this, tbItensFaturamento, "btnModificaFaturamento", "&Modifica");
+  btnModificaAvulsa = Coloca<ui::TButton>(*this, tbItensAvulsa, "btnModificaAvulsa", "&Modifica");
+  btnModificaDevolucao = Coloca<ui::TButton>(*this, tbItensDevolucao, "btnModificaDevolucao", "&Modifica");
+  btnModificaGado = Coloca<ui::TButton>(*this, tbItensGado, "btnModificaGado", "&Modifica");
+
+  // "Trans&porte"
+  DBEdit12 = Campo(*this, tbTransporte, "DBEdit12", ds, "SEQUENCIAL_TRANSPORTADORA");
+  edtRazaoTransportadora = Campo(*this, tbTransporte, "edtRazaoTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA");
+  b_transportadora = Coloca<ui::TSpeedButton>(*this, tbTransporte, "b_transportadora");
+  lblFrete = Coloca<ui::TLabel>(*this, tbTransporte, "lblFrete", "Valor Frete");
+  edtFrete = Campo(*this, tbTransporte, "edtFrete", ds, "FRETE");
+  edtAliquotaFrete = Campo(*this, tbTransporte, "edtAliquotaFrete", ds, "ALIQUOTA_FRETE");
+  edtValorIcmsFrete = Campo(*this, tbTransporte, "edtValorIcmsFrete", ds, "VALOR_ICMS_FRETE");
+  edtPlaca = Campo(*this, tbTransporte, "edtPlaca", ds, "PLACA_VEICULO");
+  edtPlaca->CharCase = ui::TEditCharCase::ecUpperCase;
+  edtPlaca->Font.Style = ui::fsBold;
+  edtUFPlaca = Campo(*this, tbTransporte, "edtUFPlaca", ds, "UF_PLACA");
+  edtUFPlaca->CharCase = ui::TEditCharCase::ecUpperCase;
+  cbModalidadeFrete = Coloca<ui::TDBLookupComboBox>(*this, tbTransporte, "cbModalidadeFrete");
+  cbModalidadeFrete->SetDataSource(ds);
+  cbModalidadeFrete->SetDataField("TIPO_FRETE");
+  cbModalidadeFrete->ListSource = &DS_ModalidadeFrete;
+  cbModalidadeFrete->KeyField = "CODIGO";
+  cbModalidadeFrete->ListField = "DESCRICAO";
+
+  // "&Valores"
+  gbTotais = Coloca<ui::TGroupBox>(*this, tbValores, "gbTotais", "Totais Nota");
+  edtTotalProdutos = Campo(*this, gbTotais, "edtTotalProdutos", ds, "TOTAL_PRODUTOS");
+  txtTotalDescontos = Coloca<ui::TDBText>(*this, gbTotais, "txtTotalDescontos");
+  txtTotalDescontos->SetDataSource(&DS_Totais);
+  txtTotalDescontos->SetDataField("TOTAL_DESCONTOS");
+  edtValorIpi = Campo(*this, gbTotais, "edtValorIpi", ds, "VALOR_IPI");
+  edtValorTotal = Campo(*this, gbTotais, "edtValorTotal", ds, "VALOR_TOTAL");
+  btnAtualizar = Coloca<ui::TButton>(*this, gbTotais, "btnAtualizar", "Atualizar");
+  btnAtualizar->SetVisible(false);
+  gbDescontos = Coloca<ui::TGroupBox>(*this, tbValores, "gbDescontos", "&Descontos");
+  grdDescontos = Coloca<ui::TDBGrid>(*this, gbDescontos, "grdDescontos");
+  grdDescontos->SetDataSource(&DS_Desconto_Nota);
+  grdDescontos->AddColumn("DESCRICAO_TIPO", "Tipo", 120);
+  grdDescontos->AddColumn("PERCENTUAL", "Percentual", 80);
+  grdDescontos->AddColumn("VALOR", "Valor", 90);
+  btnModificaDesconto = Coloca<ui::TButton>(*this, gbDescontos, "btnModificaDesconto", "Modi&fica");
+  PopupDescontos = new ui::TPopupMenu(this);
+  PopupDescontos->Name = "PopupDescontos";
+  AdicionaDesconto1 = PopupDescontos->AddItem("AdicionaDesconto1", "Adiciona");
+  ModificaDesconto1 = PopupDescontos->AddItem("ModificaDesconto1", "Modifica");
+  ExcluiDesconto1 = PopupDescontos->AddItem("ExcluiDesconto1", "Exclui");
+  grdDescontos->PopupMenu = PopupDescontos;
+  gbTributacao = Coloca<ui::TGroupBox>(*this, tbValores, "gbTributacao", "&Tributação de Impostos");
+  grdTributacao = Coloca<ui::TDBGrid>(*this, gbTributacao, "grdTributacao");
+  grdTributacao->ReadOnly = true;
+  grdTributacao->SetDataSource(&DS_Tributacao_Saida);
+  grdTributacao->AddColumn("DESCRICAO_TIPO_IMPOSTO", "Imposto", 120);
+  grdTributacao->AddColumn("TIPO_TRIBUTACAO", "Tributação", 80);
+  grdTributacao->AddColumn("CODIGO_NATUREZA_OPERACAO", "Natureza Operação", 80);
+  grdTributacao->AddColumn("BASE_CALCULO", "Base Cálculo", 90);
+  grdTributacao->AddColumn("ALIQUOTA", "Alíquota", 70);
+  grdTributacao->AddColumn("IMPOSTO_DEBITADO", "Valor", 90);
+  btnModificaTributacao = Coloca<ui::TButton>(*this, gbTributacao, "btnModificaTributacao", "Modifica");
+  btnAdicionaTributacao = Coloca<ui::TButton>(*this, gbTributacao, "btnAdicionaTributacao", "A&diciona");
+  btnExcluiTributacao = Coloca<ui::TButton>(*this, gbTributacao, "btnExcluiTributacao", "E&xclui   ");
+  btnReprocessar = Coloca<ui::TButton>(*this, gbTributacao, "btnReprocessar", "&Reprocessar");
+  btnReprocessar->SetVisible(false);
+
+  // "Documentos Referenciados"
+  grdDocumentos = Coloca<ui::TDBGrid>(*this, tbDocumentos, "grdDocumentos");
+  grdDocumentos->ReadOnly = true;
+  grdDocumentos->SetDataSource(&DS_NotaSaidaDocumentos);
+  const std::pair<const char*, const char*> colunas[] = {
+      {"CODIGO", "Modelo"}, {"TIPO_DOCUMENTO", "Tipo"},       {"ESPECIE", "Espécie"},    {"SERIE", "Série"},
+      {"NUMERO_DOCUMENTO", "Documento"}, {"CATEGORIA", "Categoria"}, {"DATA_EMISSAO", "Emissão"},
+      {"VALOR_TOTAL", "Valor "}};
+  for (const auto& [campo, titulo] : colunas) grdDocumentos->AddColumn(campo, titulo);
+
+  // handlers
+  auto clique = [this](ui::TControl* c, void (TF_NotasFiscaisDetalhe::*h)(ui::TObject*)) {
+    c->OnClick = [this, h](ui::TObject* s) { (this->*h)(s); };
+  };
+  clique(b_categoria, &TF_NotasFiscaisDetalhe::b_categoriaClick);
+  clique(b_transportadora, &TF_NotasFiscaisDetalhe::b_transportadoraClick);
+  clique(b_moeda, &TF_NotasFiscaisDetalhe::b_moedaClick);
+  clique(b_ecf, &TF_NotasFiscaisDetalhe::b_ecfClick);
+  clique(B_Nota_Referencia, &TF_NotasFiscaisDetalhe::B_Nota_ReferenciaClick);
+  clique(btnModificaDesconto, &TF_NotasFiscaisDetalhe::btnModificaDescontoClick);
+  clique(btnAdicionaTributacao, &TF_NotasFiscaisDetalhe::btnAdicionaTributacaoClick);
+  clique(btnModificaTributacao, &TF_NotasFiscaisDetalhe::btnModificaTributacaoClick);
+  clique(btnExcluiTributacao, &TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick);
+  ModificaDesconto1->OnClick = [this](ui::TObject* s) { btnModificaDescontoClick(s); };
+  DBEdit11->OnExit = [this](ui::TObject* s) { DBEdit11Exit(s); };
+  DBEdit12->OnExit = [this](ui::TObject* s) { DBEdit12Exit(s); };
+  DBEdit27->OnExit = [this](ui::TObject* s) { DBEdit27Exit(s); };
+  DBEdit8->OnExit = [this](ui::TObject* s) { DBEdit8Exit(s); };
+  DBEdtNotaRef->OnExit = [this](ui::TObject* s) { DBEdtNotaRefExit(s); };
+  // F3 in a code edit clicks its search (the ECF one only while shown).
+  const std::pair<ui::TDBEdit*, ui::TSpeedButton*> f3[] = {
+      {DBEdit11, b_categoria}, {DBEdit12, b_transportadora}, {DBEdit27, b_moeda}, {DBEdit8, b_ecf}};
+  for (const auto& [edit, botao] : f3) {
+    ui::TSpeedButton* b = botao;
+    bool ecf = edit == DBEdit8;
+    edit->OnKeyDown = [this, b, ecf](ui::TObject*, uint16_t& key, ui::TShiftState) {
+      if (key == 114 && (!ecf || gbCupomFiscal->Visible())) b->Click();
+    };
+  }
+  grdDescontos->OnKeyPress = [this](ui::TObject* s, char32_t& k) { grdDescontosKeyPress(s, k); };
+  grdTributacao->OnDblClick = [this](ui::TObject* s) {
+    if (btnModificaTributacao->Enabled()) btnModificaTributacaoClick(s);
+  };
+  Q_ModalidadeFrete.BeforeOpen = [this](db::TDataSet& d) { Q_ModalidadeFreteBeforeOpen(d); };
+  Q_NotaSaidaDocumentos.AfterOpen = [this](db::TDataSet& d) { Q_NotaSaidaDocumentosAfterOpen(d); };
+  Q_Desconto_Nota.BeforePost = [this](db::TDataSet& d) { Q_Desconto_NotaBeforePost(d); };
+  Q_Desconto_Nota.AfterPost = [this](db::TDataSet& d) { Q_Desconto_NotaAfterPost(d); };
+  Q_Tributacao_Saida.AfterInsert = [this](db::TDataSet& d) { Q_Tributacao_SaidaAfterInsert(d); };
+  Q_Tributacao_Saida.BeforePost = [this](db::TDataSet& d) { Q_Tributacao_SaidaBeforePost(d); };
+  OnDestroy = [this](ui::TObject* s) { FormDestroy(s); };
+  // Display formats, set at every opening (the fields are made anew).
+  auto formatos = [](db::TQuery& q, std::vector<std::pair<const char*, const char*>> campos) {
+    q.AfterOpen = [&q, campos](db::TDataSet&) {
+      for (const auto& [campo, formato] : campos)
+        if (db::TField* f = q.FindField(campo)) f->DisplayFormat = formato;
+    };
+  };
+  formatos(Q_Totais, {{"TOTAL_PRODUTOS", ",0.00"}, {"TOTAL_NOTA", ",0.00"}, {"TOTAL_DESCONTOS", ",0.00"}});
+  formatos(Q_Desconto_Nota, {{"VALOR", ",0.00"}, {"PERCENTUAL", "0.00"}});
+  formatos(Q_Tributacao_Saida, {{"BASE_CALCULO", "0.00"}, {"IMPOSTO_DEBITADO", "0.00"}, {"ALIQUOTA", "0.0000"}});
+}
+
+TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
+  for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_NotaSaidaDocumentos, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Totais}) {
+    q->BeforeOpen = q->AfterOpen = q->BeforePost = q->AfterPost = q->AfterInsert = nullptr;
+  }
+}
+
+void TF_NotasFiscaisDetalhe::FormCreate(ui::TObject* Sender) {
+  TF_DetailGrid5::FormCreate(Sender);
+  // Every save of the header runs in a transaction that first checks the
+  // invoice's stored state.
+  OnCommit = [this](int operacao) {
+    if (operacao == 0) ConfereSituacao();
+  };
+  // Owned by this editor, so that it can never outlive the datasets it
+  // edits.
+  F_NotasFiscaisTributacaoDetalhe = CriaEditorTributacao(this);
+}
+
+void TF_NotasFiscaisDetalhe::FormDestroy(ui::TObject*) { ui::FreeAndNil(F_NotasFiscaisTributacaoDetalhe); }
+
+// --- show -------------------------------------------------------------------------------------------
+
+void TF_NotasFiscaisDetalhe::AbreNota(db::TQuery& q, const char* parametro) {
+  q.Close();
+  q.ParamByName(parametro).SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
+  q.Open();
+}
+
+void TF_NotasFiscaisDetalhe::FormShow(ui::TObject* Sender) {
+  db::TQuery& m = *MainTable;
+  DS_MainTable.SetDataSet(&m);
+  double empresa = m.FieldByName("CODIGO_EMPRESA").AsFloat();
+  // 1
+  Q_Parametros.Close();
+  Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
+  Q_Parametros.Open();
+  // 2
+  habilitaCampos();
+  // 3
+  {
+    db::TQuery q;
+    Prepara(q, "Q_ArquivoTexto", sql::ArquivoTextoNFe);
+    q.ParamByName("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(m.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
+    q.Open();
+    bool gerado = !q.IsEmpty();
+    edtChaveAcesso->ReadOnly = gerado;
+    edtChaveAcesso->Color = gerado ? kClMenu : ui::clWindow;
+  }
+  // 4
+  FirstTabField = edtEmpresa;
+  TF_DetailGrid5::FormShow(Sender);
+  // 5
+  gbObservacaoLivro->SetVisible(true);
+  {
+    core::Variant metodo = RetornaConfiguracao("calculo_faturamento");
+    v_calculo_faturamento = metodo.IsNullOrEmpty() ? std::string() : core::Trim(metodo.AsString());
+  }
+  alterou_tributacao = false;
+  lblFrete->SetCaption(v_calculo_faturamento == "METODO_C" ? "Base de Cálculo Frete" : "Valor Frete");
+  // 6
+  std::string origem = m.FieldByName("DESC_ORIGEM").AsString();
+  std::string ramo = RetornaRamoAtividade(empresa);
+  ui::TTabSheet* itens = nullptr;
+  if (origem == "Avulsa" || origem == "Faturamento") {
+    lblParceiro->SetCaption("Cliente");
+    edtParceiro->SetDataField("CODIGO_CLIENTE");
+    edtNomeParceiro->SetDataField("RAZAO_SOCIAL_CLIENTE");
+    itens = origem == "Avulsa" ? tbItensAvulsa : tbItensFaturamento;
+  } else {
+    lblParceiro->SetCaption("Fornecedor");
+    edtParceiro->SetDataField("CODIGO_FORNECEDOR");
+    edtNomeParceiro->SetDataField("RAZAO_SOCIAL_FORNECEDOR");
+    if (ramo != "FRIG" || m.FieldByName("SITUACAO_DEV").AsFloat() > 0) {
+      validaUnidadeMedida(m.FieldByName("ID_NOTA_DEVOLUCAO").AsFloat());
+      itens = tbItensDevolucao;
+    } else {
+      itens = tbItensGado;
+    }
+  }
+  for (ui::TTabSheet* t : {tbItensFaturamento, tbItensAvulsa, tbItensDevolucao, tbItensGado})
+    t->TabVisible = t == itens;
+  // The item lists and their editors are not part of this version: the
+  // "&Modifica" buttons say so when clicked.
+  for (ui::TButton* b : {btnModificaFaturamento, btnModificaAvulsa, btnModificaDevolucao, btnModificaGado})
+    b->OnClick = [](ui::TObject*) { EditorItensIndisponivel(); };
+  PageControl1->SetActivePage(tbCorpo);
+  if (DBEdtEspecieRef->CanFocus())
+    DBEdtEspecieRef->SetFocus();
+  else if (DBEdit27->CanFocus())
+    DBEdit27->SetFocus();
+  // 7
+  Q_ModalidadeFrete.Close();
+  Q_ModalidadeFrete.Open();
+  // 8
+  AbreNota(Q_Tributacao_Saida, "sequencial_nota_saida");
+  AbreNota(Q_Desconto_Nota, "sequencial_nota_saida");
+  bool descontos = !Q_Desconto_Nota.IsEmpty();
+  grdDescontos->SetEnabled(descontos);
+  btnModificaDesconto->SetEnabled(descontos);
+  // 9
+  Q_Totais.Close();
+  Q_Totais.SQL.Assign(Q_Totais_S_Atualizar.SQL);
+  AbreNota(Q_Totais, "sequencial_nota_saida");
+  // 10
+  auto relacionamento = [&](int tipo) {
+    db::TQuery q;
+    Prepara(q, "Q_Relacionamento", sql::RelacionamentoEntidade);
+    q.ParamByName("CODIGO_CLIENTE").SetAsFloat(m.FieldByName("CODIGO_CLIENTE").AsFloat());
+    q.ParamByName("TIPO").SetAsInteger(tipo);
+    q.Open();
+    return !q.IsEmpty();
+  };
+  bool propriedade = v_calculo_faturamento != "METODO_A"
+                         ? (ramo == "AGRI" || ((ramo == "FRIG" || ramo == "SOAP") && relacionamento(5)))
+                         : relacionamento(9);
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{lblPropriedade, edtPropriedade,
+                                                               edtDescricaoPropriedade, b_propriedade})
+    c->SetVisible(propriedade);
+  Panel_Cabecalho->Height = propriedade ? 148 : 128;
+  edtPropriedade->SetEnabled(propriedade);
+  b_propriedade->SetEnabled(propriedade);
+  // 11
+  bool autorizado = Usuario_Autorizado_Alterar_Notas();
+  for (ui::TDBEdit* e : {edtValorTotal, edtTotalProdutos}) {
+    e->SetEnabled(autorizado);
+    e->Color = autorizado ? ui::clWhite : kClMenu;
+  }
+  // 12
+  {
+    db::TQuery q;
+    Prepara(q, "Q_UtilizaNFe", sql::UtilizaNFe);
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
+    q.Open();
+    bool nfe = !q.IsEmpty() && q.FieldByName("UTILIZA_NFE").AsInteger() == 1;
+    for (ui::TButton* b : {btnAdicionaTributacao, btnModificaTributacao, btnExcluiTributacao}) b->SetEnabled(!nfe);
+  }
+  // 13, 14, 15, 16
+  validaCategoria();
+  desabilitaCampos();
+  valida_cfop = static_cast<int>(m.FieldByName("VALIDA_CFOP").AsInteger());
+  AbreNota(Q_NotaSaidaDocumentos, "SEQUENCIAL_NOTA_SAIDA");
+}
+
+void TF_NotasFiscaisDetalhe::CamposIdentificacao(bool habilita) {
+  ui::TColor cor = habilita ? ui::clWindow : kClMenu;
+  Panel_Cabecalho->SetEnabled(habilita);
+  for (ui::TDBEdit* e : {edtEmissao, edtSaida, edtFrete, edtAliquotaFrete, edtNumero, edtEspecie, edtSerie, edtUF,
+                         edtParceiro, edtEmpresa}) {
+    e->SetEnabled(habilita);
+    e->Color = cor;
+  }
+  for (ui::TSpeedButton* b : {b_empresa, b_uf, b_parceiro}) b->SetEnabled(habilita);
+  if (edtPropriedade->Visible()) {
+    edtPropriedade->SetEnabled(habilita);
+    edtPropriedade->Color = cor;
+    b_propriedade->SetEnabled(habilita);
+  }
+}
+
+void TF_NotasFiscaisDetalhe::habilitaCampos() { CamposIdentificacao(true); }
+
+void TF_NotasFiscaisDetalhe::desabilitaCampos() { CamposIdentificacao(false); }
+
+void TF_NotasFiscaisDetalhe::validaCategoria() {
+  db::TQuery& m = *MainTable;
+  db::TQuery q;
+  Prepara(q, "Q_Categoria", sql::Categoria);
+  q.ParamByName("SEQUENCIAL_CATEGORIA_PEDIDO").SetAsFloat(m.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").AsFloat());
+  q.Open();
+  auto valor = [&](const char* c) { return q.IsEmpty() ? 0 : static_cast<int>(q.FieldByName(c).AsInteger()); };
+  tbDocumentos->TabVisible = false;
+  NFE_transferencia_icms = valor("NOTA_TRANSFERENCIA_ICMS");
+  auto limpaCupom = [&] {
+    if (!Editando(m)) m.Edit();
+    for (const char* c : {"SEQUENCIAL_PDV", "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "CODIGO_PDV",
+                          "NOME_PDV"})
+      if (!m.FieldByName(c).IsNull()) m.FieldByName(c).Clear();
+  };
+  if (valor("NOTA_COMPLEMENTO") == 1) {
+    Height = 701;
+    gbNotaReferencia->SetVisible(true);
+    gbCupomFiscal->SetVisible(false);
+    limpaCupom();
+  } else if (valor("CUPOM_FISCAL_REFERENCIADO") == 1) {
+    Height = 741;
+    gbNotaReferencia->SetVisible(false);
+    gbCupomFiscal->SetVisible(true);
+  } else {
+    Height = 701;
+    gbNotaReferencia->SetVisible(false);
+    gbCupomFiscal->SetVisible(false);
+    limpaCupom();
+    tbDocumentos->TabVisible = valor("INFORMAR_REF_NFE") == 1;
+  }
+  if (!Editando(m)) m.Edit();
+  if (m.FieldByName("GERA_ESTORNO_DEB_IND_DEVOLUCAO").AsInteger() != valor("GERA_ESTORNO_DEB_IND_DEVOLUCAO"))
+    m.FieldByName("GERA_ESTORNO_DEB_IND_DEVOLUCAO").SetAsInteger(valor("GERA_ESTORNO_DEB_IND_DEVOLUCAO"));
+}
+
+void TF_NotasFiscaisDetalhe::Q_ModalidadeFreteBeforeOpen(db::TDataSet&) {
+  std::string versao = core::Trim(Q_Parametros.Active() && !Q_Parametros.IsEmpty()
+                                      ? Q_Parametros.FieldByName("VERSAO_XML_NFE").AsString()
+                                      : std::string());
+  Q_ModalidadeFrete.ParamByName("VERSAO_XML_NFE").SetAsString(versao.empty() ? "3.10" : versao);
+}
+
+void TF_NotasFiscaisDetalhe::Q_NotaSaidaDocumentosAfterOpen(db::TDataSet&) {
+  if (db::TField* f = Q_NotaSaidaDocumentos.FindField("VALOR_TOTAL")) f->DisplayFormat = "##,###,##0.00";
+}
+
+// --- searches ------------------------------------------------------------------------------------------
+
+void TF_NotasFiscaisDetalhe::Pesquisa(ui::TDBEdit* edit, const std::string& texto, int resultado, int campo,
+                                      int operador) {
+  core::Variant v = PesquisaGlobal5().Open(texto, resultado, campo, operador, pgWordSearch, "");
+  if (v.IsNull()) return;
+  db::TQuery& m = *MainTable;
+  if (!Editando(m)) m.Edit();
+  m.FieldByName(edit->DataField()).SetValue(v);
+  if (edit->OnExit) edit->OnExit(edit);
+}
+
+void TF_NotasFiscaisDetalhe::b_categoriaClick(ui::TObject*) { Pesquisa(DBEdit11, sql::PesquisaCategoria, 2, 1, 1); }
+
+void TF_NotasFiscaisDetalhe::b_transportadoraClick(ui::TObject*) {
+  Pesquisa(DBEdit12, sql::PesquisaTransportadora, 2, 1, 1);
+}
+
+void TF_NotasFiscaisDetalhe::b_moedaClick(ui::TObject*) { Pesquisa(DBEdit27, sql::PesquisaIndice, 2, 1, 1); }
+
+void TF_NotasFiscaisDetalhe::b_ecfClick(ui::TObject*) {
+  // The company is a number read from the row, never text typed by the user.
+  std::string texto = std::string(sql::PesquisaPdv) +
+                      std::to_string(static_cast<long long>(MainTable->FieldByName("CODIGO_EMPRESA").AsInteger()));
+  Pesquisa(DBEdit8, texto, 1, 2, 1);
+}
+
+namespace {
+
+// Writes `valor` into the row's field when it differs (edit state first).
+void Poe(db::TQuery& m, const char* campo, const core::Variant& valor) {
+  db::TField& f = m.FieldByName(campo);
+  if (f.Value().IsNullOrEmpty() && valor.IsNullOrEmpty()) return;
+  if (!f.Value().IsNullOrEmpty() && !valor.IsNullOrEmpty() && f.AsString() == valor.AsString()) return;
+  if (!Editando(m)) m.Edit();
+  if (valor.IsNullOrEmpty())
+    f.Clear();
+  else
+    f.SetValue(valor);
+}
+
+}  // namespace
+
+void TF_NotasFiscaisDetalhe::DBEdit11Exit(ui::TObject*) {
+  db::TQuery& m = *MainTable;
+  Poe(m, "DESCRICAO_CATEGORIA",
+      RetornaValorCampo("KORVA_VEN.Categoria_Pedido", "Descricao", "Sequencial_Categoria_Pedido", "",
+                        m.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").Value()));
+  validaCategoria();
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit12Exit(ui::TObject*) {
+  db::TQuery& m = *MainTable;
+  Poe(m, "RAZAO_SOCIAL_TRANSPORTADORA",
+      RetornaValorCampo("KORVA_VEN.Transportadora", "Razao_Social", "Sequencial_Transportadora", "",
+                        m.FieldByName("SEQUENCIAL_TRANSPORTADORA").Value()));
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit27Exit(ui::TObject*) {
+  db::TQuery& m = *MainTable;
+  Poe(m, "DESCRICAO_INDICE",
+      RetornaValorCampo("KORVA_FIN.Indice", "Descricao", "Codigo_Indice", "", m.FieldByName("CODIGO_INDICE").Value()));
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit8Exit(ui::TObject*) {
+  db::TQuery& m = *MainTable;
+  if (m.FieldByName("CODIGO_PDV").IsNull()) {
+    Poe(m, "SEQUENCIAL_PDV", core::Variant::Null());
+    Poe(m, "NOME_PDV", core::Variant::Null());
+    return;
+  }
+  db::TQuery q;
+  Prepara(q, "Q_Pdv", sql::Pdv);
+  q.ParamByName("CODIGO_EMPRESA").SetAsFloat(m.FieldByName("CODIGO_EMPRESA").AsFloat());
+  q.ParamByName("CODIGO_PDV").SetAsString(m.FieldByName("CODIGO_PDV").AsString());
+  q.Open();
+  if (q.IsEmpty()) {
+    Poe(m, "SEQUENCIAL_PDV", core::Variant::Null());
+    Poe(m, "NOME_PDV", core::Variant::Null());
+    ui::MessageDlg("ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!", ui::TMsgDlgType::mtWarning,
+                   ui::mbOK);
+    if (DBEdit8->CanFocus()) DBEdit8->SetFocus();
+    throw core::EAbort();
+  }
+  Poe(m, "SEQUENCIAL_PDV", q.FieldByName("SEQUENCIAL_PDV").Value());
+  Poe(m, "NOME_PDV", q.FieldByName("NOME_PDV").Value());
+}
+
+void TF_NotasFiscaisDetalhe::B_Nota_ReferenciaClick(ui::TObject*) {
+  db::TQuery& m = *MainTable;
+  LimpaClausulaIn(0);
+  InsereClausulaIn(0, core::Variant(RetornaValorCampo("KORVA_FIN.CLIENTE", "CGC", "CODIGO_CLIENTE", "",
+                                                      m.FieldByName("CODIGO_CLIENTE").Value())
+                                        .AsString()));
+  TF_PesquisaGlobal5& d = PesquisaGlobal5();
+  int altura = d.Height, largura = d.Width, caixa = d.Word_Search->Width;
+  core::ScopeGuard restaura([&] {
+    d.Height = altura;
+    d.Width = largura;
+    d.Word_Search->Width = caixa;
+  });
+  d.Height = 513;
+  d.Width = 693;
+  d.Word_Search->Width = 439;
+  d.Position = ui::TPosition::poScreenCenter;
+  core::Variant id = d.Open(sql::PesquisaNotaReferencia, 8, 3, 2, pgWordSearch, "");
+  if (id.IsNull()) return;
+  db::TQuery q;
+  Prepara(q, "Q_NotaReferencia", sql::NotaReferenciaPorId);
+  q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id.AsFloat());
+  q.Open();
+  if (q.IsEmpty()) {
+    ui::MessageDlg("Erro ao buscar dados da nota", ui::TMsgDlgType::mtError, ui::mbOK);
+    if (DBEdtNotaRef->CanFocus()) DBEdtNotaRef->SetFocus();
+    return;
+  }
+  Poe(m, "ESPECIE_REFERENCIADA", q.FieldByName("ESPECIE").Value());
+  Poe(m, "SERIE_REFERENCIADA", q.FieldByName("SERIE").Value());
+  Poe(m, "NUMERO_NOTA_REFERENCIADA", q.FieldByName("NOTA_SAIDA").Value());
+  Poe(m, "ID_NOTA_FISCAL_REFERENCIA", q.FieldByName("ID_NOTA_FISCAL").Value());
+  Poe(m, "DATA_EMISSAO_REFERENCIADA", core::Variant(q.FieldByName("DATA_EMISSAO").AsString()));
+}
+
+void TF_NotasFiscaisDetalhe::DBEdtNotaRefExit(ui::TObject*) {
+  db::TQuery& m = *MainTable;
+  if (m.FieldByName("NUMERO_NOTA_REFERENCIADA").IsNull()) {
+    Poe(m, "ID_NOTA_FISCAL_REFERENCIA", core::Variant::Null());
+    Poe(m, "DATA_EMISSAO_REFERENCIADA", core::Variant::Null());
+    return;
+  }
+  if (m.FieldByName("ESPECIE_REFERENCIADA").IsNull() || m.FieldByName("SERIE_REFERENCIADA").IsNull()) return;
+  db::TQuery q;
+  Prepara(q, "Q_NotaReferencia", sql::NotaReferenciaPorNumero);
+  q.ParamByName("NOTA_SAIDA").SetAsFloat(m.FieldByName("NUMERO_NOTA_REFERENCIADA").AsFloat());
+  q.ParamByName("ESPECIE").SetAsString(m.FieldByName("ESPECIE_REFERENCIADA").AsString());
+  q.ParamByName("SERIE").SetAsFloat(m.FieldByName("SERIE_REFERENCIADA").AsFloat());
+  q.ParamByName("CODIGO_EMPRESA").SetAsFloat(m.FieldByName("CODIGO_EMPRESA").AsFloat());
+  q.Open();
+  if (q.IsEmpty()) {
+    ui::MessageDlg("Nota de Referência não encontrada!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+    if (DBEdtNotaRef->CanFocus()) DBEdtNotaRef->SetFocus();
+    return;
+  }
+  Poe(m, "ESPECIE_REFERENCIADA", q.FieldByName("ESPECIE").Value());
+  Poe(m, "SERIE_REFERENCIADA", q.FieldByName("SERIE").Value());
+  Poe(m, "NUMERO_NOTA_REFERENCIADA", q.FieldByName("NOTA_SAIDA").Value());
+  Poe(m, "ID_NOTA_FISCAL_REFERENCIA", q.FieldByName("ID_NOTA_FISCAL").Value());
+  Poe(m, "DATA_EMISSAO_REFERENCIADA", q.FieldByName("DATA_EMISSAO").Value());
+}
+
+// --- save and close ----------------------------------------------------------------------------------------
+
+void TF_NotasFiscaisDetalhe::ConfereSituacao() {
+  db::TQuery q;
+  Prepara(q, "Q_Situacao", sql::SituacaoNota);
+  q.ParamByName("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
+  q.Open();
+  if (q.IsEmpty() || SituacaoEditavel(q.FieldByName("SITUACAO").Value())) return;
+  std::string descricao = MainTable->FieldByName("DESC_SITUACAO").AsString();
+  if (descricao.empty()) descricao = q.FieldByName("SITUACAO").AsString();
+  throw core::Exception(std::string(kNotaNaoEditavel) + "\"" + descricao + "\".");
+}
+
+void TF_NotasFiscaisDetalhe::B_GravaClick(ui::TObject* Sender) {
+  if (!Editando(*MainTable)) MainTable->Edit();
+  TF_DetailGrid5::B_GravaClick(Sender);
+}
+
+void TF_NotasFiscaisDetalhe::GravaCabecalhoAntes(bool tambemInsercao) {
+  db::TQuery& m = *MainTable;
+  if (m.State() == db::TDataSetState::dsEdit || (tambemInsercao && m.State() == db::TDataSetState::dsInsert)) {
+    Grava();
+    m.Edit();
+  }
+}
+
+void TF_NotasFiscaisDetalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
+  TF_DetailGrid5::FormClose(Sender, Action);
+  if (Action == ui::TCloseAction::caNone) return;
+  if (Q_Desconto_Nota.Active() && Editando(Q_Desconto_Nota)) {
+    Q_Desconto_Nota.Post();
+    if (!Editando(*MainTable)) MainTable->Edit();
+    Grava();
+  }
+  if (alterou_tributacao) {
+    db::TQuery q;
+    Prepara(q, "Q_ValidarNota", sql::ValidarNota);
+    q.ParamByName("SEQUENCIAL_NOTA").SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
+    q.ExecSQL();
+  }
+}
+
+// --- totals, discounts, tax lines -------------------------------------------------------------------------------
+
+void TF_NotasFiscaisDetalhe::btnModificaDescontoClick(ui::TObject*) {
+  if (MainTable->State() == db::TDataSetState::dsEdit) {
+    Grava();
+    MainTable->Edit();
+  }
+  if (grdDescontos->CanFocus()) grdDescontos->SetFocus();
+  Q_Desconto_Nota.Edit();
+}
+
+void TF_NotasFiscaisDetalhe::grdDescontosKeyPress(ui::TObject*, char32_t& Key) {
+  if (grdDescontos->SelectedIndex() != 0) return;
+  char32_t tecla = Key >= U'a' && Key <= U'z' ? Key - 32 : Key;
+  Key = 0;
+  for (const TipoDesconto& t : kTiposDesconto)
+    if (t.tecla != 0 && t.tecla == tecla) {
+      if (!Editando(Q_Desconto_Nota)) Q_Desconto_Nota.Edit();
+      Q_Desconto_Nota.FieldByName("DESCRICAO_TIPO").SetAsString(t.descricao);
+    }
+}
+
+void TF_NotasFiscaisDetalhe::Q_Desconto_NotaBeforePost(db::TDataSet&) {
+  // Every shown description maps back to its own type, so that a Suframa or
+  // waived-ICMS line posted again keeps its type.
+  std::string descricao = Q_Desconto_Nota.FieldByName("DESCRICAO_TIPO").AsString();
+  std::string tipo = "TR";
+  for (const TipoDesconto& t : kTiposDesconto)
+    if (descricao == t.descricao) tipo = t.tipo;
+  Q_Desconto_Nota.FieldByName("TIPO").SetAsString(tipo);
+}
+
+void TF_NotasFiscaisDetalhe::Q_Desconto_NotaAfterPost(db::TDataSet&) {
+  // The change is written at once, in a transaction of its own when none
+  // runs, so that it is never confirmed without reaching the database.
+  db::TDatabase& banco = db::DatabaseByName(kDataBase);
+  bool propria = !banco.InTransaction();
+  if (propria) banco.StartTransaction();
+  try {
+    Q_Desconto_Nota.ApplyUpdates();
+    if (propria) banco.Commit();
+  } catch (...) {
+    if (propria) banco.Rollback();
+    Q_Desconto_Nota.Edit();
+    throw;
+  }
+  Q_Desconto_Nota.CommitUpdates();
+  // The discount total follows the stored lines.
+  AbreNota(Q_Totais, "sequencial_nota_saida");
+}
+
+void TF_NotasFiscaisDetalhe::btnAdicionaTributacaoClick(ui::TObject*) {
+  if (grdTributacao->CanFocus()) grdTributacao->SetFocus();
+  GravaCabecalhoAntes(true);
+  if (!F_NotasFiscaisTributacaoDetalhe) EditorTributacaoIndisponivel();
+  F_NotasFiscaisTributacaoDetalhe->NovoRegistro(Q_Tributacao_Saida);
+}
+
+void TF_NotasFiscaisDetalhe::btnModificaTributacaoClick(ui::TObject*) {
+  GravaCabecalhoAntes(true);
+  if (!F_NotasFiscaisTributacaoDetalhe) EditorTributacaoIndisponivel();
+  F_NotasFiscaisTributacaoDetalhe->AlteraRegistro(Q_Tributacao_Saida);
+}
+
+void TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick(ui::TObject*) {
+  GravaCabecalhoAntes(true);
+  if (!F_NotasFiscaisTributacaoDetalhe) EditorTributacaoIndisponivel();
+  F_NotasFiscaisTributacaoDetalhe->ExcluiRegistro(Q_Tributacao_Saida, true, 0);
+}
+
+void TF_NotasFiscaisDetalhe::Q_Tributacao_SaidaAfterInsert(db::TDataSet&) {
+  db::TQuery& t = Q_Tributacao_Saida;
+  t.FieldByName("SEQUENCIAL_TRIBUTACAO_SAIDA").SetAsFloat(ProximoValorSequencia("KORVA_FIS.sq_tributacao_saida"));
+  t.FieldByName("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
+  t.FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsInteger(1);
+  for (const char* c : {"BASE_CALCULO", "ALIQUOTA", "IMPOSTO_DEBITADO"}) t.FieldByName(c).SetAsFloat(0);
+}
+
+void TF_NotasFiscaisDetalhe::Q_Tributacao_SaidaBeforePost(db::TDataSet&) {
+  db::TQuery& t = Q_Tributacao_Saida;
+  static const char* const kTipos[] = {"Tributado", "Isentas", "Outras", "Diferença"};
+  int64_t codigo = t.FieldByName("CODIGO_TIPO_TRIBUTACAO").AsInteger();
+  if (codigo >= 1 && codigo <= 4) t.FieldByName("TIPO_TRIBUTACAO").SetAsString(kTipos[codigo - 1]);
+  db::TQuery q;
+  Prepara(q, "Q_TipoImposto", sql::TipoImpostoSaida);
+  q.ParamByName("CODIGO_EMPRESA").SetAsFloat(MainTable->FieldByName("CODIGO_EMPRESA").AsFloat());
+  q.ParamByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(t.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat());
+  q.Open();
+  if (q.IsEmpty()) {
+    ui::MessageDlg("Tipo imposto inválido !", ui::TMsgDlgType::mtError, ui::mbOK);
+    throw core::EAbort();
+  }
+}
+
+}  // namespace nf::notas
