@@ -264,11 +264,13 @@ void TDataSet::Open() {
     InternalFetch(rows_, columns_);
     dropRows.dismiss();
   }
-  DropFields();
-  fields_.items_.reserve(columns_.size() + calcDefs_.size());
-  int i = 0;
-  for (const auto& c : columns_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
-  for (const auto& c : calcDefs_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkCalculated);
+  if (!TakeClosedFields()) {
+    DropFields();
+    fields_.items_.reserve(columns_.size() + calcDefs_.size());
+    int i = 0;
+    for (const auto& c : columns_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
+    for (const auto& c : calcDefs_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkCalculated);
+  }
   const size_t width = fields_.items_.size();
   rows_.Trim();
   rows_.AddVariantColumns(calcDefs_.size());
@@ -316,7 +318,11 @@ void TDataSet::Close() {
   buffer_.clear();
   modified_ = false;
   DataEvent(TDataSource::Event::ActiveChanged);
-  DropFields();
+  // Kept in their order for a reopen of the same statement (TakeClosedFields).
+  for (auto& f : closedFields_) spareFields_.push_back(std::move(f));
+  closedFields_.clear();
+  for (auto& f : fields_.items_) f->OnChange = nullptr;  // let go of what the handler holds now, as deleting would
+  closedFields_.swap(fields_.items_);
   Fire(AfterClose);
 }
 
@@ -325,7 +331,7 @@ void TDataSet::ReleaseRecords() {
   nextId_ = std::max(nextId_, idBase_ + static_cast<int64_t>(nextRow_));
   idBase_ = nextId_;
   rows_.Clear();
-  changes_.clear();
+  if (!changes_.empty()) changes_.clear();  // clearing walks every bucket
   changedBits_.clear();
   records_.Identity(0);
   fetched_ = nextRow_ = 0;
@@ -343,6 +349,34 @@ TField& TDataSet::MakeField(int index, const std::string& name, TFieldType type,
   TField& f = *fields_.items_.back();
   f.Reinit(index, name, type, size, kind);
   return f;
+}
+
+// An open that fetched the columns the last one had (a lookup run again
+// with other parameters) takes back the fields Close kept, each at its own
+// column and built afresh in place; otherwise they become spare.
+bool TDataSet::TakeClosedFields() {
+  const size_t data = columns_.size(), n = data + calcDefs_.size();
+  bool same = fields_.items_.empty() && n > 0 && closedFields_.size() == n;
+  for (size_t i = 0; same && i < n; ++i) {
+    const TField& f = *closedFields_[i];
+    const bool calc = i >= data;
+    const std::string& name = calc ? calcDefs_[i - data].name : columns_[i].name;
+    const TFieldType type = calc ? calcDefs_[i - data].type : columns_[i].type;
+    const int size = calc ? calcDefs_[i - data].size : columns_[i].size;
+    same = f.FieldKind() == (calc ? TFieldKind::fkCalculated : TFieldKind::fkData) && f.DataType() == type &&
+           f.Size() == size && f.FieldName() == name;
+  }
+  if (!same) {
+    for (auto& f : closedFields_) spareFields_.push_back(std::move(f));
+    closedFields_.clear();
+    return false;
+  }
+  fields_.items_.swap(closedFields_);
+  for (size_t i = 0; i < n; ++i) {
+    TField& f = *fields_.items_[i];
+    f.Reinit(static_cast<int>(i), f.FieldName(), f.DataType(), f.Size(), f.FieldKind());
+  }
+  return true;
 }
 
 void TDataSet::DropFields() {

@@ -379,6 +379,7 @@ private:
   void ReleaseRecords();
   TField& MakeField(int index, const std::string& name, TFieldType type, int size, TFieldKind kind);
   void DropFields();
+  bool TakeClosedFields();
   bool EvalFilter(const FilterNode& node, const Record& r) const;
   bool MatchKeys(Row r, const std::vector<int>& idx, const std::vector<core::Variant>& v,
                  TLocateOptions options) const;
@@ -402,6 +403,9 @@ private:
   // Field objects of the last open, kept for the next one (each is built
   // afresh in place, so nothing set on a field survives a reopen).
   std::vector<std::unique_ptr<TField>> spareFields_;
+  // The fields as the last Close left them, in their order: an Open that
+  // fetches the same columns takes them back, each at its own column.
+  std::vector<std::unique_ptr<TField>> closedFields_;
   int cur_ = -1;  // index into view_
   bool bof_ = true, eof_ = true;
   std::vector<core::Variant> buffer_;  // edit/insert buffer

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -109,6 +110,7 @@ struct Entry {
   // again with binds of the same types finds it without a look-up.
   Cached* last = nullptr;
   std::string lastSignature;
+  std::optional<LoggedText> logged;  // the text as the statement log keeps it, for every run
 };
 
 class EmbeddedConnection;
@@ -289,7 +291,11 @@ public:
   // of its own.
   template <class F>
   StatementResult Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
-    if (depth_ == 0) log_.Append(sql, binds);
+    if (depth_ == 0 && log_.Enabled()) {
+      Entry& e = EntryFor(sql);
+      if (!e.logged) e.logged = MaskedText(sql);
+      log_.Append(*e.logged, binds);
+    }
     ++depth_;
     struct Depth {
       int& d;
