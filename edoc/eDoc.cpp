@@ -141,6 +141,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   DS_NFSe.Name = "DS_NFSe";
   DS_MDFe.Name = "DS_MDFe";
   CriaComponentes();
+  PreparaConsultasPosEmissao();
   PreparaObservacoes();
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };

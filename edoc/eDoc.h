@@ -33,6 +33,8 @@
 
 #include "edoc/ClienteEDoc.h"
 #include "edoc/Documentos.h"
+#include "edoc/ServicosBoletos.h"
+#include "edoc/ServicosIntegracoes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
@@ -52,6 +54,7 @@ struct TFormaEmissao {
 
 class TF_eDoc;
 struct TRelatoriosImpressao;
+struct PassoSupplier;
 // The manager form while one exists (see the file comment).
 extern TF_eDoc* F_eDoc;
 
@@ -301,6 +304,67 @@ public:
                         double id_entidade);
   void gerenciaExportacao(db::TQuery& selecao, const std::string& caminho);
   void recuperarXML(const std::string& chave, const std::string& caminho, double id_nota);
+
+  // --- after an issue: Supplier Pay, card sales, trips, traceability, webhook -----
+  // (eDocPosEmissao.cpp). The neighbours are reached through
+  // ServicosIntegracoes(); the per-row guards write the failures in red.
+  db::TQuery Q_SupplierPayClientes, Q_SupplierPayPreAutorizacao, Q_SupplierPayFaturamento, Q_SupplierPayBoletos,
+      Q_SupplierPayCancelamento, Q_SupplierNotaCancelamento, Q_VendasCartao, Q_HistoricoTransacaoCartao,
+      Q_RomaneioEnvioXMLMonitoramento, Q_RomaneioEnvioMonitoramentoViagem, Q_RomaneioXMLSafeTrace;
+  // The REST trip screens made by enviarMonitoramentoViagens; they live as
+  // long as the manager.
+  std::vector<std::unique_ptr<IMonitoramentoViagens>> MonitoramentosViagens;
+  void validarPreAutorizacoesSupplierPay();
+  void consultarPagamentosCartao();
+  void enviarFaturamentoSupplierPay();
+  void solicitarBoletosSupplierPay();
+  void executaPassoSupplierPay(db::TQuery& bloco, const PassoSupplier& passo);
+  void capturarVendasCartao();
+  void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+  void enviarXMLViagem();
+  void cancelarXMLViagem();
+  void enviarXMLSafeTrace();
+  void enviarMonitoramentoViagens();
+  // Raises "Erro ao comunicar com o WebHooks " CR message when the post
+  // fails or is not answered "OK".
+  void enviarReclassificacaoWebhook(const std::string& romaneio, const std::string& operacao);
+  void BtnMonitoramentoClick(ui::TObject* Sender);
+  // Whether the load list has an item that entered through a product account
+  // (the reclassification's goods).
+  bool romaneioPossuiItens(double sequencial_romaneio);
+  // Aborts (after its warning) when the selection may not be un-billed.
+  void verificaSelecaoFaturamento(db::TDataSet& selecao);
+  // The retained ICMS-ST units the output note used go back to its entry
+  // items; runs in the caller's transaction (the caller commits).
+  void restaurarUnidadesICMSSTRetido(const std::string& nota_saida);
+  // Whether the technical note is in force for the MDF-e's company, model
+  // and the manager's environment.
+  bool notaTecnicaVigente(const std::string& codigo, double versao, double id_mdfe);
+  bool notaTecnica2021001Vigente(double id_mdfe);
+
+  // --- bank slips after an issue (eDocBoletos.cpp) -------------------------------
+  db::TQuery Q_Documentos_Financeiros, Q_ParametrosPlugBoleto, Q_NotasPlugBoleto, Q_NotaSaidaPlugBoleto,
+      Q_SolicitaPlugBoleto, Q_Obs_Bancos;
+  // The unswitched SQL of Q_ParametrosPlugBoleto; every run starts from it.
+  std::string FSQLPlugBoleto;
+  void gerenciarBoletosNFe(db::TQuery& selecao);
+  void gerarBoletosNFe(db::TQuery& selecao, TOperacaoBoleto operacao);
+  void registrarBoletosPlugBoleto();
+  std::string retornarTipoRemessa();
+  bool verificarHomologacaoBoletos();
+  void solicitarBoletosPlugBoleto();
+  void gerarNossoNumero(int32_t sequencial_titulo_receber);
+  void reabrirNotasPlugBoleto();
+  void restaurarSQLPlugBoleto();
+  void fecharConsultasPlugBoleto();
+  void Q_ParametrosPlugBoletoBeforeOpen(db::TDataSet& DataSet);
+  void Q_NotasPlugBoletoBeforeOpen(db::TDataSet& DataSet);
+  void Q_NotaSaidaPlugBoletoBeforeOpen(db::TDataSet& DataSet);
+  void Q_Obs_BancosBeforeOpen(db::TDataSet& DataSet);
+  void Q_SolicitaPlugBoletoBeforeOpen(db::TDataSet& DataSet);
+  // The queries, handlers and SQL of this block and the one above; called by
+  // the constructor.
+  void PreparaConsultasPosEmissao();
 
   // --- CT-e road (CT-e and trip pages) -----------------------------------------
   // A CT-e row on this road:

@@ -113,7 +113,7 @@ void TF_eDoc::cancelarFacade() {
     habilitarBotoes(false, false);
     try {
       gerenciaCancelamento(selecao);
-      if (utilizaSistemaMonitoramento) passoPosEmissao("cancelarXMLViagem");
+      if (utilizaSistemaMonitoramento) cancelarXMLViagem();
     } catch (const core::EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -214,7 +214,7 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
       banco.Commit();
       if (!servico) {
         setarSituacaoNFeCancelada(id_nota, chaveLinha, retorno.protocoloCancelamento, retorno.dataCancelamento, true);
-        passoPosEmissao("cancelarFaturamentoSupplierPay");
+        cancelarFaturamentoSupplierPay(id_nota);
       }
     }
     exibirLog("", ui::clGreen);

@@ -59,7 +59,7 @@ void TF_eDoc::reenviarEmailFacade() {
       Confirma("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) {
     RichProgresso->Clear();
     habilitarBotoes(false, false);
-    passoPosEmissao("gerenciarBoletosNFe");
+    gerarBoletosNFe(selecao, TOperacaoBoleto::opReenviar);
   }
 }
 

@@ -82,22 +82,22 @@ void TF_eDoc::processarEnvioNFe(db::TQuery& selecao) {
   try {
     RichProgresso->Clear();
     if (abaRomaneioVisivel()) {
-      passoPosEmissao("validarPreAutorizacoesSupplierPay");
-      passoPosEmissao("consultarPagamentosCartao");
+      validarPreAutorizacoesSupplierPay();
+      consultarPagamentosCartao();
     }
     TRetornoManager retorno;
     enviarLoteNFe(selecao, retorno);
     if (abaRomaneioVisivel()) {
-      passoPosEmissao("enviarFaturamentoSupplierPay");
-      passoPosEmissao("solicitarBoletosSupplierPay");
-      passoPosEmissao("capturarVendasCartao");
+      enviarFaturamentoSupplierPay();
+      solicitarBoletosSupplierPay();
+      capturarVendasCartao();
     }
     exibirLog("", ui::clBlack);
-    passoPosEmissao("gerenciarBoletosNFe");
+    gerenciarBoletosNFe(selecao);
     atualizarSelecaoNFe(selecao);
-    if (utilizaSistemaMonitoramento) passoPosEmissao("enviarXMLViagem");
-    if (utilizaIntegracaoSafeTrace) passoPosEmissao("enviarXMLSafeTrace");
-    passoPosEmissao("enviarMonitoramentoViagens");
+    if (utilizaSistemaMonitoramento) enviarXMLViagem();
+    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
+    enviarMonitoramentoViagens();
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {

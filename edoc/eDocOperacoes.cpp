@@ -381,8 +381,4 @@ void TF_eDoc::BtnCertificadosClick(ui::TObject*) {
   for (selecao.First(); !selecao.Eof(); selecao.Next()) ServicosCertificados().ExibirParametrosImpressao();
 }
 
-void TF_eDoc::btnDesfazerClick(ui::TObject*) {
-  PassoIndisponivel("verificaSelecaoFaturamento");
-}
-
 }  // namespace nf::edoc

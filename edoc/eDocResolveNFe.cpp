@@ -67,10 +67,11 @@ void TF_eDoc::resolverNFeFacade(db::TQuery& selecao) {
       exibirLog("", ui::clBlack);
     }
     atualizarSelecaoNFe(selecao);
-    passoPosEmissao("enviarFaturamentoSupplierPay");
-    passoPosEmissao("solicitarBoletosSupplierPay");
-    passoPosEmissao("capturarVendasCartao");
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) passoPosEmissao("cancelarFaturamentoSupplierPay");
+    enviarFaturamentoSupplierPay();
+    solicitarBoletosSupplierPay();
+    capturarVendasCartao();
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+      cancelarFaturamentoSupplierPay(selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {

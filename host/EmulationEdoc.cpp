@@ -22,6 +22,9 @@
 //   KORVA_FRO.PKG_EQUIPAMENTO.UF_PLACA  the state of a registered plate
 #include "host/EmulationEdoc.h"
 
+#include <cmath>
+#include <string>
+
 #include "platform/db/Backend.h"
 #include "host/EmulationApoio.h"
 #include "platform/db/HostObjects.h"
@@ -108,12 +111,31 @@ void RegisterEdocObjects() {
         "(SELECT SEQUENCIAL_NOTA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I)",
         b2);
   });
+  // The version compares as a number, whether it comes as a number or as a
+  // text ("1.00", "1,00").
   h.RegisterFunction("KORVA_PDV.DATAVIGENCIANOTATECNICA", [](db::HostCall& call) {
-    return Um(call.session,
-              "SELECT MIN(DATA_VIGENCIA) FROM KORVA_PDV.NOTA_TECNICA WHERE CODIGO_NOTA = :N AND VERSAO = :V "
-              "AND MODELO = :M AND AMBIENTE = :A AND (CODIGO_EMPRESA IS NULL OR CODIGO_EMPRESA = :E)",
-              {Liga("N", Arg(call, 0)), Liga("E", Arg(call, 1)), Liga("M", Arg(call, 2)), Liga("V", Arg(call, 3)),
-               Liga("A", Arg(call, 4))});
+    std::vector<db::Bind> binds{Liga("N", Arg(call, 0)), Liga("E", Arg(call, 1)), Liga("M", Arg(call, 2)),
+                                Liga("A", Arg(call, 4))};
+    db::StatementResult r = call.session.Execute(
+        "SELECT VERSAO, DATA_VIGENCIA FROM KORVA_PDV.NOTA_TECNICA WHERE CODIGO_NOTA = :N "
+        "AND MODELO = :M AND AMBIENTE = :A AND (CODIGO_EMPRESA IS NULL OR CODIGO_EMPRESA = :E) "
+        "ORDER BY DATA_VIGENCIA",
+        binds);
+    auto numero = [](const core::Variant& v) {
+      if (v.IsNullOrEmpty()) return -1.0;
+      std::string t = v.AsString();
+      for (char& c : t)
+        if (c == ',') c = '.';
+      try {
+        return std::stod(t);
+      } catch (...) {
+        return -1.0;
+      }
+    };
+    double versao = numero(Arg(call, 3));
+    for (const auto& linha : r.rows)
+      if (linha.size() == 2 && std::abs(numero(linha[0]) - versao) < 1e-9) return linha[1];
+    return core::Variant::Null();
   });
   h.RegisterFunction("KORVA_FRO.PKG_EQUIPAMENTO.UF_PLACA", [](db::HostCall& call) {
     return Um(call.session,

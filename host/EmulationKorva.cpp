@@ -6,6 +6,7 @@
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
 #include "host/EmulationNotas.h"
+#include "host/EmulationPosEmissao.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
@@ -91,6 +92,7 @@ void RegisterHostObjects() {
   emulation::RegisterEdocObjects();
   emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
+  emulation::RegisterPosEmissaoObjects();
   emulation::RegisterCTeObjects();
 }
 

@@ -19,10 +19,6 @@ using nf::edoc::TF_eDoc;
 using nf::edoc::TF_eDocCancelamento;
 using testkit::UiDriver;
 
-std::string Indisponivel(const std::string& passo) {
-  return "O passo " + passo + " do gerenciador eDoc não está disponível nesta versão do módulo.|vermelho|negrito";
-}
-
 const char* const kConfirma = "Deseja realmente Cancelar esta(s) NFe(s)?";
 const char* const kJustificativa = "Erro&Grupo=OUT1";  // 15 characters, "&" and "=" among them
 
@@ -122,8 +118,7 @@ TEST_F(CancelamentoTest, AuthorisedInvoiceIsCancelledWithOneDatabaseCancellation
   Executa([](TF_eDoc& f) {
     Cancela(f);
     EXPECT_EQ(Log(f), (std::vector<std::string>{"Configurando Cancelamento...|preto",
-                                                "Carregando dados Cancelamento...|preto", "Recebendo Retorno...|preto",
-                                                Indisponivel("cancelarFaturamentoSupplierPay"), "|verde|negrito",
+                                                "Carregando dados Cancelamento...|preto", "Recebendo Retorno...|preto", "|verde|negrito",
                                                 "Evento registrado e vinculado a NFe|verde|negrito"}));
     EXPECT_TRUE(f.GroupCancelamento->Visible());
     EXPECT_TRUE(f.btnCancela->Enabled());

@@ -67,8 +67,6 @@ TEST_F(EnvioNFeTest, BatchOfTwoAuthorisesOneAndReturnsTheRejectedOneToTyping) {
   Romaneio([&](TF_eDoc& f) {
     ASSERT_TRUE(UiDriver::Click(*f.btnEnvia));
     EXPECT_EQ(Log(f), (std::vector<std::string>{
-                          Indisponivel("validarPreAutorizacoesSupplierPay"),
-                          Indisponivel("consultarPagamentosCartao"),
                           "Montando lote de envio NFe...|preto",
                           "NFe 1010 adicionado ao lote.|preto",
                           "NFe 1011 adicionado ao lote.|preto",
@@ -76,12 +74,12 @@ TEST_F(EnvioNFeTest, BatchOfTwoAuthorisesOneAndReturnsTheRejectedOneToTyping) {
                           "Processando retorno...|preto",
                           "NFe: 1010 : Autorizado o uso da NF-e|verde|negrito",
                           "NFe: 1011 : Código 225  Rejeição: Falha no Schema XML da NFe|vermelho|negrito",
-                          Indisponivel("enviarFaturamentoSupplierPay"),
-                          Indisponivel("solicitarBoletosSupplierPay"),
-                          Indisponivel("capturarVendasCartao"),
                           "|preto",
-                          Indisponivel("gerenciarBoletosNFe"),
-                          Indisponivel("enviarMonitoramentoViagens"),
+                          // The slip screen of this version says it is not there.
+                          "|preto",
+                          "Iniciando geração e envio dos Boletos...|preto",
+                          "O passo GerenciarGeracaoBoleto não está disponível nesta versão do módulo.|vermelho|negrito",
+                          "Falha no Envio dos Boletos!|vermelho|negrito",
                           Indisponivel("EnviarEmailTransportadora"),
                           Indisponivel("enviarArquivosExpedicao"),
                       }));
@@ -127,9 +125,7 @@ TEST_F(EnvioNFeTest, SingleInvoiceIsAuthorisedFromItsOwnPage) {
                                                 "NFe 1010 adicionado ao lote.|preto",
                                                 "Enviando Lote...aguardando retorno da SEFAZ|preto",
                                                 "Processando retorno...|preto",
-                                                "NFe: 1010 : Autorizado o uso da NF-e|verde|negrito", "|preto",
-                                                Indisponivel("gerenciarBoletosNFe"),
-                                                Indisponivel("enviarMonitoramentoViagens")}));
+                                                "NFe: 1010 : Autorizado o uso da NF-e|verde|negrito", "|preto"}));
     EXPECT_EQ(f.DBTextSituacao->Caption(), "Autorizada");
   });
   EXPECT_EQ(nfe.situacao, "A");
@@ -303,9 +299,7 @@ TEST_F(EnvioNFeTest, EpecDocumentBackInProcessingIsDiscardedAndSentAgainAloneOnc
                                                 "Enviando NFe...aguardando retorno da SEFAZ|preto",
                                                 "Processando retorno...|preto",
                                                 "NFe: 1010 : Autorizado o uso da NF-e|verde|negrito",
-                                                "NFe: 1010 : NFe emitida em Contingência EPEC|verde|negrito", "|preto",
-                                                Indisponivel("gerenciarBoletosNFe"),
-                                                Indisponivel("enviarMonitoramentoViagens")}));
+                                                "NFe: 1010 : NFe emitida em Contingência EPEC|verde|negrito", "|preto"}));
   });
   EXPECT_EQ(manager->Discarded(), std::vector<std::string>{chaveEpec});
   ASSERT_EQ(manager->Requests("nfe/envia").size(), 2u);

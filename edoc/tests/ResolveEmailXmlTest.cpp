@@ -18,10 +18,6 @@ namespace {
 using nf::edoc::TF_eDoc;
 using testkit::UiDriver;
 
-std::string Indisponivel(const std::string& passo) {
-  return "O passo " + passo + " do gerenciador eDoc não está disponível nesta versão do módulo.|vermelho|negrito";
-}
-
 const char* const kPermanece = "A NFe permanece em Processamento. Utilize o Resolve novamente.";
 
 class ResolveEmailXmlTest : public NFeTest {
@@ -97,12 +93,7 @@ TEST_F(ResolveEmailXmlTest, ResolveOfALoadListAuthorisesThePendingInvoiceAndType
     EXPECT_EQ(Log(f), (std::vector<std::string>{"Consultando NFe ...|preto", "Setando parâmetros ...|preto",
                                                 "Resolvendo NFe...|preto", "Processando retorno...|preto",
                                                 "NFe: 1010 : Autorizado o uso da NF-e|verde|negrito", "|preto",
-                                                "Resolvendo NFe...|preto", "NFe Resolvida!!|preto", "|preto",
-                                                Indisponivel("enviarFaturamentoSupplierPay"),
-                                                Indisponivel("solicitarBoletosSupplierPay"),
-                                                Indisponivel("capturarVendasCartao"),
-                                                Indisponivel("cancelarFaturamentoSupplierPay"),
-                                                Indisponivel("cancelarFaturamentoSupplierPay")}));
+                                                "Resolvendo NFe...|preto", "NFe Resolvida!!|preto", "|preto"}));
     EXPECT_TRUE(f.btnResolve->Enabled());
   });
   auto d = manager->Document("nfe", ChaveNFe(1010));
@@ -143,7 +134,7 @@ TEST_F(ResolveEmailXmlTest, ResolveAppliesTheStateTheManagerReports) {
       ASSERT_TRUE(UiDriver::Click(*f.btnResolve));
       auto log = Log(f);
       ASSERT_GE(log.size(), 2u);
-      EXPECT_EQ(log[log.size() - 6], c.linha);
+      EXPECT_EQ(log[log.size() - 2], c.linha);
     });
     EXPECT_EQ(Linha(10, "SITUACAO || '|' || FORMA_EMISSAO"), c.situacao);
     EXPECT_EQ(manager->Requests("nfe/resolve").size(), c.postou ? 1u : 0u);
@@ -230,7 +221,7 @@ TEST_F(ResolveEmailXmlTest, AFailedResolveTypesTheInvoiceOnlyWhenTheManagerDoesN
       if (c.prepara) c.prepara(f);
       ASSERT_TRUE(UiDriver::Click(*f.btnResolve));
       auto log = Log(f);
-      ASSERT_GE(log.size(), 6u);
+      ASSERT_EQ(log.size(), 5u);
       EXPECT_EQ(log[3], c.mensagem() + "|vermelho|negrito");
       EXPECT_EQ(log[4], "|preto");
     });
