@@ -28,11 +28,15 @@ T* Coloca(ui::TForm& form, ui::TWinControl* parent, const std::string& name, con
   return c;
 }
 
+// A data edit; with a caption, its label comes first, so that the two show
+// side by side.
 ui::TDBEdit* Campo(ui::TForm& form, ui::TWinControl* parent, const std::string& name, db::TDataSource* ds,
-                   const std::string& field) {
+                   const std::string& field, const std::string& legenda = "") {
+  ui::TLabel* rotulo = legenda.empty() ? nullptr : Coloca<ui::TLabel>(form, parent, "lbl_" + name, legenda);
   auto* e = ui::Place<ui::TDBEdit>(form, parent, name);
   e->SetDataSource(ds);
   e->SetDataField(field);
+  if (rotulo) rotulo->FocusControl = e;
   return e;
 }
 
@@ -70,6 +74,94 @@ bool SituacaoEditavel(const core::Variant& situacao) {
   if (situacao.IsNullOrEmpty()) return true;
   std::string s = situacao.AsString();
   return s != "I" && s != "C" && s != "R";
+}
+
+}  // namespace
+
+// --- code searches --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint16_t kF3 = 114;
+
+// Whether F3 in a code edit clicks its search button.
+enum class TeclaF3 {
+  nao,
+  sim,
+  comGrupoVisivel,  // only while the group holding the edit is shown
+};
+
+template <const char* const& texto>
+std::string Fixo(const TF_NotasFiscaisDetalhe&) {
+  return texto;
+}
+
+// The point-of-sale search ends with the row's company. The code is a
+// number read from the row, never text typed by the user.
+std::string PdvDaEmpresa(const TF_NotasFiscaisDetalhe& f) {
+  return std::string(sql::PesquisaPdv) +
+         std::to_string(static_cast<long long>(f.MainTable->FieldByName("CODIGO_EMPRESA").AsInteger()));
+}
+
+bool DoFornecedor(const TF_NotasFiscaisDetalhe& f) { return f.edtParceiro->DataField() == "CODIGO_FORNECEDOR"; }
+
+// The partner search follows the header's partner: the supplier on a
+// return, the customer otherwise.
+std::string ParceiroDaNota(const TF_NotasFiscaisDetalhe& f) {
+  return DoFornecedor(f) ? sql::PesquisaFornecedor : sql::PesquisaCliente;
+}
+
+// The rural properties offered are those of the header's partner. The
+// partner's code is a number read from the row.
+std::string PropriedadesDoParceiro(const TF_NotasFiscaisDetalhe& f) {
+  const db::TField& parceiro = f.MainTable->FieldByName(f.edtParceiro->DataField());
+  return std::string(DoFornecedor(f) ? sql::PesquisaPropriedadeFornecedor : sql::PesquisaPropriedadeCliente) +
+         (parceiro.IsNull() ? std::string("NULL") : std::to_string(static_cast<long long>(parceiro.AsInteger())));
+}
+
+}  // namespace
+
+// A search button beside a code edit: the search dialog (word search, no
+// order field) over `texto`; a chosen row's `resultado` column is written
+// into the edit's field and the edit's exit handler runs; a cancelled
+// search changes nothing.
+struct BuscaCodigo {
+  ui::TSpeedButton* TF_NotasFiscaisDetalhe::*botao;
+  ui::TDBEdit* TF_NotasFiscaisDetalhe::*edit;
+  std::string (*texto)(const TF_NotasFiscaisDetalhe&);
+  int resultado;  // column of the chosen row written into the field (from 1)
+  int campo;      // default field (from 1)
+  int operador;   // default operator (1 "Iniciado")
+  TeclaF3 f3;
+};
+
+namespace {
+
+using F = TF_NotasFiscaisDetalhe;
+
+const BuscaCodigo kBuscas[] = {
+    {.botao = &F::b_empresa, .edit = &F::edtEmpresa, .texto = Fixo<sql::PesquisaEmpresa>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_uf, .edit = &F::edtUF, .texto = Fixo<sql::PesquisaEstado>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_parceiro, .edit = &F::edtParceiro, .texto = ParceiroDaNota,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_propriedade, .edit = &F::edtPropriedade, .texto = PropriedadesDoParceiro,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::nao},
+    {.botao = &F::b_categoria, .edit = &F::DBEdit11, .texto = Fixo<sql::PesquisaCategoria>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
+    {.botao = &F::b_transportadora, .edit = &F::DBEdit12, .texto = Fixo<sql::PesquisaTransportadora>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
+    {.botao = &F::b_moeda, .edit = &F::DBEdit27, .texto = Fixo<sql::PesquisaIndice>,
+     .resultado = 2, .campo = 1, .operador = 1, .f3 = TeclaF3::sim},
+    {.botao = &F::b_ecf, .edit = &F::DBEdit8, .texto = PdvDaEmpresa,
+     .resultado = 1, .campo = 2, .operador = 1, .f3 = TeclaF3::comGrupoVisivel},
+};
+
+const BuscaCodigo& BuscaDe(ui::TSpeedButton* F::*botao) {
+  for (const BuscaCodigo& b : kBuscas)
+    if (b.botao == botao) return b;
+  throw core::EInternalError("no search for this button");
 }
 
 }  // namespace
@@ -136,20 +228,21 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   Panel_Cabecalho = Coloca<ui::TPanel>(*this, this, "Panel_Cabecalho");
   Panel_Cabecalho->Align = ui::TAlign::alTop;
   Panel_Cabecalho->Height = 128;
-  edtNumero = Campo(*this, Panel_Cabecalho, "edtNumero", ds, "NOTA_SAIDA");
-  edtEspecie = Campo(*this, Panel_Cabecalho, "edtEspecie", ds, "ESPECIE");
-  edtSerie = Campo(*this, Panel_Cabecalho, "edtSerie", ds, "SERIE");
+  edtNumero = Campo(*this, Panel_Cabecalho, "edtNumero", ds, "NOTA_SAIDA", "Número");
+  edtEspecie = Campo(*this, Panel_Cabecalho, "edtEspecie", ds, "ESPECIE", "Espécie");
+  edtSerie = Campo(*this, Panel_Cabecalho, "edtSerie", ds, "SERIE", "Série");
   lblParceiro = Coloca<ui::TLabel>(*this, Panel_Cabecalho, "lblParceiro", "Cliente");
   edtParceiro = Campo(*this, Panel_Cabecalho, "edtParceiro", ds, "CODIGO_CLIENTE");
   edtNomeParceiro = Campo(*this, Panel_Cabecalho, "edtNomeParceiro", ds, "RAZAO_SOCIAL_CLIENTE");
   b_parceiro = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_parceiro");
-  edtEmpresa = Campo(*this, Panel_Cabecalho, "edtEmpresa", ds, "CODIGO_EMPRESA");
+  edtEmpresa = Campo(*this, Panel_Cabecalho, "edtEmpresa", ds, "CODIGO_EMPRESA", "Empresa");
   edtRazaoSocial = Campo(*this, Panel_Cabecalho, "edtRazaoSocial", ds, "RAZAO_SOCIAL");
   b_empresa = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_empresa");
-  edtUF = Campo(*this, Panel_Cabecalho, "edtUF", ds, "UF");
+  edtUF = Campo(*this, Panel_Cabecalho, "edtUF", ds, "UF", "UF");
   edtDescricaoUF = Campo(*this, Panel_Cabecalho, "edtDescricaoUF", ds, "DESCRICAO_UF");
   b_uf = Coloca<ui::TSpeedButton>(*this, Panel_Cabecalho, "b_uf");
-  edtSituacao = Campo(*this, Panel_Cabecalho, "edtSituacao", ds, "DESC_SITUACAO");
+  gbSituacao = Coloca<ui::TGroupBox>(*this, Panel_Cabecalho, "gbSituacao", "Situação");
+  edtSituacao = Campo(*this, gbSituacao, "edtSituacao", ds, "DESC_SITUACAO");
   // The lines below the header panel: rural property, category, access key.
   Panel_Linhas = Coloca<ui::TPanel>(*this, this, "Panel_Linhas");
   Panel_Linhas->Align = ui::TAlign::alTop;
@@ -157,10 +250,10 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   edtPropriedade = Campo(*this, Panel_Linhas, "edtPropriedade", ds, "ID_PROPRIEDADE_RURAL");
   edtDescricaoPropriedade = Campo(*this, Panel_Linhas, "edtDescricaoPropriedade", ds, "DESCRICAO");
   b_propriedade = Coloca<ui::TSpeedButton>(*this, Panel_Linhas, "b_propriedade");
-  DBEdit11 = Campo(*this, Panel_Linhas, "DBEdit11", ds, "SEQUENCIAL_CATEGORIA_PEDIDO");
+  DBEdit11 = Campo(*this, Panel_Linhas, "DBEdit11", ds, "SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria");
   edtDescricaoCategoria = Campo(*this, Panel_Linhas, "edtDescricaoCategoria", ds, "DESCRICAO_CATEGORIA");
   b_categoria = Coloca<ui::TSpeedButton>(*this, Panel_Linhas, "b_categoria");
-  edtChaveAcesso = Campo(*this, Panel_Linhas, "edtChaveAcesso", ds, "CHAVE_ACESSO_NFE");
+  edtChaveAcesso = Campo(*this, Panel_Linhas, "edtChaveAcesso", ds, "CHAVE_ACESSO_NFE", "Chave de acesso NFe");
   for (ui::TDBEdit* e : {edtRazaoSocial, edtDescricaoUF, edtSituacao, edtNomeParceiro, edtDescricaoPropriedade,
                          edtDescricaoCategoria}) {
     e->ReadOnly = true;
@@ -185,41 +278,43 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
 
   // "Corpo da Nota"
   gbNotaReferencia = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbNotaReferencia", "Nota Referência");
-  DBEdtEspecieRef = Campo(*this, gbNotaReferencia, "DBEdtEspecieRef", ds, "ESPECIE_REFERENCIADA");
-  DBEdtSerieRef = Campo(*this, gbNotaReferencia, "DBEdtSerieRef", ds, "SERIE_REFERENCIADA");
+  DBEdtEspecieRef = Campo(*this, gbNotaReferencia, "DBEdtEspecieRef", ds, "ESPECIE_REFERENCIADA", "Espécie");
+  DBEdtSerieRef = Campo(*this, gbNotaReferencia, "DBEdtSerieRef", ds, "SERIE_REFERENCIADA", "Série");
   DBEdtEspecieRef->SetEnabled(false);
   DBEdtSerieRef->SetEnabled(false);
-  DBEdtNotaRef = Campo(*this, gbNotaReferencia, "DBEdtNotaRef", ds, "NUMERO_NOTA_REFERENCIADA");
+  DBEdtNotaRef = Campo(*this, gbNotaReferencia, "DBEdtNotaRef", ds, "NUMERO_NOTA_REFERENCIADA", "Nota Fiscal");
   B_Nota_Referencia = Coloca<ui::TSpeedButton>(*this, gbNotaReferencia, "B_Nota_Referencia");
   DBEdtDataRef = Campo(*this, gbNotaReferencia, "DBEdtDataRef", ds, "DATA_EMISSAO_REFERENCIADA");
   gbCupomFiscal = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbCupomFiscal", "Cupom Fiscal Referenciado");
-  DBEdit8 = Campo(*this, gbCupomFiscal, "DBEdit8", ds, "CODIGO_PDV");
+  DBEdit8 = Campo(*this, gbCupomFiscal, "DBEdit8", ds, "CODIGO_PDV", "Equipamento ECF");
   edtNomePdv = Campo(*this, gbCupomFiscal, "edtNomePdv", ds, "NOME_PDV");
   b_ecf = Coloca<ui::TSpeedButton>(*this, gbCupomFiscal, "b_ecf");
-  edtNumeroCupom = Campo(*this, gbCupomFiscal, "edtNumeroCupom", ds, "NUMERO_CUPOM_FISCAL");
-  edtDataCupom = Campo(*this, gbCupomFiscal, "edtDataCupom", ds, "DATA_EMISSAO_CUPOM_FISCAL");
-  DBEdit27 = Campo(*this, tbCorpo, "DBEdit27", ds, "CODIGO_INDICE");
+  edtNumeroCupom = Campo(*this, gbCupomFiscal, "edtNumeroCupom", ds, "NUMERO_CUPOM_FISCAL", "Número Cupom Fiscal");
+  edtDataCupom = Campo(*this, gbCupomFiscal, "edtDataCupom", ds, "DATA_EMISSAO_CUPOM_FISCAL", "Data Emissão");
+  DBEdit27 = Campo(*this, tbCorpo, "DBEdit27", ds, "CODIGO_INDICE", "Moeda");
   edtDescricaoIndice = Campo(*this, tbCorpo, "edtDescricaoIndice", ds, "DESCRICAO_INDICE");
   b_moeda = Coloca<ui::TSpeedButton>(*this, tbCorpo, "b_moeda");
-  edtEmissao = Campo(*this, tbCorpo, "edtEmissao", ds, "DATA_EMISSAO");
-  edtSaida = Campo(*this, tbCorpo, "edtSaida", ds, "DATA_SAIDA");
-  edtSeloNumero = Campo(*this, tbCorpo, "edtSeloNumero", ds, "SELO_FISCAL_NUMERO");
+  edtEmissao = Campo(*this, tbCorpo, "edtEmissao", ds, "DATA_EMISSAO", "Emissão");
+  edtSaida = Campo(*this, tbCorpo, "edtSaida", ds, "DATA_SAIDA", "Saída");
+  edtSeloNumero = Campo(*this, tbCorpo, "edtSeloNumero", ds, "SELO_FISCAL_NUMERO", "Selo Fiscal");
   edtSeloDigito = Campo(*this, tbCorpo, "edtSeloDigito", ds, "SELO_FISCAL_DIGITO");
-  edtSeloSerie = Campo(*this, tbCorpo, "edtSeloSerie", ds, "SELO_FISCAL_SERIE");
+  edtSeloSerie = Campo(*this, tbCorpo, "edtSeloSerie", ds, "SELO_FISCAL_SERIE", "Série");
   edtSeloDigito->CharCase = edtSeloSerie->CharCase = ui::TEditCharCase::ecUpperCase;
   gbVolumes = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbVolumes", "&Características dos Volumes");
-  edtEspecieVolumes = Campo(*this, gbVolumes, "edtEspecieVolumes", ds, "ESPECIE_VOLUMES");
-  edtQuantidadeVolumes = Campo(*this, gbVolumes, "edtQuantidadeVolumes", ds, "QUANTIDADE_VOLUMES");
-  edtPesoBruto = Campo(*this, gbVolumes, "edtPesoBruto", ds, "PESO_BRUTO");
-  edtPesoLiquido = Campo(*this, gbVolumes, "edtPesoLiquido", ds, "PESO_LIQUIDO");
-  edtDespesas = Campo(*this, gbVolumes, "edtDespesas", ds, "DESPESAS_ACESSORIAS");
+  edtEspecieVolumes = Campo(*this, gbVolumes, "edtEspecieVolumes", ds, "ESPECIE_VOLUMES", "Espécie");
+  edtQuantidadeVolumes = Campo(*this, gbVolumes, "edtQuantidadeVolumes", ds, "QUANTIDADE_VOLUMES", "Quantidade");
+  edtPesoBruto = Campo(*this, gbVolumes, "edtPesoBruto", ds, "PESO_BRUTO", "Peso Bruto");
+  edtPesoLiquido = Campo(*this, gbVolumes, "edtPesoLiquido", ds, "PESO_LIQUIDO", "Peso Líquido");
+  edtDespesas = Campo(*this, gbVolumes, "edtDespesas", ds, "DESPESAS_ACESSORIAS", "Despesas Acessórias");
   edtDespesas->ReadOnly = true;
-  edtMarca = Campo(*this, gbVolumes, "edtMarca", ds, "MARCA");
+  edtMarca = Campo(*this, gbVolumes, "edtMarca", ds, "MARCA", "Marca");
+  Coloca<ui::TLabel>(*this, tbCorpo, "lbl_memoObservacaoCorpo", "&Observação Corpo");
   memoObservacaoCorpo = Coloca<ui::TDBMemo>(*this, tbCorpo, "memoObservacaoCorpo");
   memoObservacaoCorpo->SetDataSource(ds);
   memoObservacaoCorpo->SetDataField("OBSERVACOES_CORPO");
   gbObservacaoLivro = Coloca<ui::TGroupBox>(*this, tbCorpo, "gbObservacaoLivro", "Observação &Livro Fiscal");
   edtObservacaoLivro = Campo(*this, gbObservacaoLivro, "edtObservacaoLivro", ds, "OBSERVACAO_MANUAL_LIVRO");
+  Coloca<ui::TLabel>(*this, tbCorpo, "lbl_memoObservacoes", "&Observações");
   memoObservacoes = Coloca<ui::TDBMemo>(*this, tbCorpo, "memoObservacoes");
   memoObservacoes->SetDataSource(ds);
   memoObservacoes->SetDataField("OBSERVACOES");
@@ -229,20 +324,32 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   btnModificaAvulsa = Coloca<ui::TButton>(*this, tbItensAvulsa, "btnModificaAvulsa", "&Modifica");
   btnModificaDevolucao = Coloca<ui::TButton>(*this, tbItensDevolucao, "btnModificaDevolucao", "&Modifica");
   btnModificaGado = Coloca<ui::TButton>(*this, tbItensGado, "btnModificaGado", "&Modifica");
+  auto totalProdutos = [&](ui::TTabSheet* aba, const std::string& nome) {
+    Coloca<ui::TLabel>(*this, aba, "lbl" + nome, "Total Produtos");
+    auto* t = Coloca<ui::TDBText>(*this, aba, "txt" + nome);
+    t->SetDataSource(&DS_Totais);
+    t->SetDataField("TOTAL_PRODUTOS");
+    return t;
+  };
+  txtTotalFaturamento = totalProdutos(tbItensFaturamento, "TotalFaturamento");
+  txtTotalAvulsa = totalProdutos(tbItensAvulsa, "TotalAvulsa");
+  txtTotalDevolucao = totalProdutos(tbItensDevolucao, "TotalDevolucao");
+  txtTotalGado = totalProdutos(tbItensGado, "TotalGado");
 
   // "Trans&porte"
-  DBEdit12 = Campo(*this, tbTransporte, "DBEdit12", ds, "SEQUENCIAL_TRANSPORTADORA");
+  DBEdit12 = Campo(*this, tbTransporte, "DBEdit12", ds, "SEQUENCIAL_TRANSPORTADORA", "Transportadora");
   edtRazaoTransportadora = Campo(*this, tbTransporte, "edtRazaoTransportadora", ds, "RAZAO_SOCIAL_TRANSPORTADORA");
   b_transportadora = Coloca<ui::TSpeedButton>(*this, tbTransporte, "b_transportadora");
   lblFrete = Coloca<ui::TLabel>(*this, tbTransporte, "lblFrete", "Valor Frete");
   edtFrete = Campo(*this, tbTransporte, "edtFrete", ds, "FRETE");
-  edtAliquotaFrete = Campo(*this, tbTransporte, "edtAliquotaFrete", ds, "ALIQUOTA_FRETE");
-  edtValorIcmsFrete = Campo(*this, tbTransporte, "edtValorIcmsFrete", ds, "VALOR_ICMS_FRETE");
-  edtPlaca = Campo(*this, tbTransporte, "edtPlaca", ds, "PLACA_VEICULO");
+  edtAliquotaFrete = Campo(*this, tbTransporte, "edtAliquotaFrete", ds, "ALIQUOTA_FRETE", "Alíquota Frete");
+  edtValorIcmsFrete = Campo(*this, tbTransporte, "edtValorIcmsFrete", ds, "VALOR_ICMS_FRETE", "Valor ICMS Frete");
+  edtPlaca = Campo(*this, tbTransporte, "edtPlaca", ds, "PLACA_VEICULO", "Placa / UF");
   edtPlaca->CharCase = ui::TEditCharCase::ecUpperCase;
   edtPlaca->Font.Style = ui::fsBold;
   edtUFPlaca = Campo(*this, tbTransporte, "edtUFPlaca", ds, "UF_PLACA");
   edtUFPlaca->CharCase = ui::TEditCharCase::ecUpperCase;
+  Coloca<ui::TLabel>(*this, tbTransporte, "lbl_cbModalidadeFrete", "Modalidade Frete");
   cbModalidadeFrete = Coloca<ui::TDBLookupComboBox>(*this, tbTransporte, "cbModalidadeFrete");
   cbModalidadeFrete->SetDataSource(ds);
   cbModalidadeFrete->SetDataField("TIPO_FRETE");
@@ -252,12 +359,13 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
 
   // "&Valores"
   gbTotais = Coloca<ui::TGroupBox>(*this, tbValores, "gbTotais", "Totais Nota");
-  edtTotalProdutos = Campo(*this, gbTotais, "edtTotalProdutos", ds, "TOTAL_PRODUTOS");
+  edtTotalProdutos = Campo(*this, gbTotais, "edtTotalProdutos", ds, "TOTAL_PRODUTOS", "Produtos");
+  Coloca<ui::TLabel>(*this, gbTotais, "lbl_txtTotalDescontos", "Descontos");
   txtTotalDescontos = Coloca<ui::TDBText>(*this, gbTotais, "txtTotalDescontos");
   txtTotalDescontos->SetDataSource(&DS_Totais);
   txtTotalDescontos->SetDataField("TOTAL_DESCONTOS");
-  edtValorIpi = Campo(*this, gbTotais, "edtValorIpi", ds, "VALOR_IPI");
-  edtValorTotal = Campo(*this, gbTotais, "edtValorTotal", ds, "VALOR_TOTAL");
+  edtValorIpi = Campo(*this, gbTotais, "edtValorIpi", ds, "VALOR_IPI", "IPI");
+  edtValorTotal = Campo(*this, gbTotais, "edtValorTotal", ds, "VALOR_TOTAL", "Total");
   btnAtualizar = Coloca<ui::TButton>(*this, gbTotais, "btnAtualizar", "Atualizar");
   btnAtualizar->SetVisible(false);
   gbDescontos = Coloca<ui::TGroupBox>(*this, tbValores, "gbDescontos", "&Descontos");
@@ -303,29 +411,41 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   auto clique = [this](ui::TControl* c, void (TF_NotasFiscaisDetalhe::*h)(ui::TObject*)) {
     c->OnClick = [this, h](ui::TObject* s) { (this->*h)(s); };
   };
-  clique(b_categoria, &TF_NotasFiscaisDetalhe::b_categoriaClick);
-  clique(b_transportadora, &TF_NotasFiscaisDetalhe::b_transportadoraClick);
-  clique(b_moeda, &TF_NotasFiscaisDetalhe::b_moedaClick);
-  clique(b_ecf, &TF_NotasFiscaisDetalhe::b_ecfClick);
   clique(B_Nota_Referencia, &TF_NotasFiscaisDetalhe::B_Nota_ReferenciaClick);
   clique(btnModificaDesconto, &TF_NotasFiscaisDetalhe::btnModificaDescontoClick);
   clique(btnAdicionaTributacao, &TF_NotasFiscaisDetalhe::btnAdicionaTributacaoClick);
   clique(btnModificaTributacao, &TF_NotasFiscaisDetalhe::btnModificaTributacaoClick);
   clique(btnExcluiTributacao, &TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick);
   ModificaDesconto1->OnClick = [this](ui::TObject* s) { btnModificaDescontoClick(s); };
-  DBEdit11->OnExit = [this](ui::TObject* s) { DBEdit11Exit(s); };
-  DBEdit12->OnExit = [this](ui::TObject* s) { DBEdit12Exit(s); };
-  DBEdit27->OnExit = [this](ui::TObject* s) { DBEdit27Exit(s); };
-  DBEdit8->OnExit = [this](ui::TObject* s) { DBEdit8Exit(s); };
-  DBEdtNotaRef->OnExit = [this](ui::TObject* s) { DBEdtNotaRefExit(s); };
-  // F3 in a code edit clicks its search (the ECF one only while shown).
-  const std::pair<ui::TDBEdit*, ui::TSpeedButton*> f3[] = {
-      {DBEdit11, b_categoria}, {DBEdit12, b_transportadora}, {DBEdit27, b_moeda}, {DBEdit8, b_ecf}};
-  for (const auto& [edit, botao] : f3) {
-    ui::TSpeedButton* b = botao;
-    bool ecf = edit == DBEdit8;
-    edit->OnKeyDown = [this, b, ecf](ui::TObject*, uint16_t& key, ui::TShiftState) {
-      if (key == 114 && (!ecf || gbCupomFiscal->Visible())) b->Click();
+  // An exit handler acts only when the edit's field changed since the edit
+  // was entered (or since a search wrote it).
+  const std::pair<ui::TDBEdit*, void (TF_NotasFiscaisDetalhe::*)(ui::TObject*)> saidas[] = {
+      {edtEmpresa, &TF_NotasFiscaisDetalhe::edtEmpresaExit},
+      {edtUF, &TF_NotasFiscaisDetalhe::edtUFExit},
+      {edtParceiro, &TF_NotasFiscaisDetalhe::edtParceiroExit},
+      {edtPropriedade, &TF_NotasFiscaisDetalhe::edtPropriedadeExit},
+      {DBEdit11, &TF_NotasFiscaisDetalhe::DBEdit11Exit},
+      {DBEdit12, &TF_NotasFiscaisDetalhe::DBEdit12Exit},
+      {DBEdit27, &TF_NotasFiscaisDetalhe::DBEdit27Exit},
+      {DBEdit8, &TF_NotasFiscaisDetalhe::DBEdit8Exit},
+      {DBEdtNotaRef, &TF_NotasFiscaisDetalhe::DBEdtNotaRefExit},
+  };
+  for (const auto& [edit, saida] : saidas) {
+    ui::TDBEdit* e = edit;
+    auto h = saida;
+    e->OnEnter = [this, e](ui::TObject*) { Lembra(e); };
+    e->OnExit = [this, e, h](ui::TObject* s) {
+      if (Mudou(e)) (this->*h)(s);
+    };
+  }
+  for (const BuscaCodigo& busca : kBuscas) {
+    ui::TSpeedButton* botao = this->*busca.botao;
+    ui::TDBEdit* edit = this->*busca.edit;
+    botao->OnClick = [this, &busca](ui::TObject*) { Pesquisa(busca); };
+    if (busca.f3 == TeclaF3::nao) continue;
+    bool soComGrupo = busca.f3 == TeclaF3::comGrupoVisivel;
+    edit->OnKeyDown = [botao, edit, soComGrupo](ui::TObject*, uint16_t& key, ui::TShiftState) {
+      if (key == kF3 && (!soComGrupo || edit->Parent()->Visible())) botao->Click();
     };
   }
   grdDescontos->OnKeyPress = [this](ui::TObject* s, char32_t& k) { grdDescontosKeyPress(s, k); };
@@ -339,11 +459,13 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   Q_Tributacao_Saida.AfterInsert = [this](db::TDataSet& d) { Q_Tributacao_SaidaAfterInsert(d); };
   Q_Tributacao_Saida.BeforePost = [this](db::TDataSet& d) { Q_Tributacao_SaidaBeforePost(d); };
   OnDestroy = [this](ui::TObject* s) { FormDestroy(s); };
-  // Display formats, set at every opening (the fields are made anew).
+  // Display formats, set at every opening (the fields are made anew); the
+  // controls showing the current row then read it again, formatted.
   auto formatos = [](db::TQuery& q, std::vector<std::pair<const char*, const char*>> campos) {
     q.AfterOpen = [&q, campos](db::TDataSet&) {
       for (const auto& [campo, formato] : campos)
         if (db::TField* f = q.FindField(campo)) f->DisplayFormat = formato;
+      if (!q.IsEmpty()) q.First();
     };
   };
   formatos(Q_Totais, {{"TOTAL_PRODUTOS", ",0.00"}, {"TOTAL_NOTA", ",0.00"}, {"TOTAL_DESCONTOS", ",0.00"}});
@@ -382,6 +504,7 @@ void TF_NotasFiscaisDetalhe::AbreNota(db::TQuery& q, const char* parametro) {
 void TF_NotasFiscaisDetalhe::FormShow(ui::TObject* Sender) {
   db::TQuery& m = *MainTable;
   DS_MainTable.SetDataSet(&m);
+  aoEntrar_.clear();
   double empresa = m.FieldByName("CODIGO_EMPRESA").AsFloat();
   // 1
   Q_Parametros.Close();
@@ -563,30 +686,33 @@ void TF_NotasFiscaisDetalhe::Q_NotaSaidaDocumentosAfterOpen(db::TDataSet&) {
 
 // --- searches ------------------------------------------------------------------------------------------
 
-void TF_NotasFiscaisDetalhe::Pesquisa(ui::TDBEdit* edit, const std::string& texto, int resultado, int campo,
-                                      int operador) {
-  core::Variant v = PesquisaGlobal5().Open(texto, resultado, campo, operador, pgWordSearch, "");
+void TF_NotasFiscaisDetalhe::Pesquisa(const BuscaCodigo& busca) {
+  core::Variant v = PesquisaGlobal5().Open(busca.texto(*this), busca.resultado, busca.campo, busca.operador,
+                                           pgWordSearch, "");
   if (v.IsNull()) return;
+  ui::TDBEdit* edit = this->*busca.edit;
   db::TQuery& m = *MainTable;
+  Lembra(edit);
   if (!Editando(m)) m.Edit();
   m.FieldByName(edit->DataField()).SetValue(v);
   if (edit->OnExit) edit->OnExit(edit);
 }
 
-void TF_NotasFiscaisDetalhe::b_categoriaClick(ui::TObject*) { Pesquisa(DBEdit11, sql::PesquisaCategoria, 2, 1, 1); }
+void TF_NotasFiscaisDetalhe::b_empresaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_empresa)); }
 
-void TF_NotasFiscaisDetalhe::b_transportadoraClick(ui::TObject*) {
-  Pesquisa(DBEdit12, sql::PesquisaTransportadora, 2, 1, 1);
-}
+void TF_NotasFiscaisDetalhe::b_ufClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_uf)); }
 
-void TF_NotasFiscaisDetalhe::b_moedaClick(ui::TObject*) { Pesquisa(DBEdit27, sql::PesquisaIndice, 2, 1, 1); }
+void TF_NotasFiscaisDetalhe::b_parceiroClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_parceiro)); }
 
-void TF_NotasFiscaisDetalhe::b_ecfClick(ui::TObject*) {
-  // The company is a number read from the row, never text typed by the user.
-  std::string texto = std::string(sql::PesquisaPdv) +
-                      std::to_string(static_cast<long long>(MainTable->FieldByName("CODIGO_EMPRESA").AsInteger()));
-  Pesquisa(DBEdit8, texto, 1, 2, 1);
-}
+void TF_NotasFiscaisDetalhe::b_propriedadeClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_propriedade)); }
+
+void TF_NotasFiscaisDetalhe::b_categoriaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_categoria)); }
+
+void TF_NotasFiscaisDetalhe::b_transportadoraClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_transportadora)); }
+
+void TF_NotasFiscaisDetalhe::b_moedaClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_moeda)); }
+
+void TF_NotasFiscaisDetalhe::b_ecfClick(ui::TObject*) { Pesquisa(BuscaDe(&F::b_ecf)); }
 
 namespace {
 
@@ -602,28 +728,89 @@ void Poe(db::TQuery& m, const char* campo, const core::Variant& valor) {
     f.SetValue(valor);
 }
 
+// The name shown beside a code: `coluna` of the `tabela` row whose `chave`
+// equals the code (empty when there is none), written into the row's
+// field `campo`.
+struct Descricao {
+  const char* campo;
+  const char* tabela;
+  const char* coluna;
+  const char* chave;
+  const char* seNulo = nullptr;  // written instead of a null name
+};
+
+const Descricao kDescricaoCategoria = {.campo = "DESCRICAO_CATEGORIA", .tabela = "KORVA_VEN.Categoria_Pedido",
+                                       .coluna = "Descricao", .chave = "Sequencial_Categoria_Pedido"};
+const Descricao kDescricaoTransportadora = {.campo = "RAZAO_SOCIAL_TRANSPORTADORA",
+                                            .tabela = "KORVA_VEN.Transportadora", .coluna = "Razao_Social",
+                                            .chave = "Sequencial_Transportadora"};
+const Descricao kDescricaoIndice = {.campo = "DESCRICAO_INDICE", .tabela = "KORVA_FIN.Indice",
+                                    .coluna = "Descricao", .chave = "Codigo_Indice"};
+
+// The company's name and the company data the item editors read from the
+// row.
+const Descricao kDescricoesEmpresa[] = {
+    {.campo = "RAZAO_SOCIAL", .tabela = "KORVA_FIS.Empresa", .coluna = "Razao_Social", .chave = "Codigo_Empresa"},
+    {.campo = "UF_EMPRESA", .tabela = "KORVA_FIS.Empresa", .coluna = "UF", .chave = "Codigo_Empresa"},
+    {.campo = "EXIGE_BENEFICIO_FISCAL_ICMS", .tabela = "KORVA_FIS.Empresa",
+     .coluna = "Exige_Beneficio_Fiscal_Icms", .chave = "Codigo_Empresa", .seNulo = "0"},
+};
+const Descricao kDescricaoEstado = {.campo = "DESCRICAO_UF", .tabela = "KORVA_MAT.Estado", .coluna = "Nome",
+                                    .chave = "UF"};
+const Descricao kDescricaoCliente = {.campo = "RAZAO_SOCIAL_CLIENTE", .tabela = "KORVA_FIN.Cliente",
+                                     .coluna = "Nome", .chave = "Codigo_Cliente"};
+const Descricao kDescricaoFornecedor = {.campo = "RAZAO_SOCIAL_FORNECEDOR", .tabela = "KORVA_MAT.Fornecedor",
+                                        .coluna = "Nome", .chave = "Codigo_Fornecedor"};
+const Descricao kDescricaoPropriedade = {.campo = "DESCRICAO", .tabela = "KORVA_VEN.V_PROPRIEDADE_RURAL",
+                                         .coluna = "Descricao", .chave = "Id_Propriedade_Rural"};
+
+void Descreve(db::TQuery& m, const ui::TDBEdit& edit, const Descricao& d) {
+  core::Variant nome = RetornaValorCampo(d.tabela, d.coluna, d.chave, "", m.FieldByName(edit.DataField()).Value());
+  if (nome.IsNull() && d.seNulo) nome = core::Variant(d.seNulo);
+  Poe(m, d.campo, nome);
+}
+
 }  // namespace
 
-void TF_NotasFiscaisDetalhe::DBEdit11Exit(ui::TObject*) {
+void TF_NotasFiscaisDetalhe::Lembra(const ui::TDBEdit* edit) {
+  aoEntrar_[edit] = MainTable ? MainTable->FieldByName(edit->DataField()).AsString() : std::string();
+}
+
+bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) {
+  auto lembrado = aoEntrar_.find(edit);
+  std::string agora = MainTable->FieldByName(edit->DataField()).AsString();
+  bool mudou = lembrado == aoEntrar_.end() || lembrado->second != agora;
+  aoEntrar_[edit] = agora;
+  return mudou;
+}
+
+void TF_NotasFiscaisDetalhe::edtEmpresaExit(ui::TObject*) {
+  for (const Descricao& d : kDescricoesEmpresa) Descreve(*MainTable, *edtEmpresa, d);
+}
+
+void TF_NotasFiscaisDetalhe::edtUFExit(ui::TObject*) { Descreve(*MainTable, *edtUF, kDescricaoEstado); }
+
+void TF_NotasFiscaisDetalhe::edtParceiroExit(ui::TObject*) {
   db::TQuery& m = *MainTable;
-  Poe(m, "DESCRICAO_CATEGORIA",
-      RetornaValorCampo("KORVA_VEN.Categoria_Pedido", "Descricao", "Sequencial_Categoria_Pedido", "",
-                        m.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO").Value()));
+  const Descricao& d = DoFornecedor(*this) ? kDescricaoFornecedor : kDescricaoCliente;
+  Descreve(m, *edtParceiro, d);
+  // The list's recipient columns show the same partner.
+  Poe(m, "CODIGO_CLIENTE_FORNECEDOR", m.FieldByName(edtParceiro->DataField()).Value());
+  Poe(m, "NOME_CLIENTE_FORNECEDOR", m.FieldByName(d.campo).Value());
+}
+
+void TF_NotasFiscaisDetalhe::edtPropriedadeExit(ui::TObject*) {
+  Descreve(*MainTable, *edtPropriedade, kDescricaoPropriedade);
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit11Exit(ui::TObject*) {
+  Descreve(*MainTable, *DBEdit11, kDescricaoCategoria);
   validaCategoria();
 }
 
-void TF_NotasFiscaisDetalhe::DBEdit12Exit(ui::TObject*) {
-  db::TQuery& m = *MainTable;
-  Poe(m, "RAZAO_SOCIAL_TRANSPORTADORA",
-      RetornaValorCampo("KORVA_VEN.Transportadora", "Razao_Social", "Sequencial_Transportadora", "",
-                        m.FieldByName("SEQUENCIAL_TRANSPORTADORA").Value()));
-}
+void TF_NotasFiscaisDetalhe::DBEdit12Exit(ui::TObject*) { Descreve(*MainTable, *DBEdit12, kDescricaoTransportadora); }
 
-void TF_NotasFiscaisDetalhe::DBEdit27Exit(ui::TObject*) {
-  db::TQuery& m = *MainTable;
-  Poe(m, "DESCRICAO_INDICE",
-      RetornaValorCampo("KORVA_FIN.Indice", "Descricao", "Codigo_Indice", "", m.FieldByName("CODIGO_INDICE").Value()));
-}
+void TF_NotasFiscaisDetalhe::DBEdit27Exit(ui::TObject*) { Descreve(*MainTable, *DBEdit27, kDescricaoIndice); }
 
 void TF_NotasFiscaisDetalhe::DBEdit8Exit(ui::TObject*) {
   db::TQuery& m = *MainTable;

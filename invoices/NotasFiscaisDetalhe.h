@@ -14,7 +14,14 @@
 // (kNotaNaoEditavel); a changed discount line is written at once in a
 // transaction of its own; the save writes only rows the user changed (the
 // browser keeps its history marks out of the pending changes).
+//
+// The identification fields (company, state, partner, rural property) have
+// searches too, reachable only while habilitaCampos holds: the show
+// disables them again before the user works. The partner search follows the
+// header's partner (the supplier on a return), and the rural properties
+// offered are those owned by that partner's entity.
 #pragma once
+#include <map>
 #include <string>
 
 #include "forms/DetailGrid5.h"
@@ -24,6 +31,8 @@
 #include "platform/ui/Grid.h"
 
 namespace nf::notas {
+
+struct BuscaCodigo;
 
 // Start of the refusal of a save of an invoice in a state that cannot
 // change; the state's description follows.
@@ -69,6 +78,7 @@ public:
       *edtDescricaoCategoria, *edtChaveAcesso;
   ui::TSpeedButton *b_empresa, *b_uf, *b_parceiro, *b_propriedade, *b_categoria;
   ui::TLabel* lblPropriedade;
+  ui::TGroupBox* gbSituacao;
 
   // --- pages ----------------------------------------------------------------------------------------
   ui::TPageControl* PageControl1;
@@ -82,8 +92,9 @@ public:
       *edtDespesas, *edtMarca, *edtObservacaoLivro;
   ui::TDBMemo *memoObservacaoCorpo, *memoObservacoes;
   ui::TSpeedButton *B_Nota_Referencia, *b_ecf, *b_moeda;
-  // item tabs: their "&Modifica" buttons and totals
+  // item tabs: their "&Modifica" buttons and "Total Produtos"
   ui::TButton *btnModificaFaturamento, *btnModificaAvulsa, *btnModificaDevolucao, *btnModificaGado;
+  ui::TDBText *txtTotalFaturamento, *txtTotalAvulsa, *txtTotalDevolucao, *txtTotalGado;
   // "Trans&porte"
   ui::TDBEdit *DBEdit12, *edtRazaoTransportadora, *edtFrete, *edtAliquotaFrete, *edtValorIcmsFrete, *edtPlaca,
       *edtUFPlaca;
@@ -113,6 +124,14 @@ public:
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
   void FormDestroy(ui::TObject* Sender);
   void B_GravaClick(ui::TObject* Sender) override;
+  void b_empresaClick(ui::TObject* Sender);
+  void edtEmpresaExit(ui::TObject* Sender);
+  void b_ufClick(ui::TObject* Sender);
+  void edtUFExit(ui::TObject* Sender);
+  void b_parceiroClick(ui::TObject* Sender);
+  void edtParceiroExit(ui::TObject* Sender);
+  void b_propriedadeClick(ui::TObject* Sender);
+  void edtPropriedadeExit(ui::TObject* Sender);
   void b_categoriaClick(ui::TObject* Sender);
   void DBEdit11Exit(ui::TObject* Sender);
   void b_transportadoraClick(ui::TObject* Sender);
@@ -157,7 +176,12 @@ public:
 
 private:
   void CamposIdentificacao(bool habilita);
-  void Pesquisa(ui::TDBEdit* edit, const std::string& sql, int resultado, int campo, int operador);
+  void Pesquisa(const BuscaCodigo& busca);
+  // The field values of the code edits when entered; their exit handlers
+  // act only on a change.
+  std::map<const ui::TDBEdit*, std::string> aoEntrar_;
+  void Lembra(const ui::TDBEdit* edit);
+  bool Mudou(const ui::TDBEdit* edit);
   void GravaCabecalhoAntes(bool tambemInsercao);
   void ConfereSituacao();
   void AbreNota(db::TQuery& q, const char* parametro);

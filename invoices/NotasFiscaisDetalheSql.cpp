@@ -147,6 +147,38 @@ const char* const PesquisaPdv =
     "  FROM KORVA_FIN.PDV\n"
     " WHERE CODIGO_EMPRESA = ";
 
+// The companies the user may work with, as the browser offers them.
+const char* const PesquisaEmpresa =
+    "SELECT /*PRG #6753*/ razao_social \"Razão Social\", codigo_empresa \"Código\"\n"
+    "  FROM KORVA_FIS.Empresa\n"
+    " WHERE KORVA.PERMISSAO_EMPRESA(codigo_empresa) = 1";
+
+const char* const PesquisaEstado =
+    "SELECT /*PRG #6753*/ nome \"Nome\", uf \"UF\"\n"
+    "  FROM KORVA_MAT.Estado";
+
+const char* const PesquisaCliente =
+    "SELECT /*PRG #6753*/ nome \"Nome\", codigo_cliente \"Código\"\n"
+    "  FROM KORVA_FIN.Cliente";
+
+const char* const PesquisaFornecedor =
+    "SELECT /*PRG #6753*/ nome \"Nome\", codigo_fornecedor \"Código\"\n"
+    "  FROM KORVA_MAT.Fornecedor";
+
+// The rural properties of the invoice's partner: those whose owner is the
+// partner's entity.
+const char* const PesquisaPropriedadeCliente =
+    "SELECT /*PRG #6753*/ p.descricao \"Descrição\", p.id_propriedade_rural \"Código\"\n"
+    "  FROM KORVA_VEN.V_PROPRIEDADE_RURAL p, KORVA_FIN.Cliente c\n"
+    " WHERE p.id_entidade = c.id_entidade\n"
+    "   AND c.codigo_cliente = ";
+
+const char* const PesquisaPropriedadeFornecedor =
+    "SELECT /*PRG #6753*/ p.descricao \"Descrição\", p.id_propriedade_rural \"Código\"\n"
+    "  FROM KORVA_VEN.V_PROPRIEDADE_RURAL p, KORVA_MAT.Fornecedor f\n"
+    " WHERE p.id_entidade = f.id_entidade\n"
+    "   AND f.codigo_fornecedor = ";
+
 const char* const Pdv =
     "SELECT SEQUENCIAL_PDV, NOME_PDV\n"
     "  FROM KORVA_FIN.PDV\n"

@@ -22,6 +22,13 @@ extern const char* const PesquisaCategoria;
 extern const char* const PesquisaTransportadora;
 extern const char* const PesquisaIndice;
 extern const char* const PesquisaPdv;  // ends with the company's code, appended
+extern const char* const PesquisaEmpresa;
+extern const char* const PesquisaEstado;
+extern const char* const PesquisaCliente;
+extern const char* const PesquisaFornecedor;
+// These two end with the partner's code (or NULL), appended.
+extern const char* const PesquisaPropriedadeCliente;
+extern const char* const PesquisaPropriedadeFornecedor;
 extern const char* const Pdv;
 extern const char* const PesquisaNotaReferencia;
 extern const char* const NotaReferenciaPorId;

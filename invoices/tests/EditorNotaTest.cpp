@@ -1,6 +1,8 @@
 // The header editor driven from the browser: open, change, save, cancel,
 // refusals, the searches and the category rule, totals and discounts, tax
 // lines, and the routines the item editors call.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "forms/PesquisaGlobal.h"
@@ -98,6 +100,7 @@ TEST_F(EditorNotaTest, OpensOnTheBrowsersRowAndSavesInOneCommittedTransaction) {
     EXPECT_EQ(e.PageControl1->ActivePage(), e.tbCorpo);
     EXPECT_TRUE(e.tbItensFaturamento->TabVisible);
     EXPECT_FALSE(e.tbItensAvulsa->TabVisible || e.tbItensDevolucao->TabVisible || e.tbItensGado->TabVisible);
+    EXPECT_EQ(e.txtTotalFaturamento->Caption(), "1.400,00");
     EXPECT_EQ(e.lblParceiro->Caption(), "Cliente");
     EXPECT_EQ(e.edtParceiro->DataField(), "CODIGO_CLIENTE");
     // identification, dates and freight are shown but fixed
@@ -281,6 +284,169 @@ TEST_F(EditorNotaTest, EcfAndReferencedInvoiceChecks) {
   });
 }
 
+// --- identification searches ---------------------------------------------------------------------------------
+
+// What a search dialog offers: one column of every row, sorted.
+Textos Oferecidos(nf::TF_PesquisaGlobal5& p, const std::string& coluna) {
+  Textos r;
+  for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) r.push_back(p.Query.FieldByName(coluna).AsString());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The show disables the identification searches before the user works;
+// behind each button, once enabled, a cancelled search changes nothing and
+// a choice is written into the row with the names that go with it, and
+// saved.
+TEST_F(EditorNotaTest, IdentificationSearchesWriteTheChoiceAndItsNames) {
+  fx->Seed("KORVA_MAT.ESTADO", {{{"UF", "SP"}, {"NOME", "São Paulo"}}, {{"UF", "MT"}, {"NOME", "Mato Grosso"}}});
+  fx->Seed("KORVA_FIN.CLIENTE", {{{"CODIGO_CLIENTE", 3002}, {"NOME", "Açougue Central"}}});
+  SeedNota(1, {{"UF", "SP"}});
+  struct Caso {
+    ui::TSpeedButton* TF_NotasFiscaisDetalhe::*botao;
+    const char* texto;  // how the search text begins
+    const char* coluna;
+    Textos oferecidos;
+    core::Variant escolha;
+    const char* campo;
+    std::vector<std::pair<const char*, const char*>> nomes;  // row fields that follow the choice
+  } casos[] = {
+      {.botao = &TF_NotasFiscaisDetalhe::b_empresa,
+       .texto = "SELECT /*PRG #6753*/ razao_social \"Razão Social\", codigo_empresa \"Código\"",
+       .coluna = "Razão Social",
+       .oferecidos = {"Abatedouro Norte", "Frigorífico Modelo"},  // only the user's companies
+       .escolha = core::Variant(2),
+       .campo = "CODIGO_EMPRESA",
+       .nomes = {{"RAZAO_SOCIAL", "Abatedouro Norte"}, {"UF_EMPRESA", "PA"}}},
+      {.botao = &TF_NotasFiscaisDetalhe::b_uf,
+       .texto = "SELECT /*PRG #6753*/ nome \"Nome\", uf \"UF\"",
+       .coluna = "Nome",
+       .oferecidos = {"Mato Grosso", "São Paulo"},
+       .escolha = core::Variant("MT"),
+       .campo = "UF",
+       .nomes = {{"DESCRICAO_UF", "Mato Grosso"}}},
+      {.botao = &TF_NotasFiscaisDetalhe::b_parceiro,
+       .texto = "SELECT /*PRG #6753*/ nome \"Nome\", codigo_cliente \"Código\"",
+       .coluna = "Nome",
+       .oferecidos = {"Açougue Central", "Supermercado Bom Preço Ltda"},
+       .escolha = core::Variant(3002),
+       .campo = "CODIGO_CLIENTE",
+       .nomes = {{"RAZAO_SOCIAL_CLIENTE", "Açougue Central"},
+                 {"NOME_CLIENTE_FORNECEDOR", "Açougue Central"},
+                 {"CODIGO_CLIENTE_FORNECEDOR", "3002"}}},
+  };
+  auto& f = Navegador();
+  Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
+    db::TQuery& m = f.MainTable;
+    for (const Caso& c : casos) EXPECT_FALSE(UiDriver::Click(*(e.*c.botao))) << c.campo;
+    e.habilitaCampos();
+    for (const Caso& c : casos) {
+      std::string antes = m.FieldByName(c.campo).AsString();
+      host->ExpectResult("F_PesquisaGlobal5", ui::mrCancel);
+      EXPECT_TRUE(UiDriver::Click(*(e.*c.botao)));
+      EXPECT_EQ(m.FieldByName(c.campo).AsString(), antes) << c.campo;
+      host->Expect("F_PesquisaGlobal5", [&](ui::TForm& d) {
+        auto& p = static_cast<nf::TF_PesquisaGlobal5&>(d);
+        EXPECT_NE(p.Query.SQL.Text().find(c.texto), std::string::npos) << p.Query.SQL.Text();
+        EXPECT_EQ(Oferecidos(p, c.coluna), c.oferecidos) << c.campo;
+        EXPECT_TRUE(p.Query.Locate(c.campo == std::string("UF") ? "UF" : "Código", c.escolha));
+        return ui::mrOk;
+      });
+      EXPECT_TRUE(UiDriver::Click(*(e.*c.botao)));
+      EXPECT_EQ(m.FieldByName(c.campo).AsString(), c.escolha.AsString());
+      for (const auto& [campo, nome] : c.nomes) EXPECT_EQ(m.FieldByName(campo).AsString(), nome) << campo;
+    }
+    // a typed code passes the same exit; leaving it unchanged looks nothing up
+    auto consultasEstado = [&] {
+      int n = 0;
+      for (const auto& s : fx->StatementLog()) n += s.sql.find("FROM KORVA_MAT.Estado") != std::string::npos;
+      return n;
+    };
+    e.edtUF->SetFocus();
+    m.FieldByName("UF").SetAsString("SP");
+    e.edtNumero->SetFocus();
+    EXPECT_EQ(m.FieldByName("DESCRICAO_UF").AsString(), "São Paulo");
+    int consultas = consultasEstado();
+    e.edtUF->SetFocus();
+    e.edtNumero->SetFocus();
+    EXPECT_EQ(consultasEstado(), consultas);
+    EXPECT_TRUE(UiDriver::Click(*e.B_Grava));
+    return ui::mrOk;
+  });
+  EXPECT_EQ(Nota(1, "CODIGO_EMPRESA || '|' || UF || '|' || CODIGO_CLIENTE").AsString(), "2|SP|3002");
+}
+
+// The rural properties offered are those owned by the header's partner:
+// the customer's, a return's supplier's, none for a partner without an
+// entity.
+TEST_F(EditorNotaTest, PropertySearchOffersThePartnersProperties) {
+  fx->Exec("UPDATE KORVA_FIS.EMPRESA SET RAMO_ATIVIDADE = 'AGRI' WHERE CODIGO_EMPRESA = 1");
+  fx->Exec("UPDATE KORVA_FIN.CLIENTE SET ID_ENTIDADE = 10");
+  fx->Exec("UPDATE KORVA_MAT.FORNECEDOR SET ID_ENTIDADE = 11");
+  fx->Seed("KORVA_FIN.CLIENTE", {{{"CODIGO_CLIENTE", 3002}, {"NOME", "Sem Cadastro de Entidade"}}});
+  fx->Seed("KORVA_VEN.PROPRIEDADE_RURAL",
+           {{{"ID_PROPRIEDADE_RURAL", 1}, {"DESCRICAO", "Fazenda Santa Rita"}, {"ID_ENTIDADE", 10}},
+            {{"ID_PROPRIEDADE_RURAL", 2}, {"DESCRICAO", "Fazenda Boa Vista"}, {"ID_ENTIDADE", 10}},
+            {{"ID_PROPRIEDADE_RURAL", 3}, {"DESCRICAO", "Sítio do Fornecedor"}, {"ID_ENTIDADE", 11}},
+            {{"ID_PROPRIEDADE_RURAL", 4}, {"DESCRICAO", "Sem Dono"}}});
+  SeedNota(1, {{"ID_PROPRIEDADE_RURAL", 1}});
+  SeedNota(2, {{"CODIGO_CLIENTE", 3002}});
+  SeedNota(3, {{"CODIGO_CLIENTE", core::Variant::Null()}, {"CODIGO_FORNECEDOR", 7001}});
+  SeedDevolucao(50, 3, 1);
+  struct Caso {
+    int nota;
+    Textos oferecidos;
+  } casos[] = {
+      {.nota = 2, .oferecidos = {}},
+      {.nota = 3, .oferecidos = {"Sítio do Fornecedor"}},
+      {.nota = 1, .oferecidos = {"Fazenda Boa Vista", "Fazenda Santa Rita"}},
+  };
+  auto& f = Navegador();
+  for (const Caso& c : casos) {
+    ASSERT_TRUE(f.MainTable.Locate("SEQUENCIAL_NOTA_SAIDA", core::Variant(c.nota)));
+    Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
+      EXPECT_TRUE(e.edtPropriedade->Visible());
+      EXPECT_FALSE(e.b_propriedade->Enabled());
+      e.habilitaCampos();
+      host->Expect("F_PesquisaGlobal5", [&](ui::TForm& d) {
+        auto& p = static_cast<nf::TF_PesquisaGlobal5&>(d);
+        EXPECT_EQ(Oferecidos(p, "Descrição"), c.oferecidos) << c.nota;
+        return p.Query.Locate("Código", core::Variant(2)) ? ui::mrOk : ui::mrCancel;
+      });
+      EXPECT_TRUE(UiDriver::Click(*e.b_propriedade));
+      if (c.nota != 1) return ui::mrCancel;
+      EXPECT_EQ(f.MainTable.FieldByName("DESCRICAO").AsString(), "Fazenda Boa Vista");
+      EXPECT_TRUE(UiDriver::Click(*e.B_Grava));
+      return ui::mrOk;
+    });
+  }
+  EXPECT_EQ(Nota(1, "ID_PROPRIEDADE_RURAL").AsInteger(), 2);
+}
+
+// Leaving a code edit acts only when its code changed since it was
+// entered: an unknown ECF code is reported once, not at every exit.
+TEST_F(EditorNotaTest, AnExitActsOnlyOnAChangedCode) {
+  fx->Seed("KORVA_FIN.PDV", {{{"SEQUENCIAL_PDV", 40}, {"CODIGO_PDV", 4}, {"NOME_PDV", "Caixa 4"}, {"CODIGO_EMPRESA", 1}}});
+  SeedNota(1, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 7}});
+  auto& f = Navegador();
+  Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
+    db::TQuery& m = f.MainTable;
+    e.DBEdit8->SetFocus();
+    m.FieldByName("CODIGO_PDV").SetAsInteger(5);
+    dialogs->Expect("ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!", ui::TMsgDlgType::mtWarning);
+    EXPECT_EQ(testkit::Raised([&] { e.DBEdit27->SetFocus(); }), "Operation aborted");
+    EXPECT_EQ(e.ActiveControl(), e.DBEdit8);
+    e.DBEdit27->SetFocus();
+    EXPECT_EQ(e.ActiveControl(), e.DBEdit27);
+    e.DBEdit8->SetFocus();
+    m.FieldByName("CODIGO_PDV").SetAsInteger(4);
+    e.DBEdit27->SetFocus();
+    EXPECT_EQ(m.FieldByName("NOME_PDV").AsString(), "Caixa 4");
+    dialogs->Expect("Dados alterados. Deseja gravar o registro?", ui::mrNo);
+    return ui::mrCancel;
+  });
+}
+
 // --- totals and discounts ------------------------------------------------------------------------------------
 
 TEST_F(EditorNotaTest, DiscountsAreListedTotalledTypedAndWritten) {
@@ -301,6 +467,7 @@ TEST_F(EditorNotaTest, DiscountsAreListedTotalledTypedAndWritten) {
   Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
     EXPECT_EQ(testkit::GridReader(*e.grdDescontos).Column("Tipo"), (Textos{"Promocional", "Especial", "Suframa"}));
     EXPECT_EQ(e.Q_Totais.FieldByName("TOTAL_DESCONTOS").DisplayText(), "15,50");
+    EXPECT_EQ(e.txtTotalDescontos->Caption(), "15,50");
     EXPECT_EQ(e.Q_Totais.FieldByName("TOTAL_PRODUTOS").DisplayText(), "1.400,00");
     EXPECT_TRUE(e.btnModificaDesconto->Enabled());
     // "x" is swallowed, "c" gives "Concedido"
