@@ -118,7 +118,9 @@ TEST_F(CancelamentoCTeTest, AnswerCodesDecideBetweenCancelledAndProcessing) {
                : Caixas{});
     EXPECT_EQ(CTe(1, "SITUACAO"), c.situacao);
     // A refused cancellation leaves no trace of the database cancellation.
-    if (c.erro) EXPECT_EQ(CTe(1, "NUMERO_PROTOCOLO_CANCELAMENTO"), "<null>");
+    if (c.erro) {
+      EXPECT_EQ(CTe(1, "NUMERO_PROTOCOLO_CANCELAMENTO"), "<null>");
+    }
   }
 }
 
@@ -305,6 +307,7 @@ TEST_F(AcoesCTeTest, EmailGoesToEachInvoicingAddressOfTheTaker) {
   ASSERT_EQ(emails.size(), 2u);
   EXPECT_EQ(emails[0].Destinatario, "fiscal@bompreco.com.br");
   EXPECT_EQ(emails[0].Assunto, "Envio de Conhecimento Transporte Eletrônico CT-e: 2001");
+  EXPECT_EQ(emails[0].Texto, "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
   EXPECT_EQ(emails[0].AnexaPDF, "1");
 }
 
