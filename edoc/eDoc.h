@@ -55,6 +55,7 @@ struct TFormaEmissao {
 class TF_eDoc;
 struct TRelatoriosImpressao;
 struct TTipoDocumento;
+struct PassoSupplier;
 // The manager form while one exists (see the file comment).
 extern TF_eDoc* F_eDoc;
 
@@ -321,6 +322,7 @@ public:
   void consultarPagamentosCartao();
   void enviarFaturamentoSupplierPay();
   void solicitarBoletosSupplierPay();
+  void executaPassoSupplierPay(db::TQuery& bloco, const PassoSupplier& passo);
   void capturarVendasCartao();
   void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
   void enviarXMLViagem();

@@ -108,8 +108,6 @@ void TF_eDoc::validarPreAutorizacoesSupplierPay() {
   }
 }
 
-namespace {
-
 // One billing block per Supplier Pay invoice (authorised ones only).
 struct PassoSupplier {
   const char* antes;
@@ -117,12 +115,8 @@ struct PassoSupplier {
   bool voltaProcessamento;
 };
 
-}  // namespace
-
-void TF_eDoc::enviarFaturamentoSupplierPay() {
-  static const PassoSupplier passo{.antes = "Supplier Pay - Enviando Faturamento ...",
-                                   .depois = "Supplier Pay - Faturamento OK",
-                                   .voltaProcessamento = true};
+// A failed invoice is written in red and the next one follows.
+void TF_eDoc::executaPassoSupplierPay(db::TQuery& bloco, const PassoSupplier& passo) {
   Q_SupplierPayClientes.Close();
   Q_SupplierPayClientes.ParamByName("filtrarAutorizada").SetAsInteger(1);
   Q_SupplierPayClientes.Open();
@@ -130,8 +124,8 @@ void TF_eDoc::enviarFaturamentoSupplierPay() {
     double id = Numero(Q_SupplierPayClientes, "ID_NOTA_FISCAL");
     try {
       exibirLog(passo.antes + Texto(Q_SupplierPayClientes, "DOCUMENTO"), ui::clBlack);
-      Q_SupplierPayFaturamento.ParamByName("p_id_nota_fiscal").SetAsFloat(id);
-      Q_SupplierPayFaturamento.ExecSQL();
+      bloco.ParamByName("p_id_nota_fiscal").SetAsFloat(id);
+      bloco.ExecSQL();
       exibirLog(passo.depois, ui::clGreen);
     } catch (const core::EAbort&) {
       throw;
@@ -142,27 +136,18 @@ void TF_eDoc::enviarFaturamentoSupplierPay() {
   }
 }
 
+void TF_eDoc::enviarFaturamentoSupplierPay() {
+  static const PassoSupplier passo{.antes = "Supplier Pay - Enviando Faturamento ...",
+                                   .depois = "Supplier Pay - Faturamento OK",
+                                   .voltaProcessamento = true};
+  executaPassoSupplierPay(Q_SupplierPayFaturamento, passo);
+}
+
 void TF_eDoc::solicitarBoletosSupplierPay() {
   static const PassoSupplier passo{.antes = "Supplier Pay - Solicitando Boletos ...",
                                    .depois = "Supplier Pay - Boletos Ok",
                                    .voltaProcessamento = false};
-  Q_SupplierPayClientes.Close();
-  Q_SupplierPayClientes.ParamByName("filtrarAutorizada").SetAsInteger(1);
-  Q_SupplierPayClientes.Open();
-  for (Q_SupplierPayClientes.First(); !Q_SupplierPayClientes.Eof(); Q_SupplierPayClientes.Next()) {
-    double id = Numero(Q_SupplierPayClientes, "ID_NOTA_FISCAL");
-    try {
-      exibirLog(passo.antes + Texto(Q_SupplierPayClientes, "DOCUMENTO"), ui::clBlack);
-      Q_SupplierPayBoletos.ParamByName("p_id_nota_fiscal").SetAsFloat(id);
-      Q_SupplierPayBoletos.ExecSQL();
-      exibirLog(passo.depois, ui::clGreen);
-    } catch (const core::EAbort&) {
-      throw;
-    } catch (const std::exception& e) {
-      if (passo.voltaProcessamento) marcarNFeEmProcessamento(id);
-      exibirLog(TraduzMensagemPacote(e.what()), ui::clRed);
-    }
-  }
+  executaPassoSupplierPay(Q_SupplierPayBoletos, passo);
 }
 
 void TF_eDoc::cancelarFaturamentoSupplierPay(double id_nota_fiscal) {
