@@ -176,6 +176,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   TimerStandBy->OnTimer = [this](ui::TObject* s) { TimerStandByTimer(s); };
   btnContingencia->OnClick = [this](ui::TObject* s) { btnContingenciaClick(s); };
   CheckUtilizaImpressaoEdoc->OnClick = [this](ui::TObject* s) { CheckUtilizaImpressaoEdocClick(s); };
+  ComboBoxImpressoras->OnSelect = [this](ui::TObject* s) { ComboBoxImpressorasCloseUp(s); };
   cxGridDBTCTeAvulso->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
   cxGridDBTViagem->OnCheckChanged = [this](ui::TObject* s) { marcacaoCTeAlterada(s); };
 }

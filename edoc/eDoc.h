@@ -538,6 +538,7 @@ public:
   void TimerStandByTimer(ui::TObject* Sender);
   void btnContingenciaClick(ui::TObject* Sender);
   void CheckUtilizaImpressaoEdocClick(ui::TObject* Sender);
+  void ComboBoxImpressorasCloseUp(ui::TObject* Sender);
   void Q_UsuarioPreferenciasAfterInsert(db::TDataSet& DataSet);
   void Q_UsuarioPreferenciasAfterPost(db::TDataSet& DataSet);
 

@@ -6,6 +6,7 @@
 // A print is reported as done only when it was: a manager reply that is an
 // error, or a merged file the desktop could not print, leaves its documents
 // among those not printed, and a cancelled save dialog saves nothing.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -124,6 +125,44 @@ std::string Imprime(TClienteEDoc& cliente, const std::string& tipo,
   return cliente.IdHTTP1.Get(cliente.Endereco(tipo, "imprime") + "?" + Consulta(campos));
 }
 
+// The columns of a selection the print reads, and the states the manager
+// prints in normal emission.
+struct ColunasImpressao {
+  const char* situacao;
+  const char* numero;
+  std::vector<std::string> imprimiveis;
+};
+
+// "Imprime" of the MDF-e and CT-e tabs: the ticked rows of `visao` are
+// selected; a row in normal emission the manager cannot print yet is named
+// in the result, every other is sent with `pedido`, and a failure reply ends
+// the action.
+void ImprimeSelecionados(TClienteEDoc& cliente, ui::TcxGridDBTableView& visao, const std::string& campoId,
+                         const char* nomeSelecao, const char* sqlSelecao, const ColunasImpressao& colunas,
+                         const std::function<std::string(const db::TDataSet&)>& pedido) {
+  LimpaClausulaIn(1);
+  Marcados(visao, campoId, [](const core::Variant& id) { InsereClausulaIn(1, id); });
+  db::TQuery sel;
+  AbreSelecao(sel, nomeSelecao, sqlSelecao);
+  if (sel.IsEmpty()) {
+    Aviso(kNenhumSelecionado);
+    return;
+  }
+  std::string naoImpressos;
+  bool impresso = false;
+  for (; !sel.Eof(); sel.Next()) {
+    std::string s = Texto(sel, colunas.situacao);
+    bool imprimivel = std::find(colunas.imprimiveis.begin(), colunas.imprimiveis.end(), s) != colunas.imprimiveis.end();
+    if (!imprimivel && Inteiro(sel, "FORMA_EMISSAO") == 1) {
+      Junta(naoImpressos, Texto(sel, colunas.numero));
+      continue;
+    }
+    cliente.validaException(pedido(sel));
+    impresso = true;
+  }
+  ResultadoImpressao(naoImpressos, impresso);
+}
+
 }  // namespace
 
 std::string TF_eDoc::impressoraEdocSelecionada() {
@@ -161,58 +200,25 @@ void TF_eDoc::imprimeFacade() {
     return;
   }
   if (abaMDFeVisivel()) {
-    LimpaClausulaIn(1);
-    Marcados(*cxGridDBTVMDFe, "ID_MDFE", [](const core::Variant& id) { InsereClausulaIn(1, id); });
-    db::TQuery sel;
-    AbreSelecao(sel, "Q_MDFeSelecionado", kSqlMDFeSelecionado);
-    if (sel.IsEmpty()) {
-      Aviso(kNenhumSelecionado);
-      return;
-    }
-    std::string naoImpressos;
-    bool impresso = false;
-    for (; !sel.Eof(); sel.Next()) {
-      std::string s = Texto(sel, "SITUACAO_MDFE");
-      if (s != "E" && s != "A" && s != "C" && Inteiro(sel, "FORMA_EMISSAO") == 1) {
-        Junta(naoImpressos, Texto(sel, "NUMERO_MDFE"));
-        continue;
-      }
-      std::string r = Imprime(Cliente, "mdfe",
-                              {{"ChaveNota", Texto(sel, "CHAVE_ACESSO")}, {"Impressora", impressoraEdocSelecionada()},
-                               {"ModoImpressao", "Impressora"}, {"quantidade", "1"}, {"Url", "0"}});
-      Cliente.validaException(r);
-      impresso = true;
-    }
-    ResultadoImpressao(naoImpressos, impresso);
+    ImprimeSelecionados(Cliente, *cxGridDBTVMDFe, "ID_MDFE", "Q_MDFeSelecionado", kSqlMDFeSelecionado,
+                        {"SITUACAO_MDFE", "NUMERO_MDFE", {"E", "A", "C"}}, [this](const db::TDataSet& sel) {
+                          return Imprime(Cliente, "mdfe",
+                                         {{"ChaveNota", Texto(sel, "CHAVE_ACESSO")},
+                                          {"Impressora", impressoraEdocSelecionada()},
+                                          {"ModoImpressao", "Impressora"}, {"quantidade", "1"}, {"Url", "0"}});
+                        });
     return;
   }
   if (abaCTeVisivel()) {
-    LimpaClausulaIn(1);
     bool viagem = PageControl1->ActivePage() == TabSheetViagem;
-    Marcados(viagem ? *cxGridDBTViagem : *cxGridDBTCTeAvulso, "ID_CTE",
-             [](const core::Variant& id) { InsereClausulaIn(1, id); });
-    db::TQuery sel;
-    AbreSelecao(sel, "Q_CTeSelecionado", kSqlCTeSelecionado);
-    if (sel.IsEmpty()) {
-      Aviso(kNenhumSelecionado);
-      return;
-    }
-    std::string naoImpressos;
-    bool impresso = false;
-    for (; !sel.Eof(); sel.Next()) {
-      std::string s = Texto(sel, "SITUACAO");
-      if (s != "A" && s != "C" && Inteiro(sel, "FORMA_EMISSAO") == 1) {
-        Junta(naoImpressos, Texto(sel, "NUMERO_DOCUMENTO"));
-        continue;
-      }
-      // The CT-e always goes to the manager's default printer.
-      std::string r = Imprime(Cliente, "cte",
-                              {{"ChaveNota", Texto(sel, "CHAVE_ACESSO")}, {"Url", "2"}, {"Impressora", ""},
-                               {"ModoImpressao", "impressora"}, {"quantidade", "1"}});
-      Cliente.validaException(r);
-      impresso = true;
-    }
-    ResultadoImpressao(naoImpressos, impresso);
+    ImprimeSelecionados(Cliente, viagem ? *cxGridDBTViagem : *cxGridDBTCTeAvulso, "ID_CTE", "Q_CTeSelecionado",
+                        kSqlCTeSelecionado, {"SITUACAO", "NUMERO_DOCUMENTO", {"A", "C"}},
+                        [this](const db::TDataSet& sel) {
+                          // The CT-e always goes to the manager's default printer.
+                          return Imprime(Cliente, "cte",
+                                         {{"ChaveNota", Texto(sel, "CHAVE_ACESSO")}, {"Url", "2"}, {"Impressora", ""},
+                                          {"ModoImpressao", "impressora"}, {"quantidade", "1"}});
+                        });
     return;
   }
 

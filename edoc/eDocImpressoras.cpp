@@ -66,6 +66,12 @@ void TF_eDoc::CheckUtilizaImpressaoEdocClick(ui::TObject*) {
   }
 }
 
+void TF_eDoc::ComboBoxImpressorasCloseUp(ui::TObject*) {
+  db::TQuery& q = Q_UsuarioPreferencias;
+  if (q.Active() && (q.State() == db::TDataSetState::dsEdit || q.State() == db::TDataSetState::dsInsert))
+    q.FieldByName("IMPRESSORA").SetAsString(ComboBoxImpressoras->Text());
+}
+
 void TF_eDoc::carregarImpressorasEdoc(const std::string& impressoras, const std::string& salva) {
   int escolhida = -1;
   size_t inicio = 0;

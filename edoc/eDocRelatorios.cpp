@@ -46,33 +46,91 @@ const char* const Q_DacteTransportador =
     " WHERE V.ID_CTE = :ID_CTE\n"
     " ORDER BY V.ID_CTE_VEICULO";
 
-// Items are numbered in id order; the last page's number counts pages of
-// 13 lines whatever `linhas` is (the manager always passes 13).
-const char* const Q_ComprovanteQuebra =
+// The receipt's lines of the invoices that `filtro` picks: one per item, or,
+// when the company shows compositions, one per composing product of an item
+// whose product is composed, its quantities spread evenly over them.
+std::string LinhasComprovante(const std::string& filtro) {
+  return "SELECT I.ID_NOTA_FISCAL, I.ID_ITEM_NOTA, 0 ID_COMPOSICAO, I.CPROD_I02 CODIGO_PRODUTO,\n"
+         "       I.XPROD_I04 DESCRICAO_PRODUTO, 1 PARTES\n"
+         "  FROM KORVA_NFE.ITEM_NOTA I\n"
+         " WHERE I.ID_NOTA_FISCAL " + filtro + "\n"
+         "   AND NOT EXISTS (SELECT 1\n"
+         "                     FROM KORVA_NFE.NOTA_FISCAL N, KORVA_VEN.PARAMETROS PV, KORVA_VEN.COMPOSICAO C\n"
+         "                    WHERE N.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
+         "                      AND PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+         "                      AND PV.EXIBE_PROD_PAI_COMPOSICAO = 1\n"
+         "                      AND C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)\n"
+         "UNION ALL\n"
+         "SELECT I.ID_NOTA_FISCAL, I.ID_ITEM_NOTA, C.ID_COMPOSICAO, TO_CHAR(PR.CODIGO_PRODUTO) CODIGO_PRODUTO,\n"
+         "       PR.DESCRICAO DESCRICAO_PRODUTO, COUNT(*) OVER (PARTITION BY I.ID_ITEM_NOTA) PARTES\n"
+         "  FROM KORVA_NFE.ITEM_NOTA I, KORVA_NFE.NOTA_FISCAL N, KORVA_VEN.PARAMETROS PV, KORVA_VEN.COMPOSICAO C,\n"
+         "       KORVA_VEN.PRODUTO PR\n"
+         " WHERE I.ID_NOTA_FISCAL " + filtro + "\n"
+         "   AND N.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
+         "   AND PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+         "   AND PV.EXIBE_PROD_PAI_COMPOSICAO = 1\n"
+         "   AND C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+         "   AND PR.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO_ITEM";
+}
+
+// Lines are numbered in item order; the last page's number counts pages of
+// 13 lines whatever `linhas` is (the manager always passes 13). Pages count
+// the lines printed, so that an expanded composition loses none.
+std::string Q_ComprovanteQuebra() {
+  return
     "SELECT Q.ID_NOTA_FISCAL, Q.CODIGO_EMPRESA, Q.SEQUENCIAL_PEDIDO, Q.QUEBRA, Q.QUEBRA_FINAL,\n"
     "       Q.QUEBRA * :linhas - (:linhas - 1) INICIO_SELECAO, Q.QUEBRA * :linhas FIM_SELECAO\n"
-    "  FROM (SELECT DISTINCT X.ID_NOTA_FISCAL, X.CODIGO_EMPRESA, X.SEQUENCIAL_PEDIDO,\n"
+    "  FROM (SELECT DISTINCT NF.ID_NOTA_FISCAL, NF.CODIGO_EMPRESA, NS.SEQUENCIAL_PEDIDO,\n"
     "               CEIL(X.ITEM / :linhas) QUEBRA, CEIL(X.ITENS / 13) QUEBRA_FINAL\n"
-    "          FROM (SELECT NF.ID_NOTA_FISCAL, NF.CODIGO_EMPRESA, NS.SEQUENCIAL_PEDIDO,\n"
-    "                       ROW_NUMBER() OVER (PARTITION BY NF.ID_NOTA_FISCAL ORDER BY I.ID_ITEM_NOTA) ITEM,\n"
-    "                       COUNT(*) OVER (PARTITION BY NF.ID_NOTA_FISCAL) ITENS\n"
-    "                  FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS, KORVA_NFE.ITEM_NOTA I\n"
-    "                 WHERE NF.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
-    "                   AND NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
-    "                   AND I.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL) X) Q\n"
+    "          FROM (SELECT L.ID_NOTA_FISCAL,\n"
+    "                       ROW_NUMBER() OVER (PARTITION BY L.ID_NOTA_FISCAL ORDER BY L.ID_ITEM_NOTA, L.ID_COMPOSICAO) ITEM,\n"
+    "                       COUNT(*) OVER (PARTITION BY L.ID_NOTA_FISCAL) ITENS\n"
+    "                  FROM (" + LinhasComprovante("IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)") + ") L) X,\n"
+    "               KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS\n"
+    "         WHERE NF.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL\n"
+    "           AND NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA) Q\n"
     " ORDER BY Q.ID_NOTA_FISCAL, Q.QUEBRA";
+}
 
-// One line per invoice item. Items sold by kilogram carry the weight in
-// their quantity (the volumes apart); the others the volumes (the weight
-// apart). The order's data are joined when the output note has an order.
-const char* const Q_Comprovante =
+// The sales data of an output note. Automatic invoices take them from the
+// order (its load list gives the driver, the sales region and the plate);
+// a typed invoice ("M") without an order takes them from the note, its load
+// list and its receivables.
+const char* const DadosVenda =
+    "SELECT V.SEQUENCIAL_NOTA_SAIDA,\n"
+    "       DECODE(V.DA_NOTA, 1, V.REPRESENTANTE_TITULO, V.REPRESENTANTE_PEDIDO) CODIGO_REPRESENTANTE,\n"
+    "       DECODE(V.DA_NOTA, 1, V.COBRANCA_TITULO, V.COBRANCA_PEDIDO) ID_ESPECIE_COBRANCA,\n"
+    "       DECODE(V.DA_NOTA, 1, V.CONDICAO_NOTA, V.CONDICAO_PEDIDO) SEQUENCIAL_CONDICAO_PAGAMENTO,\n"
+    "       DECODE(V.DA_NOTA, 1, NULL, V.ORDEM_CARREGAMENTO) ORDEM_CARREGAMENTO,\n"
+    "       DECODE(V.DA_NOTA, 1, V.ROMANEIO_NOTA, V.ROMANEIO_PEDIDO) SEQUENCIAL_ROMANEIO,\n"
+    "       V.DA_NOTA, V.PLACA_NOTA\n"
+    "  FROM (SELECT N.SEQUENCIAL_NOTA_SAIDA,\n"
+    "               CASE WHEN N.ORIGEM = 'M' AND PE.SEQUENCIAL_PEDIDO IS NULL THEN 1 ELSE 0 END DA_NOTA,\n"
+    "               PE.CODIGO_REPRESENTANTE REPRESENTANTE_PEDIDO, TR.CODIGO_REPRESENTANTE REPRESENTANTE_TITULO,\n"
+    "               PE.ID_ESPECIE_COBRANCA COBRANCA_PEDIDO, TR.ID_ESPECIE_COBRANCA COBRANCA_TITULO,\n"
+    "               PE.SEQUENCIAL_CONDICAO_PAGAMENTO CONDICAO_PEDIDO, N.SEQUENCIAL_CONDICAO_PAGAMENTO CONDICAO_NOTA,\n"
+    "               PE.ORDEM_CARREGAMENTO, PE.SEQUENCIAL_ROMANEIO ROMANEIO_PEDIDO,\n"
+    "               N.SEQUENCIAL_ROMANEIO ROMANEIO_NOTA, N.PLACA_VEICULO PLACA_NOTA\n"
+    "          FROM KORVA_MAT.NOTA_SAIDA N, KORVA_VEN.PEDIDO PE,\n"
+    "               (SELECT T.NOTA_SAIDA, MAX(T.CODIGO_REPRESENTANTE) CODIGO_REPRESENTANTE,\n"
+    "                       MAX(T.ID_ESPECIE_COBRANCA) ID_ESPECIE_COBRANCA\n"
+    "                  FROM KORVA_FIN.TITULO_RECEBER T\n"
+    "                 GROUP BY T.NOTA_SAIDA) TR\n"
+    "         WHERE PE.SEQUENCIAL_PEDIDO (+) = N.SEQUENCIAL_PEDIDO\n"
+    "           AND TR.NOTA_SAIDA (+) = N.SEQUENCIAL_NOTA_SAIDA) V";
+
+// One line per receipt line (LinhasComprovante). Items sold by kilogram
+// carry the weight in their quantity (the volumes apart); the others the
+// volumes (the weight apart).
+std::string Q_Comprovante() {
+  return
     "SELECT L.*\n"
-    "  FROM (SELECT ROW_NUMBER() OVER (ORDER BY I.ID_ITEM_NOTA) LINHA,\n"
+    "  FROM (SELECT ROW_NUMBER() OVER (ORDER BY X.ID_ITEM_NOTA, X.ID_COMPOSICAO) LINHA,\n"
     "               NF.ID_NOTA_FISCAL,\n"
     "               E.CODIGO_EMPRESA CODIGO_EMITENTE, E.RAZAO_SOCIAL NOME_EMITENTE,\n"
     "               NF.ESPECIE || ' ' || NF.NUMERO_DOCUMENTO DOCUMENTO,\n"
     "               D.CODIGO_ENTIDADE CODIGO_CLIENTE, D.NOME NOME_CLIENTE,\n"
-    "               D.NOME || ' (' || D.CPF_CNPJ || ')' NOME_RECIBO,\n"
+    "               D.NOME || ' (' || D.CPF_CNPJ || ')' NOME_RECIBO, D.NOME_FANTASIA,\n"
     "               D.LOGRADOURO || DECODE(D.NUMERO, NULL, NULL, ', ' || D.NUMERO) ENDERECO,\n"
     "               'CEP ' || D.CEP || ' ' || D.BAIRRO || ' - ' || D.MUNICIPIO || '/' || D.UF ENDERECO2,\n"
     "               NVL((SELECT MAX(DECODE(T.TIPO_TELEFONE, 'PR', T.TELEFONE)) ||\n"
@@ -84,27 +142,38 @@ const char* const Q_Comprovante =
     "                       AND T.TIPO_TELEFONE IN ('PR', 'CO')),\n"
     "                   D.TELEFONE || DECODE(D.CELULAR, NULL, NULL, ' / ' || D.CELULAR)) TELEFONES,\n"
     "               NF.DATA_EMISSAO, NS.SEQUENCIAL_PEDIDO PEDIDO, CP.DESCRICAO CATEGORIA_PEDIDO,\n"
-    "               EC.DESCRICAO ESPECIE_COBRANCA, CPG.DESCRICAO CONDICAO_PAGAMENTO, NS.PLACA_VEICULO PLACA,\n"
-    "               I.CPROD_I02 CODIGO_PRODUTO, I.XPROD_I04 DESCRICAO_PRODUTO,\n"
-    "               DECODE(UPPER(I.UCOM_I09), 'KG', I.QUANTIDADE_VOLUMES, I.QCOM_I10) VOLUMES,\n"
-    "               DECODE(UPPER(I.UCOM_I09), 'KG', I.QCOM_I10, I.PESO_LIQUIDO) PESO,\n"
-    "               I.UCOM_I09 UNIDADE, I.VUNCOM_I10A PRECO_UNITARIO, NVL(I.VICMSST_N23, 0) ICMS_RETIDO,\n"
-    "               ROUND(I.QCOM_I10 * I.VUNCOM_I10A + NVL(I.VICMSST_N23, 0), 2) VALOR_LINHA,\n"
+    "               DECODE(H.CODIGO_REPRESENTANTE, NULL, NULL, H.CODIGO_REPRESENTANTE || ' - ' || RP.NOME) AGENTE,\n"
+    "               EC.DESCRICAO ESPECIE_COBRANCA, CPG.DESCRICAO CONDICAO_PAGAMENTO,\n"
+    "               H.ORDEM_CARREGAMENTO, FU.NOME MOTORISTA, RV.DESCRICAO REGIAO_VENDA,\n"
+    "               DECODE(H.DA_NOTA, 1, H.PLACA_NOTA, R.PLACA_VEICULO) PLACA,\n"
+    "               X.CODIGO_PRODUTO, X.DESCRICAO_PRODUTO,\n"
+    "               DECODE(UPPER(I.UCOM_I09), 'KG', I.QUANTIDADE_VOLUMES, I.QCOM_I10) / X.PARTES VOLUMES,\n"
+    "               DECODE(UPPER(I.UCOM_I09), 'KG', I.QCOM_I10, I.PESO_LIQUIDO) / X.PARTES PESO,\n"
+    "               I.UCOM_I09 UNIDADE, I.VUNCOM_I10A PRECO_UNITARIO, NVL(I.VICMSST_N23, 0) / X.PARTES ICMS_RETIDO,\n"
+    "               ROUND(I.QCOM_I10 / X.PARTES * I.VUNCOM_I10A + NVL(I.VICMSST_N23, 0) / X.PARTES, 2) VALOR_LINHA,\n"
     "               1 QTD_ITEM\n"
-    "          FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_NFE.ITEM_NOTA I, KORVA_MAT.NOTA_SAIDA NS,\n"
-    "               KORVA_FIS.EMPRESA E, KORVA_VEN.ENTIDADE D, KORVA_VEN.PEDIDO P,\n"
-    "               KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.ESPECIE_COBRANCA EC, KORVA_VEN.CONDICAO_PAGAMENTO CPG\n"
-    "         WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal\n"
-    "           AND I.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
+    "          FROM (" + LinhasComprovante("= :id_nota_fiscal") + ") X,\n"
+    "               KORVA_NFE.ITEM_NOTA I, KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS, (" + DadosVenda + ") H,\n"
+    "               KORVA_FIS.EMPRESA E, KORVA_VEN.ENTIDADE D, KORVA_VEN.PEDIDO P, KORVA_VEN.CATEGORIA_PEDIDO CP,\n"
+    "               KORVA_FIN.ESPECIE_COBRANCA EC, KORVA_VEN.CONDICAO_PAGAMENTO CPG, KORVA_FIN.REPRESENTANTE RP,\n"
+    "               KORVA_VEN.ROMANEIO R, KORVA_RH.FUNCIONARIO FU, KORVA_FIN.REGIAO_VENDA RV\n"
+    "         WHERE I.ID_ITEM_NOTA = X.ID_ITEM_NOTA\n"
+    "           AND NF.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
     "           AND NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
+    "           AND H.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
     "           AND E.CODIGO_EMPRESA (+) = NF.CODIGO_EMPRESA\n"
     "           AND D.ID_ENTIDADE (+) = NF.ID_ENTIDADE_DEST\n"
     "           AND P.SEQUENCIAL_PEDIDO (+) = NS.SEQUENCIAL_PEDIDO\n"
     "           AND CP.ID_CATEGORIA_PEDIDO (+) = P.ID_CATEGORIA_PEDIDO\n"
-    "           AND EC.ID_ESPECIE_COBRANCA (+) = P.ID_ESPECIE_COBRANCA\n"
-    "           AND CPG.SEQUENCIAL_CONDICAO_PAGAMENTO (+) = NS.SEQUENCIAL_CONDICAO_PAGAMENTO) L\n"
+    "           AND EC.ID_ESPECIE_COBRANCA (+) = H.ID_ESPECIE_COBRANCA\n"
+    "           AND CPG.SEQUENCIAL_CONDICAO_PAGAMENTO (+) = H.SEQUENCIAL_CONDICAO_PAGAMENTO\n"
+    "           AND RP.CODIGO_REPRESENTANTE (+) = H.CODIGO_REPRESENTANTE\n"
+    "           AND R.SEQUENCIAL_ROMANEIO (+) = H.SEQUENCIAL_ROMANEIO\n"
+    "           AND FU.CODIGO_FUNCIONARIO (+) = R.CODIGO_MOTORISTA\n"
+    "           AND RV.CODIGO_REGIAO_VENDA (+) = R.CODIGO_REGIAO_VENDA) L\n"
     " WHERE L.LINHA BETWEEN :inicio AND :fim\n"
     " ORDER BY L.LINHA";
+}
 
 const char* const Q_ComprovanteTotal =
     "SELECT COUNT(*) QTD_ITENS,\n"
@@ -132,9 +201,10 @@ const char* const Q_ComprovanteTitulos =
 const char* const Q_ComprovanteRastreabilidade =
     "SELECT LA.ESPECIE, LA.SEQUENCIA_ABATE, LA.DATA_ABATE, IPL.QUANTIDADE, PR.DESCRICAO PRODUTO, IPL.PESO,\n"
     "       IP.PRECO_UNITARIO, ROUND(IPL.PESO * IP.PRECO_UNITARIO, 2) TOTAL,\n"
-    "       C.CODIGO_CLIENTE, C.NOME NOME_CLIENTE, P.SEQUENCIAL_PEDIDO\n"
+    "       C.CODIGO_CLIENTE, C.NOME NOME_CLIENTE, CPG.DESCRICAO CONDICAO_PAGAMENTO, P.SEQUENCIAL_PEDIDO\n"
     "  FROM KORVA_VEN.PEDIDO P, KORVA_VEN.PARAMETROS PV, KORVA_VEN.ITEM_PEDIDO IP,\n"
-    "       KORVA_VEN.ITEM_PEDIDO_LOTE IPL, KORVA_PEC.LOTE_ABATE LA, KORVA_VEN.PRODUTO PR, KORVA_FIN.CLIENTE C\n"
+    "       KORVA_VEN.ITEM_PEDIDO_LOTE IPL, KORVA_PEC.LOTE_ABATE LA, KORVA_VEN.PRODUTO PR, KORVA_FIN.CLIENTE C,\n"
+    "       KORVA_VEN.CONDICAO_PAGAMENTO CPG\n"
     " WHERE P.SEQUENCIAL_PEDIDO IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 13)\n"
     "   AND PV.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
     "   AND PV.IMP_RASTREAB_COMPROV_ENTREGA = 1\n"
@@ -143,6 +213,7 @@ const char* const Q_ComprovanteRastreabilidade =
     "   AND LA.ID_LOTE_ABATE = IPL.ID_LOTE_ABATE\n"
     "   AND PR.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
     "   AND C.CODIGO_CLIENTE (+) = P.CODIGO_CLIENTE\n"
+    "   AND CPG.SEQUENCIAL_CONDICAO_PAGAMENTO (+) = P.SEQUENCIAL_CONDICAO_PAGAMENTO\n"
     " ORDER BY C.NOME, LA.SEQUENCIA_ABATE";
 
 const char* const Q_ParametrosComprovante =
@@ -151,23 +222,59 @@ const char* const Q_ParametrosComprovante =
     "  FROM KORVA_VEN.PARAMETROS\n"
     " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
+// Automatic invoices take the representative and charge kind from their
+// order; invoices of other origins from their order when they have one,
+// else from their receivables.
 const char* const Q_Canhotos =
-    "SELECT D.CPF_CNPJ CNPJ_CLIENTE, D.NOME NOME_CLIENTE, NF.NUMERO_DOCUMENTO, NF.SERIE, NF.DATA_EMISSAO,\n"
-    "       NF.VALOR_TOTAL, NS.PLACA_VEICULO PLACA, NS.SEQUENCIAL_ROMANEIO ROMANEIO, D.UF,\n"
-    "       NF.CHAVE_ACESSO CODBARRA, E.RAZAO_SOCIAL NOME_EMPRESA, NS.SEQUENCIAL_PEDIDO PEDIDO,\n"
-    "       EC.DESCRICAO ESPECIE_COBRANCA, 'SÉRIE : ' || NF.SERIE SERIE_TEXTO,\n"
-    "       'No. ' || NF.NUMERO_DOCUMENTO NUMERO_TEXTO, USER USUARIO\n"
-    "  FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.PEDIDO P,\n"
-    "       KORVA_FIN.ESPECIE_COBRANCA EC, KORVA_VEN.ENTIDADE D, KORVA_FIS.EMPRESA E\n"
-    " WHERE NF.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 13)\n"
-    "   AND UPPER(NF.ESPECIE) = 'NFE'\n"
-    "   AND NF.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS EP)\n"
-    "   AND NS.SEQUENCIAL_NOTA_SAIDA (+) = NF.SEQUENCIAL_NOTA\n"
-    "   AND P.SEQUENCIAL_PEDIDO (+) = NS.SEQUENCIAL_PEDIDO\n"
-    "   AND EC.ID_ESPECIE_COBRANCA (+) = P.ID_ESPECIE_COBRANCA\n"
-    "   AND D.ID_ENTIDADE (+) = NF.ID_ENTIDADE_DEST\n"
-    "   AND E.CODIGO_EMPRESA (+) = NF.CODIGO_EMPRESA\n"
-    " ORDER BY NS.SEQUENCIAL_ROMANEIO, NF.DATA_EMISSAO, NF.NUMERO_DOCUMENTO";
+    "SELECT C.*\n"
+    "  FROM (SELECT D.CPF_CNPJ CNPJ_CLIENTE, D.NOME NOME_CLIENTE, NF.NUMERO_DOCUMENTO, NF.SERIE, NF.DATA_EMISSAO,\n"
+    "               NF.VALOR_TOTAL, NS.PLACA_VEICULO PLACA, NS.SEQUENCIAL_ROMANEIO ROMANEIO, D.UF,\n"
+    "               NF.CHAVE_ACESSO CODBARRA, E.RAZAO_SOCIAL NOME_EMPRESA, RP.NOME REPRESENTANTE,\n"
+    "               NS.SEQUENCIAL_PEDIDO PEDIDO, EC.DESCRICAO ESPECIE_COBRANCA, 'SÉRIE : ' || NF.SERIE SERIE_TEXTO,\n"
+    "               'No. ' || NF.NUMERO_DOCUMENTO NUMERO_TEXTO, USER USUARIO\n"
+    "          FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.PEDIDO P,\n"
+    "               KORVA_FIN.REPRESENTANTE RP, KORVA_FIN.ESPECIE_COBRANCA EC, KORVA_VEN.ENTIDADE D,\n"
+    "               KORVA_FIS.EMPRESA E\n"
+    "         WHERE NF.ID_NOTA_FISCAL IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 13)\n"
+    "           AND UPPER(NF.ESPECIE) = 'NFE'\n"
+    "           AND NF.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS EP)\n"
+    "           AND NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
+    "           AND NS.ORIGEM = 'A'\n"
+    "           AND NS.SEQUENCIAL_PEDIDO IS NOT NULL\n"
+    "           AND P.SEQUENCIAL_PEDIDO (+) = NS.SEQUENCIAL_PEDIDO\n"
+    "           AND RP.CODIGO_REPRESENTANTE (+) = P.CODIGO_REPRESENTANTE\n"
+    "           AND EC.ID_ESPECIE_COBRANCA (+) = P.ID_ESPECIE_COBRANCA\n"
+    "           AND D.ID_ENTIDADE (+) = NF.ID_ENTIDADE_DEST\n"
+    "           AND E.CODIGO_EMPRESA (+) = NF.CODIGO_EMPRESA\n"
+    "        UNION ALL\n"
+    "        SELECT D.CPF_CNPJ CNPJ_CLIENTE, D.NOME NOME_CLIENTE, NF.NUMERO_DOCUMENTO, NF.SERIE, NF.DATA_EMISSAO,\n"
+    "               NF.VALOR_TOTAL, NS.PLACA_VEICULO PLACA, NS.SEQUENCIAL_ROMANEIO ROMANEIO, D.UF,\n"
+    "               NF.CHAVE_ACESSO CODBARRA, E.RAZAO_SOCIAL NOME_EMPRESA, RP.NOME REPRESENTANTE,\n"
+    "               NS.SEQUENCIAL_PEDIDO PEDIDO, EC.DESCRICAO ESPECIE_COBRANCA, 'SÉRIE : ' || NF.SERIE SERIE_TEXTO,\n"
+    "               'No. ' || NF.NUMERO_DOCUMENTO NUMERO_TEXTO, USER USUARIO\n"
+    "          FROM KORVA_NFE.NOTA_FISCAL NF,\n"
+    "               (SELECT N.SEQUENCIAL_NOTA_SAIDA, N.SEQUENCIAL_PEDIDO, N.PLACA_VEICULO, N.SEQUENCIAL_ROMANEIO, N.ORIGEM,\n"
+    "                       NVL(PE.CODIGO_REPRESENTANTE, TR.CODIGO_REPRESENTANTE) CODIGO_REPRESENTANTE,\n"
+    "                       NVL(PE.ID_ESPECIE_COBRANCA, TR.ID_ESPECIE_COBRANCA) ID_ESPECIE_COBRANCA\n"
+    "                  FROM KORVA_MAT.NOTA_SAIDA N, KORVA_VEN.PEDIDO PE,\n"
+    "                       (SELECT T.NOTA_SAIDA, MAX(T.CODIGO_REPRESENTANTE) CODIGO_REPRESENTANTE,\n"
+    "                               MAX(T.ID_ESPECIE_COBRANCA) ID_ESPECIE_COBRANCA\n"
+    "                          FROM KORVA_FIN.TITULO_RECEBER T\n"
+    "                         GROUP BY T.NOTA_SAIDA) TR\n"
+    "                 WHERE PE.SEQUENCIAL_PEDIDO (+) = N.SEQUENCIAL_PEDIDO\n"
+    "                   AND TR.NOTA_SAIDA (+) = N.SEQUENCIAL_NOTA_SAIDA) NS,\n"
+    "               KORVA_FIN.REPRESENTANTE RP, KORVA_FIN.ESPECIE_COBRANCA EC, KORVA_VEN.ENTIDADE D,\n"
+    "               KORVA_FIS.EMPRESA E\n"
+    "         WHERE NF.ID_NOTA_FISCAL IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 13)\n"
+    "           AND UPPER(NF.ESPECIE) = 'NFE'\n"
+    "           AND NF.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KORVA.EMPRESAS_PERMITIDAS EP)\n"
+    "           AND NS.SEQUENCIAL_NOTA_SAIDA (+) = NF.SEQUENCIAL_NOTA\n"
+    "           AND (NS.ORIGEM IS NULL OR NS.ORIGEM <> 'A' OR NS.SEQUENCIAL_PEDIDO IS NULL)\n"
+    "           AND RP.CODIGO_REPRESENTANTE (+) = NS.CODIGO_REPRESENTANTE\n"
+    "           AND EC.ID_ESPECIE_COBRANCA (+) = NS.ID_ESPECIE_COBRANCA\n"
+    "           AND D.ID_ENTIDADE (+) = NF.ID_ENTIDADE_DEST\n"
+    "           AND E.CODIGO_EMPRESA (+) = NF.CODIGO_EMPRESA) C\n"
+    " ORDER BY C.ROMANEIO, C.DATA_EMISSAO, C.NUMERO_DOCUMENTO";
 
 }  // namespace sqlr
 
@@ -349,8 +456,8 @@ void TRelatoriosImpressao::CriaConferencias() {
 }
 
 void TRelatoriosImpressao::CriaComprovante() {
-  Prepara(Q_ComprovanteQuebra, "Q_ComprovanteQuebra", sqlr::Q_ComprovanteQuebra);
-  Prepara(Q_Comprovante, "Q_Comprovante", sqlr::Q_Comprovante);
+  Prepara(Q_ComprovanteQuebra, "Q_ComprovanteQuebra", sqlr::Q_ComprovanteQuebra().c_str());
+  Prepara(Q_Comprovante, "Q_Comprovante", sqlr::Q_Comprovante().c_str());
   Prepara(Q_ComprovanteTotal, "Q_ComprovanteTotal", sqlr::Q_ComprovanteTotal);
   Prepara(Q_ComprovanteTitulos, "Q_ComprovanteTitulos", sqlr::Q_ComprovanteTitulos);
   Prepara(Q_ParametrosComprovante, "Q_ParametrosComprovante", sqlr::Q_ParametrosComprovante);
@@ -369,8 +476,9 @@ void TRelatoriosImpressao::CriaComprovante() {
   ppComprovanteLinhas->SetDataSet(&Q_Comprovante);
   ppDetailComprovante->Add<report::TRSubReport>("ppSubComprovante")->Report = ppComprovanteLinhas;
 
-  ppTituloLinhas = ppComprovanteLinhas->AddBand(report::TBandType::btTitle, "ppTituloLinhas", 84);
-  Campo(ppTituloLinhas, "NOME_EMITENTE", 0, 0, 400, "", 8);
+  ppTituloLinhas = ppComprovanteLinhas->AddBand(report::TBandType::btTitle, "ppTituloLinhas", 112);
+  Campo(ppTituloLinhas, "CODIGO_EMITENTE", 0, 0, 30, "", 8);
+  Campo(ppTituloLinhas, "NOME_EMITENTE", 35, 0, 400, "", 8);
   Rotulo(ppTituloLinhas, "lblPag", "Pag.", 600, 0, 8);
   lblPagina = Rotulo(ppTituloLinhas, "lblPagina", "", 625, 0, 8);
   Campo(ppTituloLinhas, "DOCUMENTO", 0, 14, 160, "", 8);
@@ -380,15 +488,27 @@ void TRelatoriosImpressao::CriaComprovante() {
   Campo(ppTituloLinhas, "CATEGORIA_PEDIDO", 400, 14, 120, "", 8);
   Campo(ppTituloLinhas, "ESPECIE_COBRANCA", 525, 14, 90, "", 8);
   Campo(ppTituloLinhas, "CONDICAO_PAGAMENTO", 620, 14, 100, "", 8);
-  Campo(ppTituloLinhas, "NOME_RECIBO", 0, 28, 500, "", 8);
+  Campo(ppTituloLinhas, "NOME_RECIBO", 0, 28, 400, "", 8);
+  Campo(ppTituloLinhas, "NOME_FANTASIA", 410, 28, 300, "", 8);
   Campo(ppTituloLinhas, "ENDERECO", 0, 42, 400, "", 8);
   Campo(ppTituloLinhas, "ENDERECO2", 0, 56, 500, "", 8);
   Campo(ppTituloLinhas, "TELEFONES", 510, 56, 200, "", 8);
-  Rotulo(ppTituloLinhas, "lblCabProduto", "Produto", 0, 70, 8, true);
-  Rotulo(ppTituloLinhas, "lblCabVolumes", "Volumes", 330, 70, 8, true);
-  Rotulo(ppTituloLinhas, "lblCabPeso", "Peso", 400, 70, 8, true);
-  Rotulo(ppTituloLinhas, "lblCabUnitario", "Unitário", 470, 70, 8, true);
-  Rotulo(ppTituloLinhas, "lblCabTotal", "Total", 560, 70, 8, true);
+  Rotulo(ppTituloLinhas, "lblAgente", "Agente:", 0, 70, 8);
+  Campo(ppTituloLinhas, "AGENTE", 40, 70, 220, "", 8);
+  Rotulo(ppTituloLinhas, "lblRegiao", "Região:", 270, 70, 8);
+  Campo(ppTituloLinhas, "REGIAO_VENDA", 310, 70, 150, "", 8);
+  Rotulo(ppTituloLinhas, "lblOrdemCarregamento", "Ordem Carreg.:", 470, 70, 8);
+  Campo(ppTituloLinhas, "ORDEM_CARREGAMENTO", 540, 70, 40, "", 8);
+  Rotulo(ppTituloLinhas, "lblMotorista", "Motorista:", 0, 84, 8);
+  Campo(ppTituloLinhas, "MOTORISTA", 50, 84, 260, "", 8);
+  Rotulo(ppTituloLinhas, "lblPlaca", "Placa:", 320, 84, 8);
+  Campo(ppTituloLinhas, "PLACA", 350, 84, 80, "", 8);
+  Rotulo(ppTituloLinhas, "lblCabProduto", "Produto", 0, 98, 8, true);
+  Rotulo(ppTituloLinhas, "lblCabVolumes", "Volumes", 330, 98, 8, true);
+  Rotulo(ppTituloLinhas, "lblCabPeso", "Peso", 400, 98, 8, true);
+  Rotulo(ppTituloLinhas, "lblCabUnitario", "Unitário", 470, 98, 8, true);
+  Rotulo(ppTituloLinhas, "lblCabRetido", "ICMS Ret.", 555, 98, 8, true);
+  Rotulo(ppTituloLinhas, "lblCabTotal", "Total", 620, 98, 8, true);
 
   ppLinhaComprovante = ppComprovanteLinhas->AddBand(report::TBandType::btDetail, "ppLinhaComprovante", 10);
   Campo(ppLinhaComprovante, "CODIGO_PRODUTO", 0, 0, 60, "", 7);
@@ -397,7 +517,8 @@ void TRelatoriosImpressao::CriaComprovante() {
   Campo(ppLinhaComprovante, "PESO", 400, 0, 60, "#,##0.###", 7);
   Campo(ppLinhaComprovante, "UNIDADE", 465, 0, 25, "", 7);
   Campo(ppLinhaComprovante, "PRECO_UNITARIO", 490, 0, 60, "#,##0.00", 7);
-  Campo(ppLinhaComprovante, "VALOR_LINHA", 560, 0, 70, "#,##0.00", 7);
+  Campo(ppLinhaComprovante, "ICMS_RETIDO", 555, 0, 60, "#,##0.00", 7);
+  Campo(ppLinhaComprovante, "VALOR_LINHA", 620, 0, 70, "#,##0.00", 7);
 
   // The copy's footer: the totals on an invoice's last page, the dotted
   // filler on the others; its height shrinks by each printed line.
@@ -410,7 +531,7 @@ void TRelatoriosImpressao::CriaComprovante() {
   lblQtdItens = Rotulo(ppGroupFooterComprovante, "lblQtdItens", "", 30, 2, 8, true);
   lblVolumes = Rotulo(ppGroupFooterComprovante, "lblVolumes", "", 330, 2, 8, true);
   lblPeso = Rotulo(ppGroupFooterComprovante, "lblPeso", "", 400, 2, 8, true);
-  lblValorTotal = Rotulo(ppGroupFooterComprovante, "lblValorTotal", "", 560, 2, 8, true);
+  lblValorTotal = Rotulo(ppGroupFooterComprovante, "lblValorTotal", "", 620, 2, 8, true);
   ppComprovanteTitulos = ui::Create<report::TReport>(&Dono);
   ppComprovanteTitulos->Name = "ppComprovanteTitulos";
   ppComprovanteTitulos->SetDataSet(&Q_ComprovanteTitulos);
@@ -455,6 +576,7 @@ void TRelatoriosImpressao::CriaComprovante() {
   Campo(rastreio, "TOTAL", 590, 0, 70, "#,##0.00", 8);
   Campo(rastreio, "CODIGO_CLIENTE", 0, 12, 60, "", 7);
   Campo(rastreio, "NOME_CLIENTE", 65, 12, 400, "", 7);
+  Campo(rastreio, "CONDICAO_PAGAMENTO", 470, 12, 190, "", 7);
   ppSummaryRastreabilidade->Add<report::TRSubReport>("ppSubRastreabilidade")->Report = ppRastreabilidadeLinhas;
   cabRastreio->BeforePrint = [this](report::TBand&, bool&) { RelatorioBeforePrint(*imgLogoRastreabilidade); };
 
@@ -553,6 +675,8 @@ void TRelatoriosImpressao::CriaCanhotos() {
   Rotulo(d, "lblPedidoCanhoto", "Pedido:", 0, 32);
   Campo(d, "PEDIDO", 50, 32, 80);
   Campo(d, "ESPECIE_COBRANCA", 140, 32, 200);
+  Rotulo(d, "lblRepresentanteCanhoto", "Representante:", 350, 32);
+  Campo(d, "REPRESENTANTE", 430, 32, 250);
   // The access key as Code 128, wide enough for a reader at 300 dpi.
   codBarra = d->Add<report::TRBarcode>("codBarra");
   codBarra->Symbology = report::TBarcodeType::bcCode128;

@@ -62,7 +62,8 @@ protected:
     fx->Exec("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = '" + situacao + "' WHERE ID_NOTA_FISCAL = " +
              std::to_string(id));
     fx->Seed("KORVA_VEN.PEDIDO", {{{"SEQUENCIAL_PEDIDO", 900 + id}, {"CODIGO_EMPRESA", 1},
-                                   {"ID_CATEGORIA_PEDIDO", categoria}, {"ID_ESPECIE_COBRANCA", 3}}});
+                                   {"ID_CATEGORIA_PEDIDO", categoria}, {"ID_ESPECIE_COBRANCA", 3},
+                                   {"SEQUENCIAL_CONDICAO_PAGAMENTO", 4}}});
     fx->Seed("KORVA_MAT.NOTA_SAIDA", {{{"SEQUENCIAL_NOTA_SAIDA", 500 + id}, {"CODIGO_EMPRESA", 1},
                                        {"SEQUENCIAL_ROMANEIO", 77}, {"SEQUENCIAL_PEDIDO", 900 + id},
                                        {"PLACA_VEICULO", "ABC1D23"}, {"ORIGEM", "A"},
@@ -196,6 +197,87 @@ TEST_F(ComprovantesTest, TheReceiptShowsTheMainAndCommercialPhonesElseTheClients
   }
 }
 
+TEST_F(ComprovantesTest, TheSalesDataComeFromTheOrderOrForATypedInvoiceWithoutOneFromTheNoteAndItsReceivable) {
+  Nota(1, "A", 1);
+  fx->Exec("UPDATE KORVA_VEN.ENTIDADE SET NOME_FANTASIA = 'Bom Preço Centro' WHERE ID_ENTIDADE = 300");
+  fx->Seed("KORVA_FIN.REPRESENTANTE", {{{"CODIGO_REPRESENTANTE", 7}, {"NOME", "Ana Souza"}},
+                                      {{"CODIGO_REPRESENTANTE", 8}, {"NOME", "Bruno Lima"}}});
+  fx->Seed("KORVA_FIN.REGIAO_VENDA", {{{"CODIGO_REGIAO_VENDA", 9}, {"DESCRICAO", "Grande São Paulo"}},
+                                     {{"CODIGO_REGIAO_VENDA", 10}, {"DESCRICAO", "Interior"}}});
+  fx->Seed("KORVA_RH.FUNCIONARIO", {{{"USERNAME", "CPEREIRA"}, {"CODIGO_FUNCIONARIO", 55}, {"NOME", "Carlos Pereira"}},
+                                    {{"USERNAME", "DALVES"}, {"CODIGO_FUNCIONARIO", 56}, {"NOME", "Diego Alves"}}});
+  // The order travels on load list 76; the note names 77.
+  fx->Seed("KORVA_VEN.ROMANEIO", {{{"SEQUENCIAL_ROMANEIO", 76}, {"CODIGO_EMPRESA", 1}, {"CODIGO_MOTORISTA", 55},
+                                   {"CODIGO_REGIAO_VENDA", 9}, {"PLACA_VEICULO", "ORD1A11"}},
+                                  {{"SEQUENCIAL_ROMANEIO", 77}, {"CODIGO_EMPRESA", 1}, {"CODIGO_MOTORISTA", 56},
+                                   {"CODIGO_REGIAO_VENDA", 10}, {"PLACA_VEICULO", "ROM7B77"}}});
+  fx->Exec("UPDATE KORVA_VEN.PEDIDO SET CODIGO_REPRESENTANTE = 7, ORDEM_CARREGAMENTO = 3, SEQUENCIAL_ROMANEIO = 76");
+  fx->Seed("KORVA_FIN.ESPECIE_COBRANCA", {{{"ID_ESPECIE_COBRANCA", 5}, {"DESCRICAO", "Depósito"}, {"TIPO", "CA"}}});
+  fx->Seed("KORVA_VEN.CONDICAO_PAGAMENTO", {{{"SEQUENCIAL_CONDICAO_PAGAMENTO", 6}, {"DESCRICAO", "À VISTA"}}});
+  fx->Exec("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_CONDICAO_PAGAMENTO = 6");
+  fx->Seed("KORVA_FIN.TITULO_RECEBER", {{{"SEQUENCIAL_TITULO_RECEBER", 71}, {"CODIGO_EMPRESA", 1}, {"NOTA_SAIDA", 501},
+                                        {"VALOR", 25}, {"CODIGO_REPRESENTANTE", 8}, {"ID_ESPECIE_COBRANCA", 5},
+                                        {"DATA_VENCIMENTO", core::Variant::FromDate(core::EncodeDate(2026, 4, 1))}}});
+  const std::string doPedido =
+      "Boleto\n28 DIAS\nSupermercado Bom Preço Ltda (11.222.333/0001-44)\nBom Preço Centro\n";
+  const std::string dadosPedido =
+      "Agente:\n7 - Ana Souza\nRegião:\nGrande São Paulo\nOrdem Carreg.:\n3\nMotorista:\nCarlos Pereira\n"
+      "Placa:\nORD1A11\n";
+  struct Caso {
+    const char* nome;
+    const char* origem;
+    bool semPedido;
+    std::string cobranca, dados;
+  };
+  for (const Caso& c :
+       {Caso{"automática", "A", false, doPedido, dadosPedido}, Caso{"digitada com pedido", "M", false, doPedido, dadosPedido},
+        Caso{"digitada sem pedido", "M", true,
+             "Depósito\nÀ VISTA\nSupermercado Bom Preço Ltda (11.222.333/0001-44)\nBom Preço Centro\n",
+             "Agente:\n8 - Bruno Lima\nRegião:\nInterior\nOrdem Carreg.:\nMotorista:\nDiego Alves\nPlaca:\nABC1D23\n"}}) {
+    SCOPED_TRACE(c.nome);
+    fx->Exec(std::string("UPDATE KORVA_MAT.NOTA_SAIDA SET ORIGEM = '") + c.origem + "', SEQUENCIAL_PEDIDO = " +
+             (c.semPedido ? "NULL" : "901"));
+    vistos.clear();
+    Comprovantes(SoComprovanteNaTela);
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_NE(paginas[0].find(c.cobranca), std::string::npos) << paginas[0];
+    EXPECT_NE(paginas[0].find(c.dados), std::string::npos) << paginas[0];
+  }
+}
+
+TEST_F(ComprovantesTest, AComposedProductIsShownAsItsComposingProductsOnlyWhenTheCompanyAsksForIt) {
+  // Thirteen items; the first (10 kg in 2 volumes) is a product composed of two.
+  Nota(1, "A", 13);
+  fx->Seed("KORVA_VEN.PRODUTO", {{{"SEQUENCIAL_PRODUTO", 20}, {"DESCRICAO", "KIT CHURRASCO"}},
+                                 {{"SEQUENCIAL_PRODUTO", 21}, {"DESCRICAO", "COSTELA"}, {"CODIGO_PRODUTO", 2100}},
+                                 {{"SEQUENCIAL_PRODUTO", 22}, {"DESCRICAO", "FRALDINHA"}, {"CODIGO_PRODUTO", 2200}}});
+  fx->Seed("KORVA_VEN.COMPOSICAO", {{{"ID_COMPOSICAO", 1}, {"SEQUENCIAL_PRODUTO", 20}, {"SEQUENCIAL_PRODUTO_ITEM", 21}},
+                                    {{"ID_COMPOSICAO", 2}, {"SEQUENCIAL_PRODUTO", 20}, {"SEQUENCIAL_PRODUTO_ITEM", 22}}});
+  fx->Exec("UPDATE KORVA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 20, QUANTIDADE_VOLUMES = 2 WHERE ID_ITEM_NOTA = 101");
+  for (int exibe : {0, 1}) {
+    SCOPED_TRACE(exibe);
+    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET EXIBE_PROD_PAI_COMPOSICAO = " + std::to_string(exibe));
+    vistos.clear();
+    Comprovantes(SoComprovanteNaTela);
+    std::string t = Tudo();
+    const std::string composicao = "2100\nCOSTELA\n1\n5\nKG\n2,50\n0,00\n12,50\n2200\nFRALDINHA\n1\n5\nKG\n2,50\n0,00\n12,50\n";
+    if (exibe == 1) {
+      // Half the volumes, weight and value each, and the fourteen lines take two pages.
+      EXPECT_NE(t.find(composicao), std::string::npos) << t;
+      EXPECT_EQ(t.find("PRODUTO 1-1\n"), std::string::npos);
+      EXPECT_NE(t.find("Pag.\n1/2"), std::string::npos);
+      EXPECT_NE(t.substr(t.find("Pag.\n2/2")).find("PRODUTO 1-13"), std::string::npos);
+    } else {
+      EXPECT_EQ(t.find("COSTELA"), std::string::npos);
+      EXPECT_NE(t.find("PRD-1\nPRODUTO 1-1\n2\n10\nKG\n2,50\n0,00\n25,00\n"), std::string::npos) << t;
+      EXPECT_NE(t.find("Pag.\n1/1"), std::string::npos);
+    }
+    EXPECT_EQ(Contagem(t, "PRODUTO 1-"), exibe == 1 ? 12 : 13);
+    EXPECT_NE(t.find("Itens\n13"), std::string::npos);
+    EXPECT_NE(t.find("325,00"), std::string::npos);
+  }
+}
+
 TEST_F(ComprovantesTest, AnInvoiceInTypingHasAReceiptOnlyWhenItsCategoryMakesDocumentsWithoutFiscalValue) {
   Nota(1, "A", 1);
   Nota(2, "D", 1, 2);  // a bonus: no fiscal value
@@ -288,12 +370,20 @@ TEST_F(ComprovantesTest, TheTraceabilityPageListsTheSlaughterLotsOfThePrintedOrd
   ASSERT_NE(bubalino, std::string::npos) << r;
   ASSERT_NE(bovino, std::string::npos) << r;
   EXPECT_LT(bubalino, bovino);
-  EXPECT_NE(r.find("Supermercado Bom Preço Ltda"), std::string::npos);
+  EXPECT_NE(r.find("Supermercado Bom Preço Ltda\n28 DIAS"), std::string::npos) << r;
 }
 
 TEST_F(ComprovantesTest, TheStubListPrintsEachInvoiceWithItsKeyAsABarcode) {
   Nota(1, "A", 1);
   Nota(2, "A", 1);
+  // The automatic invoice's representative is its order's; the typed one
+  // without an order takes its receivable's.
+  fx->Seed("KORVA_FIN.REPRESENTANTE", {{{"CODIGO_REPRESENTANTE", 7}, {"NOME", "Ana Souza"}},
+                                      {{"CODIGO_REPRESENTANTE", 8}, {"NOME", "Bruno Lima"}}});
+  fx->Exec("UPDATE KORVA_VEN.PEDIDO SET CODIGO_REPRESENTANTE = 7");
+  fx->Exec("UPDATE KORVA_MAT.NOTA_SAIDA SET ORIGEM = 'M', SEQUENCIAL_PEDIDO = NULL WHERE SEQUENCIAL_NOTA_SAIDA = 502");
+  fx->Seed("KORVA_FIN.TITULO_RECEBER", {{{"SEQUENCIAL_TITULO_RECEBER", 72}, {"NOTA_SAIDA", 502}, {"VALOR", 25},
+                                        {"CODIGO_REPRESENTANTE", 8}}});
   Comprovantes([](TF_eDoc_Impressao_Comprovantes& d) {
     d.cbxComprovanteEntrega->SetChecked(false);
     EXPECT_TRUE(UiDriver::Click(*d.B_Imprime));
@@ -305,6 +395,10 @@ TEST_F(ComprovantesTest, TheStubListPrintsEachInvoiceWithItsKeyAsABarcode) {
   EXPECT_NE(texto.find("SÉRIE : 1"), std::string::npos);
   EXPECT_NE(texto.find("No. 1001"), std::string::npos);
   EXPECT_NE(texto.find("No. 1002"), std::string::npos);
+  size_t ana = texto.find("Ana Souza"), bruno = texto.find("Bruno Lima");
+  ASSERT_NE(ana, std::string::npos) << texto;
+  ASSERT_NE(bruno, std::string::npos) << texto;
+  EXPECT_LT(ana, bruno);
   // The invoice ids are the stub list's key list now.
   EXPECT_EQ(fx->Scalar("SELECT SUM(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 13").AsInteger(), 3);
   // zbar reads both barcodes of the page back as the access keys.

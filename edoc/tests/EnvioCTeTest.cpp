@@ -171,11 +171,13 @@ TEST_F(EnvioCTeTest, ResolveAppliesTheManagersAnswerAndResetsOnlyWhatTheManagerL
       auto log = Log(f);
       ASSERT_GE(log.size(), 3u);
       EXPECT_EQ(log[0], "Consultando CTe ...|preto");
-      if (!c.ultimaLinha.empty())
+      if (!c.ultimaLinha.empty()) {
         EXPECT_NE(std::find(log.begin(), log.end(), c.ultimaLinha), log.end()) << testing::PrintToString(log);
-      if (std::string(c.nome) == "sem resposta")
+      }
+      if (std::string(c.nome) == "sem resposta") {
         EXPECT_NE(log[3].find("A CTe permanece em Processamento. Utilize o Resolve novamente."), std::string::npos)
             << log[3];
+      }
     });
     EXPECT_EQ(CTe(1, "SITUACAO"), c.situacao);
     EXPECT_EQ(!manager->Discarded().empty(), c.descartado);

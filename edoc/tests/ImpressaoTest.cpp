@@ -206,6 +206,9 @@ TEST_F(ImpressaoTest, PrintSendsTheChosenPrinterPercentEncodedAndTheFirstItemAsE
     ASSERT_TRUE(UiDriver::Click(*f.btnImprime));
     f.ComboBoxImpressoras->SetItemIndex(0);
     ASSERT_TRUE(UiDriver::Click(*f.btnImprime));
+    // The user's pick is the preference's printer at once.
+    f.ComboBoxImpressoras->Select(0);
+    EXPECT_EQ(f.Q_UsuarioPreferencias.FieldByName("IMPRESSORA").AsString(), "Padrão eDoc");
   });
   auto pedidos = manager->Requests("nfe/imprime");
   ASSERT_EQ(pedidos.size(), 2u);

@@ -22,11 +22,14 @@ ALTER TABLE KORVA_VEN.CATEGORIA_PEDIDO ADD (
 
 -- The commercial unit and the taxable unit of an item, and what the
 -- delivery receipt prints: volumes and weight.
+-- SEQUENCIAL_PRODUTO: the item's product, whose composition the receipt
+-- may show instead of it.
 ALTER TABLE KORVA_NFE.ITEM_NOTA ADD (
   UNIDADE_MEDIDA      VARCHAR2(6),
   UNIDADE_TRIBUTAVEL  VARCHAR2(6),
   QUANTIDADE_VOLUMES  NUMBER(15,3),
-  PESO_LIQUIDO        NUMBER(15,3)
+  PESO_LIQUIDO        NUMBER(15,3),
+  SEQUENCIAL_PRODUTO  NUMBER(9)
 );
 
 -- The XML of documents received from third parties, as the authority made
@@ -64,4 +67,39 @@ CREATE TABLE KORVA_VEN.ENTIDADE_TELEFONE (
 
 ALTER TABLE KORVA_VEN.ENTIDADE ADD (
   CELULAR  VARCHAR2(20)
+);
+
+-- The sales data a delivery receipt shows: the order's payment condition
+-- and loading order; the load list's driver and sales region; and, for a
+-- typed invoice without an order, the representative of its receivable. The
+-- order's representative and the receivable's charge kind are defined in
+-- KORVA_VEN_VENDA_POS_EMISSAO.sql.
+CREATE TABLE KORVA_FIN.REPRESENTANTE (
+  CODIGO_REPRESENTANTE  NUMBER(9) NOT NULL PRIMARY KEY,
+  NOME                  VARCHAR2(100)
+);
+
+CREATE TABLE KORVA_FIN.REGIAO_VENDA (
+  CODIGO_REGIAO_VENDA  NUMBER(9) NOT NULL PRIMARY KEY,
+  DESCRICAO            VARCHAR2(100)
+);
+
+ALTER TABLE KORVA_VEN.PEDIDO ADD (
+  SEQUENCIAL_CONDICAO_PAGAMENTO  NUMBER(9),
+  ORDEM_CARREGAMENTO             NUMBER(5)
+);
+
+ALTER TABLE KORVA_VEN.ROMANEIO ADD (
+  CODIGO_MOTORISTA     NUMBER(9),
+  CODIGO_REGIAO_VENDA  NUMBER(9)
+);
+
+-- An employee's code (a load list's driver is one) and name.
+ALTER TABLE KORVA_RH.FUNCIONARIO ADD (
+  CODIGO_FUNCIONARIO  NUMBER(9),
+  NOME                VARCHAR2(100)
+);
+
+ALTER TABLE KORVA_FIN.TITULO_RECEBER ADD (
+  CODIGO_REPRESENTANTE  NUMBER(9)
 );
