@@ -146,6 +146,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
+  Q_Cte.AfterOpen = [this](db::TDataSet& d) { Q_CteAfterOpen(d); };
   Q_Romaneio.AfterScroll = [this](db::TDataSet& d) { Q_RomaneioAfterScroll(d); };
   Q_UsuarioPreferencias.AfterInsert = [this](db::TDataSet& d) { Q_UsuarioPreferenciasAfterInsert(d); };
   Q_UsuarioPreferencias.AfterPost = [this](db::TDataSet& d) { Q_UsuarioPreferenciasAfterPost(d); };
@@ -858,6 +859,11 @@ void TF_eDoc::Q_NFeAfterOpen(db::TDataSet& DataSet) {
   if (db::TField* f = DataSet.FindField("VALOR_TOTAL")) f->DisplayFormat = "#,0.00";
   // The label read the value before the format was set.
   if (&DataSet == &Q_NFe) DBTextValor->SetDataField("VALOR_TOTAL");
+}
+
+void TF_eDoc::Q_CteAfterOpen(db::TDataSet& DataSet) {
+  for (const char* campo : {"VALOR_PREST_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
+    DataSet.FieldByName(campo).DisplayFormat = "#,0.00";
 }
 
 void TF_eDoc::Q_RomaneioAfterScroll(db::TDataSet& DataSet) {

@@ -515,6 +515,7 @@ public:
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
   void PageControl1Change(ui::TObject* Sender);
   void Q_NFeAfterOpen(db::TDataSet& DataSet);
+  void Q_CteAfterOpen(db::TDataSet& DataSet);
   void Q_RomaneioAfterScroll(db::TDataSet& DataSet);
   void CopiarChaveAcesso1Click(ui::TObject* Sender);
   void b_SelecionarTodosClick(ui::TObject* Sender);

@@ -487,7 +487,8 @@ void TF_eDoc::previewCTe() {
   } catch (const std::exception& e) {
     exibirLog(e.what(), ui::clRed);
   }
-  auto mostra = [&](int valorManual, report::TReport* r) {
+  auto mostra = [&](int valorManual, report::TReport* r, DacteConferencia& eventos) {
+    ReiniciaExecucoes(eventos);
     rel.Q_DacteConferencia.Close();
     rel.Q_DacteConferencia.ParamByName("manual").SetAsInteger(valorManual);
     rel.Q_DacteConferencia.Open();
@@ -497,8 +498,8 @@ void TF_eDoc::previewCTe() {
     r->DeviceType = "Screen";
     r->Print();
   };
-  if (conferencia) mostra(0, rel.DacteConferencia);
-  if (manual) mostra(1, rel.ppRCT);
+  if (conferencia) mostra(0, rel.DacteConferencia, *rel.eventosDacte);
+  if (manual) mostra(1, rel.ppRCT, *rel.eventosRCT);
 }
 
 // --- documents received from third parties ----------------------------------------------------

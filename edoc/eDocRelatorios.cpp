@@ -32,13 +32,39 @@ const char* const Q_DanfeConferenciaFatura =
     "   AND F.VDUP > 0\n"
     " ORDER BY F.DVENC, F.NDUP";
 
+// The ICMS figures come from the issue view, the substituted document's
+// value (written there with a point) from its substitution group.
 const char* const Q_DacteConferencia =
     "SELECT C.ID_CTE, C.CODIGO_EMPRESA, C.NUMERO_DOCUMENTO, C.SERIE, C.SITUACAO, C.FORMA_EMISSAO,\n"
-    "       C.CHAVE_ACESSO, C.DOCUMENTO_MANUAL, E.RAZAO_SOCIAL\n"
-    "  FROM KORVA_FIS.CTE C, KORVA_FIS.EMPRESA E\n"
+    "       C.CHAVE_ACESSO, C.DOCUMENTO_MANUAL, E.RAZAO_SOCIAL,\n"
+    "       V.ICMS_BASE_CALCULO, V.ICMS_ALIQUOTA, V.ICMS_ALIQUOTA_REDUCAO, V.ICMS_VALOR,\n"
+    "       C.VALOR_TOTAL_CARGA, TO_NUMBER(V.VALOR_461, '9999999999990.99') CTESUB_VALOR_DOCUMENTO,\n"
+    "       C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_PRESTACAO_SERV_RECEBER, C.VALOR_PREST_SERVICO_TOTAL\n"
+    "  FROM KORVA_FIS.CTE C, KORVA_FIS.EMPRESA E, KORVA_FIS.V_CTE V\n"
     " WHERE E.CODIGO_EMPRESA (+) = C.CODIGO_EMPRESA\n"
+    "   AND V.ID_CTE (+) = C.ID_CTE\n"
     "   AND C.ID_CTE IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = DECODE(:manual, 1, 25, 5))\n"
     " ORDER BY C.ID_CTE";
+
+// The documents a CT-e carries: an NF-e by its key, any other by its kind,
+// series and number, with the place the cargo was picked up at.
+const char* const Q_DocDacte =
+    "SELECT D.ID_CTE_DOCUMENTO, D.MODELO,\n"
+    "       DECODE(D.MODELO, '55', D.CHAVE_ACESSO) NFE_CHAVE_ACESSO,\n"
+    "       DECODE(D.MODELO, '01', 'NF', '04', 'NF Produtor', '00', 'Declaração', '10', 'Dutoviário',\n"
+    "              NVL(D.DESCRICAO_OUTROS, 'Outros')) || ' ' || D.SERIE || '/' || D.NUMERO_DOCUMENTO DESC_NF,\n"
+    "       DECODE(D.RETIRADA_CNPJ, NULL, NULL, 'Retirada: ' || D.RETIRADA_CNPJ) RETIRADA_CNPJ,\n"
+    "       'NF-e ' || D.CHAVE_ACESSO DESC_DOC_NFE\n"
+    "  FROM KORVA_FIS.CTE_DOCUMENTO D\n"
+    " WHERE D.ID_CTE = :id_cte\n"
+    " ORDER BY D.ID_CTE_DOCUMENTO";
+
+// The components of the service's price.
+const char* const Q_ServicoDacte =
+    "SELECT S.NOME, S.VALOR\n"
+    "  FROM KORVA_FIS.CTE_COMPONENTE S\n"
+    " WHERE S.ID_CTE = :id_cte\n"
+    " ORDER BY S.ID_CTE_COMPONENTE";
 
 const char* const Q_DacteTransportador =
     "SELECT V.PLACA, V.UF, V.RENAVAM\n"
@@ -359,6 +385,8 @@ void TRelatoriosImpressao::CriaConferencias() {
   Prepara(Q_DanfeConferenciaFatura, "Q_DanfeConferenciaFatura", sqlr::Q_DanfeConferenciaFatura);
   Prepara(Q_DacteConferencia, "Q_DacteConferencia", sqlr::Q_DacteConferencia);
   Prepara(Q_DacteTransportador, "Q_DacteTransportador", sqlr::Q_DacteTransportador);
+  Prepara(Q_DocDacte, "Q_DocDacte", sqlr::Q_DocDacte);
+  Prepara(Q_ServicoDacte, "Q_ServicoDacte", sqlr::Q_ServicoDacte);
 
   // DANFE conference copy: the title, then one block per invoice.
   Relatorio = NovoRelatorio(Dono, "Relatorio", "DANFE");
@@ -420,21 +448,56 @@ void TRelatoriosImpressao::CriaConferencias() {
     ppDetailBand2BeforePrint(Q_DanfeConferenciaNFSe, Q_DanfeConferenciaItem);
   };
 
-  // DACTE conference copy and the manual CT-e report share the query; both
-  // list the vehicles of each CT-e.
-  auto dacte = [this](const std::string& nome, const std::string& titulo, report::TRImage*& logo) {
-    auto* r = NovoRelatorio(Dono, nome, titulo);
-    r->SetDataSet(&Q_DacteConferencia);
-    auto* cab = r->AddBand(report::TBandType::btPageHeader, nome + "Cabecalho", 60);
-    logo = Logo(cab, "imgLogo" + nome);
-    Rotulo(cab, nome + "Titulo", titulo, report::Mm(40), 10, 14, true);
-    auto* d = r->AddBand(report::TBandType::btDetail, nome + "ppDetailBand4", 54);
-    Rotulo(d, nome + "lblCTe", "CT-e:", 0, 0, 10, true);
-    Campo(d, "NUMERO_DOCUMENTO", 50, 0, 100);
-    Rotulo(d, nome + "lblSerie", "Série:", 160, 0);
-    Campo(d, "SERIE", 200, 0, 60);
-    Campo(d, "RAZAO_SOCIAL", 0, 16, 400);
-    Campo(d, "CHAVE_ACESSO", 0, 32, 400);
+  // DACTE conference copy and the manual CT-e report share the queries: one
+  // page per CT-e, with its values, vehicles, service components and the
+  // documents it carries.
+  struct Dacte {
+    report::TReport* relatorio;
+    report::TBand *cabecalho, *documento;
+    report::TRImage* logo;
+    report::TRLabel* pagina;
+    CamposDocumento campos;
+  };
+  auto dacte = [this](const std::string& nome, const std::string& titulo, const std::string& banda,
+                      const std::string& bandaDocumento) {
+    Dacte d{};
+    d.relatorio = NovoRelatorio(Dono, nome, titulo);
+    d.relatorio->SetDataSet(&Q_DacteConferencia);
+    d.cabecalho = d.relatorio->AddBand(report::TBandType::btPageHeader, banda, 60);
+    d.logo = Logo(d.cabecalho, "imgLogo" + nome);
+    Rotulo(d.cabecalho, nome + "Titulo", titulo, report::Mm(40), 10, 14, true);
+    Rotulo(d.cabecalho, nome + "lblFolha", "FL", 600, 10, 8, true);
+    d.pagina = Rotulo(d.cabecalho, "lblPagina" + nome, "", 620, 10, 8);
+
+    auto* cte = d.relatorio->AddBand(report::TBandType::btDetail, nome + "ppDetailBand4", 150);
+    cte->ForceNewPage = true;
+    Rotulo(cte, nome + "lblCTe", "CT-e:", 0, 0, 10, true);
+    Campo(cte, "NUMERO_DOCUMENTO", 50, 0, 100);
+    Rotulo(cte, nome + "lblSerie", "Série:", 160, 0);
+    Campo(cte, "SERIE", 200, 0, 60);
+    Campo(cte, "RAZAO_SOCIAL", 0, 16, 400);
+    Campo(cte, "CHAVE_ACESSO", 0, 32, 400);
+    // The money columns take the query's display format.
+    struct Valor {
+      const char* rotulo;
+      const char* campo;
+      double x, y;
+    };
+    constexpr Valor kValores[] = {
+        {.rotulo = "Valor total da carga", .campo = "VALOR_TOTAL_CARGA", .x = 0, .y = 52},
+        {.rotulo = "Valor total do serviço", .campo = "VALOR_PREST_SERVICO_TOTAL", .x = 240, .y = 52},
+        {.rotulo = "Valor a receber", .campo = "VALOR_PRESTACAO_SERV_RECEBER", .x = 480, .y = 52},
+        {.rotulo = "Base de cálculo", .campo = "ICMS_BASE_CALCULO", .x = 0, .y = 86},
+        {.rotulo = "Alíq. ICMS", .campo = "ICMS_ALIQUOTA", .x = 180, .y = 86},
+        {.rotulo = "Red. BC", .campo = "ICMS_ALIQUOTA_REDUCAO", .x = 320, .y = 86},
+        {.rotulo = "Valor ICMS", .campo = "ICMS_VALOR", .x = 460, .y = 86},
+        {.rotulo = "Valor do documento substituído", .campo = "CTESUB_VALOR_DOCUMENTO", .x = 0, .y = 120},
+    };
+    for (const Valor& v : kValores) {
+      Rotulo(cte, nome + "lbl" + v.campo, v.rotulo, v.x, v.y, 7);
+      Campo(cte, v.campo, v.x, v.y + 12, 150);
+    }
+
     auto* veiculos = ui::Create<report::TReport>(&Dono);
     veiculos->Name = nome + "Veiculos";
     veiculos->SetDataSet(&Q_DacteTransportador);
@@ -442,17 +505,65 @@ void TRelatoriosImpressao::CriaConferencias() {
     Rotulo(v, nome + "lblPlaca", "Veículo:", 0, 0);
     Campo(v, "PLACA", 60, 0, 100);
     Campo(v, "UF", 170, 0, 40);
-    d->Add<report::TRSubReport>(nome + "ppSubVeiculos")->Report = veiculos;
-    cab->BeforePrint = [&logo](report::TBand&, bool&) { RelatorioBeforePrint(*logo); };
-    d->BeforePrint = [this](report::TBand&, bool&) {
+    cte->Add<report::TRSubReport>(nome + "ppSubVeiculos")->Report = veiculos;
+
+    auto* servicos = ui::Create<report::TReport>(&Dono);
+    servicos->Name = nome + "Servicos";
+    servicos->SetDataSet(&Q_ServicoDacte);
+    auto* tituloServicos = servicos->AddBand(report::TBandType::btTitle, nome + "TituloServicos", 18);
+    Rotulo(tituloServicos, nome + "lblServicos", "COMPONENTES DO VALOR DA PRESTAÇÃO DO SERVIÇO", 0, 4, 8, true);
+    auto* servico = servicos->AddBand(report::TBandType::btDetail, nome + "Servico", 14);
+    Campo(servico, "NOME", 0, 0, 300, "", 8);
+    Campo(servico, "VALOR", 310, 0, 100, "#,##0.00", 8);
+    cte->Add<report::TRSubReport>(nome + "ppSubServicos")->Report = servicos;
+
+    auto* documentos = ui::Create<report::TReport>(&Dono);
+    documentos->Name = nome + "Documentos";
+    documentos->SetDataSet(&Q_DocDacte);
+    auto* tituloDocumentos = documentos->AddBand(report::TBandType::btTitle, nome + "TituloDocumentos", 18);
+    Rotulo(tituloDocumentos, nome + "lblDocumentos", "DOCUMENTOS ORIGINÁRIOS", 0, 4, 8, true);
+    d.documento = documentos->AddBand(report::TBandType::btDetail, bandaDocumento, 14);
+    d.campos.DESC_NF = Campo(d.documento, "DESC_NF", 0, 0, 200, "", 8);
+    d.campos.RETIRADA_CNPJ = Campo(d.documento, "RETIRADA_CNPJ", 210, 0, 200, "", 8);
+    d.campos.DESC_DOC_NFE = Campo(d.documento, "DESC_DOC_NFE", 0, 0, 420, "", 8);
+    cte->Add<report::TRSubReport>(nome + "ppSubDocumentos")->Report = documentos;
+
+    cte->BeforePrint = [this](report::TBand&, bool&) {
       Q_DacteTransportador.Close();
       Q_DacteTransportador.ParamByName("ID_CTE").SetValue(Q_DacteConferencia.FieldByName("ID_CTE").Value());
       Q_DacteTransportador.Open();
     };
-    return r;
+    return d;
   };
-  DacteConferencia = dacte("DacteConferencia", "DACTE - Documento para Conferência", imgLogoDacte);
-  ppRCT = dacte("ppRCT", "Conhecimento de Transporte Manual", imgLogoRCT);
+  Dacte conferencia = dacte("DacteConferencia", "DACTE - Documento para Conferência", "ppHeaderBand1", "ppDetailBand6");
+  Dacte manual = dacte("ppRCT", "Conhecimento de Transporte Manual", "ppHeaderBand7", "ppDetailBand16");
+  DacteConferencia = conferencia.relatorio;
+  ppRCT = manual.relatorio;
+  imgLogoDacte = conferencia.logo;
+  imgLogoRCT = manual.logo;
+  ppHeaderBand1 = conferencia.cabecalho;
+  ppHeaderBand7 = manual.cabecalho;
+  ppDetailBand6 = conferencia.documento;
+  ppDetailBand16 = manual.documento;
+  lblPaginaDacte = conferencia.pagina;
+  lblPaginaRCT = manual.pagina;
+  docDacte = conferencia.campos;
+  docRCT = manual.campos;
+
+  // The band events of both reports.
+  eventosDacte = std::make_unique<edoc::DacteConferencia>(edoc::DacteConferencia{
+      *imgLogoDacte, Q_DacteConferencia, Q_DocDacte, Q_ServicoDacte, *lblPaginaDacte, 0, core::Variant()});
+  eventosRCT = std::make_unique<edoc::DacteConferencia>(
+      edoc::DacteConferencia{*imgLogoRCT, Q_DacteConferencia, Q_DocDacte, Q_ServicoDacte, *lblPaginaRCT, 0, core::Variant()});
+  ppHeaderBand1->BeforePrint = [this](report::TBand&, bool&) { ppHeaderBandDacteBeforePrint(*eventosDacte); };
+  ppHeaderBand7->BeforePrint = [this](report::TBand&, bool&) { ppHeaderBandDacteBeforePrint(*eventosRCT); };
+  ppDetailBand6->BeforePrint = [this](report::TBand&, bool&) {
+    ppDetailBandDocDacteBeforePrint(Q_DocDacte, *docDacte.DESC_NF, *docDacte.RETIRADA_CNPJ, *docDacte.DESC_DOC_NFE);
+  };
+  ppDetailBand16->BeforePrint = [this](report::TBand&, bool&) {
+    ppDetailBandDocDacteBeforePrint(Q_DocDacte, *docRCT.DESC_NF, *docRCT.RETIRADA_CNPJ, *docRCT.DESC_DOC_NFE);
+  };
+  Q_DacteConferencia.AfterOpen = [](db::TDataSet& d) { Q_DacteConferenciaAfterOpen(d); };
 }
 
 void TRelatoriosImpressao::CriaComprovante() {
@@ -655,6 +766,7 @@ void TRelatoriosImpressao::CriaComprovante() {
 
 void TRelatoriosImpressao::CriaCanhotos() {
   Prepara(Q_Canhotos, "Q_Canhotos", sqlr::Q_Canhotos);
+  Q_Canhotos.AfterOpen = [](db::TDataSet& d) { Q_CanhotosAfterOpen(d); };
   ppCanhotos = NovoRelatorio(Dono, "ppCanhotos", "Relação de Canhotos");
   ppCanhotos->SetDataSet(&Q_Canhotos);
   auto* cab = ppCanhotos->AddBand(report::TBandType::btPageHeader, "ppHeaderCanhotos", 34);

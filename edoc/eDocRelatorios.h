@@ -11,8 +11,10 @@
 // copy labels, the totals only on an invoice's last page, the same height
 // for every copy).
 #pragma once
+#include <memory>
 #include <string>
 
+#include "edoc/DacteConferencia.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Component.h"
@@ -35,6 +37,17 @@ struct TRelatoriosImpressao {
   // The three title labels of Relatorio.
   report::TRLabel *lblTitulo1, *lblTitulo2, *lblTitulo3;
   report::TRImage *imgLogoNFSe, *imgLogoDacte, *imgLogoRCT;
+  // The DACTE reports: the documents and services of the page's CT-e, the
+  // page label, and the document band's fields of each report.
+  db::TQuery Q_DocDacte, Q_ServicoDacte;
+  report::TBand *ppHeaderBand1, *ppHeaderBand7, *ppDetailBand6, *ppDetailBand16;
+  report::TRLabel *lblPaginaDacte, *lblPaginaRCT;
+  struct CamposDocumento {
+    report::TRDBText *DESC_NF, *RETIRADA_CNPJ, *DESC_DOC_NFE;
+  };
+  CamposDocumento docDacte{}, docRCT{};
+  // The header events' state, one per report.
+  std::unique_ptr<edoc::DacteConferencia> eventosDacte, eventosRCT;
   // "Documento para Conferência", or "Documento Cancelado".
   void tituloRelatorio(bool cancelado);
 

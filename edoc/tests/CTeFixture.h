@@ -52,7 +52,7 @@ protected:
     fx->Exec("UPDATE KORVA_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '3.00'");
     fx->Seed("KORVA_VEN.ENTIDADE",
              {{{"ID_ENTIDADE", 500}, {"CODIGO_ENTIDADE", 5001}, {"NOME", "Frigorífico Modelo Transportes"},
-               {"CPF_CNPJ", "12.345.678/0001-99"}, {"MUNICIPIO", "Campinas"}, {"UF", "SP"}},
+               {"CPF_CNPJ", kCnpjEmpresa}, {"MUNICIPIO", "Campinas"}, {"UF", "SP"}},
               {{"ID_ENTIDADE", 300}, {"CODIGO_ENTIDADE", 3001}, {"NOME", "Supermercado Bom Preço Ltda"},
                {"CPF_CNPJ", "11.222.333/0001-44"}, {"UF", "SP"}},
               {{"ID_ENTIDADE", 310}, {"CODIGO_ENTIDADE", 3101}, {"NOME", "Atacado Central SA"},

@@ -10,6 +10,7 @@
 #include "edoc/ServicosCertificados.h"
 #include "edoc/ServicosIntegracoes.h"
 #include "edoc/tests/GerenciadorFixture.h"
+#include "host/SchemaLoader.h"
 #include "platform/core/Format.h"
 #include "runtime/Library.h"
 #include "testkit/Raised.h"
@@ -175,6 +176,8 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
 }
 
 TEST_F(GerenciadorTest, EntryPointsWithoutDocumentsWarnAndShowNothing) {
+  // The CT-e page reads the CT-e's category and insurance.
+  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE"});
   struct Caso {
     const char* nome;
     std::function<void(TF_eDoc&)> abre;

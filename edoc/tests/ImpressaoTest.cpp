@@ -293,13 +293,18 @@ protected:
     // The CT-e schema extends the carriers' table, which must be empty then.
     fx->Exec("DELETE FROM KORVA_VEN.TRANSPORTADORA");
     host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VISOES"});
+    // The CT-e page lists a CT-e with its emitter and category.
+    fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 500}, {"NOME", "Transportes"}, {"CPF_CNPJ", kCnpjEmpresa}}});
+    fx->Seed("KORVA_FIS.CATEGORIA_CTE", {{{"ID_CATEGORIA_CTE", 1}, {"DOCUMENTO_MANUAL", 0}},
+                                         {{"ID_CATEGORIA_CTE", 2}, {"DOCUMENTO_MANUAL", 1}}});
   }
   void CTe(int id, const std::string& situacao, int forma, int manual, bool noGerenciador) {
     std::string chave = ChaveNFe(2000 + id, forma, "57");
     fx->Seed("KORVA_FIS.CTE", {{{"ID_CTE", id}, {"CODIGO_EMPRESA", 1}, {"NUMERO_DOCUMENTO", 2000 + id},
                                 {"SERIE", "1"}, {"SITUACAO", situacao}, {"FORMA_EMISSAO", forma},
                                 {"FECHADO", 1}, {"DOCUMENTO_MANUAL", manual}, {"CNPJ_EMITENTE", kCnpjEmpresa},
-                                {"CHAVE_ACESSO", chave}}});
+                                {"CHAVE_ACESSO", chave}, {"ID_CATEGORIA_CTE", manual ? 2 : 1},
+                                {"EMITENTE_ID_ENTIDADE", 500}}});
     nf::InsereClausulaIn(15, core::Variant(id));
     if (!noGerenciador) return;
     testkit::ManagedDocument d;
@@ -337,6 +342,69 @@ TEST_F(ImpressaoCTeTest, PreviewDownloadsFsdaAndAuthorisedAndReportsTheOthersByK
   EXPECT_EQ(textosVistos[0].find("2004"), std::string::npos);
   EXPECT_NE(textosVistos[1].find("2004"), std::string::npos);
   EXPECT_NE(textosVistos[1].find("ABC1D23"), std::string::npos);
+}
+
+// The lines of each page of a previewed report's text.
+std::vector<std::vector<std::string>> Paginas(const std::string& texto) {
+  std::vector<std::vector<std::string>> paginas(1);
+  std::string linha;
+  for (char c : texto) {
+    if (c == '\f') {
+      if (!linha.empty()) paginas.back().push_back(linha);
+      linha.clear();
+      paginas.emplace_back();
+    } else if (c == '\n') {
+      paginas.back().push_back(linha);
+      linha.clear();
+    } else {
+      linha += c;
+    }
+  }
+  paginas.pop_back();  // after the last page's form feed
+  return paginas;
+}
+
+TEST_F(ImpressaoCTeTest, ConferenceCopyShowsEachCTesDocumentsAndCountsItsPagesAfreshAtEveryPreview) {
+  const std::string chaveNFe = ChaveNFe(1010);
+  CTe(3, "D", 1, 0, false);
+  CTe(5, "P", 1, 0, false);
+  fx->Exec("UPDATE KORVA_FIS.CTE SET VALOR_TOTAL_CARGA = 1500000, VALOR_PREST_SERVICO_TOTAL = 1234.5 WHERE ID_CTE = 3");
+  fx->Seed("KORVA_FIS.CTE_DOCUMENTO",
+           {{{"ID_CTE_DOCUMENTO", 1}, {"ID_CTE", 3}, {"MODELO", "01"}, {"SERIE", "1"}, {"NUMERO_DOCUMENTO", "123"},
+             {"RETIRADA_CNPJ", "11222333000144"}},
+            {{"ID_CTE_DOCUMENTO", 2}, {"ID_CTE", 3}, {"MODELO", "55"}, {"CHAVE_ACESSO", chaveNFe},
+             {"RETIRADA_CNPJ", "99888777000166"}},
+            {{"ID_CTE_DOCUMENTO", 3}, {"ID_CTE", 5}, {"MODELO", "55"}, {"CHAVE_ACESSO", ChaveNFe(1011)}}});
+  fx->Seed("KORVA_FIS.CTE_COMPONENTE", {{{"ID_CTE_COMPONENTE", 1}, {"ID_CTE", 3}, {"NOME", "FRETE PESO"},
+                                         {"VALOR", 1234.5}}});
+  Abre([&](TF_eDoc& f) {
+    ASSERT_TRUE(UiDriver::Click(*f.btnPreview));
+    ASSERT_TRUE(UiDriver::Click(*f.btnPreview));
+  });
+  ASSERT_EQ(vistos, (std::vector<std::string>{"DacteConferencia", "DacteConferencia"}));
+  EXPECT_EQ(textosVistos[0], textosVistos[1]);
+  auto paginas = Paginas(textosVistos[1]);
+  ASSERT_EQ(paginas.size(), 2u);
+  auto tem = [](const std::vector<std::string>& pagina, const std::string& linha) {
+    return std::find(pagina.begin(), pagina.end(), linha) != pagina.end();
+  };
+  // Header and values of CT-e 2003; its paper invoice with the pick-up, its
+  // NF-e by the key alone; the service at two decimals.
+  EXPECT_EQ(std::vector<std::string>(paginas[0].begin(), paginas[0].begin() + 3),
+            (std::vector<std::string>{"DACTE - Documento para Conferência", "FL", "1/1"}));
+  for (const std::string& linha : {std::string("2003"), std::string("1.500.000,00"), std::string("1.234,50"),
+                                   std::string("NF 1/123"), std::string("Retirada: 11222333000144"),
+                                   "NF-e " + chaveNFe, std::string("FRETE PESO")})
+    EXPECT_TRUE(tem(paginas[0], linha)) << linha;
+  EXPECT_FALSE(tem(paginas[0], "Retirada: 99888777000166"));
+  EXPECT_FALSE(tem(paginas[0], "NF-e "));
+  EXPECT_FALSE(tem(paginas[0], "2005"));
+  // The next CT-e on its own page with the next count and only its document.
+  EXPECT_EQ(paginas[1][2], "1/2");
+  EXPECT_TRUE(tem(paginas[1], "2005"));
+  EXPECT_TRUE(tem(paginas[1], "NF-e " + ChaveNFe(1011)));
+  EXPECT_FALSE(tem(paginas[1], "NF-e " + chaveNFe));
+  EXPECT_FALSE(tem(paginas[1], "FRETE PESO"));
 }
 
 TEST_F(ImpressaoCTeTest, PrintIgnoresTheChosenPrinterAndRaisesOnAFailureReply) {

@@ -1,8 +1,9 @@
 -- The CT-e road: the CT-e row's issue, state and cancellation columns, its
 -- category, the groups of its TX2 text (service components, cargo,
 -- insurance, previous documents, multimodal, complemented CT-es, toll
--- vouchers, vehicles and drivers), the voided number ranges, the
--- receivables of a CT-e and the sequences of batches and voidings. It
+-- vouchers, vehicles and drivers), the freight letters and their print
+-- register, the voided number ranges, the receivables of a CT-e and the
+-- sequences of batches and voidings. It
 -- extends KORVA_FIS.CTE and KORVA_FIN.TITULO_RECEBER, so it loads after
 -- those files (its name sorts after them).
 
@@ -33,7 +34,11 @@ ALTER TABLE KORVA_FIS.CTE ADD (
   USUARIO_CANCELAMENTO           VARCHAR2(30),
   XML_CANCELAMENTO               CLOB,
   DATA_CANCELAMENTO              DATE,
-  ID_NOTA_FISCAL                 NUMBER(12)
+  ID_NOTA_FISCAL                 NUMBER(12),
+  -- The service's total, the amount receivable and the cargo's value.
+  VALOR_PREST_SERVICO_TOTAL      NUMBER(15,2),
+  VALOR_PRESTACAO_SERVICO_TOTAL  NUMBER(15,2),
+  VALOR_TOTAL_CARGA              NUMBER(15,2)
 );
 
 -- DOCUMENTO_MANUAL 1: typed by hand, not issued through the manager;
@@ -140,6 +145,27 @@ CREATE TABLE KORVA_FIS.CTE_MOTORISTA (
   NOME              VARCHAR2(60),
   CPF               VARCHAR2(14)
 );
+
+-- The freight letter of a CT-e (the payment document of a subcontracted
+-- carrier) and its print register: a letter with a register row has been
+-- printed.
+CREATE TABLE KORVA_FIS.CTE_CARTA_FRETE (
+  SEQUENCIAL_CARTA_FRETE  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE                  NUMBER(12) NOT NULL,
+  TOTAL_SUBCONTRATACAO    NUMBER(15,2),
+  VALOR_SUBCONTRATACAO    NUMBER(15,2),
+  QUANTIDADE_ENTREGUE     NUMBER(15,4),
+  PERCENTUAL_TOLERANCIA   NUMBER(7,4),
+  TIPO_TOLERANCIA         VARCHAR2(1),
+  OUTROS_DESCONTOS        NUMBER(15,2)
+);
+CREATE TABLE KORVA_FIS.CTE_CARTA_FRETE_EMISSAO (
+  ID_CTE_CARTA_FRETE_EMISSAO  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE_CARTA_FRETE          NUMBER(12) NOT NULL,
+  USUARIO                     VARCHAR2(30),
+  DATA                        DATE
+);
+CREATE SEQUENCE KORVA_FIS.SQ_CTE_CARTA_FRETE_EMISSAO START WITH 1 INCREMENT BY 1;
 
 -- The receivables of a CT-e.
 CREATE TABLE KORVA_FIS.CTE_TITULO_RECEBER (
