@@ -127,6 +127,9 @@ TEST(ModuleLoad, EachOfAHundredLoadsStartsAfreshAndLeavesNothingBehind) {
     }
     ASSERT_EQ(dlopen(NF_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed mapped";
     EXPECT_EQ(ui::Application()->ComponentCount(), antes);
+    // The fixture keeps what the module sent for the test to read; that
+    // copy is the test's, not the program's.
+    fx.ClearLog();
     if (ciclo == 10) {
       memoriaBase = LiveHeapBytes();
       descritoresBase = OpenDescriptors();

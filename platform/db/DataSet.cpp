@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
@@ -181,44 +182,115 @@ void TDataSet::AddCalculatedField(const std::string& name, TFieldType type, int 
   calcDefs_.push_back({name, type, size});
 }
 
+// --- rows ------------------------------------------------------------------------------------
+
+std::vector<TDataSet::Row>& TDataSet::RowList::Edit() {
+  if (identity_) {
+    list_.resize(n_);
+    for (size_t i = 0; i < n_; ++i) list_[i] = static_cast<Row>(i);
+    identity_ = false;
+  }
+  return list_;
+}
+
+void TDataSet::RowList::Append(Row r) {
+  if (identity_ && r == n_) ++n_;
+  else Edit().push_back(r);
+}
+
+const core::Variant& TDataSet::RecordValues::operator[](size_t i) const {
+  if (loose_) return (*loose_)[i];
+  return ds_->Cell(row_, i);
+}
+
+TDataSet::Record TDataSet::RecordOf(Row r) const {
+  Record rec;
+  rec.values.ds_ = this;
+  rec.values.row_ = r;
+  return rec;
+}
+
+const TDataSet::Change* TDataSet::ChangeOf(Row r) const {
+  if (r < fetched_ && (changedBits_.empty() || !((changedBits_[r >> 6] >> (r & 63)) & 1))) return nullptr;
+  auto it = changes_.find(r);
+  return it == changes_.end() ? nullptr : &it->second;
+}
+
+TDataSet::Change* TDataSet::ChangeOf(Row r) { return const_cast<Change*>(std::as_const(*this).ChangeOf(r)); }
+
+TDataSet::Change& TDataSet::MakeChange(Row r) {
+  if (Change* c = ChangeOf(r)) return *c;
+  std::vector<core::Variant> values = RowValues(r);
+  Change& c = changes_[r];
+  c.values = std::move(values);
+  if (r < fetched_) {
+    if (changedBits_.empty()) changedBits_.assign((fetched_ + 63) / 64, 0);
+    changedBits_[r >> 6] |= uint64_t{1} << (r & 63);
+  }
+  return c;
+}
+
+const core::Variant& TDataSet::Cell(Row r, size_t col) const {
+  static const core::Variant kNull = core::Variant::Null();
+  if (const Change* c = ChangeOf(r)) return col < c->values.size() ? c->values[col] : kNull;
+  if (r >= fetched_ || col >= rows_.ColumnCount()) return kNull;
+  if (rows_.FormOf(col) == RowSet::Form::Variant) return rows_.VariantAt(r, col);
+  if (cacheRow_[col] != r + 1) {
+    cache_[col] = rows_.Value(r, col);
+    cacheRow_[col] = r + 1;
+  }
+  return cache_[col];
+}
+
+std::vector<core::Variant> TDataSet::RowValues(Row r) const {
+  if (const Change* c = ChangeOf(r)) return c->values;
+  std::vector<core::Variant> out;
+  out.reserve(rows_.ColumnCount());
+  for (size_t i = 0; i < rows_.ColumnCount(); ++i) out.push_back(r < fetched_ ? rows_.Value(r, i) : core::Variant::Null());
+  return out;
+}
+
+TUpdateStatus TDataSet::StatusOf(Row r) const {
+  const Change* c = ChangeOf(r);
+  return c ? c->status : TUpdateStatus::usUnmodified;
+}
+
 void TDataSet::Open() {
   if (Active()) return;
   Fire(BeforeOpen);
-  StatementResult result = InternalOpen();
-  DropFields();
-  fields_.items_.reserve(result.columns.size() + calcDefs_.size());
-  int i = 0;
-  for (const auto& c : result.columns) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
-  for (const auto& c : calcDefs_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkCalculated);
-  const size_t width = fields_.items_.size();
   ReleaseRecords();
-  const size_t n = result.rows.size();
-  if (n > blockSize_ - blockUsed_) {
-    blocks_.clear();
-    blocks_.push_back(std::make_unique<Record[]>(n));
-    blockSize_ = n;
-    blockUsed_ = 0;
+  {
+    core::ScopeGuard dropRows([this] { rows_.Clear(); });
+    InternalFetch(rows_, columns_);
+    dropRows.dismiss();
   }
-  records_.reserve(n);
-  for (auto& row : result.rows) {
-    Record* r = NewRecord();
-    r->values = std::move(row);
-    if (r->values.size() != width) r->values.resize(width, core::Variant::Null());
-    r->id = nextId_++;
-    records_.push_back(r);
+  if (!TakeClosedFields()) {
+    DropFields();
+    fields_.items_.reserve(columns_.size() + calcDefs_.size());
+    int i = 0;
+    for (const auto& c : columns_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
+    for (const auto& c : calcDefs_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkCalculated);
   }
+  const size_t width = fields_.items_.size();
+  rows_.Trim();
+  rows_.AddVariantColumns(calcDefs_.size());
+  fetched_ = nextRow_ = static_cast<Row>(rows_.RowCount());
+  idBase_ = nextId_;
+  records_.Identity(fetched_);
+  cache_.assign(width, core::Variant());
+  cacheRow_.assign(width, 0);
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
   core::ScopeGuard closeOnFailure([this] {
     state_ = TDataSetState::dsInactive;
     ReleaseRecords();
-    view_.clear();
+    view_.Identity(0);
     DropFields();
   });
   CompileFilter();
   if (OnCalcFields && !calcDefs_.empty())
-    for (auto& r : records_) CalcRecord(*r);
-  RebuildView(nullptr);
+    for (size_t k = 0; k < records_.size(); ++k) CalcRecord(records_[k]);
+  RebuildView(kNoRow);
   closeOnFailure.dismiss();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
@@ -228,54 +300,43 @@ void TDataSet::Open() {
   if (!IsEmpty()) Fire(AfterScroll);
 }
 
+void TDataSet::InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) {
+  StatementResult r = InternalOpen();
+  columns = std::move(r.columns);
+  FillRowSet(rows, r.rows, columns.size());
+}
+
 void TDataSet::Close() {
   if (!Active()) return;
   Fire(BeforeClose);
   InternalClose();
   state_ = TDataSetState::dsInactive;
   ReleaseRecords();
-  view_.clear();
+  view_.Identity(0);
   cur_ = -1;
   bof_ = eof_ = true;
   buffer_.clear();
   modified_ = false;
   DataEvent(TDataSource::Event::ActiveChanged);
-  DropFields();
+  // Kept in their order for a reopen of the same statement (TakeClosedFields).
+  for (auto& f : closedFields_) spareFields_.push_back(std::move(f));
+  closedFields_.clear();
+  for (auto& f : fields_.items_) f->OnChange = nullptr;  // let go of what the handler holds now, as deleting would
+  closedFields_.swap(fields_.items_);
   Fire(AfterClose);
 }
 
-TDataSet::Record* TDataSet::NewRecord() {
-  if (!freeRecords_.empty()) {
-    Record* r = freeRecords_.back();
-    freeRecords_.pop_back();
-    return r;
-  }
-  if (blocks_.empty() || blockUsed_ == blockSize_) {
-    blockSize_ = 16;  // records added by hand come a few at a time
-    blocks_.push_back(std::make_unique<Record[]>(blockSize_));
-    blockUsed_ = 0;
-  }
-  return &blocks_.back()[blockUsed_++];
-}
-
-void TDataSet::FreeRecord(Record* r) {
-  *r = Record{};
-  freeRecords_.push_back(r);
-}
-
 void TDataSet::ReleaseRecords() {
-  records_.clear();
-  freeRecords_.clear();
-  // One small block stays for the next open (a repeated lookup of a row or
-  // two); its records are emptied now, as deleting them would.
-  constexpr size_t kKeptBlock = 64;
-  if (blocks_.size() == 1 && blockSize_ <= kKeptBlock) {
-    for (size_t i = 0; i < blockUsed_; ++i) blocks_[0][i] = Record{};
-    blockUsed_ = 0;
-    return;
-  }
-  blocks_.clear();
-  blockUsed_ = blockSize_ = 0;
+  // The next open's bookmarks follow this one's: an old bookmark finds nothing.
+  nextId_ = std::max(nextId_, idBase_ + static_cast<int64_t>(nextRow_));
+  idBase_ = nextId_;
+  rows_.Clear();
+  if (!changes_.empty()) changes_.clear();  // clearing walks every bucket
+  changedBits_.clear();
+  records_.Identity(0);
+  fetched_ = nextRow_ = 0;
+  cache_.clear();
+  cacheRow_.clear();
 }
 
 TField& TDataSet::MakeField(int index, const std::string& name, TFieldType type, int size, TFieldKind kind) {
@@ -290,6 +351,34 @@ TField& TDataSet::MakeField(int index, const std::string& name, TFieldType type,
   return f;
 }
 
+// An open that fetched the columns the last one had (a lookup run again
+// with other parameters) takes back the fields Close kept, each at its own
+// column and built afresh in place; otherwise they become spare.
+bool TDataSet::TakeClosedFields() {
+  const size_t data = columns_.size(), n = data + calcDefs_.size();
+  bool same = fields_.items_.empty() && n > 0 && closedFields_.size() == n;
+  for (size_t i = 0; same && i < n; ++i) {
+    const TField& f = *closedFields_[i];
+    const bool calc = i >= data;
+    const std::string& name = calc ? calcDefs_[i - data].name : columns_[i].name;
+    const TFieldType type = calc ? calcDefs_[i - data].type : columns_[i].type;
+    const int size = calc ? calcDefs_[i - data].size : columns_[i].size;
+    same = f.FieldKind() == (calc ? TFieldKind::fkCalculated : TFieldKind::fkData) && f.DataType() == type &&
+           f.Size() == size && f.FieldName() == name;
+  }
+  if (!same) {
+    for (auto& f : closedFields_) spareFields_.push_back(std::move(f));
+    closedFields_.clear();
+    return false;
+  }
+  fields_.items_.swap(closedFields_);
+  for (size_t i = 0; i < n; ++i) {
+    TField& f = *fields_.items_[i];
+    f.Reinit(static_cast<int>(i), f.FieldName(), f.DataType(), f.Size(), f.FieldKind());
+  }
+  return true;
+}
+
 void TDataSet::DropFields() {
   for (auto& f : fields_.items_) {
     f->OnChange = nullptr;  // let go of what the handler holds now, as deleting would
@@ -298,34 +387,70 @@ void TDataSet::DropFields() {
   fields_.items_.clear();
 }
 
-TDataSet::Record* TDataSet::Current() const {
-  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return nullptr;
+TDataSet::Row TDataSet::Current() const {
+  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return kNoRow;
   return view_[static_cast<size_t>(cur_)];
 }
 
 const core::Variant& TDataSet::FieldData(int index) const {
   static const core::Variant kNull = core::Variant::Null();
-  const std::vector<core::Variant>* values = nullptr;
-  if (probe_) values = &probe_->values;
-  else if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) values = &buffer_;
-  else if (Record* r = Current()) values = &r->values;
-  if (!values || index < 0 || index >= static_cast<int>(values->size())) return kNull;
-  return (*values)[static_cast<size_t>(index)];
+  if (index < 0) return kNull;
+  const size_t i = static_cast<size_t>(index);
+  if (probeValues_) return i < probeValues_->size() ? (*probeValues_)[i] : kNull;
+  if (probeRow_ != kNoRow) return i < rows_.ColumnCount() ? Cell(probeRow_, i) : kNull;
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return i < buffer_.size() ? buffer_[i] : kNull;
+  Row r = Current();
+  if (r == kNoRow || i >= rows_.ColumnCount()) return kNull;
+  return Cell(r, i);
+}
+
+TDataSet::CellView TDataSet::PeekCell(int index) const {
+  CellView v;
+  if (probeValues_ || index < 0) return v;
+  Row r = probeRow_;
+  if (r == kNoRow) {
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return v;
+    r = Current();
+  }
+  const size_t col = static_cast<size_t>(index);
+  if (r >= fetched_ || col >= columns_.size() || ChangeOf(r)) return v;
+  switch (rows_.FormOf(col)) {
+    case RowSet::Form::None: v.kind = CellView::Null; return v;
+    case RowSet::Form::Int: case RowSet::Form::Float: case RowSet::Form::Date: case RowSet::Form::Text: break;
+    default: return v;
+  }
+  if (rows_.IsNull(r, col)) {
+    v.kind = CellView::Null;
+    return v;
+  }
+  switch (rows_.FormOf(col)) {
+    case RowSet::Form::Int: v.kind = CellView::Int; v.i = rows_.Int(r, col); break;
+    case RowSet::Form::Float: v.kind = CellView::Float; v.d = rows_.Float(r, col); break;
+    case RowSet::Form::Date: v.kind = CellView::Date; v.d = rows_.Float(r, col); break;
+    default: v.kind = CellView::Text; v.text = rows_.Text(r, col); break;
+  }
+  return v;
 }
 
 core::Variant TDataSet::FieldOldData(int index) const {
-  if (state_ == TDataSetState::dsInsert && !probe_) return core::Variant::Null();
-  const Record* r = probe_ ? probe_ : Current();
-  if (!r) return core::Variant::Null();
-  const auto& src = r->old.empty() ? r->values : r->old;
-  if (index < 0 || index >= static_cast<int>(src.size())) return core::Variant::Null();
-  return src[static_cast<size_t>(index)];
+  const bool probing = probeValues_ || probeRow_ != kNoRow;
+  if (state_ == TDataSetState::dsInsert && !probing) return core::Variant::Null();
+  if (index < 0) return core::Variant::Null();
+  const size_t i = static_cast<size_t>(index);
+  if (probeValues_) return i < probeValues_->size() ? (*probeValues_)[i] : core::Variant::Null();
+  Row r = probeRow_ != kNoRow ? probeRow_ : Current();
+  if (r == kNoRow) return core::Variant::Null();
+  if (const Change* c = ChangeOf(r); c && !c->old.empty()) return i < c->old.size() ? c->old[i] : core::Variant::Null();
+  return i < rows_.ColumnCount() ? Cell(r, i) : core::Variant::Null();
 }
 
 void TDataSet::SetFieldData(TField& field, const core::Variant& v) {
-  if (state_ == TDataSetState::dsCalcFields && probe_) {
+  if (state_ == TDataSetState::dsCalcFields && (probeValues_ || probeRow_ != kNoRow)) {
     if (!field.Calculated()) InternalError("Dataset not in edit or insert mode");
-    const_cast<Record*>(probe_)->values[static_cast<size_t>(field.Index())] = v;
+    const size_t i = static_cast<size_t>(field.Index());
+    if (probeValues_) (*probeValues_)[i] = v;
+    else if (Change* c = ChangeOf(probeRow_)) c->values[i] = v;
+    else rows_.VariantAt(probeRow_, i) = v;
     return;
   }
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
@@ -335,26 +460,52 @@ void TDataSet::SetFieldData(TField& field, const core::Variant& v) {
   modified_ = true;
   field.modified_ = true;
   if (OnCalcFields && !calcDefs_.empty() && !field.Calculated()) {
-    Record tmp;
-    tmp.values = buffer_;
-    CalcRecord(tmp);
-    buffer_ = std::move(tmp.values);
+    std::vector<core::Variant> values = buffer_;
+    CalcValues(values);
+    buffer_ = std::move(values);
   }
   if (field.OnChange) field.OnChange(field);
   DataEvent(TDataSource::Event::RecordChanged, &field);
 }
 
-void TDataSet::CalcRecord(Record& r) {
+// Calculated values start Null and are what OnCalcFields sets, reading the
+// record through the fields.
+void TDataSet::CalcRecord(Row r) {
   if (!OnCalcFields || calcDefs_.empty()) return;
   const size_t first = fields_.items_.size() - calcDefs_.size();
-  for (size_t i = first; i < r.values.size(); ++i) r.values[i] = core::Variant::Null();
+  if (Change* c = ChangeOf(r)) {
+    for (size_t i = first; i < c->values.size(); ++i) c->values[i] = core::Variant::Null();
+  } else {
+    for (size_t i = first; i < rows_.ColumnCount(); ++i) rows_.VariantAt(r, i) = core::Variant::Null();
+  }
   TDataSetState saved = state_;
-  const Record* savedProbe = probe_;
+  Row savedRow = probeRow_;
+  std::vector<core::Variant>* savedValues = probeValues_;
   state_ = TDataSetState::dsCalcFields;
-  probe_ = &r;
+  probeRow_ = r;
+  probeValues_ = nullptr;
   core::ScopeGuard restore([&] {
     state_ = saved;
-    probe_ = savedProbe;
+    probeRow_ = savedRow;
+    probeValues_ = savedValues;
+  });
+  OnCalcFields(*this);
+}
+
+void TDataSet::CalcValues(std::vector<core::Variant>& values) {
+  if (!OnCalcFields || calcDefs_.empty()) return;
+  const size_t first = fields_.items_.size() - calcDefs_.size();
+  for (size_t i = first; i < values.size(); ++i) values[i] = core::Variant::Null();
+  TDataSetState saved = state_;
+  Row savedRow = probeRow_;
+  std::vector<core::Variant>* savedValues = probeValues_;
+  state_ = TDataSetState::dsCalcFields;
+  probeRow_ = kNoRow;
+  probeValues_ = &values;
+  core::ScopeGuard restore([&] {
+    state_ = saved;
+    probeRow_ = savedRow;
+    probeValues_ = savedValues;
   });
   OnCalcFields(*this);
 }
@@ -420,19 +571,20 @@ void TDataSet::PeekRecord(int index, const std::function<void()>& read) {
   CheckActive();
   if (index < 0 || index >= static_cast<int>(view_.size()))
     Error("Record index out of range (" + std::to_string(index) + ")");
-  if (index == cur_ && state_ == TDataSetState::dsEdit && !probe_) {
+  const bool probing = probeValues_ || probeRow_ != kNoRow;
+  if (index == cur_ && state_ == TDataSetState::dsEdit && !probing) {
     read();
     return;
   }
-  const Record* saved = probe_;
-  probe_ = view_[static_cast<size_t>(index)];
-  try {
-    read();
-  } catch (...) {
-    probe_ = saved;
-    throw;
-  }
-  probe_ = saved;
+  Row savedRow = probeRow_;
+  std::vector<core::Variant>* savedValues = probeValues_;
+  probeRow_ = view_[static_cast<size_t>(index)];
+  probeValues_ = nullptr;
+  core::ScopeGuard restore([&] {
+    probeRow_ = savedRow;
+    probeValues_ = savedValues;
+  });
+  read();
 }
 
 void TDataSet::First() {
@@ -496,7 +648,7 @@ void TDataSet::Edit() {
   }
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   Fire(BeforeEdit);
-  buffer_ = Current()->values;
+  buffer_ = RowValues(Current());
   ResetEditFlags();
   SetState(TDataSetState::dsEdit);
   Fire(AfterEdit);
@@ -537,39 +689,48 @@ void TDataSet::Post() {
         buffer_[static_cast<size_t>(f->Index())].IsNullOrEmpty())
       Error("Field '" + f->FieldName() + "' must have a value");
   if (state_ == TDataSetState::dsEdit) {
-    Record* r = Current();
+    Row r = Current();
     if (!CachedUpdates) {
-      ApplyRecord(TUpdateKind::ukModify, buffer_, r->old.empty() ? r->values : r->old);
-      r->values = buffer_;
-      r->old.clear();
-    } else {
-      if (r->status == TUpdateStatus::usUnmodified) {
-        if (r->old.empty()) r->old = r->values;
-        r->status = TUpdateStatus::usModified;
+      const Change* c = ChangeOf(r);
+      if (c) {
+        ApplyRecord(TUpdateKind::ukModify, buffer_, c->old.empty() ? c->values : c->old);
+      } else {
+        std::vector<core::Variant> fetched = RowValues(r);
+        ApplyRecord(TUpdateKind::ukModify, buffer_, fetched);
       }
-      r->values = buffer_;
+      Change& ch = MakeChange(r);
+      ch.values = buffer_;
+      ch.old.clear();
+    } else {
+      Change& ch = MakeChange(r);
+      if (ch.status == TUpdateStatus::usUnmodified) {
+        if (ch.old.empty()) ch.old = ch.values;
+        ch.status = TUpdateStatus::usModified;
+      }
+      ch.values = buffer_;
     }
   } else {
-    Record* rec = NewRecord();
-    core::ScopeGuard freeOnFailure([&] { FreeRecord(rec); });
-    rec->values = buffer_;
-    rec->old.assign(buffer_.size(), core::Variant::Null());
-    rec->id = nextId_++;
+    Change ch;
+    ch.values = buffer_;
+    ch.old.assign(buffer_.size(), core::Variant::Null());
     if (!CachedUpdates) {
-      ApplyRecord(TUpdateKind::ukInsert, rec->values, rec->old);
-      rec->old.clear();
+      ApplyRecord(TUpdateKind::ukInsert, ch.values, ch.old);
+      ch.old.clear();
     } else {
-      rec->status = TUpdateStatus::usInserted;
+      ch.status = TUpdateStatus::usInserted;
     }
-    freeOnFailure.dismiss();
+    Row rec = nextRow_++;
+    changes_[rec] = std::move(ch);
     if (insertAt_ >= 0 && insertAt_ < static_cast<int>(view_.size())) {
-      Record* before = view_[static_cast<size_t>(insertAt_)];
-      records_.insert(std::find(records_.begin(), records_.end(), before), rec);
-      view_.insert(view_.begin() + insertAt_, rec);
+      Row before = view_[static_cast<size_t>(insertAt_)];
+      auto& all = records_.Edit();
+      all.insert(std::find(all.begin(), all.end(), before), rec);
+      auto& visible = view_.Edit();
+      visible.insert(visible.begin() + insertAt_, rec);
       cur_ = insertAt_;
     } else {
-      records_.push_back(rec);
-      view_.push_back(rec);
+      records_.Append(rec);
+      view_.Append(rec);
       cur_ = static_cast<int>(view_.size()) - 1;
     }
   }
@@ -595,10 +756,13 @@ void TDataSet::Cancel() {
   if (wasInsert) Fire(AfterScroll);
 }
 
-void TDataSet::RemoveRecord(Record* r) {
-  view_.erase(std::remove(view_.begin(), view_.end(), r), view_.end());
-  records_.erase(std::remove(records_.begin(), records_.end(), r), records_.end());
-  FreeRecord(r);
+void TDataSet::RemoveRecord(Row r) {
+  auto& visible = view_.Edit();
+  visible.erase(std::remove(visible.begin(), visible.end(), r), visible.end());
+  auto& all = records_.Edit();
+  all.erase(std::remove(all.begin(), all.end(), r), all.end());
+  changes_.erase(r);
+  if (r < fetched_ && !changedBits_.empty()) changedBits_[r >> 6] &= ~(uint64_t{1} << (r & 63));
 }
 
 void TDataSet::Delete() {
@@ -611,16 +775,22 @@ void TDataSet::Delete() {
   if (!CanModify()) Error("Cannot modify a read-only dataset");
   Fire(BeforeDelete);
   Fire(BeforeScroll);
-  Record* r = Current();
+  Row r = Current();
   if (!CachedUpdates) {
-    ApplyRecord(TUpdateKind::ukDelete, r->values, r->old.empty() ? r->values : r->old);
+    std::vector<core::Variant> values = RowValues(r);
+    const Change* c = ChangeOf(r);
+    ApplyRecord(TUpdateKind::ukDelete, values, c && !c->old.empty() ? c->old : values);
     RemoveRecord(r);
-  } else if (r->status == TUpdateStatus::usInserted) {
+  } else if (StatusOf(r) == TUpdateStatus::usInserted) {
     RemoveRecord(r);
   } else {
-    if (r->old.empty()) r->old = r->values;
-    r->status = TUpdateStatus::usDeleted;
-    if (!VisibleStatus(*r)) view_.erase(view_.begin() + cur_);
+    Change& ch = MakeChange(r);
+    if (ch.old.empty()) ch.old = ch.values;
+    ch.status = TUpdateStatus::usDeleted;
+    if (!VisibleStatus(r)) {
+      auto& visible = view_.Edit();
+      visible.erase(visible.begin() + cur_);
+    }
   }
   buffer_.clear();
   ResetEditFlags();
@@ -638,8 +808,8 @@ void TDataSet::Delete() {
 
 TUpdateStatus TDataSet::UpdateStatus() const {
   if (state_ == TDataSetState::dsInsert) return TUpdateStatus::usInserted;
-  Record* r = Current();
-  return r ? r->status : TUpdateStatus::usUnmodified;
+  Row r = Current();
+  return r == kNoRow ? TUpdateStatus::usUnmodified : StatusOf(r);
 }
 
 void TDataSet::ApplyRecord(TUpdateKind, const std::vector<core::Variant>&,
@@ -650,8 +820,8 @@ void TDataSet::ApplyRecord(TUpdateKind, const std::vector<core::Variant>&,
 // --- cached updates -------------------------------------------------------------------------------
 
 bool TDataSet::UpdatesPending() const {
-  for (const auto& r : records_)
-    if (r->status != TUpdateStatus::usUnmodified) return true;
+  for (const auto& [r, c] : changes_)
+    if (c.status != TUpdateStatus::usUnmodified) return true;
   return false;
 }
 
@@ -659,18 +829,20 @@ void TDataSet::ApplyUpdates() {
   CheckActive();
   if (!CachedUpdates) InternalError("Not in cached update mode");
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Post();
-  for (const auto& r : records_) {
-    switch (r->status) {
+  for (size_t i = 0; i < records_.size(); ++i) {
+    const Change* c = ChangeOf(records_[i]);
+    if (!c) continue;
+    switch (c->status) {
       case TUpdateStatus::usUnmodified:
         break;
       case TUpdateStatus::usModified:
-        ApplyRecord(TUpdateKind::ukModify, r->values, r->old);
+        ApplyRecord(TUpdateKind::ukModify, c->values, c->old);
         break;
       case TUpdateStatus::usInserted:
-        ApplyRecord(TUpdateKind::ukInsert, r->values, r->old);
+        ApplyRecord(TUpdateKind::ukInsert, c->values, c->old);
         break;
       case TUpdateStatus::usDeleted:
-        ApplyRecord(TUpdateKind::ukDelete, r->values, r->old);
+        ApplyRecord(TUpdateKind::ukDelete, c->values, c->old);
         break;
     }
   }
@@ -678,14 +850,14 @@ void TDataSet::ApplyUpdates() {
 
 void TDataSet::CommitUpdates() {
   CheckActive();
-  Record* keep = Current();
-  std::vector<Record*> gone;
-  for (auto& r : records_) {
-    if (r->status == TUpdateStatus::usDeleted) gone.push_back(r);
-    r->old.clear();
-    if (r->status != TUpdateStatus::usDeleted) r->status = TUpdateStatus::usUnmodified;
+  Row keep = Current();
+  std::vector<Row> gone;
+  for (auto& [r, c] : changes_) {
+    if (c.status == TUpdateStatus::usDeleted) gone.push_back(r);
+    c.old.clear();
+    if (c.status != TUpdateStatus::usDeleted) c.status = TUpdateStatus::usUnmodified;
   }
-  for (Record* r : gone) RemoveRecord(r);
+  for (Row r : gone) RemoveRecord(r);
   RebuildView(keep);
   DataEvent(TDataSource::Event::DataSetChanged);
 }
@@ -693,22 +865,25 @@ void TDataSet::CommitUpdates() {
 void TDataSet::CancelUpdates() {
   CheckActive();
   Cancel();
-  Record* keep = Current();
-  std::vector<Record*> gone;
-  for (auto& r : records_) {
-    if (r->status == TUpdateStatus::usInserted) {
+  Row keep = Current();
+  std::vector<Row> gone;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    Row r = records_[i];
+    Change* c = ChangeOf(r);
+    if (!c) continue;
+    if (c->status == TUpdateStatus::usInserted) {
       gone.push_back(r);
       continue;
     }
-    if (r->status != TUpdateStatus::usUnmodified) {
-      if (!r->old.empty()) r->values = r->old;
-      r->old.clear();
-      r->status = TUpdateStatus::usUnmodified;
-      CalcRecord(*r);
+    if (c->status != TUpdateStatus::usUnmodified) {
+      if (!c->old.empty()) c->values = c->old;
+      c->old.clear();
+      c->status = TUpdateStatus::usUnmodified;
+      CalcRecord(r);
     }
   }
-  for (Record* r : gone) {
-    if (r == keep) keep = nullptr;
+  for (Row r : gone) {
+    if (r == keep) keep = kNoRow;
     RemoveRecord(r);
   }
   RebuildView(keep);
@@ -718,25 +893,26 @@ void TDataSet::CancelUpdates() {
 void TDataSet::RevertRecord() {
   CheckActive();
   Cancel();
-  Record* r = Current();
-  if (!r || r->status == TUpdateStatus::usUnmodified) return;
-  if (r->status == TUpdateStatus::usInserted) {
+  Row r = Current();
+  Change* c = r == kNoRow ? nullptr : ChangeOf(r);
+  if (!c || c->status == TUpdateStatus::usUnmodified) return;
+  if (c->status == TUpdateStatus::usInserted) {
     RemoveRecord(r);
-    RebuildView(nullptr);
+    RebuildView(kNoRow);
   } else {
-    if (!r->old.empty()) r->values = r->old;
-    r->old.clear();
-    r->status = TUpdateStatus::usUnmodified;
-    CalcRecord(*r);
+    if (!c->old.empty()) c->values = c->old;
+    c->old.clear();
+    c->status = TUpdateStatus::usUnmodified;
+    CalcRecord(r);
   }
   DataEvent(TDataSource::Event::DataSetChanged);
 }
 
 // --- view, filters ------------------------------------------------------------------------------------
 
-bool TDataSet::VisibleStatus(const Record& r) const {
+bool TDataSet::VisibleStatus(Row r) const {
   int bit = rtUnmodified;
-  switch (r.status) {
+  switch (StatusOf(r)) {
     case TUpdateStatus::usUnmodified: bit = rtUnmodified; break;
     case TUpdateStatus::usModified: bit = rtModified; break;
     case TUpdateStatus::usInserted: bit = rtInserted; break;
@@ -745,39 +921,57 @@ bool TDataSet::VisibleStatus(const Record& r) const {
   return (UpdateRecordTypes & bit) != 0;
 }
 
-bool TDataSet::Accepts(Record& r) {
+bool TDataSet::Accepts(Row r) {
   if (!filtered_) return true;
-  if (filterTree_ && !EvalFilter(*filterTree_, r)) return false;
+  if (filterTree_ && !EvalFilter(*filterTree_, RecordOf(r))) return false;
   if (!OnFilterRecord) return true;
   TDataSetState saved = state_;
-  const Record* savedProbe = probe_;
+  Row savedRow = probeRow_;
+  std::vector<core::Variant>* savedValues = probeValues_;
   state_ = TDataSetState::dsFilter;
-  probe_ = &r;
+  probeRow_ = r;
+  probeValues_ = nullptr;
   bool accept = true;
   {
     core::ScopeGuard restore([&] {
       state_ = saved;
-      probe_ = savedProbe;
+      probeRow_ = savedRow;
+      probeValues_ = savedValues;
     });
     OnFilterRecord(*this, accept);
   }
   return accept;
 }
 
-void TDataSet::RebuildView(const Record* keep) {
+void TDataSet::RebuildView(Row keep) {
   int oldCur = cur_;
-  view_.clear();
-  view_.reserve(records_.size());
-  for (auto& r : records_)
-    if (VisibleStatus(*r) && Accepts(*r)) view_.push_back(r);
-  int idx = keep ? ViewIndexOf(keep) : -1;
+  // Without a filter, with every row's state shown: the view is the records.
+  bool all = !filtered_ && (UpdateRecordTypes & rtUnmodified) != 0;
+  for (const auto& entry : changes_) {
+    if (!all) break;
+    all = VisibleStatus(entry.first);
+  }
+  if (all) {
+    view_ = records_;
+  } else {
+    std::vector<Row> visible;
+    visible.reserve(records_.size());
+    for (size_t i = 0; i < records_.size(); ++i) {
+      Row r = records_[i];
+      if (VisibleStatus(r) && Accepts(r)) visible.push_back(r);
+    }
+    view_.Identity(0);
+    view_.Edit() = std::move(visible);
+  }
+  int idx = keep != kNoRow ? ViewIndexOf(keep) : -1;
   if (idx < 0) idx = std::min(oldCur, static_cast<int>(view_.size()) - 1);
   if (idx < 0 && !view_.empty()) idx = 0;
   cur_ = idx;
   if (view_.empty()) bof_ = eof_ = true;
 }
 
-int TDataSet::ViewIndexOf(const Record* r) const {
+int TDataSet::ViewIndexOf(Row r) const {
+  if (view_.IsIdentity()) return r < view_.size() ? static_cast<int>(r) : -1;
   for (size_t i = 0; i < view_.size(); ++i)
     if (view_[i] == r) return static_cast<int>(i);
   return -1;
@@ -786,7 +980,7 @@ int TDataSet::ViewIndexOf(const Record* r) const {
 void TDataSet::Refilter() {
   if (!Active()) return;
   CheckBrowseMode();
-  RebuildView(nullptr);
+  RebuildView(kNoRow);
   First();
 }
 
@@ -823,10 +1017,10 @@ std::vector<int> TDataSet::KeyIndexes(const std::string& keyFields) const {
   return idx;
 }
 
-bool TDataSet::MatchKeys(const Record& r, const std::vector<int>& idx,
-                         const std::vector<core::Variant>& values, TLocateOptions options) const {
+bool TDataSet::MatchKeys(Row r, const std::vector<int>& idx, const std::vector<core::Variant>& values,
+                         TLocateOptions options) const {
   for (size_t k = 0; k < idx.size(); ++k) {
-    const core::Variant& fv = r.values[static_cast<size_t>(idx[k])];
+    const core::Variant& fv = Cell(r, static_cast<size_t>(idx[k]));
     const core::Variant& want = values[k];
     if (fv.IsNullOrEmpty() || want.IsNullOrEmpty()) {
       if (fv.IsNullOrEmpty() && want.IsNullOrEmpty()) continue;
@@ -860,7 +1054,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<core::Vari
   if (idx.size() != keyValues.size()) InternalError("Locate: the number of key values does not match the key fields");
   Fire(BeforeScroll);
   for (size_t i = 0; i < view_.size(); ++i) {
-    if (MatchKeys(*view_[i], idx, keyValues, options)) {
+    if (MatchKeys(view_[i], idx, keyValues, options)) {
       bof_ = eof_ = false;
       ScrollTo(static_cast<int>(i));
       return true;
@@ -876,34 +1070,31 @@ core::Variant TDataSet::Lookup(const std::string& keyFields, const std::vector<c
   std::vector<int> idx = KeyIndexes(keyFields);
   if (idx.size() != keyValues.size()) InternalError("Lookup: the number of key values does not match the key fields");
   int result = FieldByName(resultField).Index();
-  for (Record* r : view_)
-    if (MatchKeys(*r, idx, keyValues, 0)) return r->values[static_cast<size_t>(result)];
+  for (size_t i = 0; i < view_.size(); ++i)
+    if (MatchKeys(view_[i], idx, keyValues, 0)) return Cell(view_[i], static_cast<size_t>(result));
   return core::Variant::Null();
 }
 
 TBookmark TDataSet::GetBookmark() const {
-  Record* r = Current();
-  if (!r || state_ == TDataSetState::dsInsert) return {};
-  return {r->id};
+  Row r = Current();
+  if (r == kNoRow || state_ == TDataSetState::dsInsert) return {};
+  return {idBase_ + static_cast<int64_t>(r)};
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& b) const {
   if (!b) return false;
-  for (Record* r : view_)
-    if (r->id == b.id) return true;
-  return false;
+  int64_t r = b.id - idBase_;
+  return r >= 0 && r < static_cast<int64_t>(nextRow_) && ViewIndexOf(static_cast<Row>(r)) >= 0;
 }
 
 void TDataSet::GotoBookmark(const TBookmark& b) {
   CheckActive();
   CheckBrowseMode();
-  for (size_t i = 0; i < view_.size(); ++i) {
-    if (view_[i]->id == b.id && b) {
-      Fire(BeforeScroll);
-      bof_ = eof_ = false;
-      ScrollTo(static_cast<int>(i));
-      return;
-    }
+  if (BookmarkValid(b)) {
+    Fire(BeforeScroll);
+    bof_ = eof_ = false;
+    ScrollTo(ViewIndexOf(static_cast<Row>(b.id - idBase_)));
+    return;
   }
   Error("Record not found");
 }

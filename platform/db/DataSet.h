@@ -44,12 +44,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/StringList.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Fields.h"
+#include "platform/db/RowSet.h"
 
 namespace db {
 
@@ -276,12 +279,26 @@ public:
   const core::Variant& FieldData(int index) const;
   core::Variant FieldOldData(int index) const;
   void SetFieldData(TField& field, const core::Variant& v);
+  // The current value of field `index` as fetched, when the dataset holds it
+  // typed (a row not edited since it was fetched): its form and value. Other
+  // means "read FieldData".
+  struct CellView {
+    enum Kind { Other, Null, Int, Float, Date, Text } kind = Other;
+    int64_t i = 0;
+    double d = 0;
+    std::string_view text;
+  };
+  CellView PeekCell(int index) const;
   [[noreturn]] void Error(const std::string& message) const;  // EDatabaseError, Name-prefixed
   [[noreturn]] void InternalError(const std::string& message) const;  // core::EInternalError, Name-prefixed
 
 protected:
   // Fetches the rows; columns describe the data fields.
   virtual StatementResult InternalOpen() = 0;
+  // Fetches the rows into `rows` (one column per entry of `columns`, which
+  // it fills). The base asks InternalOpen; a dataset with a typed route to
+  // its rows fetches them without a Variant per value.
+  virtual void InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns);
   virtual void InternalClose() {}
   // Writes one record's change to the database (Post without cached updates,
   // and ApplyUpdates); `values` and `oldValues` are in field order. The base
@@ -293,60 +310,113 @@ protected:
 
 private:
   friend class TDataSource;
-  struct Record {
+  // Rows are numbered in the order they came to this open: the fetched ones
+  // first (held typed in rows_), then the ones Post inserts. A row edited or
+  // inserted has its values in a Change; the others read rows_. Numbers are
+  // never reused within one open, so a row's bookmark is idBase_ + number.
+  using Row = uint32_t;
+  static constexpr Row kNoRow = UINT32_MAX;
+  struct Change {
     std::vector<core::Variant> values;
-    std::vector<core::Variant> old;  // as fetched or last committed; Null for new
+    std::vector<core::Variant> old;  // as fetched or last committed, when it differs; empty otherwise
     TUpdateStatus status = TUpdateStatus::usUnmodified;
-    int64_t id = 0;
+  };
+  // One record as filters, Locate and calculations read it: values[i] is
+  // field i of a row, or of a loose list of values (a record being edited).
+  class RecordValues {
+  public:
+    const core::Variant& operator[](size_t i) const;
+  private:
+    friend class TDataSet;
+    const TDataSet* ds_ = nullptr;
+    Row row_ = kNoRow;
+    const std::vector<core::Variant>* loose_ = nullptr;
+  };
+  struct Record {
+    RecordValues values;
+  };
+  // A list of rows that is 0, 1, ... n-1 until it changes, kept without a
+  // number per row until then.
+  class RowList {
+  public:
+    void Identity(size_t n) { list_.clear(); list_.shrink_to_fit(); n_ = n; identity_ = true; }
+    size_t size() const { return identity_ ? n_ : list_.size(); }
+    bool empty() const { return size() == 0; }
+    Row operator[](size_t i) const { return identity_ ? static_cast<Row>(i) : list_[i]; }
+    bool IsIdentity() const { return identity_; }
+    std::vector<Row>& Edit();  // the list itself, made when still implicit
+    void Append(Row r);
+  private:
+    std::vector<Row> list_;
+    size_t n_ = 0;
+    bool identity_ = true;
   };
   struct FilterNode;  // a compiled Filter (DataSetFilter.cpp)
   struct CalcFieldDef { std::string name; TFieldType type; int size; };
 
-  bool Accepts(Record& r);
-  bool VisibleStatus(const Record& r) const;
-  void RebuildView(const Record* keep);
-  int ViewIndexOf(const Record* r) const;
-  Record* Current() const;
-  void CalcRecord(Record& r);
+  bool Accepts(Row r);
+  bool VisibleStatus(Row r) const;
+  TUpdateStatus StatusOf(Row r) const;
+  void RebuildView(Row keep);
+  int ViewIndexOf(Row r) const;
+  Row Current() const;
+  Change* ChangeOf(Row r);
+  const Change* ChangeOf(Row r) const;
+  Change& MakeChange(Row r);  // the row's Change, made from its fetched values when it has none
+  const core::Variant& Cell(Row r, size_t col) const;
+  std::vector<core::Variant> RowValues(Row r) const;
+  Record RecordOf(Row r) const;
+  void CalcRecord(Row r);
+  void CalcValues(std::vector<core::Variant>& values);
   void SetState(TDataSetState s);
   void DataEvent(TDataSource::Event e, TField* field = nullptr);
   void Fire(const Event& e) { if (e) e(*this); }
   void ScrollTo(int viewIndex);
   void BeginInsert(bool append);
   void ResetEditFlags();
-  void RemoveRecord(Record* r);
+  void RemoveRecord(Row r);
   void CompileFilter();
-  Record* NewRecord();
-  void FreeRecord(Record* r);
   void ReleaseRecords();
   TField& MakeField(int index, const std::string& name, TFieldType type, int size, TFieldKind kind);
   void DropFields();
+  bool TakeClosedFields();
   bool EvalFilter(const FilterNode& node, const Record& r) const;
-  bool MatchKeys(const Record& r, const std::vector<int>& idx, const std::vector<core::Variant>& v,
+  bool MatchKeys(Row r, const std::vector<int>& idx, const std::vector<core::Variant>& v,
                  TLocateOptions options) const;
   std::vector<int> KeyIndexes(const std::string& keyFields) const;
 
   TDataSetState state_ = TDataSetState::dsInactive;
   TFields fields_;
   std::vector<CalcFieldDef> calcDefs_;
-  // Records in dataset order. They live in blocks_ (one block holds all the
-  // rows an Open fetches); a removed record goes to freeRecords_ for reuse.
-  // All of them go when the dataset closes.
-  std::vector<Record*> records_;
-  std::vector<std::unique_ptr<Record[]>> blocks_;
-  size_t blockUsed_ = 0, blockSize_ = 0;  // of blocks_.back()
-  std::vector<Record*> freeRecords_;
+  RowSet rows_;           // the fetched rows: data fields, then calculated ones
+  std::vector<ColumnInfo> columns_;  // of the last fetch
+  Row fetched_ = 0;       // rows in rows_
+  Row nextRow_ = 0;       // the number the next inserted row takes
+  std::unordered_map<Row, Change> changes_;
+  std::vector<uint64_t> changedBits_;  // fetched rows with a Change, one bit each (empty: none)
+  RowList records_;       // every row, in dataset order
+  RowList view_;          // the visible ones
+  // Field values of fetched rows read as Variants: field i of row
+  // cacheRow_[i] - 1, so that FieldData can hand out a reference.
+  mutable std::vector<core::Variant> cache_;
+  mutable std::vector<Row> cacheRow_;
   // Field objects of the last open, kept for the next one (each is built
   // afresh in place, so nothing set on a field survives a reopen).
   std::vector<std::unique_ptr<TField>> spareFields_;
-  std::vector<Record*> view_;
+  // The fields as the last Close left them, in their order: an Open that
+  // fetches the same columns takes them back, each at its own column.
+  std::vector<std::unique_ptr<TField>> closedFields_;
   int cur_ = -1;  // index into view_
   bool bof_ = true, eof_ = true;
   std::vector<core::Variant> buffer_;  // edit/insert buffer
   int insertAt_ = -1;                  // view index the new record goes before; -1 appends
   bool modified_ = false;
-  const Record* probe_ = nullptr;      // the record a filter or calculation reads
-  int64_t nextId_ = 1;
+  // The record a filter, a calculation or PeekRecord reads: a row, or loose
+  // values (a calculation of the edit buffer); none when both are unset.
+  Row probeRow_ = kNoRow;
+  std::vector<core::Variant>* probeValues_ = nullptr;
+  int64_t nextId_ = 1;   // the first bookmark of the next open
+  int64_t idBase_ = 1;   // the bookmark of row 0 of this open
   std::string filter_;
   bool filtered_ = false;
   TFilterOptions filterOptions_ = 0;

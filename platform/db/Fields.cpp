@@ -106,9 +106,22 @@ core::Variant TField::Value() const {
   return v.IsEmpty() ? core::Variant::Null() : v;
 }
 
+bool TField::IsNull() const {
+  switch (dataSet_.PeekCell(index_).kind) {
+    case TDataSet::CellView::Null: return true;
+    case TDataSet::CellView::Other: return Data().IsNullOrEmpty();
+    default: return false;
+  }
+}
+
 core::Variant TField::OldValue() const { return dataSet_.FieldOldData(index_); }
 
 std::string TField::AsString() const {
+  TDataSet::CellView c = dataSet_.PeekCell(index_);
+  if (c.kind == TDataSet::CellView::Null) return "";
+  if (c.kind == TDataSet::CellView::Text && !IsDateType(dataType_) && !IsFloatType(dataType_) &&
+      !IsIntegerType(dataType_))
+    return std::string(c.text);
   const core::Variant& v = Data();
   if (v.IsNull()) return "";
   if (IsDateType(dataType_) || v.IsDate()) {
@@ -124,6 +137,13 @@ std::string TField::AsString() const {
 }
 
 int64_t TField::AsInteger() const {
+  TDataSet::CellView c = dataSet_.PeekCell(index_);
+  switch (c.kind) {
+    case TDataSet::CellView::Null: return 0;
+    case TDataSet::CellView::Int: return c.i;
+    case TDataSet::CellView::Float: case TDataSet::CellView::Date: return static_cast<int64_t>(std::nearbyint(c.d));
+    default: break;
+  }
   const core::Variant& v = Data();
   if (v.IsNull()) return 0;
   switch (v.VarType()) {
@@ -135,6 +155,13 @@ int64_t TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
+  TDataSet::CellView c = dataSet_.PeekCell(index_);
+  switch (c.kind) {
+    case TDataSet::CellView::Null: return 0.0;
+    case TDataSet::CellView::Int: return static_cast<double>(c.i);
+    case TDataSet::CellView::Float: case TDataSet::CellView::Date: return c.d;
+    default: break;
+  }
   const core::Variant& v = Data();
   return v.IsNull() ? 0.0 : v.AsFloat();
 }

@@ -57,7 +57,7 @@ public:
   // Runs after a value was written (the original's OnChange).
   std::function<void(TField&)> OnChange;
 
-  bool IsNull() const { return Data().IsNullOrEmpty(); }
+  bool IsNull() const;
   core::Variant Value() const;
   core::Variant AsVariant() const { return Value(); }
   core::Variant OldValue() const;  // as fetched (Null for a new record)

@@ -217,6 +217,24 @@ StatementResult TQuery::InternalOpen() {
   return r;
 }
 
+// As InternalOpen, with the rows kept typed.
+void TQuery::InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) {
+  params_.OwnerName = Name;
+  if (SQL.Count() == 0) InternalError("No SQL statement available");
+  SetParamsFromMaster();
+  TDatabase& db = ResolveDatabase();
+  std::vector<Bind>& binds = CurrentBinds();
+  if (ParamCheck) db.GetConnection().Fetch(parsed_.text, binds, rows, columns);
+  else db.GetConnection().Fetch(JoinLines(SQL.Lines()), binds, rows, columns);
+  database_ = &db;
+  if (columns.empty()) {
+    database_ = nullptr;
+    Error("Error creating cursor handle");
+  }
+  database_->RegisterDataSet(this);
+  prepared_ = true;
+}
+
 void TQuery::InternalClose() {
   if (database_) database_->UnregisterDataSet(this);
   database_ = nullptr;

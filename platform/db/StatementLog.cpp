@@ -49,15 +49,30 @@ std::string MaskSecrets(const std::string& sql) {
 
 void StatementLogBuffer::Append(const std::string& sql, const std::vector<Bind>& binds) {
   if (!options_.enabled) return;
-  entries_.push_back({MaskSecrets(sql), binds});
+  Append(MaskedText(sql), binds);
+}
+
+void StatementLogBuffer::Append(const LoggedText& text, const std::vector<Bind>& binds) {
+  if (!options_.enabled) return;
+  if (spare_.empty()) {
+    entries_.push_back({text, binds});
+  } else {
+    // Assigning into a spare entry's binds reuses their storage.
+    entries_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    entries_.back().sql = text;
+    entries_.back().binds.assign(binds.begin(), binds.end());
+  }
   sizes_.push_back(SizeOf(entries_.back()));
   bytes_ += sizes_.back();
   if (entries_.size() > options_.maxEntries || bytes_ > options_.maxBytes) Trim();
 }
 
+// Lets go of the memory too.
 void StatementLogBuffer::Clear() {
   entries_.clear();
   sizes_.clear();
+  spare_.clear();
   bytes_ = 0;
 }
 
@@ -68,6 +83,10 @@ void StatementLogBuffer::Trim() {
   size_t drop = 0, dropped = 0;
   while (drop + 1 < entries_.size() && (entries_.size() - drop > entries || bytes_ - dropped > bytes))
     dropped += sizes_[drop++];
+  for (size_t i = 0; i < drop; ++i) {
+    spare_.push_back(std::move(entries_[i]));
+    spare_.back().sql = LoggedText();  // the text of a statement no longer logged goes
+  }
   entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
   sizes_.erase(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(drop));
   bytes_ -= dropped;

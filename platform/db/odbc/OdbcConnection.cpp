@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/core/DateTime.h"
@@ -942,7 +944,7 @@ private:
     tables_.clear();
     StatementResult names =
         ExecRaw("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name LIKE '%.%'");
-    bool viewColumns = false;
+    std::map<std::string, std::set<size_t>> integerDeclared;  // columns SQLite calls INTEGER
     for (const auto& row : names.rows) {
       oracle::TableDef t;
       t.name = row[0].AsString();
@@ -954,21 +956,47 @@ private:
         oracle::ColumnDef def;
         def.name = c[0].AsString();
         def.type = oracle::ParseDeclaredType(c[1].IsNull() ? "" : c[1].AsString());
+        if (!c[1].IsNull() && core::SameText(c[1].AsString(), "INTEGER"))
+          integerDeclared[Upper(t.name)].insert(t.columns.size());
         def.notNull = !c[2].IsNull() && c[2].AsString() != "0";
         t.columns.push_back(std::move(def));
       }
       tables_[Upper(t.name)] = std::move(t);
     }
-    StatementResult has = ExecRaw("SELECT count(*) FROM sqlite_master WHERE name = 'ORA$VIEW_COLUMNS'");
-    viewColumns = !has.rows.empty() && has.rows[0][0].AsString() != "0";
-    if (viewColumns) {
+    auto exists = [&](const char* table) {
+      Bind b;
+      b.name = "T";
+      b.value = table;
+      StatementResult has = ExecRaw("SELECT count(*) FROM sqlite_master WHERE name = ?1", {b});
+      return !has.rows.empty() && has.rows[0][0].AsString() != "0";
+    };
+    // Rowid keys: SQLite knows them as INTEGER.
+    if (exists(oracle::kKeyColumnsTable)) {
+      StatementResult k = ExecRaw(std::string("SELECT TABLE_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"") +
+                                  oracle::kKeyColumnsTable + "\"");
+      for (const auto& row : k.rows) {
+        auto it = tables_.find(Upper(row[0].AsString()));
+        if (it == tables_.end()) continue;
+        for (auto& c : it->second.columns)
+          if (core::SameText(c.name, row[1].AsString())) {
+            c.type = oracle::ParseDeclaredType(row[2].AsString());
+            c.rowidKey = true;
+          }
+      }
+    }
+    // A view's column SQLite cannot type, or types INTEGER from a rowid key
+    // beneath it, takes the Oracle type the view's query gave it.
+    if (exists("ORA$VIEW_COLUMNS")) {
       StatementResult v = ExecRaw("SELECT VIEW_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"ORA$VIEW_COLUMNS\"");
       for (const auto& row : v.rows) {
         auto it = tables_.find(Upper(row[0].AsString()));
         if (it == tables_.end()) continue;
-        for (auto& c : it->second.columns)
-          if (c.type.kind == SqlKind::Unknown && core::SameText(c.name, row[1].AsString()))
+        for (size_t i = 0; i < it->second.columns.size(); ++i) {
+          auto& c = it->second.columns[i];
+          if ((c.type.kind == SqlKind::Unknown || integerDeclared[it->first].count(i)) &&
+              core::SameText(c.name, row[1].AsString()))
             c.type = oracle::ParseDeclaredType(row[2].AsString());
+        }
       }
     }
     catalogLoaded_ = true;

@@ -79,10 +79,23 @@ int DayOfYear(const DateFields& f) {
 
 double Trunc(double v) { return v < 0 ? std::ceil(v) : std::floor(v); }
 
+// 10^0 .. 10^22, the powers of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+double PowerOfTen(int n) { return n >= 0 && n <= 22 ? kPowersOfTen[n] : std::pow(10.0, n); }
+
 // Half away from zero at `places` decimals, judged on the decimal text so
 // that 1.005 rounds to 1.01 as Oracle's decimal numbers do.
 double RoundTo(double v, int places) {
   if (std::isnan(v) || std::isinf(v)) return v;
+  if (places >= 0 && places <= 22) {
+    // A value that already is the nearest double of a decimal with at most
+    // `places` decimals and 15 digits reads back as that decimal, which
+    // rounds to itself (-0 becomes 0, as the text route makes it).
+    double scale = kPowersOfTen[places];
+    double y = v * scale;
+    if (std::fabs(y) < 1e15 && y == std::floor(y) && y / scale == v) return v + 0.0;
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", v);
   double clean = std::strtod(buf, nullptr);
@@ -1327,8 +1340,19 @@ ORA_FN(Host) {
 
 ORA_FN(CheckLength) {
   if (IsNull(argv[0]) || sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_int(c, 1);
-  size_t len = core::Length(TextOf(argv[0], s.nls));
   long max = sqlite3_value_int(argv[1]);
+  size_t len;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    // No more bytes than the maximum: no more characters either. The bytes
+    // are counted before the text is asked for: a bound text is not
+    // NUL-terminated, and asking for it would copy it.
+    size_t bytes = static_cast<size_t>(sqlite3_value_bytes(argv[0]));
+    if (static_cast<long>(bytes) <= max) return sqlite3_result_int(c, 1);
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    len = core::Length(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
+  } else {
+    len = core::Length(TextOf(argv[0], s.nls));
+  }
   if (static_cast<long>(len) > max)
     Ora(12899, "value too large for column \"" + TextOf(argv[2], s.nls) + "\".\"" + TextOf(argv[3], s.nls) + "\".\"" +
                    TextOf(argv[4], s.nls) + "\" (actual: " + std::to_string(len) + ", maximum: " + std::to_string(max) + ")");
@@ -1338,9 +1362,45 @@ ORA_FN(CheckLength) {
 ORA_FN(CheckPrecision) {
   if (!IsNum(argv[0])) return sqlite3_result_int(c, 1);
   int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
+  auto tooLarge = [] { Ora(1438, "value larger than specified precision allowed for this column"); };
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && p - sc >= 0 && p - sc <= 18) {
+    // Exactly: past 2^53 a double would take 10^k - 1 for 10^k.
+    int64_t limit = 1;
+    for (int i = 0; i < p - sc; ++i) limit *= 10;
+    sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+    if (v >= limit || v <= -limit) tooLarge();
+    return sqlite3_result_int(c, 1);
+  }
   double v = std::fabs(sqlite3_value_double(argv[0]));
-  if (v >= std::pow(10.0, p - sc)) Ora(1438, "value larger than specified precision allowed for this column");
+  if (v >= PowerOfTen(p - sc)) tooLarge();
   sqlite3_result_int(c, 1);
+}
+
+// A value into a rowid key: (value, precision, schema, table, column,
+// update). NULL is ORA-01400 (ORA-01407 for an UPDATE); the value is
+// rounded to a whole number and must have at most `precision` digits
+// (ORA-01438). Integers are checked exactly, without a trip through double.
+ORA_FN(KeyIn) {
+  if (IsNull(argv[0])) {
+    std::string column = "(\"" + TextOf(argv[2], s.nls) + "\".\"" + TextOf(argv[3], s.nls) + "\".\"" +
+                         TextOf(argv[4], s.nls) + "\")";
+    if (sqlite3_value_int(argv[5])) Ora(1407, "cannot update " + column + " to NULL");
+    Ora(1400, "cannot insert NULL into " + column);
+  }
+  int p = sqlite3_value_int(argv[1]);
+  int64_t limit = 1;
+  for (int i = 0; i < p && i < 18; ++i) limit *= 10;
+  auto tooLarge = [] { Ora(1438, "value larger than specified precision allowed for this column"); };
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+    if (v >= limit || v <= -limit) tooLarge();
+    return sqlite3_result_int64(c, v);
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
+  double v = NumOf(argv[0], s.nls);
+  if (v != std::floor(v)) v = RoundTo(v, 0);
+  if (!(std::fabs(v) < static_cast<double>(limit))) tooLarge();
+  sqlite3_result_int64(c, static_cast<sqlite3_int64>(v));
 }
 
 struct Entry {
@@ -1411,6 +1471,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* ctx) {
       {"ora_host", -1, Wrap<Host>, false},
       {"ora_check_length", 5, Wrap<CheckLength>, true},
       {"ora_check_precision", 3, Wrap<CheckPrecision>, true},
+      {"ora_key_in", 6, Wrap<KeyIn>, true},
   };
   for (const auto& e : kEntries) {
     int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -1,6 +1,7 @@
 // This file holds the translation of DDL: CREATE TABLE (with the CHECKs that
 // give Oracle's size errors, CHECK constraints, defaults in the column's
-// type; foreign keys refused), global temporary tables (registered in
+// type; foreign keys refused; a single NUMBER(p) primary key as SQLite's
+// rowid, its type kept in kKeyColumnsTable), global temporary tables (registered in
 // "ORA$TEMPORARY_TABLES" for the sessions' own copies), CREATE INDEX,
 // CREATE VIEW (with the Oracle types of its columns kept aside), sequences
 // as rows of "ORA$SEQUENCES" with their bounds, ALTER TABLE ADD, DROP and
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 #include "platform/core/Text.h"
 
@@ -83,11 +85,13 @@ void Parser::SkipParenthesized() {
   }
 }
 
-std::string Parser::ColumnList() {
+std::string Parser::ColumnList(std::vector<std::string>* names) {
   ExpectOp("(");
   std::string cols;
   for (;;) {
-    cols += (cols.empty() ? "" : ", ") + QuoteIdent(Name());
+    std::string n = Name();
+    if (names) names->push_back(n);
+    cols += (cols.empty() ? "" : ", ") + QuoteIdent(n);
     AcceptWord("ASC");
     AcceptWord("DESC");
     if (!AcceptOp(",")) break;
@@ -112,20 +116,42 @@ std::string Parser::SizeCheck(const std::string& table, const std::string& col, 
   std::string q = SqlString(schema) + ", " + SqlString(tableShort) + ", " + SqlString(col);
   if (st.kind == SqlKind::Text && st.size > 0)
     return " CHECK (ora_check_length(" + QuoteIdent(col) + ", " + std::to_string(st.size) + ", " + q + "))";
-  if (IsNumeric(st.kind) && st.precision > 0)
-    return " CHECK (ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
-           std::to_string(st.scale) + "))";
+  if (IsNumeric(st.kind) && st.precision > 0) {
+    std::string check = "ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
+                        std::to_string(st.scale) + ")";
+    if (st.scale == kNoScale) return " CHECK (" + check + ")";
+    // A number inside the range passes without the call; the call answers
+    // for the rest (texts, and the values it refuses with Oracle's error).
+    std::string limit = "1e" + std::to_string(st.precision - st.scale);
+    return " CHECK ((" + QuoteIdent(col) + " > -" + limit + " AND " + QuoteIdent(col) + " < " + limit + ") OR " +
+           check + ")";
+  }
   return "";
+}
+
+// Whether a primary key column of this declared type can be SQLite's rowid:
+// an integral NUMBER whose values all fit a 64-bit integer.
+bool Parser::RowidKeyType(const std::string& declared) {
+  SqlType t = ParseDeclaredType(declared);
+  return declared.rfind("NUMBER(", 0) == 0 && t.scale == 0 && t.precision >= 1 && t.precision <= 18;
 }
 
 // The body of CREATE TABLE. A CHECK becomes the same check on the embedded
 // table, named "SCHEMA.NAME" for Oracle's message (ORA-02290); referential
-// constraints are refused by name.
-std::string Parser::CreateTable(const std::string& name, std::string* onCommit) {
+// constraints are refused by name. A single-column NUMBER(p) primary key
+// without a default becomes the rowid (kKeyColumnsTable); `keyColumn` gets
+// its name and `keyType` its Oracle type then.
+std::string Parser::CreateTable(const std::string& name, std::string* onCommit, std::string* keyColumn,
+                                std::string* keyType) {
   ExpectOp("(");
   std::string schema = name.substr(0, name.find('.'));
-  std::string defs;
+  struct ColumnText {
+    std::string name, type, constraints;
+    bool primaryKey = false, hasDefault = false;
+  };
+  std::vector<ColumnText> columns;
   std::vector<std::string> tableConstraints;
+  std::vector<std::string> tableKey;  // the columns of a PRIMARY KEY table constraint
   ScopeTable self;
   self.alias = name.substr(name.find('.') + 1);
   self.name = name;
@@ -146,7 +172,7 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit) 
     if (AtWord("PRIMARY") || AtWord("UNIQUE") || AtWord("FOREIGN") || AtWord("CHECK")) {
       if (AcceptWord("PRIMARY")) {
         ExpectWord("KEY");
-        tableConstraints.push_back("PRIMARY KEY (" + ColumnList() + ")");
+        tableConstraints.push_back("PRIMARY KEY (" + ColumnList(&tableKey) + ")");
       } else if (AcceptWord("UNIQUE")) {
         tableConstraints.push_back("UNIQUE (" + ColumnList() + ")");
       } else if (AtWord("FOREIGN")) {
@@ -156,37 +182,38 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit) 
         tableConstraints.push_back(check(constraintName));
       }
     } else {
-      std::string col = Name();
-      std::string type = ColumnTypeText();
-      ColumnDef column{col, ParseDeclaredType(type), false};
+      ColumnText c;
+      c.name = Name();
+      c.type = ColumnTypeText();
+      ColumnDef column{c.name, ParseDeclaredType(c.type), false};
       self.columns.push_back(column);
-      std::string def = QuoteIdent(col) + " " + type;
       for (;;) {
         if (AcceptWord("DEFAULT")) {
           Scope none;
           Expr e = Expression(none);
-          if (!e.isNull) def += " DEFAULT (" + Into(e, &column) + ")";
+          c.hasDefault = true;
+          if (!e.isNull) c.constraints += " DEFAULT (" + Into(e, &column) + ")";
         } else if (AcceptWord("NOT")) {
           ExpectWord("NULL");
-          def += " NOT NULL";
+          c.constraints += " NOT NULL";
         } else if (AcceptWord("NULL")) {
         } else if (AcceptWord("PRIMARY")) {
           ExpectWord("KEY");
-          def += " PRIMARY KEY";
+          c.constraints += " PRIMARY KEY";
+          c.primaryKey = true;
         } else if (AcceptWord("UNIQUE")) {
-          def += " UNIQUE";
+          c.constraints += " UNIQUE";
         } else if (AcceptWord("CONSTRAINT")) {
           constraintName = Name();
         } else if (AtWord("REFERENCES")) {
           Unsupported("FOREIGN KEY constraint");
         } else if (AcceptWord("CHECK")) {
-          def += " " + check(constraintName);
+          c.constraints += " " + check(constraintName);
         } else {
           break;
         }
       }
-      def += SizeCheck(name, col, type);
-      defs += (defs.empty() ? "" : ", ") + def;
+      columns.push_back(std::move(c));
     }
     if (!AcceptOp(",")) break;
   }
@@ -203,6 +230,31 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit) 
     }
   }
   SkipStorage();
+  // The one primary key column, when there is exactly one.
+  ColumnText* key = nullptr;
+  int inlineKeys = 0;
+  for (auto& c : columns)
+    if (c.primaryKey) {
+      key = &c;
+      ++inlineKeys;
+    }
+  if (inlineKeys > 1 || (inlineKeys == 1 && !tableKey.empty())) key = nullptr;
+  if (inlineKeys == 0 && tableKey.size() == 1)
+    for (auto& c : columns)
+      if (strcasecmp(c.name.c_str(), tableKey[0].c_str()) == 0) key = &c;
+  std::string defs;
+  for (auto& c : columns) {
+    bool rowid = &c == key && !c.hasDefault && RowidKeyType(c.type);
+    if (rowid && keyColumn && keyType) {
+      *keyColumn = c.name;
+      *keyType = c.type;
+    }
+    // SQLite makes a primary key column declared exactly "INTEGER" its rowid.
+    // A rowid key's values all come through ora_key_in, which checks them.
+    std::string def = QuoteIdent(c.name) + " " + (rowid ? "INTEGER" : c.type) + c.constraints;
+    if (!rowid) def += SizeCheck(name, c.name, c.type);
+    defs += (defs.empty() ? "" : ", ") + def;
+  }
   for (auto& c : tableConstraints) defs += ", " + c;
   return QuoteIdent(name) + " (" + defs + ")";
 }
@@ -279,9 +331,14 @@ Translation Parser::Ddl() {
     if (AcceptWord("TABLE")) {
       std::string name = QualifiedName();
       if (AcceptWord("AS")) Unsupported("CREATE TABLE AS SELECT");
-      std::string onCommit;
-      std::string body = CreateTable(name, temporary ? &onCommit : nullptr);
+      std::string onCommit, keyColumn, keyType;
+      std::string body = CreateTable(name, temporary ? &onCommit : nullptr, &keyColumn, &keyType);
       step("CREATE TABLE " + body);
+      if (!keyColumn.empty()) {
+        step(kKeyColumnsDdl);
+        step(std::string("INSERT OR REPLACE INTO \"") + kKeyColumnsTable + "\" VALUES (" + SqlString(name) + ", " +
+             SqlString(keyColumn) + ", " + SqlString(keyType) + ")");
+      }
       if (temporary) {
         // The definition is shared; each session reads and writes a copy of
         // its own (see the connection).
@@ -350,6 +407,8 @@ Translation Parser::Ddl() {
       step("DROP TABLE IF EXISTS temp." + QuoteIdent(name));
       step("DROP TABLE main." + QuoteIdent(name));
       step("DELETE FROM \"ORA$TEMPORARY_TABLES\" WHERE NAME = " + SqlString(name));
+      step(kKeyColumnsDdl);
+      step(std::string("DELETE FROM \"") + kKeyColumnsTable + "\" WHERE TABLE_NAME = " + SqlString(name));
     } else if (AcceptWord("VIEW")) {
       std::string name = QualifiedName();
       step("DROP VIEW " + QuoteIdent(name));

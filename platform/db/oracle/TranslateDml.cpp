@@ -1,13 +1,26 @@
 // This file holds the translation of INSERT (VALUES or a query), UPDATE
 // (column lists set from a subquery included) and DELETE (with or without
 // FROM): values going into a column take the column's Oracle type (and
-// scale), from VALUES and from a query alike. MERGE, multitable INSERT and
+// scale), from VALUES and from a query alike; a rowid key (a NUMBER primary
+// key held as SQLite's rowid) always gets a value, refusing NULL and values
+// beyond its precision as Oracle does. MERGE, multitable INSERT and
 // RETURNING INTO are refused by name.
 #include "platform/db/oracle/TranslatorParser.h"
 
+#include <algorithm>
+
 namespace db::oracle::translator {
 
-std::string Parser::Into(const Expr& e, const ColumnDef* c) {
+std::string Parser::Into(const Expr& e, const ColumnDef* c, const TableDef* table, bool update) {
+  if (c && c->rowidKey && table) {
+    // NULL is refused (the rowid would take a value of its own), values are
+    // rounded and checked against the precision before SQLite sees them.
+    if (FamilyOf(e) == Fam::Date) Inconsistent(Fam::Number, Fam::Date);
+    std::string schema = table->name.substr(0, table->name.find('.'));
+    std::string shortName = table->name.substr(table->name.find('.') + 1);
+    return "ora_key_in(" + e.sql + ", " + std::to_string(c->type.precision) + ", " + SqlString(schema) + ", " +
+           SqlString(shortName) + ", " + SqlString(c->name) + ", " + (update ? "1" : "0") + ")";
+  }
   if (!c || e.isNull) return e.sql;
   Fam f = FamilyOf(e);
   switch (c->type.kind) {
@@ -16,6 +29,8 @@ std::string Parser::Into(const Expr& e, const ColumnDef* c) {
     case SqlKind::Number:
     case SqlKind::Integer:
       if (f == Fam::Date) Inconsistent(Fam::Number, Fam::Date);
+      // A bound whole number needs no rounding at any scale but a negative one.
+      if (e.isBind && e.whole && (c->type.scale == kNoScale || c->type.scale >= 0)) return e.sql;
       return "ora_num_in(" + e.sql + "," + std::to_string(c->type.scale) + ")";
     case SqlKind::Text:
     case SqlKind::Clob: {
@@ -71,6 +86,20 @@ std::string Parser::Insert() {
   } else {
     for (const auto& c : t.table->columns) cols.push_back(&c);
   }
+  // A rowid key left out of the column list would take a value of its own:
+  // it gets NULL, which its conversion refuses as Oracle does.
+  const ColumnDef* missingKey = nullptr;
+  if (!colSql.empty()) {
+    for (const auto& c : t.table->columns)
+      if (c.rowidKey && std::find(cols.begin(), cols.end(), &c) == cols.end()) missingKey = &c;
+    if (missingKey) colSql += ", " + QuoteIdent(missingKey->name);
+  }
+  Expr null;
+  null.sql = "NULL";
+  null.isNull = true;
+  std::string keyNull = missingKey ? ", " + Into(null, missingKey, t.table) : "";
+  bool keyed = false;
+  for (const auto& c : t.table->columns) keyed = keyed || c.rowidKey;
   std::string target = QuoteIdent(t.table->name) + (colSql.empty() ? "" : " (" + colSql + ")");
   if (AcceptWord("VALUES")) {
     ExpectOp("(");
@@ -81,7 +110,7 @@ std::string Parser::Insert() {
     for (;;) {
       Expr e = Expression(empty);
       if (i >= cols.size()) Fail(913, "ORA-00913: too many values");
-      vals += (i ? ", " : "") + Into(e, cols[i]);
+      vals += (i ? ", " : "") + Into(e, cols[i], t.table);
       ++i;
       if (!AcceptOp(",")) break;
     }
@@ -89,27 +118,33 @@ std::string Parser::Insert() {
     ExpectOp(")");
     if (i < cols.size()) Fail(947, "ORA-00947: not enough values");
     if (AtWord("RETURNING")) Unsupported("RETURNING INTO");
-    return "INSERT INTO " + target + " VALUES (" + vals + ")";
+    return "INSERT INTO " + target + " VALUES (" + vals + keyNull + ")";
   }
   bool paren = AcceptOp("(");
   topSelect_ = true;
   auto q = Query(nullptr);
   if (paren) ExpectOp(")");
-  if (q.hasStar) return "INSERT INTO " + target + " " + q.sql;
+  if (q.hasStar) {
+    if (keyed) Unsupported("INSERT of a query whose columns are not known into a table with a NUMBER primary key");
+    return "INSERT INTO " + target + " " + q.sql;
+  }
   if (q.columns.size() > cols.size()) Fail(913, "ORA-00913: too many values");
   if (q.columns.size() < cols.size()) Fail(947, "ORA-00947: not enough values");
   // The rows take the columns' types (and scales) as VALUES do, read
   // through a derived table by the query's headings.
   std::string values;
   for (size_t i = 0; i < cols.size(); ++i) {
-    for (size_t j = 0; j < i; ++j)
-      if (q.columns[j].name == q.columns[i].name) return "INSERT INTO " + target + " " + q.sql;
+    for (size_t j = 0; j < i; ++j) {
+      if (q.columns[j].name != q.columns[i].name) continue;
+      if (keyed) Unsupported("INSERT of a query with repeated column names into a table with a NUMBER primary key");
+      return "INSERT INTO " + target + " " + q.sql;
+    }
     Expr e;
     e.sql = QuoteIdent("$INS") + "." + QuoteIdent(q.columns[i].name);
     e.type = q.columns[i].type;
-    values += (i ? ", " : "") + Into(e, cols[i]);
+    values += (i ? ", " : "") + Into(e, cols[i], t.table);
   }
-  return "INSERT INTO " + target + " SELECT " + values + " FROM (" + q.sql + ") AS " + QuoteIdent("$INS");
+  return "INSERT INTO " + target + " SELECT " + values + keyNull + " FROM (" + q.sql + ") AS " + QuoteIdent("$INS");
 }
 
 std::string Parser::Update() {
@@ -119,8 +154,11 @@ std::string Parser::Update() {
   for (;;) {
     if (AcceptOp("(")) {
       std::string cols;
+      std::vector<const ColumnDef*> defs;
       for (;;) {
-        cols += (cols.empty() ? "" : ", ") + QuoteIdent(ColumnName());
+        std::string n = ColumnName();
+        defs.push_back(t.table->Find(n));
+        cols += (cols.empty() ? "" : ", ") + QuoteIdent(n);
         if (!AcceptOp(",")) break;
       }
       ExpectOp(")");
@@ -128,7 +166,26 @@ std::string Parser::Update() {
       ExpectOp("(");
       auto q = Query(&t.scope);
       ExpectOp(")");
-      sets += (sets.empty() ? "" : ", ") + ("(" + cols + ") = (" + q.sql + ")");
+      std::string source = q.sql;
+      bool keyed = false;
+      for (const ColumnDef* d : defs) keyed = keyed || (d && d->rowidKey);
+      if (keyed) {
+        // The key's value goes through its conversion: the query's row read
+        // through a derived table by its headings.
+        bool named = !q.hasStar && q.columns.size() == defs.size();
+        for (size_t i = 0; named && i < q.columns.size(); ++i)
+          for (size_t j = 0; j < i; ++j) named = named && q.columns[j].name != q.columns[i].name;
+        if (!named) Unsupported("setting a NUMBER primary key from a query whose columns are not named");
+        std::string items;
+        for (size_t i = 0; i < defs.size(); ++i) {
+          Expr e;
+          e.sql = QuoteIdent("$SET") + "." + QuoteIdent(q.columns[i].name);
+          e.type = q.columns[i].type;
+          items += (i ? ", " : "") + (defs[i] && defs[i]->rowidKey ? Into(e, defs[i], t.table, true) : e.sql);
+        }
+        source = "SELECT " + items + " FROM (" + q.sql + ") AS " + QuoteIdent("$SET");
+      }
+      sets += (sets.empty() ? "" : ", ") + ("(" + cols + ") = (" + source + ")");
     } else {
       std::string n = ColumnName();
       const ColumnDef* c = t.table->Find(n);
@@ -137,7 +194,7 @@ std::string Parser::Update() {
       seqAllowed_ = true;
       Expr e = Expression(t.scope);
       seqAllowed_ = false;
-      sets += (sets.empty() ? "" : ", ") + QuoteIdent(c->name) + " = " + Into(e, c);
+      sets += (sets.empty() ? "" : ", ") + QuoteIdent(c->name) + " = " + Into(e, c, t.table, true);
     }
     if (!AcceptOp(",")) break;
   }

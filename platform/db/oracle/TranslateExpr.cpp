@@ -167,6 +167,14 @@ Parser::Sides Parser::TextSides(const Expr& l, const Expr& r) {
   return {"rtrim(" + l.sql + ", ' ')", "rtrim(" + r.sql + ", ' ')", false};
 }
 
+// A bind compared as it stands with a NUMBER column.
+void Parser::NoteSeek(const Expr& column, const Expr& value) {
+  if (column.column.empty() || !IsNumeric(column.type.kind) || !value.isBind || value.sql.size() < 2) return;
+  if (FamilyOf(value) != Fam::Number && FamilyOf(value) != Fam::None) return;
+  int k = std::atoi(value.sql.c_str() + 1);
+  if (std::find(seekBinds_.begin(), seekBinds_.end(), k) == seekBinds_.end()) seekBinds_.push_back(k);
+}
+
 std::string Parser::CompareSql(const Expr& l, const std::string& op, const Expr& r) {
   Sides s = CompareSides(l, r);
   if (s.runtime) return "ora_cmp(" + s.left + ", " + s.right + ") " + op + " 0";
@@ -184,6 +192,8 @@ Expr Parser::Comparison(const Scope& s) {
       if (AtWord("ANY") || AtWord("SOME") || AtWord("ALL")) Unsupported(Cur().text + " comparison");
       Expr r = Additive(s);
       out.sql = CompareSql(l, sop, r);
+      NoteSeek(l, r);
+      NoteSeek(r, l);
       return out;
     }
   }
@@ -408,8 +418,11 @@ Expr Parser::Primary(const Scope& s) {
       if (bindTypes_) {
         // Typed by its value; a bind without one holds NULL.
         std::string name = binds_[static_cast<size_t>(std::atoi(e.sql.c_str() + 1)) - 1];
-        for (const auto& [n, kind] : *bindTypes_)
-          if (n == name) e.type = Kind(kind);
+        for (const auto& t : *bindTypes_)
+          if (t.name == name) {
+            e.type = Kind(t.kind);
+            e.whole = t.whole && IsNumeric(t.kind);
+          }
         if (e.type.kind == SqlKind::Unknown) e.isNull = true;
       }
       return e;

@@ -329,6 +329,7 @@ Translation Translate(const std::string& oracleSql, Catalog& catalog, const Bind
   translator::Parser parser(std::move(tokens), catalog, binds, bindTypes);
   Translation tr = parser.Run();
   tr.bindNames = std::move(binds);
+  tr.seekBinds = parser.SeekBinds();
   return tr;
 }
 

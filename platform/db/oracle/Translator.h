@@ -39,6 +39,9 @@ struct ColumnDef {
   std::string name;  // as stored (unquoted names upper case)
   SqlType type;
   bool notNull = false;
+  // The table's primary key held as SQLite's rowid (see kKeyColumnsTable):
+  // every value written into it goes through ora_key_in.
+  bool rowidKey = false;
 };
 
 struct TableDef {
@@ -106,6 +109,9 @@ enum class LockWait { None, Wait, NoWait, Seconds };
 struct Translation {
   StatementKind kind = StatementKind::Query;
   std::vector<std::string> bindNames;  // distinct, upper case, in order of first use
+  // Binds (1-based positions in bindNames) compared with a NUMBER column: a
+  // whole number bound there may go in its integer form, for the index.
+  std::vector<int> seekBinds;
   std::vector<Step> steps;
   std::shared_ptr<const plsql::Program> program;  // Block: the parsed block
   std::vector<ResultColumn> columns;   // queries only; empty when a star was used
@@ -122,8 +128,25 @@ struct Translation {
 // a bind's type from the value bound, and so does the translation: a text
 // bound against a NUMBER column is converted to a number, a number bound
 // against a VARCHAR2 column converts the column. A bind not listed (or
-// listed Unknown) holds NULL.
-using BindTypes = std::vector<std::pair<std::string, SqlKind>>;
+// listed Unknown) holds NULL. A whole number (an integer value, not a
+// floating one that happens to be whole) goes into a NUMBER column as it
+// is: only a conversion would change it.
+struct BindType {
+  std::string name;
+  SqlKind kind = SqlKind::Unknown;
+  bool whole = false;
+};
+using BindTypes = std::vector<BindType>;
+
+// A single-column primary key of an integral NUMBER(p) type, p <= 18, is
+// stored as SQLite's rowid ("INTEGER PRIMARY KEY": the table's own b-tree
+// key, no separate index), while the catalog keeps its Oracle type: this
+// table holds the declared type of each such column, which SQLite only knows
+// as "INTEGER". Created by the DDL that needs it.
+inline constexpr const char* kKeyColumnsTable = "ORA$KEY_COLUMNS";
+inline constexpr const char* kKeyColumnsDdl =
+    "CREATE TABLE IF NOT EXISTS \"ORA$KEY_COLUMNS\" (TABLE_NAME TEXT PRIMARY KEY, COLUMN_NAME TEXT NOT NULL, "
+    "DECLARED_TYPE TEXT NOT NULL)";
 
 // Without `bindTypes` every bind is typed by its context only.
 Translation Translate(const std::string& oracleSql, Catalog& catalog, const BindTypes* bindTypes = nullptr);

@@ -64,6 +64,7 @@ struct Expr {
   bool isText = false;  // a string literal
   std::string text;     // its value
   bool isNull = false;  // the NULL literal (or ''), or a bind that holds NULL
+  bool whole = false;   // a bind that holds a whole number (BindType::whole)
   std::string column;   // a plain column reference: its name
 };
 
@@ -93,6 +94,8 @@ public:
 
   // Translator.cpp: the whole statement. Raises EOracleError.
   Translation Run();
+  // Binds compared with a NUMBER column (Translation::seekBinds).
+  const std::vector<int>& SeekBinds() const { return seekBinds_; }
 
   struct QueryOut {
     std::string sql;
@@ -133,6 +136,8 @@ private:
   int depth_ = 0;  // levels of nesting open (Nesting)
   LockWait lock_ = LockWait::None;
   int lockSeconds_ = 0;
+  std::vector<int> seekBinds_;
+  void NoteSeek(const Expr& column, const Expr& value);
 
   // ---- tokens, names, links, binds (Translator.cpp) ----
   const Token& Cur() const { return t_[p_]; }
@@ -255,7 +260,9 @@ private:
     std::string sql;
     Scope scope;
   };
-  static std::string Into(const Expr& e, const ColumnDef* c);
+  // A value going into column `c` of `table` (written by an UPDATE when
+  // `update`), converted to the column's type.
+  static std::string Into(const Expr& e, const ColumnDef* c, const TableDef* table = nullptr, bool update = false);
   Target DmlTarget(bool allowAlias);
   std::string ColumnName();
   std::string Insert();
@@ -267,10 +274,12 @@ private:
   std::string QualifiedName();
   std::string ColumnTypeText();
   void SkipParenthesized();
-  std::string ColumnList();
+  std::string ColumnList(std::vector<std::string>* names = nullptr);
   void SkipStorage();
   static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type);
-  std::string CreateTable(const std::string& name, std::string* onCommit);
+  static bool RowidKeyType(const std::string& declared);
+  std::string CreateTable(const std::string& name, std::string* onCommit, std::string* keyColumn,
+                          std::string* keyType);
   std::string SequenceInsert(const std::string& name);
   static std::string TypeText(const SqlType& t);
   Translation Ddl();

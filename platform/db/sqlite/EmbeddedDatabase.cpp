@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -54,6 +55,9 @@ namespace {
 
 using oracle::SqlKind;
 using oracle::SqlType;
+// The caller's bind of each of a statement's binds, by position; nullptr for
+// a parameter never set (it binds NULL).
+using BoundValues = std::vector<const Bind*>;
 
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -83,6 +87,7 @@ private:
 
 struct Cached {
   oracle::Translation tr;
+  std::vector<bool> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   bool busy = false;
   bool haveColumns = false;
@@ -101,6 +106,11 @@ struct Entry {
   std::vector<std::string> bindNames;
   std::unordered_map<std::string, std::unique_ptr<Cached>> typed;
   std::unique_ptr<Cached> untyped;
+  // The translation the last run took and its signature: a statement run
+  // again with binds of the same types finds it without a look-up.
+  Cached* last = nullptr;
+  std::string lastSignature;
+  std::optional<LoggedText> logged;  // the text as the statement log keeps it, for every run
 };
 
 class EmbeddedConnection;
@@ -172,6 +182,7 @@ public:
          "DECLARED_TYPE TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS \"ORA$TEMPORARY_TABLES\" (NAME TEXT PRIMARY KEY, DELETE_ROWS INTEGER NOT NULL, "
          "DDL TEXT NOT NULL)");
+    Exec(oracle::kKeyColumnsDdl);
     EnsureTemporaryTables();
   }
 
@@ -179,7 +190,9 @@ public:
     HostObjects::Instance().ForgetSession(*this);
     for (auto& [name, link] : links_) HostObjects::Instance().ForgetSession(*link);
     links_.clear();
+    lastEntry_ = nullptr;
     cache_.clear();
+    control_.clear();
     nextval_.reset();
     if (db_) sqlite3_close_v2(db_);
   }
@@ -259,7 +272,30 @@ public:
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    if (depth_ == 0) log_.Append(sql, binds);
+    return Top(sql, binds, [&] { return Run(sql, binds); });
+  }
+  // `columns` is only written when they change: a statement run again
+  // describes its columns as the last run did.
+  void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
+             std::vector<ColumnInfo>& columns) override {
+    rows.Clear();
+    try {
+      Top(sql, binds, [&] { return Run(sql, binds, &rows, &columns); });
+    } catch (...) {
+      columns.clear();
+      throw;
+    }
+  }
+
+  // A statement the client sent: logged, and outside a transaction a unit
+  // of its own.
+  template <class F>
+  StatementResult Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
+    if (depth_ == 0 && log_.Enabled()) {
+      Entry& e = EntryFor(sql);
+      if (!e.logged) e.logged = MaskedText(sql);
+      log_.Append(*e.logged, binds);
+    }
     ++depth_;
     struct Depth {
       int& d;
@@ -279,7 +315,7 @@ public:
       }
     } autocommit{this};
     try {
-      return Run(sql, binds);
+      return run();
     } catch (const EOracleError& e) {
       // Some failures (disk full, I/O) make SQLite drop the whole transaction;
       // say so rather than let a later Commit look like it kept the work.
@@ -291,21 +327,30 @@ public:
     }
   }
 
-  StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
-    std::vector<const Bind*> found;
-    Cached* c = TypedFor(EntryFor(sql), sql, binds, found);
-    std::vector<const core::Variant*> values(found.size(), nullptr);
-    for (size_t i = 0; i < found.size(); ++i)
-      if (found[i]) values[i] = &found[i]->value;
+  // Runs one statement; a query's rows go to `rows` and `columns` when given.
+  StatementResult Run(const std::string& sql, std::vector<Bind>& binds, RowSet* rows = nullptr,
+                      std::vector<ColumnInfo>* columns = nullptr) {
+    // The caller's bind of each of the statement's binds, in a list of this
+    // nesting level's own (a block or a host object runs statements inside).
+    if (static_cast<size_t>(runDepth_) == scratch_.size()) scratch_.push_back(std::make_unique<BoundValues>());
+    BoundValues& values = *scratch_[static_cast<size_t>(runDepth_)];
+    ++runDepth_;
+    struct Level {
+      int& d;
+      ~Level() { --d; }
+    } level{runDepth_};
+    Cached* c = TypedFor(EntryFor(sql), sql, binds, values);
     std::unique_ptr<Cached> temp;
     if (c->busy) {  // the same text re-entered from a host object: use a private copy
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
+      temp->seek = c->seek;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
     c->busy = true;
     struct Release { Cached* c; ~Release() { c->busy = false; } } release{c};
+    if (columns && c->tr.kind != oracle::StatementKind::Query) columns->clear();  // no rows
     for (int64_t id : c->tr.stateIds) ctx_.rowStates.erase(id);
     StatementResult result;
     switch (c->tr.kind) {
@@ -325,7 +370,8 @@ public:
         return result;
       case oracle::StatementKind::Query:
         if (c->tr.lock != oracle::LockWait::None) LockForUpdate(c->tr);
-        RunQuery(*c, values, result);
+        if (rows) RunQueryInto(*c, values, *rows, *columns);
+        else RunQuery(*c, values, result);
         return result;
       case oracle::StatementKind::Dml:
         result.rowsAffected = RunStep(*c, 0, values);
@@ -438,6 +484,9 @@ private:
   sqlite3* db_ = nullptr;
   std::string scope_;  // the link whose far end is running a statement ("" for the local side)
   int depth_ = 0;      // Execute calls in progress (nested ones are not logged)
+  int runDepth_ = 0;   // Run calls in progress
+  std::string signature_;  // TypedFor's, kept for its storage
+  std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -448,6 +497,10 @@ private:
   bool catalogLoaded_ = false;
   std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
   std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> control_;  // see Control
+  // The local entry EntryFor found last, and its key in cache_.
+  Entry* lastEntry_ = nullptr;
+  const std::string* lastKey_ = nullptr;
   std::unique_ptr<Statement> nextval_;
   std::map<std::string, std::string> temporaries_;  // global temporary table -> the DDL of this session's copy
   std::set<std::string> deleteRows_;                 // those that are ON COMMIT DELETE ROWS
@@ -455,7 +508,7 @@ private:
   class Savepoint {
   public:
     explicit Savepoint(EmbeddedConnection& c) : c_(c), name_("ora_sp" + std::to_string(++c.savepointDepth_)) {
-      c_.Exec("SAVEPOINT " + name_);
+      c_.Control("SAVEPOINT " + name_);
       c_.savepoints_.push_back(name_);
     }
     ~Savepoint() {
@@ -464,7 +517,7 @@ private:
     }
     void Release() {
       Close();
-      c_.Exec("RELEASE " + name_);
+      c_.Control("RELEASE " + name_);
     }
     void Undo() {
       if (!open_) return;
@@ -487,6 +540,24 @@ private:
   void Reopen() {
     if (inTransaction_) Exec("BEGIN");
     for (const auto& sp : savepoints_) Exec("SAVEPOINT " + sp);
+  }
+
+  // A statement of transaction control run often (a block's savepoint),
+  // prepared once.
+  void Control(const std::string& sql) {
+    std::unique_ptr<Statement>& s = control_[sql];
+    if (!s) {
+      auto fresh = std::make_unique<Statement>();
+      fresh->Prepare(db_, sql);
+      s = std::move(fresh);
+    }
+    int rc = sqlite3_step(s->get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      EOracleError e = OracleErrorOf(sqlite3_errmsg(db_), rc);
+      sqlite3_reset(s->get());
+      throw e;
+    }
+    sqlite3_reset(s->get());
   }
 
   void Exec(const std::string& sql) {
@@ -520,6 +591,7 @@ private:
   }
 
   void InvalidateCaches() {
+    lastEntry_ = nullptr;
     // Entries in use further up the stack stay alive until they finish.
     for (auto it = cache_.begin(); it != cache_.end();) {
       if (Busy(*it->second)) ++it;
@@ -592,6 +664,7 @@ private:
       while (sqlite3_step(s.get()) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
     }
+    std::map<std::string, std::set<size_t>> integerDeclared;  // columns SQLite calls INTEGER
     for (const auto& n : names) {
       oracle::TableDef t;
       t.name = n;
@@ -603,20 +676,39 @@ private:
         c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         const unsigned char* type = sqlite3_column_text(s.get(), 1);
         c.type = oracle::ParseDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+        if (type && strcasecmp(reinterpret_cast<const char*>(type), "INTEGER") == 0)
+          integerDeclared[Upper(n)].insert(t.columns.size());
         c.notNull = sqlite3_column_int(s.get(), 2) != 0;
         t.columns.push_back(std::move(c));
       }
       tables_[Upper(n)] = std::move(t);
     }
+    // Rowid keys: SQLite knows them as INTEGER.
+    Statement k;
+    k.Prepare(db_, (std::string("SELECT TABLE_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"") + oracle::kKeyColumnsTable +
+                    "\"").c_str());
+    while (sqlite3_step(k.get()) == SQLITE_ROW) {
+      auto it = tables_.find(Upper(reinterpret_cast<const char*>(sqlite3_column_text(k.get(), 0))));
+      if (it == tables_.end()) continue;
+      for (auto& c : it->second.columns)
+        if (strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(k.get(), 1))) == 0) {
+          c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(k.get(), 2)));
+          c.rowidKey = true;
+        }
+    }
+    // A view's column SQLite cannot type, or types INTEGER from a rowid key
+    // beneath it, takes the Oracle type the view's query gave it.
     Statement v;
     v.Prepare(db_, "SELECT VIEW_NAME, COLUMN_NAME, DECLARED_TYPE FROM \"ORA$VIEW_COLUMNS\"");
     while (sqlite3_step(v.get()) == SQLITE_ROW) {
       auto it = tables_.find(Upper(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 0))));
       if (it == tables_.end()) continue;
-      for (auto& c : it->second.columns)
-        if (c.type.kind == SqlKind::Unknown &&
+      for (size_t i = 0; i < it->second.columns.size(); ++i) {
+        auto& c = it->second.columns[i];
+        if ((c.type.kind == SqlKind::Unknown || integerDeclared[it->first].count(i)) &&
             strcasecmp(c.name.c_str(), reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 1))) == 0)
           c.type = oracle::ParseDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(v.get(), 2)));
+      }
     }
     Statement g;
     g.Prepare(db_, "SELECT NAME FROM \"ORA$TEMPORARY_TABLES\"");
@@ -640,7 +732,7 @@ private:
                    std::vector<const Bind*>& found) {
     if (!e.known) {
       oracle::BindTypes all;
-      for (const auto& b : binds) all.emplace_back(BindKey(b.name), KindOf(b));
+      for (const auto& b : binds) all.push_back({BindKey(b.name), KindOf(b), Whole(b)});
       auto c = std::make_unique<Cached>();
       c->tr = oracle::Translate(text, *this, &all);
       ++counters.translations;
@@ -648,32 +740,50 @@ private:
       e.known = true;
       e.kind = c->tr.kind;
       e.bindNames = c->tr.bindNames;
-      found = BindsOf(e.bindNames, binds);
+      BindsOf(e.bindNames, binds, found);
+      c->seek = SeekOf(c->tr);
       Cached* raw = c.get();
-      e.typed[Signature(e, found)] = std::move(c);
+      e.lastSignature = Signature(e, found);
+      e.last = raw;
+      e.typed[e.lastSignature] = std::move(c);
       return raw;
     }
-    found = BindsOf(e.bindNames, binds);
-    std::string signature = Signature(e, found);
+    BindsOf(e.bindNames, binds, found);
+    Signature(e, found, signature_);
+    if (e.last && signature_ == e.lastSignature) return e.last;
+    std::string signature = signature_;
     auto it = e.typed.find(signature);
-    if (it != e.typed.end()) return it->second.get();
+    if (it != e.typed.end()) {
+      e.last = it->second.get();
+      e.lastSignature = signature;
+      return e.last;
+    }
     oracle::BindTypes types;
     for (size_t i = 0; i < found.size(); ++i)
-      types.emplace_back(e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown);
+      types.push_back({e.bindNames[i], found[i] ? KindOf(*found[i]) : SqlKind::Unknown, found[i] && Whole(*found[i])});
     auto c = std::make_unique<Cached>();
     c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
     c->stmts.resize(c->tr.steps.size());
+    c->seek = SeekOf(c->tr);
     Cached* raw = c.get();
     e.typed[signature] = std::move(c);
+    e.last = raw;
+    e.lastSignature = signature;
     return raw;
   }
 
-  static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
-    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return {};
-    std::string out(found.size(), '0');
+  // The types of the binds as one text (a character per bind), into `out`.
+  static void Signature(const Entry& e, const std::vector<const Bind*>& found, std::string& out) {
+    out.clear();
+    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return;
+    out.assign(found.size(), '0');
     for (size_t i = 0; i < found.size(); ++i)
-      if (found[i]) out[i] = static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+      if (found[i]) out[i] = Whole(*found[i]) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+  }
+  static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
+    std::string out;
+    Signature(e, found, out);
     return out;
   }
 
@@ -695,6 +805,17 @@ private:
       default:
         if (p->IsNumeric()) return date ? SqlKind::Date : SqlKind::Number;
         return p->RawText().empty() ? SqlKind::Unknown : SqlKind::Text;
+    }
+  }
+
+  // An integer value bound as a number (see oracle::BindType::whole).
+  static bool Whole(const Bind& b) {
+    switch (b.value.VarType()) {
+      case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
+      case core::varWord: case core::varLongWord: case core::varInt64:
+        return KindOf(b) == SqlKind::Number;
+      default:
+        return false;
     }
   }
 
@@ -721,6 +842,17 @@ private:
 
   // The translations of one statement text of the session.
   Entry& EntryFor(const std::string& text) {
+    if (scope_.empty()) {
+      // The statement run last, run again (a loop), is found without hashing.
+      if (lastEntry_ && lastKey_->size() == text.size() && std::memcmp(lastKey_->data(), text.data(), text.size()) == 0)
+        return *lastEntry_;
+      auto it = cache_.find(text);
+      if (it != cache_.end()) {
+        lastKey_ = &it->first;
+        lastEntry_ = it->second.get();
+        return *lastEntry_;
+      }
+    }
     // The far end of a link reads the same text with other tables.
     std::string key = scope_.empty() ? text : "@" + scope_ + "\n" + text;
     auto it = cache_.find(key);
@@ -729,23 +861,49 @@ private:
     return *(cache_[key] = std::make_unique<Entry>());
   }
 
-  // The value of each of the statement's binds, by position; nullptr for a
-  // parameter never set (it binds NULL). Points into `binds`.
   // The caller's bind of each of the statement's binds, by position;
   // nullptr for a parameter never set (it binds NULL). Points into `binds`.
-  static std::vector<const Bind*> BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds) {
-    std::vector<const Bind*> out(names.size(), nullptr);
+  // The statement's names are distinct, so while the caller's binds come in
+  // the statement's order each is the one at its own position.
+  static void BindsOf(const std::vector<std::string>& names, const std::vector<Bind>& binds, BoundValues& out) {
+    out.assign(names.size(), nullptr);
+    bool inOrder = true;
     for (size_t i = 0; i < names.size(); ++i) {
+      if (inOrder && i < binds.size() && SameBind(binds[i].name, names[i])) {
+        out[i] = &binds[i];
+        continue;
+      }
+      inOrder = false;
       for (const auto& b : binds) {
-        const char* bn = b.name.c_str();
-        if (*bn == ':') ++bn;
-        if (strcasecmp(bn, names[i].c_str()) == 0) {
+        if (SameBind(b.name, names[i])) {
           out[i] = &b;
           break;
         }
       }
     }
-    return out;
+  }
+  // A caller's bind name (":" before it or not) against a statement's.
+  static bool SameBind(const std::string& bind, const std::string& name) {
+    const char* bn = bind.data();
+    size_t n = bind.size();
+    if (n && *bn == ':') ++bn, --n;
+    if (n != name.size()) return false;
+    if (std::memcmp(bn, name.data(), n) == 0) return true;  // mostly spelled alike
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char a = static_cast<unsigned char>(bn[i]), b = static_cast<unsigned char>(name[i]);
+      if (a == b) continue;
+      if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+      if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+      if (a != b) return false;
+    }
+    return true;
+  }
+
+  static std::vector<bool> SeekOf(const oracle::Translation& tr) {
+    std::vector<bool> seek(tr.bindNames.size(), false);
+    for (int k : tr.seekBinds)
+      if (k >= 1 && static_cast<size_t>(k) <= seek.size()) seek[static_cast<size_t>(k) - 1] = true;
+    return seek;
   }
 
   // Text and blob values are bound without a copy: they live in the
@@ -785,13 +943,29 @@ private:
   }
 
   // SQLite numbers "?N" parameters by N, so parameter k is bind k.
-  static void BindAll(sqlite3_stmt* s, const std::vector<const core::Variant*>& values) {
+  static void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek) {
     int n = sqlite3_bind_parameter_count(s);
-    for (int k = 1; k <= n; ++k)
-      BindOne(s, k, static_cast<size_t>(k) <= values.size() ? values[static_cast<size_t>(k) - 1] : nullptr);
+    for (int k = 1; k <= n; ++k) {
+      const size_t i = static_cast<size_t>(k) - 1;
+      const Bind* b = i < values.size() ? values[i] : nullptr;
+      // A whole number held as a floating one, compared with a NUMBER
+      // column: its integer form, so an index or the rowid is sought by
+      // integer (the comparison means the same either way).
+      if (b && i < seek.size() && seek[i]) {
+        core::VarTypeTag t = b->value.VarType();
+        if (t == core::varDouble || t == core::varSingle || t == core::varCurrency) {
+          double d = b->value.AsFloat();
+          if (d == std::floor(d) && std::fabs(d) < 9.0e15) {
+            sqlite3_bind_int64(s, k, static_cast<sqlite3_int64>(d));
+            continue;
+          }
+        }
+      }
+      BindOne(s, k, b ? &b->value : nullptr);
+    }
   }
 
-  sqlite3_stmt* StepStatement(Cached& c, size_t i, const std::vector<const core::Variant*>& values) {
+  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
@@ -800,11 +974,11 @@ private:
     }
     sqlite3_stmt* s = c.stmts[i]->get();
     sqlite3_reset(s);
-    BindAll(s, values);
+    BindAll(s, values, c.seek);
     return s;
   }
 
-  int64_t RunStep(Cached& c, size_t i, const std::vector<const core::Variant*>& values) {
+  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) {
     sqlite3_stmt* s = StepStatement(c, i, values);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
@@ -896,7 +1070,7 @@ private:
     }
   }
 
-  void RunQuery(Cached& c, const std::vector<const core::Variant*>& values, StatementResult& r) {
+  void RunQuery(Cached& c, const BoundValues& values, StatementResult& r) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
     r.columns = c.columns;
@@ -929,6 +1103,103 @@ private:
           info.type = TFieldType::ftBlob;
         } else if (info.type == TFieldType::ftUnknown) {
           info.type = TFieldType::ftFloat;
+        }
+      }
+      if (info.type == TFieldType::ftUnknown) {
+        info.type = TFieldType::ftString;
+        info.size = 1;
+      }
+    }
+  }
+
+  // One value as Value gives it, into its typed form.
+  void Put(RowSet& rows, sqlite3_stmt* s, int i, SqlKind kind) {
+    const size_t col = static_cast<size_t>(i);
+    int type = sqlite3_column_type(s, i);
+    if (type == SQLITE_NULL) return rows.PutNull(col);
+    switch (kind) {
+      case SqlKind::Date:
+        if (type == SQLITE_TEXT) {
+          double d = 0;
+          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          if (oracle::ImplicitDate(text, ctx_.nls, d)) return rows.PutDate(col, d);
+          return rows.PutText(col, text);
+        }
+        return rows.PutDate(col, sqlite3_column_double(s, i));
+      case SqlKind::Integer:
+        if (type == SQLITE_TEXT) break;
+        return rows.PutInt(col, sqlite3_column_int64(s, i));
+      case SqlKind::Number:
+        if (type == SQLITE_TEXT) break;
+        return rows.PutFloat(col, sqlite3_column_double(s, i));
+      default:
+        break;
+    }
+    switch (type) {
+      case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_column_int64(s, i));
+      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_column_double(s, i));
+      case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+        return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+      }
+      default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return rows.PutText(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+      }
+    }
+  }
+
+  // RunQuery with the rows kept typed (see Connection::Fetch).
+  void RunQueryInto(Cached& c, const BoundValues& values, RowSet& rows,
+                    std::vector<ColumnInfo>& columns) {
+    sqlite3_stmt* s = StepStatement(c, 0, values);
+    if (!c.haveColumns) Describe(c, s);
+    if (columns != c.columns) columns = c.columns;
+    const int n = static_cast<int>(c.columns.size());
+    rows.Reset(static_cast<size_t>(n));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      for (int i = 0; i < n; ++i) Put(rows, s, i, c.types[static_cast<size_t>(i)].kind);
+      rows.EndRow();
+    }
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      RaiseSqlite(db_, rc);
+    }
+    sqlite3_reset(s);
+    // Expressions we could not type take the type of what they hold, as
+    // RunQuery measures them.
+    for (int i = 0; i < n && c.anyMeasured; ++i) {
+      if (!c.measured[static_cast<size_t>(i)]) continue;
+      ColumnInfo& info = columns[static_cast<size_t>(i)];
+      const size_t col = static_cast<size_t>(i);
+      for (size_t r = 0; r < rows.RowCount(); ++r) {
+        switch (rows.FormOf(col)) {
+          case RowSet::Form::None: break;
+          case RowSet::Form::Text:
+            if (rows.IsNull(r, col)) break;
+            info.type = TFieldType::ftString;
+            info.size = std::max(info.size, static_cast<int>(core::Length(rows.Text(r, col))));
+            break;
+          case RowSet::Form::Bytes:
+            if (!rows.IsNull(r, col)) info.type = TFieldType::ftBlob;
+            break;
+          case RowSet::Form::Variant: {
+            const core::Variant& v = rows.VariantAt(r, col);
+            if (v.IsNull()) break;
+            if (v.IsText()) {
+              info.type = TFieldType::ftString;
+              info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
+            } else if (v.VarType() == core::varBytes) {
+              info.type = TFieldType::ftBlob;
+            } else if (info.type == TFieldType::ftUnknown) {
+              info.type = TFieldType::ftFloat;
+            }
+            break;
+          }
+          default:
+            if (!rows.IsNull(r, col) && info.type == TFieldType::ftUnknown) info.type = TFieldType::ftFloat;
+            break;
         }
       }
       if (info.type == TFieldType::ftUnknown) {

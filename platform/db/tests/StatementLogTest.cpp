@@ -102,4 +102,59 @@ TEST(StatementLog, KeepsTheLatestWithinTheBoundOfEntriesAndOfBytes) {
   }
 }
 
+// Past its bound the log writes the next runs over the entries it dropped:
+// each entry must read its own run's text and binds (however many the
+// dropped entry held), a role password stays masked, and the runs of one
+// statement share one copy of its text.
+TEST(StatementLog, EntriesReusedPastTheBoundReadTheirOwnRun) {
+  auto s = db::sqlite::OpenEmbedded({":memory:", "KORVA", {.enabled = true, .maxEntries = 8, .maxBytes = 1 << 20}});
+  const std::string three = "SELECT :A || :B || :C FROM DUAL";
+  const std::string one = "SELECT :V FROM DUAL";
+  for (int i = 0; i < 40; ++i) {
+    std::vector<db::Bind> binds;
+    switch (i % 3) {
+      case 0:
+        binds = {Value("a" + std::to_string(i)), Value("b"), Value("c")};
+        binds[0].name = "A";
+        binds[1].name = "B";
+        binds[2].name = "C";
+        s->Execute(three, binds);
+        break;
+      case 1:
+        binds = {Value("v" + std::to_string(i))};
+        s->Execute(one, binds);
+        break;
+      default:
+        s->Execute("SET ROLE KORVA_USER IDENTIFIED BY SEGREDO" + std::to_string(i));
+        break;
+    }
+  }
+  const auto& log = s->StatementLog();
+  ASSERT_GE(log.size(), 6u);
+  ASSERT_LE(log.size(), 8u);
+  // The last six runs: 34 (one bind), 35 (none), 36 (three), 37, 38, 39.
+  const struct {
+    std::string sql;
+    std::vector<std::string> binds;
+  } expected[] = {
+      {one, {"v34"}},
+      {"SET ROLE KORVA_USER IDENTIFIED BY ********", {}},
+      {three, {"a36", "b", "c"}},
+      {one, {"v37"}},
+      {"SET ROLE KORVA_USER IDENTIFIED BY ********", {}},
+      {three, {"a39", "b", "c"}},
+  };
+  const size_t first = log.size() - std::size(expected);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const db::LogEntry& e = log[first + i];
+    EXPECT_EQ(e.sql, expected[i].sql);
+    std::vector<std::string> values;
+    for (const auto& b : e.binds) values.push_back(b.value.AsString());
+    EXPECT_EQ(values, expected[i].binds);
+  }
+  EXPECT_EQ(&log[first + 2].sql.str(), &log[first + 5].sql.str());
+  EXPECT_EQ(&log[first].sql.str(), &log[first + 3].sql.str());
+}
+
 }  // namespace

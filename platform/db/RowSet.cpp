@@ -1,0 +1,246 @@
+// RowSet: typed columns of fetched rows.
+#include "platform/db/RowSet.h"
+
+#include <cstring>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+uint64_t Bits(double d) {
+  uint64_t w;
+  std::memcpy(&w, &d, sizeof w);
+  return w;
+}
+
+double Double(uint64_t w) {
+  double d;
+  std::memcpy(&d, &w, sizeof d);
+  return d;
+}
+
+core::Variant IntVariant(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
+  return core::Variant(v);
+}
+
+}  // namespace
+
+namespace {
+// Rows of a fill whose storage stays for the next one (a repeated lookup).
+constexpr size_t kKeptRows = 256;
+}  // namespace
+
+void RowSet::Reset(size_t columns) {
+  if (columns_.empty() && spare_.size() == columns) {
+    columns_ = std::move(spare_);
+    spare_.clear();
+    for (auto& c : columns_) {
+      c.form = Form::None;
+      c.count = 0;
+      c.nulls.clear();
+      c.words.clear();
+      c.ends.clear();
+      c.bytes.clear();
+      c.variants.clear();
+    }
+  } else {
+    columns_.clear();
+    columns_.resize(columns);
+  }
+  spare_.clear();
+  rows_ = 0;
+}
+
+void RowSet::Clear() {
+  // A small fill's storage waits for the next fill (a repeated lookup).
+  if (columns_.empty()) return;
+  if (rows_ <= kKeptRows) {
+    for (auto& c : columns_) c.variants.clear();
+    spare_ = std::move(columns_);
+  } else {
+    spare_.clear();
+  }
+  columns_ = {};
+  rows_ = 0;
+}
+
+void RowSet::Grow(Column& c) {
+  if ((c.count & 63) == 0) c.nulls.push_back(0);
+}
+
+void RowSet::Begin(Column& c, Form form) {
+  // The cells so far were all NULL: they get their place in the new form.
+  c.form = form;
+  switch (form) {
+    case Form::Int: case Form::Float: case Form::Date: c.words.assign(c.count, 0); break;
+    case Form::Text: case Form::Bytes: c.ends.assign(c.count, 0); break;
+    case Form::Variant: c.variants.assign(c.count, core::Variant::Null()); break;
+    case Form::None: break;
+  }
+}
+
+void RowSet::ToVariants(Column& c) {
+  std::vector<core::Variant> v;
+  v.reserve(c.count + 1);
+  for (size_t r = 0; r < c.count; ++r) {
+    if ((c.nulls[r >> 6] >> (r & 63)) & 1) {
+      v.push_back(core::Variant::Null());
+      continue;
+    }
+    switch (c.form) {
+      case Form::Int: v.push_back(IntVariant(static_cast<int64_t>(c.words[r]))); break;
+      case Form::Float: v.push_back(core::Variant(Double(c.words[r]))); break;
+      case Form::Date: v.push_back(core::Variant::FromDate(Double(c.words[r]))); break;
+      case Form::Text: case Form::Bytes: {
+        size_t from = r ? c.ends[r - 1] : 0;
+        std::string s = c.bytes.substr(from, c.ends[r] - from);
+        v.push_back(c.form == Form::Text ? core::Variant(std::move(s)) : core::Variant::FromBytes(std::move(s)));
+        break;
+      }
+      default: v.push_back(core::Variant::Null()); break;
+    }
+  }
+  c.words = {};
+  c.ends = {};
+  c.bytes = {};
+  c.variants = std::move(v);
+  c.form = Form::Variant;
+}
+
+void RowSet::PutNull(size_t col) {
+  Column& c = columns_[col];
+  Grow(c);
+  c.nulls.back() |= uint64_t{1} << (c.count & 63);
+  switch (c.form) {
+    case Form::Int: case Form::Float: case Form::Date: c.words.push_back(0); break;
+    case Form::Text: case Form::Bytes: c.ends.push_back(static_cast<uint32_t>(c.bytes.size())); break;
+    case Form::Variant: c.variants.push_back(core::Variant::Null()); break;
+    case Form::None: break;
+  }
+  ++c.count;
+}
+
+void RowSet::PutWord(size_t col, Form form, uint64_t word) {
+  Column& c = columns_[col];
+  if (c.form != form) {
+    if (c.form == Form::None) {
+      Begin(c, form);
+    } else {
+      core::Variant v = form == Form::Int     ? IntVariant(static_cast<int64_t>(word))
+                        : form == Form::Float ? core::Variant(Double(word))
+                                              : core::Variant::FromDate(Double(word));
+      if (c.form != Form::Variant) ToVariants(c);
+      Grow(c);
+      c.variants.push_back(std::move(v));
+      ++c.count;
+      return;
+    }
+  }
+  Grow(c);
+  c.words.push_back(word);
+  ++c.count;
+}
+
+void RowSet::PutInt(size_t col, int64_t v) { PutWord(col, Form::Int, static_cast<uint64_t>(v)); }
+void RowSet::PutFloat(size_t col, double v) { PutWord(col, Form::Float, Bits(v)); }
+void RowSet::PutDate(size_t col, double v) { PutWord(col, Form::Date, Bits(v)); }
+
+void RowSet::PutSpan(size_t col, Form form, std::string_view v) {
+  Column& c = columns_[col];
+  if (c.form == Form::None) Begin(c, form);
+  if (c.form != form || c.bytes.size() + v.size() > std::numeric_limits<uint32_t>::max()) {
+    if (c.form != Form::Variant) ToVariants(c);
+    Grow(c);
+    c.variants.push_back(form == Form::Text ? core::Variant(v) : core::Variant::FromBytes(std::string(v)));
+    ++c.count;
+    return;
+  }
+  Grow(c);
+  c.bytes.append(v.data(), v.size());
+  c.ends.push_back(static_cast<uint32_t>(c.bytes.size()));
+  ++c.count;
+}
+
+void RowSet::PutText(size_t col, std::string_view v) { PutSpan(col, Form::Text, v); }
+void RowSet::PutBytes(size_t col, std::string_view v) { PutSpan(col, Form::Bytes, v); }
+
+void RowSet::Put(size_t col, const core::Variant& v) {
+  switch (v.VarType()) {
+    case core::varNull: return PutNull(col);
+    case core::varInteger: return PutInt(col, v.AsInt64());
+    case core::varInt64:
+      if (v.AsInt64() < INT32_MIN || v.AsInt64() > INT32_MAX) return PutInt(col, v.AsInt64());
+      break;
+    case core::varDouble: return PutFloat(col, v.AsFloat());
+    case core::varDate: return PutDate(col, v.AsFloat());
+    case core::varUString: return PutText(col, v.RawText());
+    case core::varBytes: return PutBytes(col, v.RawText());
+    default: break;
+  }
+  // Any other tag (and Empty) stays as it came.
+  Column& c = columns_[col];
+  if (c.form == Form::None) Begin(c, Form::Variant);
+  else if (c.form != Form::Variant) ToVariants(c);
+  Grow(c);
+  c.variants.push_back(v);
+  ++c.count;
+}
+
+void RowSet::AddVariantColumns(size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    Column c;
+    c.form = Form::Variant;
+    c.count = rows_;
+    c.nulls.assign((rows_ + 63) / 64, 0);
+    c.variants.assign(rows_, core::Variant::Null());
+    columns_.push_back(std::move(c));
+  }
+}
+
+void RowSet::Trim() {
+  if (rows_ <= kKeptRows) return;  // a small fill keeps its room for the next
+  for (auto& c : columns_) {
+    c.nulls.shrink_to_fit();
+    c.words.shrink_to_fit();
+    c.ends.shrink_to_fit();
+    c.bytes.shrink_to_fit();
+    c.variants.shrink_to_fit();
+  }
+}
+
+double RowSet::Float(size_t row, size_t col) const { return Double(columns_[col].words[row]); }
+
+std::string_view RowSet::Text(size_t row, size_t col) const {
+  const Column& c = columns_[col];
+  size_t from = row ? c.ends[row - 1] : 0;
+  return std::string_view(c.bytes.data() + from, c.ends[row] - from);
+}
+
+core::Variant RowSet::Value(size_t row, size_t col) const {
+  const Column& c = columns_[col];
+  if (c.form == Form::Variant) return c.variants[row];
+  if (IsNull(row, col)) return core::Variant::Null();
+  switch (c.form) {
+    case Form::Int: return IntVariant(Int(row, col));
+    case Form::Float: return core::Variant(Float(row, col));
+    case Form::Date: return core::Variant::FromDate(Float(row, col));
+    case Form::Text: return core::Variant(Text(row, col));
+    case Form::Bytes: return core::Variant::FromBytes(std::string(Text(row, col)));
+    default: return core::Variant::Null();
+  }
+}
+
+void FillRowSet(RowSet& out, const std::vector<std::vector<core::Variant>>& rows, size_t columns) {
+  out.Reset(columns);
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < columns; ++i) {
+      if (i < row.size()) out.Put(i, row[i]);
+      else out.PutNull(i);
+    }
+    out.EndRow();
+  }
+}
+
+}  // namespace db

@@ -1,0 +1,91 @@
+// RowSet: the rows a query returned, held column by column in the form the
+// values take (whole numbers, floating numbers, dates, texts, bytes), so that
+// a fetched value costs about its own bytes instead of a Variant per cell. A
+// backend fills it a row at a time; a dataset reads it by (row, column).
+//
+// A column takes the form of its first value that is not NULL; a later value
+// of another form turns that column into Variants (a value of a type the
+// backend could not tell), keeping every value as it was given. Reading a
+// cell back as a Variant gives exactly the Variant the value was given as:
+// a whole number inside the 32-bit range reads as varInteger, outside it as
+// varInt64 (the backends' own rule), so values of any other tag are kept as
+// Variants from the start (Put).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Variant.h"
+
+namespace db {
+
+class RowSet {
+public:
+  enum class Form : uint8_t { None, Int, Float, Date, Text, Bytes, Variant };
+
+  // No rows, `columns` columns without a form. The storage of a small
+  // previous fill with as many columns is kept for this one.
+  void Reset(size_t columns);
+  // No rows and no columns; the storage of a small fill stays for the next.
+  void Clear();
+  size_t ColumnCount() const { return columns_.size(); }
+  size_t RowCount() const { return rows_; }
+
+  // --- filling: each row puts every column once, in column order, then
+  // ends with EndRow. ---
+  void PutNull(size_t col);
+  void PutInt(size_t col, int64_t v);
+  void PutFloat(size_t col, double v);
+  void PutDate(size_t col, double v);
+  void PutText(size_t col, std::string_view v);
+  void PutBytes(size_t col, std::string_view v);
+  // Any value, in the typed form when reading it back gives the same Variant.
+  void Put(size_t col, const core::Variant& v);
+  void EndRow() { ++rows_; }
+  // Adds `n` columns of Variants, every row Null in them (calculated values).
+  void AddVariantColumns(size_t n);
+  // Gives back the spare capacity the filling left (once the rows are all in).
+  void Trim();
+
+  // --- reading ---
+  Form FormOf(size_t col) const { return columns_[col].form; }
+  bool IsNull(size_t row, size_t col) const {
+    const Column& c = columns_[col];
+    return (c.nulls[row >> 6] >> (row & 63)) & 1;
+  }
+  // The cell of a column of that form (not NULL).
+  int64_t Int(size_t row, size_t col) const { return static_cast<int64_t>(columns_[col].words[row]); }
+  double Float(size_t row, size_t col) const;  // Float and Date
+  std::string_view Text(size_t row, size_t col) const;  // Text and Bytes
+  const core::Variant& VariantAt(size_t row, size_t col) const { return columns_[col].variants[row]; }
+  core::Variant& VariantAt(size_t row, size_t col) { return columns_[col].variants[row]; }
+  // The cell as the Variant it was given as (Null for NULL).
+  core::Variant Value(size_t row, size_t col) const;
+
+private:
+  struct Column {
+    Form form = Form::None;
+    size_t count = 0;               // cells put
+    std::vector<uint64_t> nulls;    // one bit per row
+    std::vector<uint64_t> words;    // Int, Float, Date: the value's 8 bytes
+    std::vector<uint32_t> ends;     // Text, Bytes: where each cell's bytes end in `bytes`
+    std::string bytes;
+    std::vector<core::Variant> variants;
+  };
+  void Grow(Column& c);  // room for one more cell: its null bit cleared
+  void Begin(Column& c, Form form);
+  void ToVariants(Column& c);
+  void PutWord(size_t col, Form form, uint64_t word);
+  void PutSpan(size_t col, Form form, std::string_view v);
+
+  std::vector<Column> columns_;
+  size_t rows_ = 0;
+  std::vector<Column> spare_;  // the storage of a small fill, kept by Clear for the next
+};
+
+// The rows of a statement result, as the StatementResult's Variants give them
+// (a backend without a typed route, a dataset filled by hand).
+void FillRowSet(RowSet& out, const std::vector<std::vector<core::Variant>>& rows, size_t columns);
+
+}  // namespace db
