@@ -54,6 +54,7 @@ struct TFormaEmissao {
 
 class TF_eDoc;
 struct TRelatoriosImpressao;
+struct TTipoDocumento;
 struct PassoSupplier;
 // The manager form while one exists (see the file comment).
 extern TF_eDoc* F_eDoc;
@@ -289,6 +290,9 @@ public:
   bool VerificaBO(double AID_NFe);
   void verificaSelecaoCancelamento(db::TDataSet& selecao);
   void gerenciaCancelamento(db::TQuery& selecao);
+  // gerenciaCancelamento, then the trip's cancellation at the monitoring
+  // service when the company uses it.
+  void gerenciaCancelamentoComViagem(db::TQuery& selecao);
   void cancelarNFe(const std::string& chave, double id_nota);
   void executarCancelamentoNFe(double id_nota, const core::Variant& data_cancelamento);
   // State C with its XML, protocol and date. `cancelamentoExecutado`: the
@@ -486,6 +490,16 @@ public:
   void btnComprovanteClick(ui::TObject* Sender);
   void imprimeComprovante(int linhas, bool Visualiza);
   void imprimeRelacaoCanhotos(bool Visualiza);
+
+  // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
+  // The kind's selection checked, confirmed, and cancelled with the dialog
+  // alive; an error refreshes the page and is written in red. False when the
+  // user said No.
+  bool cancelarDocumentos(const TTipoDocumento& tipo);
+  // One e-mail request per registered invoicing address of `id_entidade`.
+  // Failures re-enable the buttons and are written in red, not passed on.
+  void enviarEmailDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& nome,
+                            const std::string& numero, double id_entidade);
 
   // --- hand-over of the cancellation dialog -----------------------------------------
   struct TDadosCancelamento {

@@ -11,6 +11,7 @@
 //   P --category issued outside the system--> the procedure's state, no
 //        manager
 #include "edoc/TX2CTeSql.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Format.h"
@@ -18,7 +19,6 @@
 #include "platform/core/Text.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -70,29 +70,7 @@ void TF_eDoc::verificaSelecaoCancelamentoCTe(db::TDataSet& selecao) {
 }
 
 void TF_eDoc::cancelarCTeFacade() {
-  db::TQuery& selecao = selecionarCTe();
-  verificaSelecaoCancelamentoCTe(selecao);
-  if (ui::MessageDlg("Deseja realmente Cancelar esta(s) CTe(s)?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) !=
-      ui::mrYes)
-    return;
-  {
-    auto dialogo = ui::CreateOwned<TF_eDocCancelamento>(this);
-    F_eDocCancelamento = dialogo.get();
-    RichProgresso->Clear();
-    TDadosCancelamento& dados = DadosCancelamento();
-    dados.justificativa.clear();
-    dados.cancelamento_nota = false;
-    habilitarBotoes(false, false);
-    try {
-      gerenciarCancelamentoCTe(selecao);
-    } catch (const core::EAbort&) {
-      throw;
-    } catch (const std::exception& e) {
-      remarcarSelecaoCTe(selecao);
-      exibirErroLog(e.what());
-    }
-  }
-  passoPosEmissao("cancelarAverbacaoCTe");
+  if (cancelarDocumentos(kTipoCTe)) passoPosEmissao("cancelarAverbacaoCTe");
 }
 
 void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {

@@ -9,6 +9,7 @@
 //        otherwise:         rollback; stays P until a resolve
 //   Any failure rolls the transaction back (the invoice stays P).
 // The database cancellation runs once per cancelled invoice.
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Format.h"
@@ -17,7 +18,6 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Owned.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -98,31 +98,14 @@ void TF_eDoc::cancelarFacade() {
     cancelarCTeFacade();
     return;
   }
-  db::TQuery& selecao = selecionarNFe();
-  verificaSelecaoCancelamento(selecao);
-  if (ui::MessageDlg("Deseja realmente Cancelar esta(s) NFe(s)?", ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) !=
-      ui::mrYes)
-    return;
-  {
-    auto dialogo = ui::CreateOwned<TF_eDocCancelamento>(this);
-    F_eDocCancelamento = dialogo.get();
-    RichProgresso->Clear();
-    TDadosCancelamento& dados = DadosCancelamento();
-    dados.justificativa.clear();
-    dados.cancelamento_nota = false;
-    habilitarBotoes(false, false);
-    try {
-      gerenciaCancelamento(selecao);
-      if (utilizaSistemaMonitoramento) cancelarXMLViagem();
-    } catch (const core::EAbort&) {
-      throw;
-    } catch (const std::exception& e) {
-      atualizarSelecaoNFe(selecao);
-      exibirErroLog(e.what());
-    }
-  }
+  if (!cancelarDocumentos(kTipoNFe)) return;
   if (DadosCancelamento().cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe)
     GroupCancelamento->SetVisible(true);
+}
+
+void TF_eDoc::gerenciaCancelamentoComViagem(db::TQuery& selecao) {
+  gerenciaCancelamento(selecao);
+  if (utilizaSistemaMonitoramento) cancelarXMLViagem();
 }
 
 void TF_eDoc::gerenciaCancelamento(db::TQuery& selecao) {

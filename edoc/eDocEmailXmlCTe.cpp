@@ -2,8 +2,8 @@
 // export into a chosen folder, the manager's CT-e emission mode (list,
 // switch, configured mode) and the service status.
 #include "edoc/ArquivosExportados.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "runtime/Library.h"
@@ -82,38 +82,7 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::TQuery& selecao) {
 
 void TF_eDoc::enviarEmailCTe(const std::string& chave, const std::string& nome, const std::string& numero,
                              double id_entidade) {
-  try {
-    const std::string assunto = "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero;
-    const std::string texto = "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico";
-    exibirLog("Configurando envio de email...", ui::clBlack);
-    exibirLog("Carregando parâmetros...", ui::clBlack);
-    Q_email.Close();
-    Q_email.ParamByName("ID_ENTIDADE").SetAsFloat(id_entidade);
-    Q_email.Open();
-    core::ScopeGuard fecha([this] { Q_email.Close(); });
-    if (Q_email.IsEmpty())
-      exibirLog("Não existe email cadastrado para destinatário: " + nome + ", cte :" + numero, ui::clRed);
-    for (; !Q_email.Eof(); Q_email.Next()) {
-      // Named fields: an address or text cannot add a field of its own.
-      CamposManager campos = {{"EmailDestinatario", Q_email.FieldByName("EMAIL").AsString()},
-                              {"ChaveNota", chave},
-                              {"EmailCCo", ""},
-                              {"EmailCC", ""},
-                              {"Assunto", assunto},
-                              {"Texto", texto},
-                              {"AnexaPDF", "1"}};
-      exibirLog("Enviando email...", ui::clBlack);
-      std::string resposta = Cliente.Post("cte", "email", campos);
-      exibirLog("Recuperando retorno...", ui::clBlack);
-      Cliente.validaException(resposta);
-      exibirLog(resposta + "! CTe: " + numero + " ! Destinatário :" + nome, ui::clGreen);
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    habilitarBotoes(true, true);
-    exibirLog(e.what(), ui::clRed);
-  }
+  enviarEmailDocumento(kTipoCTe, chave, nome, numero, id_entidade);
 }
 
 // --- XML export -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // "_" replaced; a file the manager hands out by address is fetched only from
 // the manager's own host.
 #include "edoc/ArquivosExportados.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
@@ -96,39 +97,7 @@ void TF_eDoc::gerenciaReenvioemails(db::TQuery& selecao) {
 
 void TF_eDoc::reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
                                double id_entidade) {
-  try {
-    exibirLog("Configurando envio de email...", ui::clBlack);
-    exibirLog("Carregando parâmetros...", ui::clBlack);
-    Q_email.Close();
-    Q_email.ParamByName("ID_ENTIDADE").SetAsFloat(id_entidade);
-    Q_email.Open();
-    core::ScopeGuard fecha([this] { Q_email.Close(); });
-    if (Q_email.IsEmpty())
-      exibirLog("Não  existe email cadastrado para destinatário: " + nome + ", nota :" + numero, ui::clRed);
-    for (; !Q_email.Eof(); Q_email.Next()) {
-      // Named fields: an address or text cannot add a field of its own.
-      CamposManager campos = {{"EmailDestinatario", Q_email.FieldByName("EMAIL").AsString()},
-                              {"ChaveNota", chave},
-                              {"EmailCCo", ""},
-                              {"EmailCC", ""},
-                              {"Assunto", "NOTA FISCAL ELETRÔNICA : " + numero},
-                              {"Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"},
-                              {"AnexaPDF", "1"}};
-      exibirLog("Enviando email...", ui::clBlack);
-      std::string resposta = Cliente.Post("nfe", "email", campos);
-      exibirLog("Recuperando retorno...", ui::clBlack);
-      Cliente.validaException(resposta);
-      std::string texto = resposta;
-      size_t ok = texto.find("OK,");
-      if (ok != std::string::npos) texto.erase(ok, 3);
-      exibirLog(texto + "! Nota: " + numero + " ! Destinatário :" + nome, ui::clGreen);
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    habilitarBotoes(true, true);
-    exibirLog(e.what(), ui::clRed);
-  }
+  enviarEmailDocumento(kTipoNFe, chave, nome, numero, id_entidade);
 }
 
 // --- XML export ---------------------------------------------------------------------------------------

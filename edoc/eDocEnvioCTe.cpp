@@ -19,6 +19,7 @@
 #include "edoc/TX2.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/RotinasManager.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Text.h"
 #include "platform/net/Http.h"
@@ -33,22 +34,16 @@ void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mt
 
 std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
 
-// One PL/SQL block of its own; a failure becomes `prefixo` + message.
+// A CT-e state block: the CT-e's id as :ID_CTE, then `liga`'s binds.
 void BlocoCTe(const std::string& sql, double id_cte, const std::function<void(db::TQuery&)>& liga,
               const std::string& prefixo) {
-  try {
-    db::TQuery q;
-    q.Name = "Q_SituacaoCTe";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(sql);
-    q.ParamByName("ID_CTE").SetAsFloat(id_cte);
-    if (liga) liga(q);
-    q.ExecSQL();
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw core::Exception(prefixo + std::string(e.what()));
-  }
+  BlocoSituacao(
+      kTipoCTe, sql,
+      [&](db::TQuery& q) {
+        q.ParamByName("ID_CTE").SetAsFloat(id_cte);
+        if (liga) liga(q);
+      },
+      prefixo);
 }
 
 const char* const kCamposLote =

@@ -15,6 +15,7 @@
 //                   XML, protocol and date)
 #include "edoc/RotinasManager.h"
 #include "edoc/TX2.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
@@ -30,23 +31,6 @@ namespace {
 bool Contem(const std::string& texto, const char* palavra) { return texto.find(palavra) != std::string::npos; }
 
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-// One block of its own that commits; a failure becomes `prefixo` + message.
-void Bloco(const std::vector<std::string>& linhas, const std::function<void(db::TQuery&)>& liga,
-           const std::string& prefixo) {
-  try {
-    db::TQuery q;
-    q.Name = "Q_SituacaoNFe";
-    q.SetDatabaseName(kDataBase);
-    for (const auto& l : linhas) q.SQL.Add(l);
-    liga(q);
-    q.ExecSQL();
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw core::Exception(prefixo + std::string(e.what()));
-  }
-}
 
 const char* const kCamposLote =
     "nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
@@ -412,32 +396,47 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& r, bool permiteReenvio) {
 }
 
 void TF_eDoc::marcarNFeEmProcessamento(double id_nota) {
-  Bloco({"BEGIN", "  UPDATE KORVA_NFE.NOTA_FISCAL", "     SET SITUACAO = 'P',",
-         "         USUARIO_TRANSMISSAO = TRIM(USER)", "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;", "  COMMIT;",
-         "END;"},
-        [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-        "Problemas ao setar a NFe em processamento\r");
+  BlocoSituacao(kTipoNFe,
+                "BEGIN\n"
+                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                "     SET SITUACAO = 'P',\n"
+                "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                "  COMMIT;\n"
+                "END;",
+                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
+                "Problemas ao setar a NFe em processamento\r");
 }
 
 void TF_eDoc::marcarNFeEmDigitacao(double id_nota) {
-  Bloco({"BEGIN", "  UPDATE KORVA_NFE.NOTA_FISCAL", "     SET SITUACAO = 'D'",
-         "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;", "  COMMIT;", "END;"},
-        [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-        "Problemas ao setar a NFe em digitação\r");
+  BlocoSituacao(kTipoNFe,
+                "BEGIN\n"
+                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                "     SET SITUACAO = 'D'\n"
+                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                "  COMMIT;\n"
+                "END;",
+                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
+                "Problemas ao setar a NFe em digitação\r");
 }
 
 void TF_eDoc::marcarNFeAutorizada(const TRetornoManager& r) {
   if (r.situacao != "A") return;
-  Bloco({"BEGIN", "  UPDATE KORVA_NFE.NOTA_FISCAL", "     SET SITUACAO = 'A',",
-         "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),",
-         "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO", "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;", "  COMMIT;",
-         "END;"},
-        [&](db::TQuery& q) {
-          q.ParamByName("DATA_AUTORIZACAO").SetAsString(r.dataAutorizacao);
-          q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
-          q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(r.id_documento);
-        },
-        "Problemas ao setar a NFe para Autorizada\r");
+  BlocoSituacao(kTipoNFe,
+                "BEGIN\n"
+                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                "     SET SITUACAO = 'A',\n"
+                "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),\n"
+                "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
+                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                "  COMMIT;\n"
+                "END;",
+                [&](db::TQuery& q) {
+                  q.ParamByName("DATA_AUTORIZACAO").SetAsString(r.dataAutorizacao);
+                  q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
+                  q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(r.id_documento);
+                },
+                "Problemas ao setar a NFe para Autorizada\r");
 }
 
 void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
@@ -468,9 +467,13 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
 }
 
 void TF_eDoc::denegarNFe(double id_nota) {
-  Bloco({"BEGIN", "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);", "  COMMIT;", "END;"},
-        [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-        "Problemas ao setar a situação da NFe para Denegada!\r");
+  BlocoSituacao(kTipoNFe,
+                "BEGIN\n"
+                "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);\n"
+                "  COMMIT;\n"
+                "END;",
+                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
+                "Problemas ao setar a situação da NFe para Denegada!\r");
 }
 
 void TF_eDoc::descartarNFe(const std::string& chave) {
@@ -492,8 +495,11 @@ void TF_eDoc::registrarFormaEmissaoNFe(TNFe& nfe) {
 }
 
 void TF_eDoc::validarRegraTransportadora(double id_nota) {
-  Bloco({"BEGIN", "  KORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);", "END;"},
-        [&](db::TQuery& q) { q.ParamByName("id_nota").SetAsFloat(id_nota); }, "Problemas na Validação\r");
+  BlocoSituacao(kTipoNFe,
+                "BEGIN\n"
+                "  KORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\n"
+                "END;",
+                [&](db::TQuery& q) { q.ParamByName("id_nota").SetAsFloat(id_nota); }, "Problemas na Validação\r");
 }
 
 void TF_eDoc::atualizarNumeracaoNFe(db::TQuery& selecao) {

@@ -307,6 +307,7 @@ TEST_F(AcoesCTeTest, EmailGoesToEachInvoicingAddressOfTheTaker) {
   ASSERT_EQ(emails.size(), 2u);
   EXPECT_EQ(emails[0].Destinatario, "fiscal@bompreco.com.br");
   EXPECT_EQ(emails[0].Assunto, "Envio de Conhecimento Transporte Eletrônico CT-e: 2001");
+  EXPECT_EQ(emails[0].Texto, "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
   EXPECT_EQ(emails[0].AnexaPDF, "1");
 }
 

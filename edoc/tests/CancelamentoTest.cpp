@@ -152,6 +152,9 @@ TEST_F(CancelamentoTest, WhenTheManagerDoesNotCancelTheDatabaseCancellationIsRol
     std::function<void()> prepara;
     std::vector<std::string> caixas;  // boxes besides the confirmation
     std::vector<std::string> fim;      // the last log lines
+    // After an error: the invoice page's row read again, "state|ticked";
+    // the refresh writes nothing between the progress and the error.
+    std::string pagina = "";
   };
   const Caso casos[] = {
       {"refused", [this] { manager->RejectNext("501", "Rejeição: Prazo de Cancelamento Superior", "nfe/cancela"); },
@@ -161,7 +164,8 @@ TEST_F(CancelamentoTest, WhenTheManagerDoesNotCancelTheDatabaseCancellationIsRol
        [this] { manager->ExceptionNext("EspdManNFeCancelaException", "Evento em duplicidade", "nfe/cancela"); },
        {"Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo "
         "\"Progresso\" !"},
-       {"|vermelho|negrito", "EspdManNFeCancelaException Evento em duplicidade|vermelho|negrito"}},
+       {"|vermelho|negrito", "EspdManNFeCancelaException Evento em duplicidade|vermelho|negrito"},
+       "P|1"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -176,6 +180,11 @@ TEST_F(CancelamentoTest, WhenTheManagerDoesNotCancelTheDatabaseCancellationIsRol
       auto log = Log(f);
       ASSERT_GE(log.size(), 2u);
       EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), c.fim);
+      if (!c.pagina.empty()) {
+        EXPECT_EQ(f.Q_NFe.FieldByName("SITUACAO").AsString() + "|" + f.Q_NFe.FieldByName("SEL").AsString(), c.pagina);
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log[log.size() - 3], "Recebendo Retorno...|preto");
+      }
     }, [](TF_eDocCancelamento& d) { Confirma(d); }, 0, 10);
     // Processing until a resolve; nothing of the database cancellation stays.
     EXPECT_EQ(Linha(10, "SITUACAO || '|' || NVL(JUSTIFICATIVA_CANCELAMENTO, '-') || '|' || NVL(USUARIO_CANCELAMENTO, '-')"),
