@@ -18,7 +18,8 @@ const TTipoDocumento kTipoNFe = {
     .remarcarSelecao = &TF_eDoc::atualizarSelecaoNFe,
     .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) NFe(s)?",
                      .verificaSelecao = &TF_eDoc::verificaSelecaoCancelamento,
-                     .gerencia = &TF_eDoc::gerenciaCancelamentoComViagem},
+                     .gerencia = &TF_eDoc::gerenciaCancelamentoComViagem,
+                     .reabreParametrosVendas = false},
     .email = {.assunto = "NOTA FISCAL ELETRÔNICA : ",
               .texto = "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica",
               .semCadastro = "Não  existe email cadastrado para destinatário: ",
@@ -34,7 +35,8 @@ const TTipoDocumento kTipoCTe = {
     .remarcarSelecao = &TF_eDoc::remarcarSelecaoCTe,
     .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) CTe(s)?",
                      .verificaSelecao = &TF_eDoc::verificaSelecaoCancelamentoCTe,
-                     .gerencia = &TF_eDoc::gerenciarCancelamentoCTe},
+                     .gerencia = &TF_eDoc::gerenciarCancelamentoCTe,
+                     .reabreParametrosVendas = true},
     .email = {.assunto = "Envio de Conhecimento Transporte Eletrônico CT-e: ",
               .texto = "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico",
               .semCadastro = "Não existe email cadastrado para destinatário: ",
@@ -66,6 +68,7 @@ bool TF_eDoc::cancelarDocumentos(const TTipoDocumento& tipo) {
   (this->*tipo.cancelamento.verificaSelecao)(selecao);
   if (ui::MessageDlg(tipo.cancelamento.pergunta, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes)
     return false;
+  if (tipo.cancelamento.reabreParametrosVendas) abrirParametrosVendas();
   auto dialogo = ui::CreateOwned<TF_eDocCancelamento>(this);
   F_eDocCancelamento = dialogo.get();
   RichProgresso->Clear();

@@ -24,6 +24,8 @@ struct TTipoDocumento {
     const char* pergunta;  // Yes/No before the dialog
     void (TF_eDoc::*verificaSelecao)(db::TDataSet&);
     void (TF_eDoc::*gerencia)(db::TQuery&);  // with the dialog alive
+    // The company's sales parameters read again before the dialog.
+    bool reabreParametrosVendas;
   } cancelamento;
 
   struct Email {

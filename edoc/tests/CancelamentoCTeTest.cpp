@@ -421,5 +421,31 @@ TEST_F(CancelamentoCTeTest, BlankJustificationSendsTheDefaultText) {
   EXPECT_EQ(CTe(1, "SITUACAO || '|' || JUSTIFICATIVA_CANCELAMENTO"), "C|Erro na Digitação da Nota Fiscal");
 }
 
+// Parameters changed while the manager is open are those the cancellation
+// dialog sees.
+TEST_F(CancelamentoCTeTest, SalesParametersAreReadAgainBeforeTheDialog) {
+  Autorizado(1);
+  TF_eDoc* gerenciador = nullptr;
+  std::string visto;
+  dialogs->Expect(kConfirmaCancelamento, ui::TMsgDlgType::mtConfirmation, ui::mrYes);
+  host->Expect("F_eDoc", [&](ui::TForm& f) {
+    gerenciador = &static_cast<TF_eDoc&>(f);
+    UiDriver::Click(*gerenciador->b_SelecionarTodos);
+    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 7 WHERE CODIGO_EMPRESA = 1");
+    UiDriver::Click(*gerenciador->btnCancela);
+    return ui::mrCancel;
+  });
+  host->Expect("F_eDocCancelamento", [&](ui::TForm& f) {
+    visto = gerenciador->Q_ParametrosVendas.FieldByName("IMPRIME_RECIBO_PGTO_ENTREGA").AsString();
+    auto& d = static_cast<TF_eDocCancelamento&>(f);
+    d.MemoJustificativaCancelamento->SetText(kJustificativa);
+    UiDriver::Click(*d.B_Sair);
+    return ui::mrCancel;
+  });
+  CriaGerenciador().gerenciarCTe();
+  Libera();
+  EXPECT_EQ(visto, "7");
+}
+
 }  // namespace
 }  // namespace edoctest
