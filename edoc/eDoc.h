@@ -173,6 +173,9 @@ public:
   // Q_NotasDestinadas in the imported-document mode; nullptr when none.
   db::TQuery* documentoCorrente();
   core::Variant EmpresaDocumentoCorrente();
+  // The same as a whole number, 0 without a current document.
+  int EmpresaDocumentoCorrenteInteira();
+  void registraResultadoViagem(const TResultadoViagem& r, const std::string& sucesso);
   // Q_Parametros for the current document's company, opened once.
   const TParametrosEDoc& ParametrosEmpresa();
   bool setarParametrosEDoc(const core::Variant& cnpj);

@@ -253,7 +253,7 @@ void TF_eDoc::capturarVendasCartao() {
 
 void TF_eDoc::enviarXMLViagem() {
   IServicosIntegracoes& servicos = ServicosIntegracoes();
-  int empresa = static_cast<int>(EmpresaDocumentoCorrente().IsNullOrEmpty() ? 0 : EmpresaDocumentoCorrente().AsInteger());
+  int empresa = EmpresaDocumentoCorrenteInteira();
   db::TQuery& q = Q_RomaneioEnvioXMLMonitoramento;
   Reabre(q);
   for (q.First(); !q.Eof(); q.Next()) {
@@ -267,12 +267,7 @@ void TF_eDoc::enviarXMLViagem() {
       servicos.ExibirLogMonitoramento(*RichProgresso, "Iniciando o envio do XML da Viagem... Romaneio: " + romaneio,
                                       ui::clBlack);
       TResultadoViagem r = servicos.EnviarViagemMonitoramento(true, seq, empresa);
-      if (r.codigo <= 0) {
-        servicos.ExibirLogMonitoramento(*RichProgresso, "Erro: " + r.mensagem, ui::clRed);
-      } else {
-        servicos.ExibirLogMonitoramento(*RichProgresso, "Envio do XML Concluído!", ui::clGreen);
-        servicos.ExibirLogMonitoramento(*RichProgresso, r.mensagem, ui::clGreen);
-      }
+      registraResultadoViagem(r, "Envio do XML Concluído!");
     } catch (const core::EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -284,9 +279,25 @@ void TF_eDoc::enviarXMLViagem() {
   }
 }
 
+// A trip service's answer: a code of 0 or less is its error.
+void TF_eDoc::registraResultadoViagem(const TResultadoViagem& r, const std::string& sucesso) {
+  IServicosIntegracoes& servicos = ServicosIntegracoes();
+  if (r.codigo <= 0) {
+    servicos.ExibirLogMonitoramento(*RichProgresso, "Erro: " + r.mensagem, ui::clRed);
+    return;
+  }
+  servicos.ExibirLogMonitoramento(*RichProgresso, sucesso, ui::clGreen);
+  servicos.ExibirLogMonitoramento(*RichProgresso, r.mensagem, ui::clGreen);
+}
+
+int TF_eDoc::EmpresaDocumentoCorrenteInteira() {
+  core::Variant empresa = EmpresaDocumentoCorrente();
+  return static_cast<int>(empresa.IsNullOrEmpty() ? 0 : empresa.AsInteger());
+}
+
 void TF_eDoc::cancelarXMLViagem() {
   IServicosIntegracoes& servicos = ServicosIntegracoes();
-  int empresa = static_cast<int>(EmpresaDocumentoCorrente().IsNullOrEmpty() ? 0 : EmpresaDocumentoCorrente().AsInteger());
+  int empresa = EmpresaDocumentoCorrenteInteira();
   db::TQuery& q = Q_RomaneioEnvioXMLMonitoramento;
   Reabre(q);
   for (q.First(); !q.Eof(); q.Next()) {
@@ -301,12 +312,7 @@ void TF_eDoc::cancelarXMLViagem() {
                                       ui::clBlack);
       TResultadoViagem r = servicos.CancelarViagemMonitoramento(
           static_cast<int>(Numero(q, "PROTOCOLO_ENVIO_MONI")), romaneio, "", true, empresa);
-      if (r.codigo <= 0) {
-        servicos.ExibirLogMonitoramento(*RichProgresso, "Erro: " + r.mensagem, ui::clRed);
-      } else {
-        servicos.ExibirLogMonitoramento(*RichProgresso, "Integração Viagem Cancelada! " + r.mensagem, ui::clGreen);
-        servicos.ExibirLogMonitoramento(*RichProgresso, r.mensagem, ui::clGreen);
-      }
+      registraResultadoViagem(r, "Integração Viagem Cancelada! " + r.mensagem);
     } catch (const core::EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -320,7 +326,7 @@ void TF_eDoc::cancelarXMLViagem() {
 
 void TF_eDoc::enviarXMLSafeTrace() {
   IServicosIntegracoes& servicos = ServicosIntegracoes();
-  int empresa = static_cast<int>(EmpresaDocumentoCorrente().IsNullOrEmpty() ? 0 : EmpresaDocumentoCorrente().AsInteger());
+  int empresa = EmpresaDocumentoCorrenteInteira();
   Reabre(Q_RomaneioXMLSafeTrace);
   for (Q_RomaneioXMLSafeTrace.First(); !Q_RomaneioXMLSafeTrace.Eof(); Q_RomaneioXMLSafeTrace.Next()) {
     double seq = Numero(Q_RomaneioXMLSafeTrace, "SEQUENCIAL_ROMANEIO");
@@ -339,7 +345,7 @@ void TF_eDoc::enviarXMLSafeTrace() {
 }
 
 void TF_eDoc::enviarMonitoramentoViagens() {
-  int empresa = static_cast<int>(EmpresaDocumentoCorrente().IsNullOrEmpty() ? 0 : EmpresaDocumentoCorrente().AsInteger());
+  int empresa = EmpresaDocumentoCorrenteInteira();
   db::TQuery& q = Q_RomaneioEnvioMonitoramentoViagem;
   Reabre(q);
   if (!q.IsEmpty()) exibirLog("Iniciando Integração Trafegus", ui::clBlack);

@@ -728,6 +728,16 @@ void Poe(db::TQuery& m, const char* campo, const core::Variant& valor) {
     f.SetValue(valor);
 }
 
+// The referenced invoice's five fields from a row of its lookup; the search
+// hands the date over as text, the typed number as a date.
+void CopiaNotaReferencia(db::TQuery& m, const db::TQuery& q, const core::Variant& dataEmissao) {
+  Poe(m, "ESPECIE_REFERENCIADA", q.FieldByName("ESPECIE").Value());
+  Poe(m, "SERIE_REFERENCIADA", q.FieldByName("SERIE").Value());
+  Poe(m, "NUMERO_NOTA_REFERENCIADA", q.FieldByName("NOTA_SAIDA").Value());
+  Poe(m, "ID_NOTA_FISCAL_REFERENCIA", q.FieldByName("ID_NOTA_FISCAL").Value());
+  Poe(m, "DATA_EMISSAO_REFERENCIADA", dataEmissao);
+}
+
 // The name shown beside a code: `coluna` of the `tabela` row whose `chave`
 // equals the code (empty when there is none), written into the row's
 // field `campo`.
@@ -864,11 +874,7 @@ void TF_NotasFiscaisDetalhe::B_Nota_ReferenciaClick(ui::TObject*) {
     if (DBEdtNotaRef->CanFocus()) DBEdtNotaRef->SetFocus();
     return;
   }
-  Poe(m, "ESPECIE_REFERENCIADA", q.FieldByName("ESPECIE").Value());
-  Poe(m, "SERIE_REFERENCIADA", q.FieldByName("SERIE").Value());
-  Poe(m, "NUMERO_NOTA_REFERENCIADA", q.FieldByName("NOTA_SAIDA").Value());
-  Poe(m, "ID_NOTA_FISCAL_REFERENCIA", q.FieldByName("ID_NOTA_FISCAL").Value());
-  Poe(m, "DATA_EMISSAO_REFERENCIADA", core::Variant(q.FieldByName("DATA_EMISSAO").AsString()));
+  CopiaNotaReferencia(m, q, core::Variant(q.FieldByName("DATA_EMISSAO").AsString()));
 }
 
 void TF_NotasFiscaisDetalhe::DBEdtNotaRefExit(ui::TObject*) {
@@ -891,11 +897,7 @@ void TF_NotasFiscaisDetalhe::DBEdtNotaRefExit(ui::TObject*) {
     if (DBEdtNotaRef->CanFocus()) DBEdtNotaRef->SetFocus();
     return;
   }
-  Poe(m, "ESPECIE_REFERENCIADA", q.FieldByName("ESPECIE").Value());
-  Poe(m, "SERIE_REFERENCIADA", q.FieldByName("SERIE").Value());
-  Poe(m, "NUMERO_NOTA_REFERENCIADA", q.FieldByName("NOTA_SAIDA").Value());
-  Poe(m, "ID_NOTA_FISCAL_REFERENCIA", q.FieldByName("ID_NOTA_FISCAL").Value());
-  Poe(m, "DATA_EMISSAO_REFERENCIADA", q.FieldByName("DATA_EMISSAO").Value());
+  CopiaNotaReferencia(m, q, q.FieldByName("DATA_EMISSAO").Value());
 }
 
 // --- save and close ----------------------------------------------------------------------------------------
