@@ -89,6 +89,7 @@ struct Cached {
   oracle::Translation tr;
   std::vector<bool> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
+  std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
   bool busy = false;
   bool haveColumns = false;
   std::vector<ColumnInfo> columns;
@@ -374,7 +375,7 @@ public:
         else RunQuery(*c, values, result);
         return result;
       case oracle::StatementKind::Dml:
-        result.rowsAffected = RunStep(*c, 0, values);
+        result.rowsAffected = RunDml(*c, values);
         return result;
       case oracle::StatementKind::Block: {
         Savepoint sp(*this);
@@ -487,6 +488,7 @@ private:
   int runDepth_ = 0;   // Run calls in progress
   std::string signature_;  // TypedFor's, kept for its storage
   std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
+  std::vector<std::pair<int, oracle::BoundNumber>> fitted_;  // RunDml's numbers, by bind position
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -572,9 +574,10 @@ private:
 
   // Statements still stepping would hold back a ROLLBACK.
   static void Reset(Cached* c) {
-    if (c && !c->busy)
-      for (auto& s : c->stmts)
-        if (s) sqlite3_reset(s->get());
+    if (!c || c->busy) return;
+    for (auto& s : c->stmts)
+      if (s) sqlite3_reset(s->get());
+    if (c->checked) sqlite3_reset(c->checked->get());
   }
   void ResetAll() {
     for (auto& [k, e] : cache_) {
@@ -978,8 +981,10 @@ private:
     return s;
   }
 
-  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) {
-    sqlite3_stmt* s = StepStatement(c, i, values);
+  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) { return Complete(StepStatement(c, i, values)); }
+
+  // Steps a bound statement to its end; the rows it changed.
+  int64_t Complete(sqlite3_stmt* s) {
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
@@ -990,6 +995,65 @@ private:
     counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     sqlite3_reset(s);
     return changes;
+  }
+
+  // DML whose binds go into columns as they stand (oracle::BindCheck): each
+  // such value is converted and checked here and bound as the column keeps
+  // it. When one does not fit, the text that checks every value in SQL runs
+  // instead, and raises Oracle's error at the row that takes it.
+  int64_t RunDml(Cached& c, const BoundValues& values) {
+    if (c.tr.bindChecks.empty()) return RunStep(c, 0, values);
+    fitted_.clear();
+    bool fits = true;
+    for (const auto& check : c.tr.bindChecks) {
+      const size_t i = static_cast<size_t>(check.bind) - 1;
+      if (!(fits = i < values.size() && values[i] && Fits(*values[i], check))) break;
+    }
+    if (fits) {
+      sqlite3_stmt* s = StepStatement(c, 0, values);
+      for (const auto& [k, v] : fitted_) {
+        if (v.integer) sqlite3_bind_int64(s, k, v.i);
+        else sqlite3_bind_double(s, k, v.d);
+      }
+      return Complete(s);
+    }
+    if (!c.checked) {
+      auto st = std::make_unique<Statement>();
+      st->Prepare(db_, c.tr.steps[0].checkedSql);
+      ++counters.prepares;
+      c.checked = std::move(st);
+    }
+    sqlite3_stmt* s = c.checked->get();
+    sqlite3_reset(s);
+    BindAll(s, values, c.seek);
+    return Complete(s);
+  }
+
+  // Whether a bound value fits its column; a number's stored form goes to
+  // fitted_.
+  bool Fits(const Bind& b, const oracle::BindCheck& check) {
+    const core::Variant& v = b.value;
+    oracle::BoundNumber n;
+    switch (v.VarType()) {
+      case core::varBoolean:
+        n = {true, v.AsBoolean() ? 1 : 0, 0};
+        break;
+      case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
+      case core::varWord: case core::varLongWord: case core::varInt64:
+        n = {true, v.AsInt64(), 0};
+        break;
+      case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
+        n = {false, 0, v.AsFloat()};
+        break;
+      case core::varEmpty: case core::varNull: case core::varBytes:
+        return false;
+      default:
+        return check.column.kind == SqlKind::Text && oracle::TextFits(v.RawText(), check.column.size);
+    }
+    if (check.column.kind == SqlKind::Text) return false;
+    if (!oracle::IntoNumber(n, check.column.precision, check.key ? 0 : check.column.scale, check.key)) return false;
+    fitted_.emplace_back(check.bind, n);
+    return true;
   }
 
   void Describe(Cached& c, sqlite3_stmt* s) {
