@@ -42,6 +42,7 @@
 #include <unordered_map>
 
 #include "platform/core/Text.h"
+#include "platform/db/ColumnMeasure.h"
 #include "platform/db/HostObjects.h"
 #include "platform/db/StatementLog.h"
 #include "platform/db/oracle/Functions.h"
@@ -1139,7 +1140,6 @@ private:
     if (!c.haveColumns) Describe(c, s);
     r.columns = c.columns;
     int n = static_cast<int>(c.columns.size());
-    const std::vector<bool>& unknown = c.measured;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       std::vector<core::Variant> row;
@@ -1154,26 +1154,8 @@ private:
     counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     sqlite3_reset(s);
     // Expressions we could not type take the type of what they hold.
-    for (int i = 0; i < n && c.anyMeasured; ++i) {
-      if (!unknown[static_cast<size_t>(i)]) continue;
-      ColumnInfo& info = r.columns[static_cast<size_t>(i)];
-      for (const auto& row : r.rows) {
-        const core::Variant& v = row[static_cast<size_t>(i)];
-        if (v.IsNull()) continue;
-        if (v.IsText()) {
-          info.type = TFieldType::ftString;
-          info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
-        } else if (v.VarType() == core::varBytes) {
-          info.type = TFieldType::ftBlob;
-        } else if (info.type == TFieldType::ftUnknown) {
-          info.type = TFieldType::ftFloat;
-        }
-      }
-      if (info.type == TFieldType::ftUnknown) {
-        info.type = TFieldType::ftString;
-        info.size = 1;
-      }
-    }
+    for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
+      if (c.measured[i]) MeasureColumn(r.columns[i], r.rows, i);
   }
 
   // One value as Value gives it, into its typed form.
@@ -1231,46 +1213,9 @@ private:
       RaiseSqlite(db_, rc);
     }
     sqlite3_reset(s);
-    // Expressions we could not type take the type of what they hold, as
-    // RunQuery measures them.
-    for (int i = 0; i < n && c.anyMeasured; ++i) {
-      if (!c.measured[static_cast<size_t>(i)]) continue;
-      ColumnInfo& info = columns[static_cast<size_t>(i)];
-      const size_t col = static_cast<size_t>(i);
-      for (size_t r = 0; r < rows.RowCount(); ++r) {
-        switch (rows.FormOf(col)) {
-          case RowSet::Form::None: break;
-          case RowSet::Form::Text:
-            if (rows.IsNull(r, col)) break;
-            info.type = TFieldType::ftString;
-            info.size = std::max(info.size, static_cast<int>(core::Length(rows.Text(r, col))));
-            break;
-          case RowSet::Form::Bytes:
-            if (!rows.IsNull(r, col)) info.type = TFieldType::ftBlob;
-            break;
-          case RowSet::Form::Variant: {
-            const core::Variant& v = rows.VariantAt(r, col);
-            if (v.IsNull()) break;
-            if (v.IsText()) {
-              info.type = TFieldType::ftString;
-              info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
-            } else if (v.VarType() == core::varBytes) {
-              info.type = TFieldType::ftBlob;
-            } else if (info.type == TFieldType::ftUnknown) {
-              info.type = TFieldType::ftFloat;
-            }
-            break;
-          }
-          default:
-            if (!rows.IsNull(r, col) && info.type == TFieldType::ftUnknown) info.type = TFieldType::ftFloat;
-            break;
-        }
-      }
-      if (info.type == TFieldType::ftUnknown) {
-        info.type = TFieldType::ftString;
-        info.size = 1;
-      }
-    }
+    // Expressions we could not type take the type of what they hold.
+    for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
+      if (c.measured[i]) MeasureColumn(columns[i], rows, i);
   }
 
   // The sequence's next value, kept as the session's CURRVAL. Raises
