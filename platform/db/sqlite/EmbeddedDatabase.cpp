@@ -489,7 +489,8 @@ private:
   int runDepth_ = 0;   // Run calls in progress
   std::string signature_;  // TypedFor's, kept for its storage
   std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
-  std::vector<std::pair<int, oracle::BoundNumber>> fitted_;  // RunDml's numbers, by bind position
+  // RunDml's numbers in their stored form, by bind position (false: none).
+  std::vector<std::pair<bool, oracle::BoundNumber>> fitted_;
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -753,8 +754,8 @@ private:
       return raw;
     }
     BindsOf(e.bindNames, binds, found);
+    if (e.last && SignatureIs(e, found, e.lastSignature)) return e.last;
     Signature(e, found, signature_);
-    if (e.last && signature_ == e.lastSignature) return e.last;
     std::string signature = signature_;
     auto it = e.typed.find(signature);
     if (it != e.typed.end()) {
@@ -778,12 +779,26 @@ private:
   }
 
   // The types of the binds as one text (a character per bind), into `out`.
+  static char TypeChar(const Bind* b) {
+    if (!b) return '0';
+    return Whole(*b) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*b)));
+  }
+  static bool Typed(const Entry& e) {
+    return e.kind == oracle::StatementKind::Query || e.kind == oracle::StatementKind::Dml;
+  }
   static void Signature(const Entry& e, const std::vector<const Bind*>& found, std::string& out) {
     out.clear();
-    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return;
-    out.assign(found.size(), '0');
+    if (!Typed(e)) return;
+    out.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) out[i] = TypeChar(found[i]);
+  }
+  // Signature(e, found) == `signature`, without writing it.
+  static bool SignatureIs(const Entry& e, const std::vector<const Bind*>& found, const std::string& signature) {
+    if (!Typed(e)) return signature.empty();
+    if (signature.size() != found.size()) return false;
     for (size_t i = 0; i < found.size(); ++i)
-      if (found[i]) out[i] = Whole(*found[i]) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+      if (signature[i] != TypeChar(found[i])) return false;
+    return true;
   }
   static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
     std::string out;
@@ -946,11 +961,18 @@ private:
     }
   }
 
-  // SQLite numbers "?N" parameters by N, so parameter k is bind k.
-  static void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek) {
+  // SQLite numbers "?N" parameters by N, so parameter k is bind k. A
+  // number RunDml fitted to its column binds in its stored form.
+  void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek, bool fitted = false) {
     int n = sqlite3_bind_parameter_count(s);
     for (int k = 1; k <= n; ++k) {
       const size_t i = static_cast<size_t>(k) - 1;
+      if (fitted && i < fitted_.size() && fitted_[i].first) {
+        const oracle::BoundNumber& v = fitted_[i].second;
+        if (v.integer) sqlite3_bind_int64(s, k, v.i);
+        else sqlite3_bind_double(s, k, v.d);
+        continue;
+      }
       const Bind* b = i < values.size() ? values[i] : nullptr;
       // A whole number held as a floating one, compared with a NUMBER
       // column: its integer form, so an index or the rowid is sought by
@@ -969,7 +991,7 @@ private:
     }
   }
 
-  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) {
+  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values, bool fitted = false) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
@@ -978,7 +1000,7 @@ private:
     }
     sqlite3_stmt* s = c.stmts[i]->get();
     sqlite3_reset(s);
-    BindAll(s, values, c.seek);
+    BindAll(s, values, c.seek, fitted);
     return s;
   }
 
@@ -1004,20 +1026,13 @@ private:
   // instead, and raises Oracle's error at the row that takes it.
   int64_t RunDml(Cached& c, const BoundValues& values) {
     if (c.tr.bindChecks.empty()) return RunStep(c, 0, values);
-    fitted_.clear();
+    fitted_.assign(values.size(), {});
     bool fits = true;
     for (const auto& check : c.tr.bindChecks) {
       const size_t i = static_cast<size_t>(check.bind) - 1;
       if (!(fits = i < values.size() && values[i] && Fits(*values[i], check))) break;
     }
-    if (fits) {
-      sqlite3_stmt* s = StepStatement(c, 0, values);
-      for (const auto& [k, v] : fitted_) {
-        if (v.integer) sqlite3_bind_int64(s, k, v.i);
-        else sqlite3_bind_double(s, k, v.d);
-      }
-      return Complete(s);
-    }
+    if (fits) return Complete(StepStatement(c, 0, values, true));
     if (!c.checked) {
       auto st = std::make_unique<Statement>();
       st->Prepare(db_, c.tr.steps[0].checkedSql);
@@ -1031,7 +1046,7 @@ private:
   }
 
   // Whether a bound value fits its column; a number's stored form goes to
-  // fitted_.
+  // fitted_ (sized to the statement's binds).
   bool Fits(const Bind& b, const oracle::BindCheck& check) {
     const core::Variant& v = b.value;
     oracle::BoundNumber n;
@@ -1053,7 +1068,7 @@ private:
     }
     if (check.column.kind == SqlKind::Text) return false;
     if (!oracle::IntoNumber(n, check.column.precision, check.key ? 0 : check.column.scale, check.key)) return false;
-    fitted_.emplace_back(check.bind, n);
+    fitted_[static_cast<size_t>(check.bind) - 1] = {true, n};
     return true;
   }
 
