@@ -830,8 +830,11 @@ private:
     return tr;
   }
 
+  // Values go in with their checks in the SQL text (Step::checkedSql): this
+  // road checks no bound value before binding.
   StatementResult RunStep(const oracle::Translation& tr, size_t step, std::vector<Bind>& binds) {
-    return RunOdbc(PrepareNumbered(tr.steps[step].sql, tr.bindNames, binds), binds, &tr);
+    const oracle::Step& s = tr.steps[step];
+    return RunOdbc(PrepareNumbered(s.checkedSql.empty() ? s.sql : s.checkedSql, tr.bindNames, binds), binds, &tr);
   }
 
   // Runs `body` under a savepoint: a failure undoes exactly what it did.
