@@ -337,7 +337,10 @@ std::vector<std::string> ClientNames() {
 
 // --- the shapes' Plain operations -------------------------------------------------------------
 
-// Every Plain operation keeps its own statements and its own turn of keys.
+// Every Plain operation keeps its own statements and its own turn of keys,
+// and steps its statement to the end, as a level must to give all the rows
+// (the text column's index is not unique: the step after the row reads on
+// in the index).
 struct Lookup {
   Stmt st;
   int k = 0;
@@ -346,7 +349,7 @@ struct Lookup {
     return {[this] {
       sqlite3_reset(st);
       sqlite3_bind_int(st, 1, 1 + (k++ % kClientes));
-      if (sqlite3_step(st) == SQLITE_ROW) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
         std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         benchmark::DoNotOptimize(nome);
@@ -366,7 +369,7 @@ struct LookupText {
       const std::string& nome = nomes[static_cast<size_t>(k++ % kClientes)];
       sqlite3_reset(st);
       sqlite3_bind_text(st, 1, nome.data(), static_cast<int>(nome.size()), SQLITE_STATIC);
-      if (sqlite3_step(st) == SQLITE_ROW) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
         benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
         benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
       }
