@@ -88,8 +88,11 @@ public:
 
 private:
   VarTypeTag tag_ = varEmpty;
-  int64_t i_ = 0;
-  double d_ = 0;
+  // Each tag reads one of the two.
+  union {
+    int64_t i_ = 0;
+    double d_;
+  };
   std::string s_;
 };
 
