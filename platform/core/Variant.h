@@ -88,11 +88,8 @@ public:
 
 private:
   VarTypeTag tag_ = varEmpty;
-  // Each tag reads one of the two.
-  union {
-    int64_t i_ = 0;
-    double d_;
-  };
+  int64_t i_ = 0;
+  double d_ = 0;
   std::string s_;
 };
 
