@@ -132,7 +132,7 @@ public:
     V* end() const { return cells_ + n_; }
     V& front() const { return cells_[0]; }
     V& back() const { return cells_[n_ - 1]; }
-    operator std::vector<core::Variant>() const { return {cells_, cells_ + n_}; }
+    operator std::vector<core::Variant>() const { return std::vector<core::Variant>(cells_, cells_ + n_); }
     operator RowView<const V>() const { return {cells_, n_}; }
     friend bool operator==(const RowView& a, const std::vector<core::Variant>& b) {
       if (a.n_ != b.size()) return false;
@@ -185,9 +185,8 @@ public:
 
   ResultRows() = default;
   ResultRows(const std::vector<std::vector<core::Variant>>& rows) { assign(rows); }
-  ResultRows& operator=(const std::vector<std::vector<core::Variant>>& rows) {
-    assign(rows);
-    return *this;
+  ResultRows(std::initializer_list<std::vector<core::Variant>> rows) {
+    for (const auto& row : rows) push_back(row);
   }
 
   size_t size() const { return count_; }
