@@ -1,0 +1,246 @@
+// The statements of the header editor's item lists and of the tax-line and
+// cattle item editors.
+#include "invoices/NotasFiscaisItensSql.h"
+
+namespace nf::notas::sql {
+
+// The billing item's columns. QTD is the quantity shown (the item's, or the
+// weight of its batches), PESO_CALC the weight the amounts use, PRODUTO the
+// description shown; FROM_EXTRA joins what they read. Repeated columns carry
+// the "_1" suffix the original dataset gave them.
+#define NF_ITEM_SAIDA(QTD, PESO_CALC, PRODUTO, FROM_EXTRA, WHERE_EXTRA)                                           \
+  "SELECT /*PRG #6753*/ I.ID_ITEM_SAIDA_PRODUTO, I.SEQUENCIAL_NOTA_SAIDA, I.SEQUENCIAL_PRODUTO,\n"                \
+  "       " QTD " QUANTIDADE, I.VALOR_UNITARIO, I.VALOR_UNITARIO_PAUTA, I.TIPO_UNIDADE_MEDIDA,\n"                  \
+  "       I.SEQUENCIAL_CONTA_CORRENTE, I.DESCONTO, I.PESO, I.CODIGO_NATUREZA_OPERACAO, I.ALIQUOTA_ICMS,\n"         \
+  "       I.ALIQUOTA_IPI, I.ALIQUOTA_REDUCAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.BASE_CALCULO,\n"                     \
+  "       I.TIPO_UNIDADE_MEDIDA TIPO_UNIDADE_MEDIDA_1,\n"                                                           \
+  "       DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', 'Unidade', 'Peso') DESCRICAO_TIPO_UNIDADE,\n"                        \
+  "       P.CODIGO_PRODUTO, " PRODUTO " DESCRICAO_PRODUTO, P.ESPECIE_VOLUME, P.MARCA,\n"                           \
+  "       ROUND(DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', " PESO_CALC ", " QTD ")\n"                                      \
+  "             * (I.VALOR_UNITARIO - I.VALOR_UNITARIO * NVL(I.DESCONTO, 0) / 100), 2) VALOR_TOTAL,\n"             \
+  "       N.NOME NATUREZA_OPERACAO,\n"                                                                             \
+  "       I.CODIGO_SITUACAO_TRIBUTARIA CODIGO_SITUACAO_TRIBUTARIA_1, I.SITUACAO_TRIBUTARIA_ICMS,\n"                \
+  "       I.BASE_CALCULO_ICMS, I.MODALIDADE_ICMS, I.ALIQUOTA_ICMS_NFE, I.VALOR_ICMS_NFE,\n"                        \
+  "       I.ALIQUOTA_REDUCAO ALIQUOTA_REDUCAO_1, S.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA, I.AGREGAR_IPI_ICMS,\n" \
+  "       I.MODALIDADE_ICMS_ST, I.BASE_CALCULO_ICMS_ST, I.ALIQUOTA_ICMS_ST, I.ALIQUOTA_REDUCAO_ICMS_ST,\n"         \
+  "       I.VALOR_ICMS_ST, I.ANULACAO_PROPORCIONAL,\n"                                                             \
+  "       I.SITUACAO_TRIBUTARIA_IPI, I.BASE_CALCULO_IPI, I.ALIQUOTA_IPI_NFE, I.VALOR_IPI_NFE,\n"                   \
+  "       SI.DESCRICAO DESCRICAO_SITUACAO_IPI,\n"                                                                  \
+  "       I.SITUACAO_TRIBUTARIA_PIS, I.ALIQUOTA_PERCENTUAL_PIS, I.BASE_CALCULO_PIS, I.VALOR_PIS_NFE,\n"            \
+  "       SP.DESCRICAO DESCRICAO_SITUACAO_PIS,\n"                                                                  \
+  "       I.SITUACAO_TRIBUTARIA_COFINS, I.BASE_CALCULO_COFINS, I.ALIQUOTA_PERCENTUAL_COFINS, I.VALOR_COFINS_NFE,\n" \
+  "       SC.DESCRICAO DESCRICAO_SITUACAO_COFINS,\n"                                                               \
+  "       I.ID_NATUREZA_RECEITA_PIS_COFINS, NR.CODIGO_NATUREZA_RECEITA,\n"                                         \
+  "       NR.DESCRICAO DESCRICAO_NATUREZA_RECEITA_PC, S.CODIGO_TIPO_TRIBUTACAO_ICMS, I.VALOR_FRETE,\n"             \
+  "       NVL(I.CODIGO_NCM, NI.NCM_I05) CODIGO_NCM,\n"                                                             \
+  "       I.BASE_CALCULO_ICMS_UF_DESTINO, I.ALIQUOTA_ICMS_INTER, I.ALIQ_ICMS_INTERNA_UF_DESTINO,\n"                \
+  "       I.PERCENTUAL_COMBATE_POBREZA, I.PERCENTUAL_ICMS_INTER_PART, I.VALOR_COMBATE_POBREZA,\n"                  \
+  "       I.VALOR_ICMS_INTER_UF_DESTINO, I.VALOR_ICMS_INTER_UF_REM, I.ALIQ_INT_REDUCAO_DEST_DIFAL,\n"              \
+  "       I.FORMATO_ICMS_ST_RETIDO, I.BASE_CALCULO_ICMS_ST_RETIDO, I.ALIQUOTA_ICMS_ST_RETIDO,\n"                   \
+  "       I.ALIQUOTA_RED_ICMS_ST_RETIDO, I.VALOR_ICMS_ST_RETIDO,\n"                                                \
+  "       I.OPERACAO_ST_DIEF, N.OPERACAO, N.TIPO_NATUREZA, I.ICMS_DIFERIDO, I.FORMA_CALCULO_DIFAL,\n"              \
+  "       CASE WHEN NVL(I.TOTAL_ITEM, 0) <> 0 THEN I.TOTAL_ITEM\n"                                                \
+  "            WHEN C.CODIGO_PAIS_EMPRESA = 5860 AND NS.CODIGO_INDICE = C.MOEDA_NACIONAL THEN\n"                  \
+  "              ROUND(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', ROUND(" QTD " * I.VALOR_UNITARIO),\n"                      \
+  "                           DECODE(NVL(I.CODIGO_UNIDADE_MEDIDA, 'KG'), 'KG', " PESO_CALC ", " QTD ")\n"           \
+  "                           * I.VALOR_UNITARIO))\n"                                                              \
+  "            ELSE ROUND(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', " QTD " * I.VALOR_UNITARIO,\n"                        \
+  "                              DECODE(NVL(I.CODIGO_UNIDADE_MEDIDA, 'KG'), 'KG', " PESO_CALC ", " QTD ")\n"        \
+  "                              * I.VALOR_UNITARIO), 2) END PRECO_NOTA_FISCAL,\n"                                 \
+  "       I.ALIQUOTA_DESONERACAO, I.VALOR_DESONERACAO_ICMS, I.MOTIVO_DESONERACAO_ICMS,\n"                          \
+  "       I.COD_AJUSTE_ICMS_DESONERADO, I.POSSUI_RESOLUCAO_ICMS_SEFAZ, I.CODIGO_UNIDADE_MEDIDA,\n"                 \
+  "       P.CODIGO_PRODUTO_ANP, NVL(I.PERCENTUAL_INDICE_MISTURA, 0) PERCENTUAL_INDICE_MISTURA,\n"                  \
+  "       I.PERCENTUAL_DESTINO, NVL(I.QBCMONORETEN, 0) QBCMONORETEN, NVL(I.ADREMICMSRETEN, 0) ADREMICMSRETEN,\n"   \
+  "       NVL(I.VICMSMONORETEN, 0) VICMSMONORETEN, NVL(I.MOTREDADREM, 9) MOTREDADREM,\n"                           \
+  "       NVL(I.VICMSMONOOP, 0) VICMSMONOOP, NVL(I.VICMSMONODIF, 0) VICMSMONODIF,\n"                               \
+  "       NVL(I.QBCMONORET, 0) QBCMONORET, NVL(I.ADREMICMSRET, 0) ADREMICMSRET,\n"                                 \
+  "       NVL(I.VICMSMONORET, 0) VICMSMONORET\n"                                                                   \
+  "  FROM KORVA_VEN.ITEM_SAIDA_PRODUTO I\n"                                                                        \
+  FROM_EXTRA                                                                                                       \
+  "  JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"                                    \
+  "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA\n"                         \
+  "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO N ON N.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO\n"         \
+  "  LEFT JOIN KORVA_FIS.SITUACAO_TRIBUTARIA S ON S.CODIGO_SITUACAO_TRIBUTARIA = I.CODIGO_SITUACAO_TRIBUTARIA\n"   \
+  "  LEFT JOIN KORVA_FIS.SITUACAO_TRIBUTARIA_IPI SI ON SI.CODIGO_SITUACAO_IPI = I.SITUACAO_TRIBUTARIA_IPI\n"       \
+  "  LEFT JOIN KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SP\n"                                                      \
+  "         ON SP.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_PIS AND SP.OPERACAO = 'S'\n"                   \
+  "  LEFT JOIN KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SC\n"                                                      \
+  "         ON SC.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_COFINS AND SC.OPERACAO = 'S'\n"                \
+  "  LEFT JOIN KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS NR\n"                                                         \
+  "         ON NR.ID_NATUREZA_RECEITA_PIS_COFINS = I.ID_NATUREZA_RECEITA_PIS_COFINS\n"                              \
+  "  LEFT JOIN KORVA_NFE.ITEM_NOTA NI ON NI.ID_ITEM_NOTA = I.ID_ITEM_NOTA\n"                                       \
+  "  CROSS JOIN KORVA.CONFIG_KORVA C\n"                                                                            \
+  " WHERE I.SEQUENCIAL_NOTA_SAIDA = :sequencial_nota_saida\n" WHERE_EXTRA
+
+const char* const Q_Item_Saida =
+    NF_ITEM_SAIDA("I.QUANTIDADE", "I.PESO", "P.DESCRICAO", "",
+                  "   AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_SAIDA_PRODUTO_LOTE L\n"
+                  "                    WHERE L.ID_ITEM_SAIDA_PRODUTO = I.ID_ITEM_SAIDA_PRODUTO)\n")
+    "UNION\n"
+    NF_ITEM_SAIDA("L.PESO_LOTES", "L.PESO_LOTES", "P.DESCRICAO",
+                  "  JOIN (SELECT ID_ITEM_SAIDA_PRODUTO, SUM(PESO) PESO_LOTES\n"
+                  "          FROM KORVA_VEN.ITEM_SAIDA_PRODUTO_LOTE\n"
+                  "         GROUP BY ID_ITEM_SAIDA_PRODUTO) L ON L.ID_ITEM_SAIDA_PRODUTO = I.ID_ITEM_SAIDA_PRODUTO\n",
+                  "")
+    " ORDER BY 1";
+
+const char* const Q_Item_Saida_MetodoC =
+    NF_ITEM_SAIDA("I.QUANTIDADE", "I.PESO", "NVL(P.DESCRICAO_FATURAMENTO, P.DESCRICAO)", "", "")
+    " ORDER BY 1";
+
+const char* const ModifyItemSaida =
+    "UPDATE KORVA_VEN.ITEM_SAIDA_PRODUTO\n"
+    "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,\n"
+    "       VALOR_UNITARIO = :VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA = :TIPO_UNIDADE_MEDIDA, PESO = :PESO,\n"
+    "       VALOR_UNITARIO_PAUTA = :VALOR_UNITARIO_PAUTA, CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO,\n"
+    "       ALIQUOTA_ICMS = :ALIQUOTA_ICMS, ALIQUOTA_REDUCAO = :ALIQUOTA_REDUCAO, ALIQUOTA_IPI = :ALIQUOTA_IPI,\n"
+    "       CODIGO_SITUACAO_TRIBUTARIA = :SITUACAO_TRIBUTARIA_ICMS,\n"
+    "       SITUACAO_TRIBUTARIA_ICMS = :SITUACAO_TRIBUTARIA_ICMS, MODALIDADE_ICMS = :MODALIDADE_ICMS,\n"
+    "       ALIQUOTA_ICMS_NFE = :ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE = :VALOR_ICMS_NFE,\n"
+    "       MODALIDADE_ICMS_ST = :MODALIDADE_ICMS_ST, BASE_CALCULO_ICMS = :BASE_CALCULO_ICMS,\n"
+    "       BASE_CALCULO_ICMS_ST = :BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST = :ALIQUOTA_ICMS_ST,\n"
+    "       ALIQUOTA_REDUCAO_ICMS_ST = :ALIQUOTA_REDUCAO_ICMS_ST, VALOR_ICMS_ST = :VALOR_ICMS_ST,\n"
+    "       SITUACAO_TRIBUTARIA_IPI = :SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI = :BASE_CALCULO_IPI,\n"
+    "       ALIQUOTA_IPI_NFE = :ALIQUOTA_IPI_NFE, VALOR_IPI_NFE = :VALOR_IPI_NFE,\n"
+    "       SITUACAO_TRIBUTARIA_PIS = :SITUACAO_TRIBUTARIA_PIS, ALIQUOTA_PERCENTUAL_PIS = :ALIQUOTA_PERCENTUAL_PIS,\n"
+    "       BASE_CALCULO_PIS = :BASE_CALCULO_PIS, VALOR_PIS_NFE = :VALOR_PIS_NFE,\n"
+    "       SITUACAO_TRIBUTARIA_COFINS = :SITUACAO_TRIBUTARIA_PIS, BASE_CALCULO_COFINS = :BASE_CALCULO_COFINS,\n"
+    "       ALIQUOTA_PERCENTUAL_COFINS = :ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE = :VALOR_COFINS_NFE,\n"
+    "       CODIGO_NCM = :CODIGO_NCM, ID_NATUREZA_RECEITA_PIS_COFINS = :ID_NATUREZA_RECEITA_PIS_COFINS,\n"
+    "       BASE_CALCULO_ICMS_UF_DESTINO = :BASE_CALCULO_ICMS_UF_DESTINO, ALIQUOTA_ICMS_INTER = :ALIQUOTA_ICMS_INTER,\n"
+    "       ALIQ_ICMS_INTERNA_UF_DESTINO = :ALIQ_ICMS_INTERNA_UF_DESTINO,\n"
+    "       PERCENTUAL_COMBATE_POBREZA = :PERCENTUAL_COMBATE_POBREZA,\n"
+    "       PERCENTUAL_ICMS_INTER_PART = :PERCENTUAL_ICMS_INTER_PART, VALOR_COMBATE_POBREZA = :VALOR_COMBATE_POBREZA,\n"
+    "       VALOR_ICMS_INTER_UF_DESTINO = :VALOR_ICMS_INTER_UF_DESTINO,\n"
+    "       VALOR_ICMS_INTER_UF_REM = :VALOR_ICMS_INTER_UF_REM,\n"
+    "       ALIQ_INT_REDUCAO_DEST_DIFAL = :ALIQ_INT_REDUCAO_DEST_DIFAL,\n"
+    "       ANULACAO_PROPORCIONAL = :ANULACAO_PROPORCIONAL, FORMATO_ICMS_ST_RETIDO = :FORMATO_ICMS_ST_RETIDO,\n"
+    "       BASE_CALCULO_ICMS_ST_RETIDO = :BASE_CALCULO_ICMS_ST_RETIDO,\n"
+    "       ALIQUOTA_ICMS_ST_RETIDO = :ALIQUOTA_ICMS_ST_RETIDO,\n"
+    "       ALIQUOTA_RED_ICMS_ST_RETIDO = :ALIQUOTA_RED_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO = :VALOR_ICMS_ST_RETIDO,\n"
+    "       OPERACAO_ST_DIEF = :OPERACAO_ST_DIEF, ICMS_DIFERIDO = :ICMS_DIFERIDO,\n"
+    "       FORMA_CALCULO_DIFAL = :FORMA_CALCULO_DIFAL, ALIQUOTA_DESONERACAO = :ALIQUOTA_DESONERACAO,\n"
+    "       VALOR_DESONERACAO_ICMS = :VALOR_DESONERACAO_ICMS, MOTIVO_DESONERACAO_ICMS = :MOTIVO_DESONERACAO_ICMS,\n"
+    "       COD_AJUSTE_ICMS_DESONERADO = :COD_AJUSTE_ICMS_DESONERADO,\n"
+    "       QBCMONORETEN = :QBCMONORETEN, ADREMICMSRETEN = :ADREMICMSRETEN, VICMSMONORETEN = :VICMSMONORETEN,\n"
+    "       MOTREDADREM = NVL(:MOTREDADREM, 9), VICMSMONOOP = :VICMSMONOOP, VICMSMONODIF = :VICMSMONODIF,\n"
+    "       QBCMONORET = :QBCMONORET, ADREMICMSRET = :ADREMICMSRET, VICMSMONORET = :VICMSMONORET,\n"
+    "       PERCENTUAL_INDICE_MISTURA = :PERCENTUAL_INDICE_MISTURA, PERCENTUAL_DESTINO = :PERCENTUAL_DESTINO\n"
+    " WHERE ID_ITEM_SAIDA_PRODUTO = :OLD_ID_ITEM_SAIDA_PRODUTO";
+
+const char* const Q_Item_Gado =
+    "SELECT /*PRG #6753*/ G.ID_ITEM_NOTA_DEVOLUCAO, G.ID_ENTRADA_NOTA_DEVOLUCAO, G.DESCRICAO, G.VALOR_UNITARIO,\n"
+    "       G.VALOR_TOTAL, G.CODIGO_UNIDADE_MEDIDA, NE.NUMERO_NOTA NOTA_ENTRADA, G.QUANTIDADE,\n"
+    "       G.SITUACAO_TRIBUTARIA_ICMS, G.MODALIDADE_ICMS, G.BASE_CALCULO_ICMS, G.ALIQUOTA_ICMS_NFE,\n"
+    "       G.REDUCAO_BASE_ICMS, G.VALOR_ICMS_NFE, G.MODALIDADE_ICMS_ST, G.BASE_CALCULO_ICMS_ST,\n"
+    "       G.ALIQUOTA_ICMS_ST, G.VALOR_ICMS_ST, G.SITUACAO_TRIBUTARIA_IPI, G.BASE_CALCULO_IPI,\n"
+    "       G.ALIQUOTA_IPI_NFE, G.VALOR_IPI_NFE, G.SITUACAO_TRIBUTARIA_PIS, G.BASE_CALCULO_PIS,\n"
+    "       G.ALIQUOTA_PERCENTUAL_PIS, G.VALOR_PIS_NFE, G.SITUACAO_TRIBUTARIA_COFINS, G.BASE_CALCULO_COFINS,\n"
+    "       G.ALIQUOTA_PERCENTUAL_COFINS, G.VALOR_COFINS_NFE, G.CODIGO_NATUREZA_OPERACAO CFOP,\n"
+    "       U.DESCRICAO UNIDADE_MEDIDA, E.ID_NOTA_DEVOLUCAO, E.SEQUENCIAL_NOTA_ENTRADA,\n"
+    "       S.DESCRICAO DESCRICAO_SITUACAO_ICMS, SI.DESCRICAO DESCRICAO_SITUACAO_IPI,\n"
+    "       INS.SEQUENCIAL_ITEM_NOTA_SERVICO, INS.SEQUENCIAL_NOTA_SAIDA, INS.CODIGO_NATUREZA_OPERACAO,\n"
+    "       NAT.NOME DESCRICAO_NATUREZA_OPERACAO\n"
+    "  FROM KORVA_PEC.ITEM_NOTA_DEVOLUCAO G\n"
+    "  JOIN KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO E ON E.ID_ENTRADA_NOTA_DEVOLUCAO = G.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+    "  JOIN KORVA_MAT.NOTA_DEVOLUCAO D ON D.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO\n"
+    "  JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = G.CODIGO_UNIDADE_MEDIDA\n"
+    "  JOIN KORVA_MAT.ITEM_NOTA_SERVICO INS\n"
+    "    ON INS.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA AND INS.DESCRICAO = G.DESCRICAO\n"
+    "  LEFT JOIN KORVA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN KORVA_FIS.SITUACAO_TRIBUTARIA S ON S.CODIGO_SITUACAO_TRIBUTARIA = G.SITUACAO_TRIBUTARIA_ICMS\n"
+    "  LEFT JOIN KORVA_FIS.SITUACAO_TRIBUTARIA_IPI SI ON SI.CODIGO_SITUACAO_IPI = G.SITUACAO_TRIBUTARIA_IPI\n"
+    "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NAT ON NAT.CODIGO_NATUREZA_OPERACAO = INS.CODIGO_NATUREZA_OPERACAO\n"
+    " WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO\n"
+    " ORDER BY G.ID_ITEM_NOTA_DEVOLUCAO";
+
+const char* const ModifyItemGado =
+    "UPDATE KORVA_PEC.ITEM_NOTA_DEVOLUCAO\n"
+    "   SET DESCRICAO = :DESCRICAO, CODIGO_UNIDADE_MEDIDA = :CODIGO_UNIDADE_MEDIDA, QUANTIDADE = :QUANTIDADE,\n"
+    "       VALOR_UNITARIO = :VALOR_UNITARIO, VALOR_TOTAL = :VALOR_TOTAL,\n"
+    "       SITUACAO_TRIBUTARIA_ICMS = :SITUACAO_TRIBUTARIA_ICMS, SITUACAO_TRIBUTARIA_IPI = :SITUACAO_TRIBUTARIA_IPI\n"
+    " WHERE ID_ITEM_NOTA_DEVOLUCAO = :OLD_ID_ITEM_NOTA_DEVOLUCAO";
+
+const char* const Q_UF =
+    "SELECT uf uf_cliente_fornecedor\n"
+    "  FROM korva_mat.nota_saida\n"
+    " WHERE sequencial_nota_saida = :sequencial_nota_saida";
+
+const char* const PrecoPauta =
+    "SELECT /*PRG #6753*/ I.preco\n"
+    "  FROM KORVA_VEN.ITEM_PRECO I, KORVA.CONFIG_KORVA C\n"
+    " WHERE I.SEQUENCIAL_TABELA_PRECO = C.TABELA_PAUTA\n"
+    "   AND I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO\n"
+    "   AND I.PRECO > 0\n"
+    " ORDER BY I.ID_ITEM_PRECO";
+
+// Without a COMMIT of its own: the recalculation belongs to the item's save
+// and is committed (or rolled back) with it.
+const char* const CalculaPesoB =
+    "Begin \n"
+    "  KORVA_VEN.PKG_NOTA_SAIDA.CALCULA_PESO_B(:SEQUENCIAL); \n"
+    "End; ";
+
+const char* const PesosNota =
+    "SELECT /*PRG #6753*/ PESO_BRUTO, PESO_LIQUIDO\n"
+    "  FROM KORVA_MAT.NOTA_SAIDA\n"
+    " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA";
+
+const char* const ItemServicoDoGado =
+    "SELECT /*PRG #6882*/ SEQUENCIAL_ITEM_NOTA_SERVICO\n"
+    "  FROM KORVA_MAT.ITEM_NOTA_SERVICO\n"
+    " WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = :SEQUENCIAL_ITEM_NOTA_SERVICO\n"
+    "   AND SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA";
+
+const char* const AtualizaItemServicoDoGado =
+    "UPDATE /*PRG #6882*/ KORVA_MAT.ITEM_NOTA_SERVICO\n"
+    "   SET DESCRICAO = :DESCRICAO, CODIGO_UNIDADE_MEDIDA = :CODIGO_UNIDADE_MEDIDA, QUANTIDADE = :QUANTIDADE,\n"
+    "       VALOR_UNITARIO = :VALOR_UNITARIO, VALOR_TOTAL = :VALOR_TOTAL,\n"
+    "       CODIGO_SITUACAO_TRIBUTARIA = :SITUACAO_TRIBUTARIA_ICMS, SITUACAO_TRIBUTARIA_IPI = :SITUACAO_TRIBUTARIA_IPI,\n"
+    "       CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO\n"
+    " WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = :SEQUENCIAL_ITEM_NOTA_SERVICO\n"
+    "   AND SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA";
+
+const char* const NaturezaSaida =
+    "SELECT /*PRG #6754*/ TIPO_NATUREZA, NOME\n"
+    "  FROM KORVA_MAT.NATUREZA_OPERACAO\n"
+    " WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO\n"
+    "   AND OPERACAO = 'S' ";
+
+const char* const PesquisaTipoImposto =
+    "SELECT t.codigo_tipo_imposto \"Código\", t.descricao \"Nome\"\n"
+    "  FROM KORVA_FIS.tipo_imposto t, korva_fis.pais_tipo_imposto pt, korva_fis.pais pa, korva_fis.empresa e\n"
+    " WHERE t.saida = 1\n"
+    "   AND pt.codigo_tipo_imposto = t.codigo_tipo_imposto\n"
+    "   AND pt.id_pais = pa.id_pais\n"
+    "   AND pa.id_pais = e.id_pais\n"
+    "   AND e.codigo_empresa = ";
+
+const char* const PesquisaUnidadeMedida =
+    "SELECT descricao \"Descrição\", codigo_unidade_medida \"Código\"\n"
+    "  FROM korva_mat.unidade_medida";
+
+const char* const PesquisaSituacaoIcms =
+    "SELECT /*PRG #6752*/ Descricao \"Descrição\", Codigo_Situacao_Tributaria \"Situação Tributária\"\n"
+    "  FROM KORVA_FIS.Situacao_Tributaria";
+
+const char* const PesquisaSituacaoIpi =
+    "SELECT S.DESCRICAO \"Descrição\", S.CODIGO_SITUACAO_IPI \"Código Situação Tributária\"\n"
+    "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI S\n"
+    " ORDER BY S.CODIGO_SITUACAO_IPI";
+
+}  // namespace nf::notas::sql
+
+namespace nf::notas::sql {
+
+std::string PesquisaNaturezaSaida(const char* tag, const char* tipoNatureza, const char* tituloNome) {
+  std::string s = "SELECT ";
+  if (*tag) s += std::string(tag) + " ";
+  s += std::string("NOME \"") + tituloNome + "\", CODIGO_NATUREZA_OPERACAO \"Código\"\n" +
+       "  FROM KORVA_MAT.NATUREZA_OPERACAO\n"
+       " WHERE OPERACAO = 'S'\n";
+  if (tipoNatureza) s += std::string("   AND TIPO_NATUREZA = '") + tipoNatureza + "'\n";
+  return s + " ORDER BY NOME";
+}
+
+}  // namespace nf::notas::sql
