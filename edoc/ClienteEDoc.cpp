@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "edoc/ConsultasLocais.h"
 #include "edoc/ManagerEDoc.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
@@ -17,6 +18,8 @@
 namespace nf::edoc {
 
 namespace {
+
+using consulta::Texto;
 
 long TempoDoAmbiente(const char* nome, long padrao) {
   const char* v = std::getenv(nome);
@@ -31,8 +34,6 @@ bool IContem(const std::string& texto, const std::string& palavra) {
   for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return t.find(palavra) != std::string::npos;
 }
-
-std::string Texto(const core::Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
 
 int Inteiro(const core::Variant& v, int padrao) {
   if (v.IsNullOrEmpty()) return padrao;

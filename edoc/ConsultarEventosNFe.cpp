@@ -1,6 +1,7 @@
 // The NF-e events query: its definition, the search at the document manager,
 // the stored events, the XML download and the selection.
 #include "edoc/ConsultarEventosNFe.h"
+#include "edoc/ConsultasLocais.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@ namespace nf::edoc {
 TF_Consultar_Eventos_NFe* F_Consultar_Eventos_NFe = nullptr;
 
 namespace {
+
+using consulta::Prepara;
+using consulta::Texto;
 
 // The manager form's NF-e query, without the view's visualizar test.
 const char* const kSqlNFe =
@@ -61,12 +65,6 @@ const char* const kSqlParametros =
 
 const char* const kCamposEventos = "handle,datahoraevento,tipo,protocolo,situacao,motivo,xmldestinatario";
 
-void Prepara(db::TQuery& q, const char* nome, const char* texto) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(texto);
-}
-
 template <class T>
 T* ComLegenda(T* c, const std::string& caption) {
   c->SetCaption(caption);
@@ -88,8 +86,6 @@ ui::TDBText* Campo(ui::TForm& form, ui::TWinControl* parent, db::TDataSource& ds
 }
 
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-std::string Texto(const db::TField& f) { return f.IsNull() ? std::string() : f.AsString(); }
 
 }  // namespace
 

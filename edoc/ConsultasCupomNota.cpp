@@ -1,5 +1,6 @@
 // The manager's coupon, invoice, manifest and technical-note lookups.
 #include "edoc/ConsultasCupomNota.h"
+#include "edoc/ConsultasLocais.h"
 
 #include "platform/db/Query.h"
 #include "runtime/Library.h"
@@ -7,6 +8,9 @@
 namespace nf::edoc {
 
 namespace {
+
+using consulta::Texto;
+using consulta::Numero;
 
 // The first row's first column of `sql` with one parameter, on `banco`.
 core::Variant Valor(const std::string& banco, const char* sql, const char* parametro, const core::Variant& valor) {
@@ -19,9 +23,6 @@ core::Variant Valor(const std::string& banco, const char* sql, const char* param
   if (q.Eof()) return core::Variant::Null();
   return q.Fields()[0].Value();
 }
-
-double Numero(const core::Variant& v) { return v.IsNullOrEmpty() ? 0 : v.AsFloat(); }
-std::string Texto(const core::Variant& v) { return v.IsNullOrEmpty() ? std::string() : v.AsString(); }
 
 const char* const kVigencia =
     "SELECT korva_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) AS "

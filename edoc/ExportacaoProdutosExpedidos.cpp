@@ -3,6 +3,7 @@
 // control, and the cancellation and undo roads.
 #include "edoc/ExportacaoProdutosExpedidos.h"
 
+#include "edoc/ConsultasLocais.h"
 #include "forms/PesquisaGlobal5.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
@@ -18,6 +19,8 @@ namespace nf::edoc {
 
 namespace {
 
+using consulta::Prepara;
+
 const std::string kLocal = "LOCAL";
 const std::string kRemoto = "REMOTO";
 
@@ -25,11 +28,6 @@ const std::string kRemoto = "REMOTO";
 std::string Link(const std::string& lugar) { return lugar == kRemoto ? "@MASTER" : ""; }
 
 void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK); }
-
-void Prepara(db::TQuery& q, const char* nome) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-}
 
 void Foca(ui::TWinControl& c) {
   if (c.CanFocus()) c.SetFocus();

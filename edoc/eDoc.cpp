@@ -2,6 +2,7 @@
 // they show, start-up and shut-down, and the company of an operation.
 #include "edoc/eDoc.h"
 
+#include "edoc/ConsultasLocais.h"
 #include "edoc/ManagerEDoc.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/TX2NFeSql.h"
@@ -18,6 +19,8 @@ TF_eDoc* F_eDoc = nullptr;
 
 namespace {
 
+using consulta::Prepara;
+
 // A placed control with its caption.
 template <class T>
 T* ComLegenda(T* c, const std::string& caption) {
@@ -31,12 +34,6 @@ ui::TDBText* Campo(ui::TForm& form, ui::TWinControl* parent, db::TDataSource& ds
   t->SetDataSource(&ds);
   t->SetDataField(field);
   return t;
-}
-
-void Prepara(db::TQuery& q, const char* nome, const char* texto) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(texto);
 }
 
 bool TemLinha(const db::TDataSet& q) { return q.Active() && !q.IsEmpty(); }

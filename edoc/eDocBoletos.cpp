@@ -12,6 +12,7 @@
 // (on the load-list tab: every note of the load lists of the grid), 10 the
 // receivables of the current NF-e, 12 the receivables to read back, 13 the
 // load lists of the grid.
+#include "edoc/ConsultasLocais.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocPosEmissaoSql.h"
 #include "platform/core/ScopeGuard.h"
@@ -23,15 +24,8 @@ namespace nf::edoc {
 
 namespace {
 
-double Numero(const db::TDataSet& q, const char* campo) {
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() ? 0 : f.AsFloat();
-}
-
-void Reabre(db::TQuery& q) {
-  q.Close();
-  q.Open();
-}
+using consulta::Reabre;
+using consulta::Numero;
 
 }  // namespace
 

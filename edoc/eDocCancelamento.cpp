@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "edoc/ConsultasLocais.h"
 #include "edoc/ExportacaoProdutosExpedidos.h"
 #include "edoc/eDoc.h"
 #include "forms/PesquisaGlobal5.h"
@@ -23,6 +24,9 @@ TF_eDocCancelamento* F_eDocCancelamento = nullptr;
 
 namespace {
 
+using consulta::Prepara;
+using consulta::Numero;
+
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 void Informa(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtInformation, ui::mbOK); }
 
@@ -40,17 +44,6 @@ std::string TextoDigitado(const ui::TMemo& memo) {
   std::string t = memo.Text();
   if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
   return t;
-}
-
-double ValorLinha(const db::TDataSet& q, const char* campo) {
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() ? 0.0 : f.AsFloat();
-}
-
-void Prepara(db::TQuery& q, const char* nome, const std::string& sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
 }
 
 const char* const kRestaramItens =
@@ -235,13 +228,13 @@ void TF_eDocCancelamento::FormShow(ui::TObject* Sender) {
     validando_ = true;
     core::ScopeGuard fim([this] { validando_ = false; });
     for (sel.First(); !sel.Eof(); sel.Next())
-      if (ValorLinha(sel, "QTD_ITENS_LEITOR") > 0) vExistePedidoItensLeitor = true;
+      if (Numero(sel, "QTD_ITENS_LEITOR") > 0) vExistePedidoItensLeitor = true;
     for (sel.First(); !sel.Eof(); sel.Next()) {
       sel.Edit();
       sel.FieldByName("ID_RECEPCAO_PRODUTO").Clear();
       sel.FieldByName("SEQUENCIAL_PEDIDO_DESTINO").Clear();
       sel.Post();
-      if (ValorLinha(sel, "QTD_ITENS_LEITOR") > 0) ++vQtdNfeSelecComLeitor;
+      if (Numero(sel, "QTD_ITENS_LEITOR") > 0) ++vQtdNfeSelecComLeitor;
     }
     sel.First();
   }
@@ -370,7 +363,7 @@ bool TF_eDocCancelamento::verificarTransferenciaConcluida() {
   validando_ = true;
   core::ScopeGuard fim([this] { validando_ = false; });
   for (sel.First(); !sel.Eof(); sel.Next())
-    if (ValorLinha(sel, "FINALIZADA_TRANFERENCIA_PEDIDO") != 1) return false;
+    if (Numero(sel, "FINALIZADA_TRANFERENCIA_PEDIDO") != 1) return false;
   return true;
 }
 
@@ -387,13 +380,13 @@ void TF_eDocCancelamento::SpeedButton3Click(ui::TObject*) {
     if (pnlDocumentosItensLeitor->Visible()) {
       for (sel.First(); !sel.Eof(); sel.Next()) {
         const std::string numero = sel.FieldByName("NUMERO_DOCUMENTO").AsString();
-        if (desistencia && vExigeRecepcaoFisicaDesistencia && ValorLinha(sel, "ID_RECEPCAO_PRODUTO") <= 0) {
+        if (desistencia && vExigeRecepcaoFisicaDesistencia && Numero(sel, "ID_RECEPCAO_PRODUTO") <= 0) {
           Aviso("ATENÇÃO!\rPara o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção Física "
                 "encerrada para Documento Nº " + numero + ",\r e a mesma se encontra sem preenchimento! Por favor, "
                 "verifique!");
           return;
         }
-        if (novo && ValorLinha(sel, "SEQUENCIAL_PEDIDO_DESTINO") <= 0) {
+        if (novo && Numero(sel, "SEQUENCIAL_PEDIDO_DESTINO") <= 0) {
           Aviso("ATENÇÃO!\rPara o motivo \"Novo Faturamento\" é obrigatório informar um Pedido de Destino para "
                 "Documento Nº " + numero + ",\r e o mesmo se encontra sem preenchimento! Por favor, verifique!");
           return;
@@ -421,7 +414,7 @@ void TF_eDocCancelamento::SpeedButton3Click(ui::TObject*) {
   }
   removerFiltro();
   const db::TQuery& vendas = F_eDoc->Q_ParametrosVendas;
-  if (vendas.Active() && !vendas.IsEmpty() && ValorLinha(vendas, "UTILIZA_NFE") == 1) imprime = 0;
+  if (vendas.Active() && !vendas.IsEmpty() && Numero(vendas, "UTILIZA_NFE") == 1) imprime = 0;
   lerControles();
   F_eDoc->dadosCancelamento(TextoDigitado(*MemoJustificativaCancelamento), vMotivoCancelamento, imprime, vRecepcaoFisica,
                             vPedidoDestino, true);
@@ -477,14 +470,14 @@ bool TF_eDocCancelamento::desfazerTransferencias(double destinoUnico) {
   // whatever the edit holds now.
   double destino = destinoUnico > 0 ? destinoUnico : oldPedido;
   if (edtPedidoDestino->Enabled() && destino > 0 && !sel.IsEmpty())
-    ok = desfazerTransferenciaPedido(ValorLinha(sel, "SEQUENCIAL_PEDIDO"), destino);
+    ok = desfazerTransferenciaPedido(Numero(sel, "SEQUENCIAL_PEDIDO"), destino);
   if (pnlDocumentosItensLeitor->Visible()) {
     validando_ = true;
     core::ScopeGuard fim([this] { validando_ = false; });
     for (sel.First(); ok && !sel.Eof(); sel.Next()) {
-      double destinoLinha = rdbNovoFaturamento->Checked() ? ValorLinha(sel, "SEQUENCIAL_PEDIDO_DESTINO") : 0;
+      double destinoLinha = rdbNovoFaturamento->Checked() ? Numero(sel, "SEQUENCIAL_PEDIDO_DESTINO") : 0;
       if (destinoLinha <= 0) continue;
-      ok = desfazerTransferenciaPedido(ValorLinha(sel, "SEQUENCIAL_PEDIDO"), destinoLinha);
+      ok = desfazerTransferenciaPedido(Numero(sel, "SEQUENCIAL_PEDIDO"), destinoLinha);
       if (ok) {
         sel.Edit();
         sel.FieldByName("FINALIZADA_TRANFERENCIA_PEDIDO").SetAsInteger(0);
@@ -499,7 +492,7 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(ui::TObject*) {
   lerControles();
   db::TQuery& sel = Selecao();
   if (vPedidoDestino >= 1 && sel.Active() && !sel.IsEmpty())
-    ckbRealizaTransferencia->SetChecked(transferir(ValorLinha(sel, "SEQUENCIAL_PEDIDO"), vPedidoDestino));
+    ckbRealizaTransferencia->SetChecked(transferir(Numero(sel, "SEQUENCIAL_PEDIDO"), vPedidoDestino));
   oldPedido = vPedidoDestino;
   if (ckbRealizaTransferencia->Checked())
     Informa("Transferência Concluída");
@@ -510,9 +503,9 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(ui::TObject*) {
 void TF_eDocCancelamento::cxGrid2Level1NotasFatbotaoTranferenciaExpedicaoPropertiesButtonClick(ui::TObject*) {
   db::TQuery& sel = Selecao();
   if (!sel.Active() || sel.IsEmpty()) return;
-  double destino = rdbNovoFaturamento->Checked() ? ValorLinha(sel, "SEQUENCIAL_PEDIDO_DESTINO") : 0;
+  double destino = rdbNovoFaturamento->Checked() ? Numero(sel, "SEQUENCIAL_PEDIDO_DESTINO") : 0;
   if (destino < 1) return;
-  const bool finalizada = transferir(ValorLinha(sel, "SEQUENCIAL_PEDIDO"), destino);
+  const bool finalizada = transferir(Numero(sel, "SEQUENCIAL_PEDIDO"), destino);
   if (finalizada) Informa("Transferência Concluída");
   sel.Edit();
   sel.FieldByName("FINALIZADA_TRANFERENCIA_PEDIDO").SetAsInteger(finalizada ? 1 : 0);
@@ -527,7 +520,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica() {
   if (!vVariosDocumentosComLeitor && !core::Trim(edtRecepcaoFisica->Text()).empty())
     recepcao = NumeroDoTexto(edtRecepcaoFisica->Text());
   else if (sel.Active() && !sel.IsEmpty())
-    recepcao = ValorLinha(sel, "ID_RECEPCAO_PRODUTO");
+    recepcao = Numero(sel, "ID_RECEPCAO_PRODUTO");
   if (recepcao == 0) return;
   db::TQuery q;
   Prepara(q, "Q_ValidaRecepcaoFisica",
@@ -577,12 +570,12 @@ void TF_eDocCancelamento::ValidaPedidoDestino() {
   if (!vVariosDocumentosComLeitor && !core::Trim(edtPedidoDestino->Text()).empty())
     pedido = NumeroDoTexto(edtPedidoDestino->Text());
   else if (sel.Active() && !sel.IsEmpty())
-    pedido = ValorLinha(sel, "SEQUENCIAL_PEDIDO_DESTINO");
+    pedido = Numero(sel, "SEQUENCIAL_PEDIDO_DESTINO");
   if (pedido == 0) return;
   const bool novo = rdbNovoFaturamento->Checked();
   if (novo && pnlRealizouTransferencia->Visible() && ckbRealizaTransferencia->Checked()) return;
   if (novo && pnlDocumentosItensLeitor->Visible() && !sel.IsEmpty() &&
-      ValorLinha(sel, "FINALIZADA_TRANFERENCIA_PEDIDO") > 0)
+      Numero(sel, "FINALIZADA_TRANFERENCIA_PEDIDO") > 0)
     return;
   SituacaoPedido s = LerSituacaoPedido(pedido, sel.FieldByName("CODIGO_EMPRESA").Value());
   if (s.total == 0) {
@@ -650,7 +643,7 @@ void TF_eDocCancelamento::edtPedidoDestinoExit(ui::TObject*) {
   ValidaPedidoDestino();
   db::TQuery& sel = Selecao();
   newPedido = NumeroDoTexto(edtPedidoDestino->Text());
-  if (newPedido > 0 && !ValidaPedido(ValorLinha(sel, "SEQUENCIAL_PEDIDO"), newPedido, oldPedido)) newPedido = oldPedido;
+  if (newPedido > 0 && !ValidaPedido(Numero(sel, "SEQUENCIAL_PEDIDO"), newPedido, oldPedido)) newPedido = oldPedido;
   // A new destination first takes the boxes back from the earlier one.
   if (oldPedido > 0 && oldPedido != newPedido) {
     if (!desfazerTransferencias(oldPedido)) {
@@ -713,7 +706,7 @@ core::Variant Pesquisa(const std::string& sql) {
 }
 
 int64_t InteiroLinha(const db::TDataSet& q, const char* campo) {
-  return static_cast<int64_t>(ValorLinha(q, campo));
+  return static_cast<int64_t>(Numero(q, campo));
 }
 
 }  // namespace
@@ -768,11 +761,11 @@ void TF_eDocCancelamento::cxGrid2Level1NotasFatEditKeyDown(ui::TcxGridColumn& co
                                                               : cxGrid2Level1NotasFatPedidoDestino;
   if (&coluna != doMotivo || sel.IsEmpty()) return;
   const char* campo = &coluna == cxGrid2Level1NotasFatRecepcaoFisica ? "ID_RECEPCAO_PRODUTO" : "SEQUENCIAL_PEDIDO_DESTINO";
-  double anterior = ValorLinha(sel, campo);
+  double anterior = Numero(sel, campo);
   double novo = valorEditado.IsNullOrEmpty() ? 0 : valorEditado.AsFloat();
   bool mantemAnterior = false;
   if (&coluna == cxGrid2Level1NotasFatPedidoDestino && anterior > 0 && anterior != novo)
-    mantemAnterior = !desfazerTransferenciaPedido(ValorLinha(sel, "SEQUENCIAL_PEDIDO"), anterior);
+    mantemAnterior = !desfazerTransferenciaPedido(Numero(sel, "SEQUENCIAL_PEDIDO"), anterior);
   sel.Edit();
   sel.FieldByName(campo).SetValue(mantemAnterior ? core::Variant(anterior) : valorEditado);
   if (&coluna == cxGrid2Level1NotasFatPedidoDestino && !mantemAnterior && anterior != novo)

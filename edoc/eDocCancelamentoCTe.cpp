@@ -10,6 +10,7 @@
 //        any other answer or failure: rollback; stays P until a resolve
 //   P --category issued outside the system--> the procedure's state, no
 //        manager
+#include "edoc/ConsultasLocais.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
@@ -25,9 +26,9 @@ namespace nf::edoc {
 
 namespace {
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
+using consulta::Texto;
 
-std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
+void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 int64_t Contagem(const char* nome, const char* sql, double id_cte) {
   db::TQuery q;

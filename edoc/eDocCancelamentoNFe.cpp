@@ -9,6 +9,7 @@
 //        otherwise:         rollback; stays P until a resolve
 //   Any failure rolls the transaction back (the invoice stays P).
 // The database cancellation runs once per cancelled invoice.
+#include "edoc/ConsultasLocais.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
 #include "edoc/eDoc.h"
@@ -24,14 +25,10 @@ namespace nf::edoc {
 
 namespace {
 
+using consulta::Numero;
+using consulta::Texto;
+
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
-
-double Numero(const db::TDataSet& q, const char* campo) {
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() ? 0.0 : f.AsFloat();
-}
 
 }  // namespace
 

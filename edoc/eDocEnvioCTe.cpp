@@ -16,6 +16,7 @@
 //        it stays P (the authority may have authorised it)
 //   A CT-e that fails its pre-send check is neither set to P nor sent: no
 //   request carries a batch without it.
+#include "edoc/ConsultasLocais.h"
 #include "edoc/TX2.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/RotinasManager.h"
@@ -30,9 +31,9 @@ namespace nf::edoc {
 
 namespace {
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
+using consulta::Texto;
 
-std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
+void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 // A CT-e state block: the CT-e's id as :ID_CTE, then `liga`'s binds.
 void BlocoCTe(const std::string& sql, double id_cte, const std::function<void(db::TQuery&)>& liga,

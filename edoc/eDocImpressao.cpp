@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "edoc/ConsultasLocais.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocRelatorios.h"
@@ -27,16 +28,13 @@ namespace nf::edoc {
 
 namespace {
 
+using consulta::Texto;
+using consulta::Inteiro;
+
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 void Informa(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtInformation, ui::mbOK); }
 
 const char* const kNenhumSelecionado = "Nenhum Documento Selecionado para ser Impresso!";
-
-std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
-int Inteiro(const db::TDataSet& q, const char* campo) {
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
-}
 
 // A switch of the company's sales parameters (Null and no row give 0).
 int ParametroVendas(const core::Variant& empresa, const std::string& coluna) {

@@ -3,6 +3,7 @@
 #include "edoc/eDocInutilizacao.h"
 
 #include "edoc/ClienteEDoc.h"
+#include "edoc/ConsultasLocais.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "runtime/Library.h"
@@ -11,6 +12,9 @@
 namespace nf::edoc {
 
 namespace {
+
+using consulta::Prepara;
+using consulta::Texto;
 
 // Module-wide values: they outlive every window.
 double& FlagNFSe() {
@@ -78,17 +82,6 @@ void Recusa(const std::string& texto, ui::TMsgDlgType tipo = ui::TMsgDlgType::mt
 std::string AposVirgula(const std::string& texto) {
   size_t p = texto.find(',');
   return p == std::string::npos ? texto : texto.substr(p + 1);
-}
-
-std::string Texto(const db::TDataSet& q, const char* campo) {
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() ? std::string() : f.AsString();
-}
-
-void Prepara(db::TQuery& q, const char* nome, const char* sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "edoc/eDocInutilizacaoCTe.h"
 
 #include "edoc/ClienteEDoc.h"
+#include "edoc/ConsultasLocais.h"
 #include "edoc/eDoc.h"
 #include "forms/PesquisaGlobal5.h"
 #include "platform/core/Format.h"
@@ -30,11 +31,7 @@ std::string& UltimoRetornoInutilizacaoCTe() {
 
 namespace {
 
-void Prepara(db::TQuery& q, const char* nome, const char* sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-}
+using consulta::Prepara;
 
 void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK); }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/ScopeGuard.h"
 
+#include "edoc/ConsultasLocais.h"
 #include "edoc/ServicosCertificados.h"
 #include "edoc/eDocInutilizacaoCTe.h"
 #include "edoc/eDoc.h"
@@ -19,14 +20,14 @@ namespace nf::edoc {
 
 namespace {
 
+using consulta::Texto;
+
 bool Pais5860() {
   core::Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
   return !pais.IsNullOrEmpty() && pais.AsInteger() == 5860;
 }
 
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
 
 }  // namespace
 

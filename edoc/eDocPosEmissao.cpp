@@ -13,6 +13,7 @@
 // the Supplier Pay revalidation, the Supplier Pay cancellation and the
 // webhook notice raise to their caller.
 #include "edoc/ConsultasCupomNota.h"
+#include "edoc/ConsultasLocais.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocPosEmissaoSql.h"
 #include "edoc/eDocSql.h"
@@ -27,23 +28,10 @@ namespace nf::edoc {
 
 namespace {
 
-void Prepara(db::TQuery& q, const char* nome, const char* texto) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(texto);
-}
-
-void Reabre(db::TQuery& q) {
-  q.Close();
-  q.Open();
-}
-
-double Numero(const db::TDataSet& q, const char* campo) {
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() ? 0 : f.AsFloat();
-}
-
-std::string Texto(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
+using consulta::Prepara;
+using consulta::Reabre;
+using consulta::Numero;
+using consulta::Texto;
 
 // A whole number as the module writes it in texts ("77", never "77.0").
 std::string Inteiro(double v) { return core::FormatFloat("0", v); }
