@@ -76,6 +76,9 @@ public:
   db::TUpdateSQL Upd_Item_Saida;
   db::TDataSource DS_Item_Saida;
   db::TQuery Q_Item_Saida_MetodoC;  // holds only the alternative text of Q_Item_Saida
+  db::TQuery Q_Item_Servico;
+  db::TUpdateSQL Upd_Item_Servico;
+  db::TDataSource DS_Item_Servico;
   db::TQuery Q_Item_Gado;
   db::TUpdateSQL Upd_Item_Gado;
   db::TDataSource DS_Item_Gado;
@@ -181,6 +184,8 @@ public:
   void b_modifica_item_gadoClick(ui::TObject* Sender);
   void Q_Item_SaidaBeforePost(db::TDataSet& DataSet);
   void Q_Item_SaidaAfterPost(db::TDataSet& DataSet);
+  void Q_Item_ServicoBeforePost(db::TDataSet& DataSet);
+  void Q_Item_ServicoAfterPost(db::TDataSet& DataSet);
   void Q_Item_GadoAfterPost(db::TDataSet& DataSet);
 
   // --- published -------------------------------------------------------------------------------------

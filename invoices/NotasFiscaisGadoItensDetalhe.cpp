@@ -236,12 +236,12 @@ void TF_NotasFiscaisGadoItensDetalhe::SpeedButton1Click(ui::TObject*) {
   const char* titulo = "Nome";
   if (cabecalho_.valida_cfop == 1) {
     std::string e = cabecalho_.MainTable->FieldByName("UF_EMPRESA").AsString();
-    if (e == c)
+    if (e == c) {
       tipo = "DE";
-    else if (c == "EX")
-      tipo = "EI", titulo = "Descrição";
-    else
-      tipo = "FE", titulo = "Descrição";
+    } else {
+      tipo = c == "EX" ? "EI" : "FE";
+      titulo = "Descrição";
+    }
   }
   Escolhe(DBEdit2,
           PesquisaGlobal5().Open(sql::PesquisaNaturezaSaida("/*PRG #6754*/", tipo, titulo), 2, 1, 1, pgWordSearch, ""));

@@ -1,4 +1,4 @@
-// The header editor's item lists: the billing and cattle datasets with their
+// The header editor's item lists: the billing, manual and cattle datasets with their
 // update objects, the item grids and their "&Modifica", and the work done
 // before and after an item is posted (checks, audit line, weight
 // recalculation, tax summary, the cattle item's service-item mirror).
@@ -98,6 +98,28 @@ const Formato kFormatosFaturamento[] = {
     {"QBCMONORETEN", ",0.00"}, {"VICMSMONORETEN", ",0.00"}, {"QBCMONORET", ",0.00"}, {"VICMSMONORET", ",0.00"},
 };
 
+const Formato kFormatosAvulsa[] = {
+    {"QUANTIDADE", "##,###,##0.00"}, {"VALOR_UNITARIO_PAUTA", "##,###,##0.00"}, {"VALOR_TOTAL", "##,###,##0.00"},
+    {"PESO", "##,###,##0.00"}, {"VALOR_UNITARIO", "##,###,##0.00000000"},
+    {"INSS", "##0.00"}, {"ISS", "##0.00"}, {"IRRF", "##0.00"}, {"IPI", "##0.00"},
+    {"ICMS", "##0.0000"}, {"REDUCAO_BASE_ICMS", "##0.0000"},
+    {"ALIQUOTA_ICMS_NFE", ",0.0000"}, {"ALIQUOTA_PERCENTUAL_PIS", ",0.0000"}, {"ALIQUOTA_PERCENTUAL_COFINS", ",0.0000"},
+    {"ADREMICMSRETEN", ",0.0000"}, {"ADREMICMSRET", ",0.0000"},
+    {"DESCONTO_PERCENTUAL", ",0.00"}, {"DESPESAS_ACESSORIAS", ",0.00"}, {"DESCONTO_VALOR", ",0.00"},
+    {"IPI_VALOR", ",0.00"}, {"BASE_CALCULO_ICMS", ",0.00"}, {"VALOR_ICMS_NFE", ",0.00"},
+    {"BASE_CALCULO_ICMS_ST", ",0.00"}, {"ALIQUOTA_ICMS_ST", ",0.00"}, {"REDUCAO_BASE_ICMS_ST", ",0.00"},
+    {"VALOR_ICMS_ST", ",0.00"}, {"BASE_CALCULO_IPI", ",0.00"}, {"ALIQUOTA_IPI_NFE", ",0.00"},
+    {"VALOR_IPI_NFE", ",0.00"}, {"BASE_CALCULO_PIS", ",0.00"}, {"VALOR_PIS_NFE", ",0.00"},
+    {"BASE_CALCULO_COFINS", ",0.00"}, {"VALOR_COFINS_NFE", ",0.00"},
+    {"BASE_CALCULO_ICMS_UF_DESTINO", ",0.00"}, {"ALIQUOTA_ICMS_INTER", ",0.00"},
+    {"ALIQ_ICMS_INTERNA_UF_DESTINO", ",0.00"}, {"PERCENTUAL_COMBATE_POBREZA", ",0.00"},
+    {"PERCENTUAL_ICMS_INTER_PART", ",0.00"}, {"VALOR_COMBATE_POBREZA", ",0.00"},
+    {"VALOR_ICMS_INTER_UF_DESTINO", ",0.00"}, {"VALOR_ICMS_INTER_UF_REM", ",0.00"},
+    {"ALIQ_INT_REDUCAO_DEST_DIFAL", ",0.00"}, {"ICMS_DIFERIDO", ",0.00"}, {"ALIQUOTA_DESONERACAO", ",0.00"},
+    {"VALOR_DESONERACAO", ",0.00"}, {"QBCMONORETEN", ",0.00"}, {"VICMSMONORETEN", ",0.00"},
+    {"QBCMONORET", ",0.00"}, {"VICMSMONORET", ",0.00"},
+};
+
 const Formato kFormatosGado[] = {
     {"QUANTIDADE", "##,###,##0.00"}, {"VALOR_TOTAL", "##,###,##0.00"}, {"VALOR_UNITARIO", "##,###,##0.00000000"},
 };
@@ -141,6 +163,19 @@ void ConfereIcmsSt(const db::TDataSet& q) {
     Recusa("O Valor do imposto ICMS-ST não pode ser negativo! Por favor verifique!");
 }
 
+// The product's guideline price: the first positive price of the
+// configuration's guideline price table, else 0.
+double PrecoPauta(const core::Variant& sequencialProduto) {
+  db::TQuery p;
+  Prepara(p, "Q_PrecoPauta", sql::PrecoPauta);
+  if (sequencialProduto.IsNull())
+    p.ParamByName("SEQUENCIAL_PRODUTO").Clear();
+  else
+    p.ParamByName("SEQUENCIAL_PRODUTO").SetAsFloat(sequencialProduto.AsFloat());
+  p.Open();
+  return p.IsEmpty() ? 0 : p.FieldByName("PRECO").AsFloat();
+}
+
 void ZeraDifalNegativo(db::TDataSet& q) {
   for (const char* c : {"VALOR_ICMS_INTER_UF_REM", "VALOR_ICMS_INTER_UF_DESTINO", "VALOR_COMBATE_POBREZA"}) {
     db::TField& f = q.FieldByName(c);
@@ -160,6 +195,12 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
   Upd_Item_Saida.ModifySQL.SetText(sql::ModifyItemSaida);
   Q_Item_Saida.SetUpdateObject(&Upd_Item_Saida);
   DS_Item_Saida.Name = "DS_Item_Saida";
+  Prepara(Q_Item_Servico, "Q_Item_Servico", sql::Q_Item_Servico);
+  Q_Item_Servico.CachedUpdates = true;
+  Upd_Item_Servico.Name = "Upd_Item_Servico";
+  Upd_Item_Servico.ModifySQL.SetText(sql::ModifyItemServico);
+  Q_Item_Servico.SetUpdateObject(&Upd_Item_Servico);
+  DS_Item_Servico.Name = "DS_Item_Servico";
   Prepara(Q_Item_Gado, "Q_Item_Gado", sql::Q_Item_Gado);
   Q_Item_Gado.CachedUpdates = true;
   Upd_Item_Gado.Name = "Upd_Item_Gado";
@@ -169,9 +210,8 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
   Prepara(Q_UF, "Q_UF", sql::Q_UF);
 
   grdItensFaturamento = Grade(*this, tbItensFaturamento, "grdItensFaturamento", &DS_Item_Saida, kColunasFaturamento);
-  // The manual and return lists come with their editors; their grids show
-  // nothing until then.
-  grdItensAvulsa = Grade(*this, tbItensAvulsa, "grdItensAvulsa", nullptr, kColunasAvulsa);
+  grdItensAvulsa = Grade(*this, tbItensAvulsa, "grdItensAvulsa", &DS_Item_Servico, kColunasAvulsa);
+  // The return list comes with its editor; its grid shows nothing until then.
   grdItensDevolucao = Grade(*this, tbItensDevolucao, "grdItensDevolucao", nullptr, kColunasDevolucao);
   grdItensGado = Grade(*this, tbItensGado, "grdItensGado", &DS_Item_Gado, kColunasGado);
   B_Modifica = ui::Place<ui::TButton>(*this, tbItensFaturamento, "B_Modifica");
@@ -225,6 +265,12 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
     Formata(Q_Item_Saida, kFormatosFaturamento);
     if (!Q_Item_Saida.IsEmpty()) Q_Item_Saida.First();
   };
+  Q_Item_Servico.BeforePost = [this](db::TDataSet& d) { Q_Item_ServicoBeforePost(d); };
+  Q_Item_Servico.AfterPost = [this](db::TDataSet& d) { Q_Item_ServicoAfterPost(d); };
+  Q_Item_Servico.AfterOpen = [this](db::TDataSet&) {
+    Formata(Q_Item_Servico, kFormatosAvulsa);
+    if (!Q_Item_Servico.IsEmpty()) Q_Item_Servico.First();
+  };
   Q_Item_Gado.AfterPost = [this](db::TDataSet& d) { Q_Item_GadoAfterPost(d); };
   Q_Item_Gado.AfterOpen = [this](db::TDataSet&) {
     Formata(Q_Item_Gado, kFormatosGado);
@@ -250,6 +296,8 @@ void TF_NotasFiscaisDetalhe::MostraItens(ui::TTabSheet* aba, const std::string& 
     Q_Item_Saida.Close();
     Q_Item_Saida.SQL.SetText(ramo == "FRIG" || ramo == "SOAP" ? sql::Q_Item_Saida_MetodoC : sql::Q_Item_Saida);
     abre(Q_Item_Saida, "sequencial_nota_saida", "SEQUENCIAL_NOTA_SAIDA", B_Modifica);
+  } else if (aba == tbItensAvulsa) {
+    abre(Q_Item_Servico, "sequencial_nota_saida", "SEQUENCIAL_NOTA_SAIDA", b_modifica_item);
   } else if (aba == tbItensGado) {
     abre(Q_Item_Gado, "ID_NOTA_DEVOLUCAO", "ID_NOTA_DEVOLUCAO", b_modifica_item_gado);
   }
@@ -265,7 +313,8 @@ void TF_NotasFiscaisDetalhe::B_ModificaClick(ui::TObject*) {
 
 void TF_NotasFiscaisDetalhe::b_modifica_itemClick(ui::TObject*) {
   GravaCabecalhoAntes(false);
-  EditorItensIndisponivel(EditorItens::avulsa);
+  if (!F_NotasFiscaisAvulsasItensDetalhe) EditorItensIndisponivel(EditorItens::avulsa);
+  F_NotasFiscaisAvulsasItensDetalhe->AlteraRegistro(Q_Item_Servico);
 }
 
 void TF_NotasFiscaisDetalhe::b_modifica_item_devolucaoClick(ui::TObject*) {
@@ -287,13 +336,8 @@ void TF_NotasFiscaisDetalhe::Q_Item_SaidaBeforePost(db::TDataSet&) {
                                   q.FieldByName("CODIGO_PRODUTO").Value()));
   q.FieldByName("DESCRICAO_TIPO_UNIDADE")
       .SetAsString(q.FieldByName("TIPO_UNIDADE_MEDIDA").AsString() == "U" ? "Unidade" : "Peso");
-  if (q.FieldByName("VALOR_UNITARIO_PAUTA").IsNull()) {
-    db::TQuery p;
-    Prepara(p, "Q_PrecoPauta", sql::PrecoPauta);
-    p.ParamByName("SEQUENCIAL_PRODUTO").SetAsFloat(q.FieldByName("SEQUENCIAL_PRODUTO").AsFloat());
-    p.Open();
-    q.FieldByName("VALOR_UNITARIO_PAUTA").SetAsFloat(p.IsEmpty() ? 0 : p.FieldByName("PRECO").AsFloat());
-  }
+  if (q.FieldByName("VALOR_UNITARIO_PAUTA").IsNull())
+    q.FieldByName("VALOR_UNITARIO_PAUTA").SetAsFloat(PrecoPauta(q.FieldByName("SEQUENCIAL_PRODUTO").Value()));
   ConfereIcmsDiferido(q);
   ConfereIcmsSt(q);
   validaNCM(q.FieldByName("CODIGO_NCM").AsString());
@@ -349,6 +393,55 @@ void TF_NotasFiscaisDetalhe::MostraPesosRecalculados() {
     if (m.State() != db::TDataSetState::dsEdit && m.State() != db::TDataSetState::dsInsert) m.Edit();
     f.SetValue(guardado);
   }
+}
+
+// --- manual and service items ---------------------------------------------------------------------------
+
+void TF_NotasFiscaisDetalhe::Q_Item_ServicoBeforePost(db::TDataSet&) {
+  db::TQuery& q = Q_Item_Servico;
+  const db::TField& cfop = q.FieldByName("CODIGO_NATUREZA_OPERACAO");
+  if (!cfop.AsString().empty()) {
+    Q_UF.Close();
+    Q_UF.ParamByName("sequencial_nota_saida").SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
+    Q_UF.Open();
+    db::TQuery n;
+    Prepara(n, "Q_Natureza", sql::NaturezaSaidaAvulsa);
+    n.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsString(cfop.AsString());
+    n.Open();
+    if (n.IsEmpty()) Recusa("Natureza de Operação inexistente !");
+    if (valida_cfop == 1) {
+      std::string e = MainTable->FieldByName("UF_EMPRESA").AsString();
+      std::string c = Q_UF.IsEmpty() ? std::string() : Q_UF.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+      std::string tipo = n.FieldByName("TIPO_NATUREZA").AsString();
+      if (e == c && tipo != "DE")
+        Recusa("Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!");
+      if (c == "EX" && tipo != "EI")
+        Recusa("Não pode utilizar esta Natureza de Operação, pois não é Exportação/Importação !");
+      if (e != c && tipo != "FE" && c != "EX")
+        Recusa("Não pode utilizar esta Natureza de Operação, pois não é Fora do Estado!");
+    }
+    q.FieldByName("DESCRICAO_NATUREZA_OPERACAO").SetValue(n.FieldByName("NOME").Value());
+  }
+  if (v_calculo_faturamento == "METODO_C" && cfop.IsNull()) {
+    ui::MessageDlg("O campo natureza operação não pode ser nulo!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+    throw core::EAbort();
+  }
+  if (!q.FieldByName("CODIGO_PRODUTO").IsNull() && q.FieldByName("VALOR_UNITARIO_PAUTA").IsNull())
+    q.FieldByName("VALOR_UNITARIO_PAUTA")
+        .SetAsFloat(PrecoPauta(RetornaValorCampo("KORVA_VEN.Produto", "Sequencial_Produto", "Codigo_Produto", "",
+                                                 q.FieldByName("CODIGO_PRODUTO").Value())));
+  ConfereIcmsDiferido(q);
+  q.FieldByName("ICMS").SetValue(q.FieldByName("ALIQUOTA_ICMS_NFE").Value());
+  q.FieldByName("IPI").SetValue(q.FieldByName("ALIQUOTA_IPI_NFE").Value());
+  q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").SetValue(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").Value());
+  ConfereIcmsSt(q);
+  validaNCM(q.FieldByName("CODIGO_NCM").AsString());
+  ZeraDifalNegativo(q);
+}
+
+void TF_NotasFiscaisDetalhe::Q_Item_ServicoAfterPost(db::TDataSet&) {
+  Q_Item_Servico.ApplyUpdates();
+  GerarTributacao(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat(), "S", 0, 0);
 }
 
 // --- cattle items ------------------------------------------------------------------------------------------

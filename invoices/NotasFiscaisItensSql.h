@@ -7,6 +7,9 @@ namespace nf::notas::sql {
 extern const char* const Q_Item_Saida;
 extern const char* const Q_Item_Saida_MetodoC;
 extern const char* const ModifyItemSaida;
+extern const char* const Q_Item_Servico;
+extern const char* const ModifyItemServico;
+extern const char* const NaturezaSaidaAvulsa;
 extern const char* const Q_Item_Gado;
 extern const char* const ModifyItemGado;
 extern const char* const Q_UF;

@@ -331,6 +331,72 @@ TEST_F(ItensNotaTest, ItemTabsWithoutTheirEditorSaySo) {
   });
 }
 
+// A manual item's save checks its CFOP (an outgoing one, of the kind the
+// states call for when the invoice checks CFOPs, and required under the
+// unrestricted method), copies the NF-e rates into the item's own and the
+// PIS situation into COFINS, and regenerates the tax lines.
+TEST_F(ItensNotaTest, ManualItemSaveChecksTheCfopAndCopiesRatesAndSituations) {
+  SeedNota(1, {{"ORIGEM", "M"}, {"UF", "SP"}, {"TOTAL_PRODUTOS", 200}});
+  fx->Seed("KORVA_MAT.ITEM_NOTA_SERVICO", {{{"ID_ITEM_NOTA_SERVICO", 5},
+                                            {"SEQUENCIAL_ITEM_NOTA_SERVICO", 5},
+                                            {"SEQUENCIAL_NOTA_SAIDA", 1},
+                                            {"DESCRICAO", "Serviço de desossa"},
+                                            {"QUANTIDADE", 1},
+                                            {"VALOR_UNITARIO", 200},
+                                            {"VALOR_TOTAL", 200},
+                                            {"CODIGO_PRODUTO", 110},
+                                            {"CODIGO_NATUREZA_OPERACAO", "5101"},
+                                            {"CODIGO_NCM", "02013000"},
+                                            {"ALIQUOTA_ICMS_NFE", 12},
+                                            {"ALIQUOTA_IPI_NFE", 5},
+                                            {"SITUACAO_TRIBUTARIA_PIS", "01"},
+                                            {"SITUACAO_TRIBUTARIA_COFINS", "99"}}});
+  fx->Seed("KORVA_VEN.ITEM_PRECO", {{{"ID_ITEM_PRECO", 1}, {"SEQUENCIAL_TABELA_PRECO", 7}, {"SEQUENCIAL_PRODUTO", 10},
+                                     {"PRECO", 18.5}}});
+  nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::avulsa, [](ui::TComponent* owner) {
+    auto* f = ui::Create<EditorFaturamentoFalso>(owner);
+    f->Name = "F_NotasFiscaisAvulsasItensDetalhe";
+    return static_cast<nf::TF_DetailGrid5*>(f);
+  });
+  Altera([&](TF_NotasFiscaisDetalhe& e) {
+    EXPECT_TRUE(e.tbItensAvulsa->TabVisible);
+    EXPECT_EQ(testkit::GridReader(*e.grdItensAvulsa).Column("Descrição"), Textos{"Serviço de desossa"});
+    e.valida_cfop = 1;
+    e.PageControl1->SetActivePage(e.tbItensAvulsa);
+    host->Expect("F_NotasFiscaisAvulsasItensDetalhe", [&](ui::TForm& t) {
+      auto& editor = static_cast<nf::TF_DetailGrid5&>(t);
+      db::TQuery& q = e.Q_Item_Servico;
+      const std::pair<const char*, const char*> recusas[] = {
+          {"1202", "Natureza de Operação inexistente !"},
+          {"6101", "Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!"},
+      };
+      for (const auto& [cfop, mensagem] : recusas) {
+        q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsString(cfop);
+        dialogs->Expect(mensagem, ui::TMsgDlgType::mtError);
+        EXPECT_EQ(testkit::Raised([&] { editor.Grava(); }), "Operation aborted") << cfop;
+        EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
+      }
+      e.v_calculo_faturamento = "METODO_C";
+      q.FieldByName("CODIGO_NATUREZA_OPERACAO").Clear();
+      dialogs->Expect("O campo natureza operação não pode ser nulo!", ui::TMsgDlgType::mtInformation);
+      EXPECT_EQ(testkit::Raised([&] { editor.Grava(); }), "Operation aborted");
+      EXPECT_FALSE(EmTransacao());
+      q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsString("5101");
+      q.FieldByName("SITUACAO_TRIBUTARIA_PIS").SetAsString("06");
+      editor.Grava();
+      EXPECT_EQ(q.FieldByName("DESCRICAO_NATUREZA_OPERACAO").AsString(), "Venda");
+      return ui::mrOk;
+    });
+    EXPECT_TRUE(UiDriver::Click(*e.b_modifica_item));
+    EXPECT_EQ(testkit::GridReader(*e.grdTributacao).Column("Valor"), Textos{"24,00"});
+    return ui::mrCancel;
+  });
+  nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::avulsa, nullptr);
+  EXPECT_EQ(fx->Scalar("SELECT ICMS || '|' || IPI || '|' || SITUACAO_TRIBUTARIA_COFINS || '|' || "
+                       "VALOR_UNITARIO_PAUTA FROM KORVA_MAT.ITEM_NOTA_SERVICO").AsString(),
+            "12|5|06|18,5");
+}
+
 // --- the tax-line editor ---------------------------------------------------------------------------------
 
 class TributacaoTest : public ItensNotaTest {
