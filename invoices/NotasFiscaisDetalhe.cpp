@@ -185,6 +185,7 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
       DS_NotaSaidaDocumentos(&Q_NotaSaidaDocumentos),
       DS_Item_Saida(&Q_Item_Saida),
       DS_Item_Servico(&Q_Item_Servico),
+      DS_Item_Devolucao(&Q_Item_Devolucao),
       DS_Item_Gado(&Q_Item_Gado) {
   Name = "F_NotasFiscaisDetalhe";
   SetCaption("Detalhes Nota Fiscal");
@@ -477,7 +478,7 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
 
 TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
   for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_NotaSaidaDocumentos, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Totais,
-                        &Q_Item_Saida, &Q_Item_Servico, &Q_Item_Gado}) {
+                        &Q_Item_Saida, &Q_Item_Servico, &Q_Item_Devolucao, &Q_Item_Gado}) {
     q->BeforeOpen = q->AfterOpen = q->BeforePost = q->AfterPost = q->AfterInsert = nullptr;
   }
 }

@@ -79,6 +79,9 @@ public:
   db::TQuery Q_Item_Servico;
   db::TUpdateSQL Upd_Item_Servico;
   db::TDataSource DS_Item_Servico;
+  db::TQuery Q_Item_Devolucao;
+  db::TUpdateSQL Upd_Item_Devolucao;
+  db::TDataSource DS_Item_Devolucao;
   db::TQuery Q_Item_Gado;
   db::TUpdateSQL Upd_Item_Gado;
   db::TDataSource DS_Item_Gado;
@@ -186,6 +189,8 @@ public:
   void Q_Item_SaidaAfterPost(db::TDataSet& DataSet);
   void Q_Item_ServicoBeforePost(db::TDataSet& DataSet);
   void Q_Item_ServicoAfterPost(db::TDataSet& DataSet);
+  void Q_Item_DevolucaoBeforePost(db::TDataSet& DataSet);
+  void Q_Item_DevolucaoAfterPost(db::TDataSet& DataSet);
   void Q_Item_GadoAfterPost(db::TDataSet& DataSet);
 
   // --- published -------------------------------------------------------------------------------------

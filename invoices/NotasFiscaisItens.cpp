@@ -1,7 +1,7 @@
-// The header editor's item lists: the billing, manual and cattle datasets with their
-// update objects, the item grids and their "&Modifica", and the work done
-// before and after an item is posted (checks, audit line, weight
-// recalculation, tax summary, the cattle item's service-item mirror).
+// The header editor's item lists: the billing, manual, return and cattle
+// datasets with their update objects, the item grids and their "&Modifica",
+// and the work done before and after an item is posted (checks, audit line,
+// weight recalculation, tax summary, the cattle item's service-item mirror).
 //
 // An item editor saves through the base editor's Grava on one of these
 // datasets: one transaction holds the post (before-post checks, then the
@@ -120,6 +120,23 @@ const Formato kFormatosAvulsa[] = {
     {"QBCMONORET", ",0.00"}, {"VICMSMONORET", ",0.00"},
 };
 
+const Formato kFormatosDevolucao[] = {
+    {"QUANTIDADE", "##,###,##0.00"}, {"QUANTIDADE_DIGITADA", "##,###,##0.00"}, {"VALOR_TOTAL", "##,###,##0.00"},
+    {"VALOR_UNITARIO", "##,###,##0.00000000"}, {"IPI", "##0.00"}, {"ICMS", "##0.00"},
+    {"REDUCAO_BASE_ICMS", "##0.0000"},
+    {"ALIQUOTA_PERCENTUAL_PIS", ",0.0000"}, {"ALIQUOTA_PERCENTUAL_COFINS", ",0.0000"},
+    {"DIFAL_BASE_ICMS_DESTINO", "###,###,##0.00"}, {"DIFAL_VALOR_ICMS_INICIO", "###,###,##0.00"},
+    {"DIFAL_VALOR_ICMS_DESTINO", "###,###,##0.00"}, {"DIFAL_VALOR_COMBATE_POBREZA", "###,###,##0.00"},
+    {"DIFAL_ALIQUOTA_ICMS_DESTINO", "#0.00"}, {"DIFAL_PERCENTUAL_PARTILHA", "#0.00"},
+    {"DIFAL_ALIQUOTA_REDUCAO_DESTINO", "#0.00"}, {"DIFAL_ALIQUOTA_INTERESTADUAL", "#0.00"},
+    {"DIFAL_PERCENTUAL_POBREZA", "#0.00"},
+    {"BASE_CALCULO_ICMS", ",0.00"}, {"ALIQUOTA_ICMS_NFE", ",0.00"}, {"VALOR_ICMS_NFE", ",0.00"},
+    {"BASE_CALCULO_ICMS_ST", ",0.00"}, {"ALIQUOTA_ICMS_ST", ",0.00"}, {"VALOR_ICMS_ST", ",0.00"},
+    {"BASE_CALCULO_IPI", ",0.00"}, {"ALIQUOTA_IPI_NFE", ",0.00"}, {"VALOR_IPI_NFE", ",0.00"},
+    {"BASE_CALCULO_PIS", ",0.00"}, {"VALOR_PIS_NFE", ",0.00"}, {"BASE_CALCULO_COFINS", ",0.00"},
+    {"VALOR_COFINS_NFE", ",0.00"}, {"ICMS_DIFERIDO", ",0.00"},
+};
+
 const Formato kFormatosGado[] = {
     {"QUANTIDADE", "##,###,##0.00"}, {"VALOR_TOTAL", "##,###,##0.00"}, {"VALOR_UNITARIO", "##,###,##0.00000000"},
 };
@@ -201,6 +218,12 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
   Upd_Item_Servico.ModifySQL.SetText(sql::ModifyItemServico);
   Q_Item_Servico.SetUpdateObject(&Upd_Item_Servico);
   DS_Item_Servico.Name = "DS_Item_Servico";
+  Prepara(Q_Item_Devolucao, "Q_Item_Devolucao", sql::Q_Item_Devolucao);
+  Q_Item_Devolucao.CachedUpdates = true;
+  Upd_Item_Devolucao.Name = "Upd_Item_Devolucao";
+  Upd_Item_Devolucao.ModifySQL.SetText(sql::ModifyItemDevolucao);
+  Q_Item_Devolucao.SetUpdateObject(&Upd_Item_Devolucao);
+  DS_Item_Devolucao.Name = "DS_Item_Devolucao";
   Prepara(Q_Item_Gado, "Q_Item_Gado", sql::Q_Item_Gado);
   Q_Item_Gado.CachedUpdates = true;
   Upd_Item_Gado.Name = "Upd_Item_Gado";
@@ -211,8 +234,7 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
 
   grdItensFaturamento = Grade(*this, tbItensFaturamento, "grdItensFaturamento", &DS_Item_Saida, kColunasFaturamento);
   grdItensAvulsa = Grade(*this, tbItensAvulsa, "grdItensAvulsa", &DS_Item_Servico, kColunasAvulsa);
-  // The return list comes with its editor; its grid shows nothing until then.
-  grdItensDevolucao = Grade(*this, tbItensDevolucao, "grdItensDevolucao", nullptr, kColunasDevolucao);
+  grdItensDevolucao = Grade(*this, tbItensDevolucao, "grdItensDevolucao", &DS_Item_Devolucao, kColunasDevolucao);
   grdItensGado = Grade(*this, tbItensGado, "grdItensGado", &DS_Item_Gado, kColunasGado);
   B_Modifica = ui::Place<ui::TButton>(*this, tbItensFaturamento, "B_Modifica");
   b_modifica_item = ui::Place<ui::TButton>(*this, tbItensAvulsa, "b_modifica_item");
@@ -271,6 +293,12 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
     Formata(Q_Item_Servico, kFormatosAvulsa);
     if (!Q_Item_Servico.IsEmpty()) Q_Item_Servico.First();
   };
+  Q_Item_Devolucao.BeforePost = [this](db::TDataSet& d) { Q_Item_DevolucaoBeforePost(d); };
+  Q_Item_Devolucao.AfterPost = [this](db::TDataSet& d) { Q_Item_DevolucaoAfterPost(d); };
+  Q_Item_Devolucao.AfterOpen = [this](db::TDataSet&) {
+    Formata(Q_Item_Devolucao, kFormatosDevolucao);
+    if (!Q_Item_Devolucao.IsEmpty()) Q_Item_Devolucao.First();
+  };
   Q_Item_Gado.AfterPost = [this](db::TDataSet& d) { Q_Item_GadoAfterPost(d); };
   Q_Item_Gado.AfterOpen = [this](db::TDataSet&) {
     Formata(Q_Item_Gado, kFormatosGado);
@@ -298,6 +326,8 @@ void TF_NotasFiscaisDetalhe::MostraItens(ui::TTabSheet* aba, const std::string& 
     abre(Q_Item_Saida, "sequencial_nota_saida", "SEQUENCIAL_NOTA_SAIDA", B_Modifica);
   } else if (aba == tbItensAvulsa) {
     abre(Q_Item_Servico, "sequencial_nota_saida", "SEQUENCIAL_NOTA_SAIDA", b_modifica_item);
+  } else if (aba == tbItensDevolucao) {
+    abre(Q_Item_Devolucao, "ID_NOTA_DEVOLUCAO", "ID_NOTA_DEVOLUCAO", b_modifica_item_devolucao);
   } else if (aba == tbItensGado) {
     abre(Q_Item_Gado, "ID_NOTA_DEVOLUCAO", "ID_NOTA_DEVOLUCAO", b_modifica_item_gado);
   }
@@ -319,7 +349,8 @@ void TF_NotasFiscaisDetalhe::b_modifica_itemClick(ui::TObject*) {
 
 void TF_NotasFiscaisDetalhe::b_modifica_item_devolucaoClick(ui::TObject*) {
   GravaCabecalhoAntes(false);
-  EditorItensIndisponivel(EditorItens::devolucao);
+  if (!F_NotasFiscaisDevolucaoItensDetalhe) EditorItensIndisponivel(EditorItens::devolucao);
+  F_NotasFiscaisDevolucaoItensDetalhe->AlteraRegistro(Q_Item_Devolucao);
 }
 
 void TF_NotasFiscaisDetalhe::b_modifica_item_gadoClick(ui::TObject*) {
@@ -442,6 +473,22 @@ void TF_NotasFiscaisDetalhe::Q_Item_ServicoBeforePost(db::TDataSet&) {
 void TF_NotasFiscaisDetalhe::Q_Item_ServicoAfterPost(db::TDataSet&) {
   Q_Item_Servico.ApplyUpdates();
   GerarTributacao(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat(), "S", 0, 0);
+}
+
+// --- return items -------------------------------------------------------------------------------------------
+
+void TF_NotasFiscaisDetalhe::Q_Item_DevolucaoBeforePost(db::TDataSet&) {
+  db::TQuery& q = Q_Item_Devolucao;
+  ConfereIcmsDiferido(q);
+  ConfereIcmsSt(q);
+  q.FieldByName("CODIGO_NCM").SetValue(q.FieldByName("NCM").Value());
+  validaNCM(q.FieldByName("CODIGO_NCM").AsString());
+}
+
+void TF_NotasFiscaisDetalhe::Q_Item_DevolucaoAfterPost(db::TDataSet&) {
+  Q_Item_Devolucao.ApplyUpdates();
+  double nota = Q_Item_Devolucao.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat();
+  GerarTributacao(nota, "D", nota, MainTable->FieldByName("CODIGO_EMPRESA").AsFloat());
 }
 
 // --- cattle items ------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@ extern const char* const ModifyItemSaida;
 extern const char* const Q_Item_Servico;
 extern const char* const ModifyItemServico;
 extern const char* const NaturezaSaidaAvulsa;
+extern const char* const Q_Item_Devolucao;
+extern const char* const ModifyItemDevolucao;
 extern const char* const Q_Item_Gado;
 extern const char* const ModifyItemGado;
 extern const char* const Q_UF;

@@ -37,6 +37,7 @@ protected:
     auto s = SchemasNotas();
     s.insert(s.end() - 1,
              {"KORVA_PEC", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_VEN_VALORES_NOTA_ITENS"});
+    s.push_back("KORVA_VEN_VALORES_NOTA_ITENS_VISOES");
     return s;
   }
 
@@ -395,6 +396,62 @@ TEST_F(ItensNotaTest, ManualItemSaveChecksTheCfopAndCopiesRatesAndSituations) {
   EXPECT_EQ(fx->Scalar("SELECT ICMS || '|' || IPI || '|' || SITUACAO_TRIBUTARIA_COFINS || '|' || "
                        "VALOR_UNITARIO_PAUTA FROM KORVA_MAT.ITEM_NOTA_SERVICO").AsString(),
             "12|5|06|18,5");
+}
+
+// A return item's save refuses a deferred share over 100 %, takes the NCM
+// shown (the NF-e item's when the item has none), writes COFINS from PIS and
+// the CFOP from the return's, and regenerates the tax lines.
+TEST_F(ItensNotaTest, ReturnItemSaveTakesTheNcmShownAndWritesCofinsFromPis) {
+  SeedNota(1, {{"CODIGO_CLIENTE", core::Variant::Null()}, {"CODIGO_FORNECEDOR", 7001}, {"TOTAL_PRODUTOS", 200}});
+  SeedDevolucao(50, 1, 1);
+  fx->Seed("KORVA_MAT.UNIDADE_MEDIDA", {{{"CODIGO_UNIDADE_MEDIDA", "KG"}, {"DESCRICAO", "Quilograma"}}});
+  fx->Seed("KORVA_MAT.MATERIAL", {{{"CODIGO_MATERIAL", 11}, {"DESCRICAO", "Sebo bovino"}, {"UNIDADE", "KG"}}});
+  fx->Seed("KORVA_NFE.ITEM_NOTA", {{{"ID_ITEM_NOTA", 900}, {"ID_NOTA_FISCAL", 1}, {"NCM_I05", "0201.30.00"}}});
+  fx->Seed("KORVA_MAT.ITEM_NOTA_DEVOLUCAO", {{{"ID_ITEM_NOTA_DEVOLUCAO", 1},
+                                              {"ID_ENTRADA_NOTA_DEVOLUCAO", 500},
+                                              {"CODIGO_MATERIAL", 11},
+                                              {"CODIGO_UNIDADE_DIGITADA", "KG"},
+                                              {"QUANTIDADE_DIGITADA", 10},
+                                              {"QUANTIDADE", 10},
+                                              {"VALOR_UNITARIO", 3},
+                                              {"VALOR_TOTAL", 30},
+                                              {"CODIGO_NATUREZA_OPERACAO", "5101"},
+                                              {"ID_ITEM_NOTA", 900},
+                                              {"SITUACAO_TRIBUTARIA_PIS", "01"},
+                                              {"SITUACAO_TRIBUTARIA_COFINS", "99"}}});
+  nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::devolucao, [](ui::TComponent* owner) {
+    auto* f = ui::Create<EditorFaturamentoFalso>(owner);
+    f->Name = "F_NotasFiscaisDevolucaoItensDetalhe";
+    return static_cast<nf::TF_DetailGrid5*>(f);
+  });
+  Altera([&](TF_NotasFiscaisDetalhe& e) {
+    EXPECT_TRUE(e.tbItensDevolucao->TabVisible);
+    testkit::GridReader g(*e.grdItensDevolucao);
+    EXPECT_EQ(g.Column("Nome"), Textos{"Sebo bovino"});
+    EXPECT_EQ(g.Column("Valor Total"), Textos{"30,00"});
+    e.PageControl1->SetActivePage(e.tbItensDevolucao);
+    host->Expect("F_NotasFiscaisDevolucaoItensDetalhe", [&](ui::TForm& t) {
+      auto& editor = static_cast<nf::TF_DetailGrid5&>(t);
+      db::TQuery& q = e.Q_Item_Devolucao;
+      EXPECT_EQ(q.FieldByName("UNIDADE_MEDIDA").AsString(), "Quilograma");
+      q.FieldByName("ICMS_DIFERIDO").SetAsFloat(101);
+      dialogs->Expect("Atenção! Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!",
+                      ui::TMsgDlgType::mtError);
+      EXPECT_EQ(testkit::Raised([&] { editor.Grava(); }), "Operation aborted");
+      EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
+      q.FieldByName("ICMS_DIFERIDO").Clear();
+      q.FieldByName("SITUACAO_TRIBUTARIA_PIS").SetAsString("06");
+      editor.Grava();
+      return ui::mrOk;
+    });
+    EXPECT_TRUE(UiDriver::Click(*e.b_modifica_item_devolucao));
+    EXPECT_EQ(testkit::GridReader(*e.grdTributacao).Column("Valor"), Textos{"24,00"});
+    return ui::mrCancel;
+  });
+  nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::devolucao, nullptr);
+  EXPECT_EQ(fx->Scalar("SELECT CODIGO_NCM || '|' || SITUACAO_TRIBUTARIA_COFINS || '|' || CODIGO_NATUREZA_OPERACAO "
+                       "FROM KORVA_MAT.ITEM_NOTA_DEVOLUCAO").AsString(),
+            "0201.30.00|06|5101");
 }
 
 // --- the tax-line editor ---------------------------------------------------------------------------------
