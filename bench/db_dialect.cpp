@@ -337,7 +337,10 @@ std::vector<std::string> ClientNames() {
 
 // --- the shapes' Plain operations -------------------------------------------------------------
 
-// Every Plain operation keeps its own statements and its own turn of keys.
+// Every Plain operation keeps its own statements and its own turn of keys,
+// and steps its statement to the end, as a level must to give all the rows
+// (the text column's index is not unique: the step after the row reads on
+// in the index).
 struct Lookup {
   Stmt st;
   int k = 0;
@@ -346,7 +349,7 @@ struct Lookup {
     return {[this] {
       sqlite3_reset(st);
       sqlite3_bind_int(st, 1, 1 + (k++ % kClientes));
-      if (sqlite3_step(st) == SQLITE_ROW) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
         std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         benchmark::DoNotOptimize(nome);
@@ -366,7 +369,7 @@ struct LookupText {
       const std::string& nome = nomes[static_cast<size_t>(k++ % kClientes)];
       sqlite3_reset(st);
       sqlite3_bind_text(st, 1, nome.data(), static_cast<int>(nome.size()), SQLITE_STATIC);
-      if (sqlite3_step(st) == SQLITE_ROW) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
         benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
         benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
       }
@@ -465,6 +468,55 @@ struct Insert10k {
   }
 };
 
+// --- a level run against its Plain pair ------------------------------------------------------
+
+// Runs `op` (one operation of a level, given the timer to pause around
+// untimed work) in turns with `plain`, `every` operations of the level a
+// turn, and reports the counters.
+template <class Op>
+void RunLevel(benchmark::State& state, PlainOp plain, int every, Op&& op) {
+  Timer t(state);
+  Turns turns(state, t, std::move(plain), every);
+  t.Start();
+  for (auto _ : state) {
+    op(t);
+    turns.Done();
+  }
+  turns.Report();
+  Shared().session->ClearStatementLog();
+}
+
+// A query's rows read by TQuery to the end, summing VALOR * QTD.
+void ScanTQuery(benchmark::State& state, const char* plainSql, const char* oracleSql) {
+  Scan plain(Shared(), plainSql);
+  db::TQuery q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL.Add(oracleSql);
+  RunLevel(state, plain.Op(), 1, [&](Timer&) {
+    q.Close();
+    q.Open();
+    double sum = 0;
+    db::TField& valor = q.FieldByName("VALOR");
+    db::TField& qtd = q.FieldByName("QTD");
+    for (; !q.Eof(); q.Next()) sum += valor.AsFloat() * qtd.AsFloat();
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = q.RecordCount();
+  });
+}
+
+// The same through Execute: the product of the columns `valor` and `qtd`
+// (NULL as 0).
+void ScanConnection(benchmark::State& state, const char* plainSql, const char* oracleSql, size_t valor, size_t qtd) {
+  Scan plain(Shared(), plainSql);
+  RunLevel(state, plain.Op(), 1, [&](Timer&) {
+    db::StatementResult r = Shared().session->Execute(oracleSql);
+    double sum = 0;
+    for (const auto& row : r.rows) sum += row[valor].AsFloat() * (row[qtd].IsNull() ? 0 : row[qtd].AsFloat());
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(r.rows.size());
+  });
+}
+
 // --- single-row lookup by key -----------------------------------------------------------------
 
 void BM_Lookup_Plain(benchmark::State& state) {
@@ -474,46 +526,32 @@ void BM_Lookup_Plain(benchmark::State& state) {
 BENCHMARK(BM_Lookup_Plain);
 
 void BM_Lookup_Connection(benchmark::State& state) {
-  Data& d = Shared();
-  Lookup plain(d);
+  Lookup plain(Shared());
   std::vector<db::Bind> binds{NamedBind("id")};
   binds[0].type = db::TFieldType::ftInteger;
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 100);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 100, [&](Timer&) {
     binds[0].value = 1 + (k++ % kClientes);
-    db::StatementResult r = d.session->Execute("select nome, uf from korva.b_cliente where id = :id", binds);
+    db::StatementResult r = Shared().session->Execute("select nome, uf from korva.b_cliente where id = :id", binds);
     std::string nome = r.rows[0][0].AsString();
     benchmark::DoNotOptimize(nome);
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_Lookup_Connection);
 
 void BM_Lookup_TQuery(benchmark::State& state) {
-  Data& d = Shared();
-  Lookup plain(d);
+  Lookup plain(Shared());
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("select nome, uf from korva.b_cliente where id = :id");
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 100);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 100, [&](Timer&) {
     q.Close();
     q.ParamByName("id").SetAsInteger(1 + (k++ % kClientes));
     q.Open();
     std::string nome = q.FieldByName("NOME").AsString();
     benchmark::DoNotOptimize(nome);
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_Lookup_TQuery);
 
@@ -526,45 +564,31 @@ void BM_LookupText_Plain(benchmark::State& state) {
 BENCHMARK(BM_LookupText_Plain);
 
 void BM_LookupText_Connection(benchmark::State& state) {
-  Data& d = Shared();
-  LookupText plain(d);
+  LookupText plain(Shared());
   std::vector<std::string> nomes = ClientNames();
   std::vector<db::Bind> binds{NamedBind("NOME")};
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 100);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 100, [&](Timer&) {
     binds[0].value = nomes[static_cast<size_t>(k++ % kClientes)];
-    db::StatementResult r = d.session->Execute("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME", binds);
+    db::StatementResult r = Shared().session->Execute("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME", binds);
     benchmark::DoNotOptimize(r.rows[0][0].AsInt64());
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_LookupText_Connection);
 
 void BM_LookupText_TQuery(benchmark::State& state) {
-  Data& d = Shared();
-  LookupText plain(d);
+  LookupText plain(Shared());
   std::vector<std::string> nomes = ClientNames();
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME");
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 100);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 100, [&](Timer&) {
     q.Close();
     q.ParamByName("NOME").SetAsString(nomes[static_cast<size_t>(k++ % kClientes)]);
     q.Open();
     benchmark::DoNotOptimize(q.FieldByName("ID").AsInteger());
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_LookupText_TQuery);
 
@@ -584,48 +608,10 @@ void BM_Join_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_Join_Plain)->Unit(benchmark::kMillisecond);
 
-void BM_Join_Connection(benchmark::State& state) {
-  Data& d = Shared();
-  Scan plain(d, kJoinPlain);
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
-    db::StatementResult r = d.session->Execute(kJoinOracle);
-    double sum = 0;
-    for (const auto& row : r.rows) sum += row[3].AsFloat() * row[4].AsFloat();
-    benchmark::DoNotOptimize(sum);
-    state.counters["rows"] = static_cast<double>(r.rows.size());
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
-}
+void BM_Join_Connection(benchmark::State& state) { ScanConnection(state, kJoinPlain, kJoinOracle, 3, 4); }
 BENCHMARK(BM_Join_Connection)->Unit(benchmark::kMillisecond);
 
-void BM_Join_TQuery(benchmark::State& state) {
-  Data& d = Shared();
-  Scan plain(d, kJoinPlain);
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL.Add(kJoinOracle);
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
-    q.Close();
-    q.Open();
-    double sum = 0;
-    db::TField& valor = q.FieldByName("VALOR");
-    db::TField& qtd = q.FieldByName("QTD");
-    for (; !q.Eof(); q.Next()) sum += valor.AsFloat() * qtd.AsFloat();
-    benchmark::DoNotOptimize(sum);
-    state.counters["rows"] = q.RecordCount();
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
-}
+void BM_Join_TQuery(benchmark::State& state) { ScanTQuery(state, kJoinPlain, kJoinOracle); }
 BENCHMARK(BM_Join_TQuery)->Unit(benchmark::kMillisecond);
 
 // --- outer join ("(+)" against a hand-written LEFT JOIN) ----------------------------------------
@@ -642,46 +628,10 @@ void BM_OuterJoin_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_OuterJoin_Plain)->Unit(benchmark::kMillisecond);
 
-void BM_OuterJoin_Connection(benchmark::State& state) {
-  Data& d = Shared();
-  Scan plain(d, kOuterPlain);
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
-    db::StatementResult r = d.session->Execute(kOuterOracle);
-    double sum = 0;
-    for (const auto& row : r.rows) sum += row[1].AsFloat() * (row[2].IsNull() ? 0 : row[2].AsFloat());
-    benchmark::DoNotOptimize(sum);
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
-}
+void BM_OuterJoin_Connection(benchmark::State& state) { ScanConnection(state, kOuterPlain, kOuterOracle, 1, 2); }
 BENCHMARK(BM_OuterJoin_Connection)->Unit(benchmark::kMillisecond);
 
-void BM_OuterJoin_TQuery(benchmark::State& state) {
-  Data& d = Shared();
-  Scan plain(d, kOuterPlain);
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL.Add(kOuterOracle);
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
-    q.Close();
-    q.Open();
-    double sum = 0;
-    db::TField& valor = q.FieldByName("VALOR");
-    db::TField& qtd = q.FieldByName("QTD");
-    for (; !q.Eof(); q.Next()) sum += valor.AsFloat() * qtd.AsFloat();
-    benchmark::DoNotOptimize(sum);
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
-}
+void BM_OuterJoin_TQuery(benchmark::State& state) { ScanTQuery(state, kOuterPlain, kOuterOracle); }
 BENCHMARK(BM_OuterJoin_TQuery)->Unit(benchmark::kMillisecond);
 
 // --- anonymous block: a cursor loop updating 100 rows -----------------------------------------------
@@ -693,24 +643,17 @@ void BM_BlockLoop_Plain(benchmark::State& state) {
 BENCHMARK(BM_BlockLoop_Plain)->Unit(benchmark::kMicrosecond);
 
 void BM_BlockLoop_Connection(benchmark::State& state) {
-  Data& d = Shared();
-  BlockLoop plain(d);
+  BlockLoop plain(Shared());
   std::vector<db::Bind> binds{NamedBind("C"), NamedBind("Q")};
   binds[1].value = 3.5;
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 10);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 10, [&](Timer&) {
     binds[0].value = 1 + (k++ % kClientes);
-    d.session->Execute(
+    Shared().session->Execute(
         "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "
         "UPDATE KORVA.B_ITEM SET QTD = :Q WHERE PEDIDO_ID = R.ID; END LOOP; END;",
         binds);
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_BlockLoop_Connection)->Unit(benchmark::kMicrosecond);
 
@@ -750,10 +693,7 @@ void BM_Open100k_TQuery(benchmark::State& state) {
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("select id, cliente_id, valor from korva.b_pedido");
   double heldPerRow = 0, peakPerRow = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 1, [&](Timer& t) {
     t.Pause();
     q.Close();
     size_t before = heap::current;
@@ -761,23 +701,20 @@ void BM_Open100k_TQuery(benchmark::State& state) {
     t.Resume();
     q.Open();
     t.Pause();
-    size_t held = heap::current - before;
-    size_t peak = heap::peak - before;
-    heldPerRow = static_cast<double>(held) / q.RecordCount();
-    peakPerRow = static_cast<double>(peak) / q.RecordCount();
+    heldPerRow = static_cast<double>(heap::current - before) / q.RecordCount();
+    peakPerRow = static_cast<double>(heap::peak - before) / q.RecordCount();
     state.counters["rows"] = q.RecordCount();
     t.Resume();
-    turns.Done();
-  }
-  turns.Report();
+  });
   state.counters["held_bytes_per_row"] = heldPerRow;
   state.counters["peak_bytes_per_row"] = peakPerRow;
   state.counters["held_over_data"] = heldPerRow / DataBytesPerRow(d);
-  d.session->ClearStatementLog();
 }
 BENCHMARK(BM_Open100k_TQuery)->Unit(benchmark::kMillisecond);
 
 // --- UPDATE by key ------------------------------------------------------------------------------------
+
+const char* kUpdateOracle = "UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID";
 
 void BM_UpdateByKey_Plain(benchmark::State& state) {
   UpdateByKey plain(Shared());
@@ -786,50 +723,39 @@ void BM_UpdateByKey_Plain(benchmark::State& state) {
 BENCHMARK(BM_UpdateByKey_Plain);
 
 void BM_UpdateByKey_Connection(benchmark::State& state) {
-  Data& d = Shared();
-  UpdateByKey plain(d);
+  UpdateByKey plain(Shared());
   std::vector<db::Bind> binds{NamedBind("VALOR"), NamedBind("ID")};
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 100);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 100, [&](Timer&) {
     int id = 1 + (k++ % kPedidos);
     binds[0].value = (id % 1000) * 1.25;
     binds[1].value = id;
-    db::StatementResult r = d.session->Execute("UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID", binds);
+    db::StatementResult r = Shared().session->Execute(kUpdateOracle, binds);
     benchmark::DoNotOptimize(r.rowsAffected);
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_UpdateByKey_Connection);
 
 void BM_UpdateByKey_TQuery(benchmark::State& state) {
-  Data& d = Shared();
-  UpdateByKey plain(d);
+  UpdateByKey plain(Shared());
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
-  q.SQL.Add("UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID");
+  q.SQL.Add(kUpdateOracle);
   int k = 0;
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 100);
-  t.Start();
-  for (auto _ : state) {
+  RunLevel(state, plain.Op(), 100, [&](Timer&) {
     int id = 1 + (k++ % kPedidos);
     q.ParamByName("VALOR").SetAsFloat((id % 1000) * 1.25);
     q.ParamByName("ID").SetAsInteger(id);
     q.ExecSQL();
     benchmark::DoNotOptimize(q.RowsAffected());
-    turns.Done();
-  }
-  turns.Report();
-  d.session->ClearStatementLog();
+  });
 }
 BENCHMARK(BM_UpdateByKey_TQuery);
 
 // --- INSERT of 10,000 rows in one transaction -----------------------------------------------------------
+
+const char* kInsertOracle =
+    "INSERT INTO KORVA.B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (:ID, :PEDIDO_ID, :VALOR, :OBS)";
 
 void BM_Insert10k_Plain(benchmark::State& state) {
   Insert10k plain(Shared());
@@ -837,60 +763,48 @@ void BM_Insert10k_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_Insert10k_Plain)->Unit(benchmark::kMillisecond);
 
-void BM_Insert10k_Connection(benchmark::State& state) {
+// One transaction of `row(i)` for each row, through the dataset layer's
+// database or the session itself; the rows deleted untimed.
+template <class Row>
+void InsertRows(benchmark::State& state, bool dataset, Row&& row) {
   Data& d = Shared();
   Insert10k plain(d);
-  std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
-  binds[3].value = "Movimento do pedido";
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
-    d.session->StartTransaction();
-    for (int i = 1; i <= kMovimentos; ++i) {
-      binds[0].value = i;
-      binds[1].value = 1 + i % kPedidos;
-      binds[2].value = (i % 1000) * 1.25;
-      d.session->Execute("INSERT INTO KORVA.B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (:ID, :PEDIDO_ID, :VALOR, :OBS)",
-                         binds);
-    }
-    d.session->Commit();
+  RunLevel(state, plain.Op(), 1, [&](Timer& t) {
+    if (dataset) d.database->StartTransaction();
+    else d.session->StartTransaction();
+    for (int i = 1; i <= kMovimentos; ++i) row(i);
+    if (dataset) d.database->Commit();
+    else d.session->Commit();
     t.Pause();
     d.session->Execute("DELETE FROM KORVA.B_MOV");
     d.session->ClearStatementLog();
     t.Resume();
-    turns.Done();
-  }
-  turns.Report();
+  });
+}
+
+void BM_Insert10k_Connection(benchmark::State& state) {
+  std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
+  binds[3].value = "Movimento do pedido";
+  InsertRows(state, false, [&](int i) {
+    binds[0].value = i;
+    binds[1].value = 1 + i % kPedidos;
+    binds[2].value = (i % 1000) * 1.25;
+    Shared().session->Execute(kInsertOracle, binds);
+  });
 }
 BENCHMARK(BM_Insert10k_Connection)->Unit(benchmark::kMillisecond);
 
 void BM_Insert10k_TQuery(benchmark::State& state) {
-  Data& d = Shared();
-  Insert10k plain(d);
   db::TQuery q;
   q.SetDatabaseName("Data_Base");
-  q.SQL.Add("INSERT INTO KORVA.B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (:ID, :PEDIDO_ID, :VALOR, :OBS)");
-  Timer t(state);
-  Turns turns(state, t, plain.Op(), 1);
-  t.Start();
-  for (auto _ : state) {
-    d.database->StartTransaction();
-    for (int i = 1; i <= kMovimentos; ++i) {
-      q.ParamByName("ID").SetAsInteger(i);
-      q.ParamByName("PEDIDO_ID").SetAsInteger(1 + i % kPedidos);
-      q.ParamByName("VALOR").SetAsFloat((i % 1000) * 1.25);
-      q.ParamByName("OBS").SetAsString("Movimento do pedido");
-      q.ExecSQL();
-    }
-    d.database->Commit();
-    t.Pause();
-    d.session->Execute("DELETE FROM KORVA.B_MOV");
-    d.session->ClearStatementLog();
-    t.Resume();
-    turns.Done();
-  }
-  turns.Report();
+  q.SQL.Add(kInsertOracle);
+  InsertRows(state, true, [&](int i) {
+    q.ParamByName("ID").SetAsInteger(i);
+    q.ParamByName("PEDIDO_ID").SetAsInteger(1 + i % kPedidos);
+    q.ParamByName("VALOR").SetAsFloat((i % 1000) * 1.25);
+    q.ParamByName("OBS").SetAsString("Movimento do pedido");
+    q.ExecSQL();
+  });
 }
 BENCHMARK(BM_Insert10k_TQuery)->Unit(benchmark::kMillisecond);
 

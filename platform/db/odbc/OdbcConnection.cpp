@@ -32,6 +32,7 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Text.h"
+#include "platform/db/ColumnMeasure.h"
 #include "platform/db/HostObjects.h"
 #include "platform/db/Names.h"
 #include "platform/db/StatementLog.h"
@@ -806,27 +807,10 @@ private:
   // Expressions the dialect could not type take the type of what they hold,
   // as on the embedded database.
   static void Measure(const std::vector<Column>& cols, StatementResult& r) {
-    for (size_t i = 0; i < cols.size(); ++i) {
-      if (!cols[i].measured) continue;
-      ColumnInfo& info = r.columns[i];
-      for (const auto& row : r.rows) {
-        const core::Variant& v = row[i];
-        if (v.IsNull()) continue;
-        if (v.IsText()) {
-          info.type = TFieldType::ftString;
-          info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
-        } else if (v.VarType() == core::varBytes) {
-          info.type = TFieldType::ftBlob;
-        } else if (info.type == TFieldType::ftUnknown) {
-          info.type = TFieldType::ftFloat;
-        }
-      }
-      if (info.type == TFieldType::ftUnknown) {
-        info.type = TFieldType::ftString;
-        info.size = 1;
-      }
-    }
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].measured) MeasureColumn(r.columns[i], r.rows, i);
   }
+
 
   // A statement of the backend's own (savepoints, the catalog), not logged.
   StatementResult ExecRaw(const std::string& sql, std::vector<Bind> binds = {}) {
@@ -846,8 +830,11 @@ private:
     return tr;
   }
 
+  // Values go in with their checks in the SQL text (Step::checkedSql): this
+  // road checks no bound value before binding.
   StatementResult RunStep(const oracle::Translation& tr, size_t step, std::vector<Bind>& binds) {
-    return RunOdbc(PrepareNumbered(tr.steps[step].sql, tr.bindNames, binds), binds, &tr);
+    const oracle::Step& s = tr.steps[step];
+    return RunOdbc(PrepareNumbered(s.checkedSql.empty() ? s.sql : s.checkedSql, tr.bindNames, binds), binds, &tr);
   }
 
   // Runs `body` under a savepoint: a failure undoes exactly what it did.

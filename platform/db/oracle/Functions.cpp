@@ -745,6 +745,44 @@ double ParseNumber(const std::string& textIn, const std::string& model, const Nl
   return neg ? -v : v;
 }
 
+// ---------------------------------------------------------------- values into columns
+
+bool PrecisionFits(bool integer, int64_t i, double d, int precision, int scale) {
+  if (integer && precision - scale >= 0 && precision - scale <= 18) {
+    // Exactly: past 2^53 a double would take 10^k - 1 for 10^k.
+    int64_t limit = 1;
+    for (int k = 0; k < precision - scale; ++k) limit *= 10;
+    return i < limit && i > -limit;
+  }
+  return !(std::fabs(integer ? static_cast<double>(i) : d) >= PowerOfTen(precision - scale));
+}
+
+bool IntoNumber(BoundNumber& v, int precision, int scale, bool key) {
+  if (key) {
+    int64_t limit = 1;
+    for (int k = 0; k < precision && k < 18; ++k) limit *= 10;
+    if (v.integer) return v.i < limit && v.i > -limit;
+    double d = v.d;
+    if (d != std::floor(d)) d = RoundTo(d, 0);
+    if (!(std::fabs(d) < static_cast<double>(limit))) return false;
+    v = {true, static_cast<int64_t>(d), 0};
+    return true;
+  }
+  // A whole number needs no rounding at any scale but a negative one.
+  if (!v.integer || (scale != kNoScale && scale < 0)) {
+    double d = v.integer ? static_cast<double>(v.i) : v.d;
+    if (std::isnan(d)) return false;
+    if (scale != kNoScale && (scale < 0 || d != std::floor(d))) d = RoundTo(d, scale);
+    if (d == std::floor(d) && std::fabs(d) < 9.0e15) v = {true, static_cast<int64_t>(d), 0};
+    else v = {false, 0, d};
+  }
+  return precision <= 0 || scale == kNoScale || PrecisionFits(v.integer, v.i, v.d, precision, scale);
+}
+
+bool TextFits(std::string_view text, int size) {
+  return text.size() <= static_cast<size_t>(size) || core::Length(text) <= static_cast<size_t>(size);
+}
+
 // ---------------------------------------------------------------- SQLite glue
 
 namespace {
@@ -841,10 +879,10 @@ ORA_FN(NumIn) {
   if (IsNull(argv[0])) return sqlite3_result_null(c);
   int scale = argc > 1 ? sqlite3_value_int(argv[1]) : kNoScale;
   if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
-  double v = NumOf(argv[0], s.nls);
-  // Whole numbers (most keys) are already exact at any scale of 0 or more.
-  if (scale != kNoScale && (scale < 0 || v != std::floor(v))) v = RoundTo(v, scale);
-  ResultNumber(c, v);
+  BoundNumber v{false, 0, NumOf(argv[0], s.nls)};
+  IntoNumber(v, 0, scale, false);
+  if (v.integer) sqlite3_result_int64(c, v.i);
+  else sqlite3_result_double(c, v.d);
 }
 
 // The implicit text -> number conversion where the other side is a number.
@@ -1338,16 +1376,19 @@ ORA_FN(Host) {
   ResultVariant(c, s.callHost(name, args), s.nls);
 }
 
-ORA_FN(CheckLength) {
-  if (IsNull(argv[0]) || sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_int(c, 1);
+// The size checks of a value going into a column: as CHECKs of tables
+// made before the values were checked on their way in (ora_check_length,
+// ora_check_precision: true or the error), and around the value itself
+// (ora_fit_text, ora_fit_num: the value or the error).
+void CheckLength(sqlite3_value** argv, SessionContext& s) {
+  if (IsNull(argv[0]) || sqlite3_value_type(argv[0]) == SQLITE_BLOB) return;
   long max = sqlite3_value_int(argv[1]);
   size_t len;
   if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-    // No more bytes than the maximum: no more characters either. The bytes
-    // are counted before the text is asked for: a bound text is not
-    // NUL-terminated, and asking for it would copy it.
+    // The bytes are counted before the text is asked for: a bound text is
+    // not NUL-terminated, and asking for it would copy it.
     size_t bytes = static_cast<size_t>(sqlite3_value_bytes(argv[0]));
-    if (static_cast<long>(bytes) <= max) return sqlite3_result_int(c, 1);
+    if (static_cast<long>(bytes) <= max) return;
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     len = core::Length(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
   } else {
@@ -1356,24 +1397,31 @@ ORA_FN(CheckLength) {
   if (static_cast<long>(len) > max)
     Ora(12899, "value too large for column \"" + TextOf(argv[2], s.nls) + "\".\"" + TextOf(argv[3], s.nls) + "\".\"" +
                    TextOf(argv[4], s.nls) + "\" (actual: " + std::to_string(len) + ", maximum: " + std::to_string(max) + ")");
-  sqlite3_result_int(c, 1);
 }
 
-ORA_FN(CheckPrecision) {
-  if (!IsNum(argv[0])) return sqlite3_result_int(c, 1);
-  int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
-  auto tooLarge = [] { Ora(1438, "value larger than specified precision allowed for this column"); };
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && p - sc >= 0 && p - sc <= 18) {
-    // Exactly: past 2^53 a double would take 10^k - 1 for 10^k.
-    int64_t limit = 1;
-    for (int i = 0; i < p - sc; ++i) limit *= 10;
-    sqlite3_int64 v = sqlite3_value_int64(argv[0]);
-    if (v >= limit || v <= -limit) tooLarge();
-    return sqlite3_result_int(c, 1);
-  }
-  double v = std::fabs(sqlite3_value_double(argv[0]));
-  if (v >= PowerOfTen(p - sc)) tooLarge();
+void CheckPrecision(sqlite3_value** argv) {
+  if (!IsNum(argv[0])) return;
+  bool integer = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+  if (!PrecisionFits(integer, sqlite3_value_int64(argv[0]), sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1]),
+                     sqlite3_value_int(argv[2])))
+    Ora(1438, "value larger than specified precision allowed for this column");
+}
+
+ORA_FN(CheckLengthFn) {
+  CheckLength(argv, s);
   sqlite3_result_int(c, 1);
+}
+ORA_FN(CheckPrecisionFn) {
+  CheckPrecision(argv);
+  sqlite3_result_int(c, 1);
+}
+ORA_FN(FitText) {
+  CheckLength(argv, s);
+  sqlite3_result_value(c, argv[0]);
+}
+ORA_FN(FitNum) {
+  CheckPrecision(argv);
+  sqlite3_result_value(c, argv[0]);
 }
 
 // A value into a rowid key: (value, precision, schema, table, column,
@@ -1387,20 +1435,16 @@ ORA_FN(KeyIn) {
     if (sqlite3_value_int(argv[5])) Ora(1407, "cannot update " + column + " to NULL");
     Ora(1400, "cannot insert NULL into " + column);
   }
-  int p = sqlite3_value_int(argv[1]);
-  int64_t limit = 1;
-  for (int i = 0; i < p && i < 18; ++i) limit *= 10;
-  auto tooLarge = [] { Ora(1438, "value larger than specified precision allowed for this column"); };
+  BoundNumber v;
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-    sqlite3_int64 v = sqlite3_value_int64(argv[0]);
-    if (v >= limit || v <= -limit) tooLarge();
-    return sqlite3_result_int64(c, v);
+    v = {true, sqlite3_value_int64(argv[0]), 0};
+  } else {
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
+    v = {false, 0, NumOf(argv[0], s.nls)};
   }
-  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) Ora(932, "inconsistent datatypes: expected NUMBER got BLOB");
-  double v = NumOf(argv[0], s.nls);
-  if (v != std::floor(v)) v = RoundTo(v, 0);
-  if (!(std::fabs(v) < static_cast<double>(limit))) tooLarge();
-  sqlite3_result_int64(c, static_cast<sqlite3_int64>(v));
+  if (!IntoNumber(v, sqlite3_value_int(argv[1]), 0, true))
+    Ora(1438, "value larger than specified precision allowed for this column");
+  sqlite3_result_int64(c, v.i);
 }
 
 struct Entry {
@@ -1469,8 +1513,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* ctx) {
       {"ora_systimestamp", 0, Wrap<Systimestamp>, false},
       {"ora_user", 0, Wrap<User>, false},
       {"ora_host", -1, Wrap<Host>, false},
-      {"ora_check_length", 5, Wrap<CheckLength>, true},
-      {"ora_check_precision", 3, Wrap<CheckPrecision>, true},
+      {"ora_check_length", 5, Wrap<CheckLengthFn>, true},
+      {"ora_check_precision", 3, Wrap<CheckPrecisionFn>, true},
+      {"ora_fit_text", 5, Wrap<FitText>, true},
+      {"ora_fit_num", 3, Wrap<FitNum>, true},
       {"ora_key_in", 6, Wrap<KeyIn>, true},
   };
   for (const auto& e : kEntries) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Variant.h"
@@ -96,6 +97,28 @@ double ParseNumber(const std::string& text, const std::string& model, const Nls&
 double RoundNumber(double v, int places);
 // TO_CHAR(n) without a model: Oracle's shortest text ("0,5" reads ",5").
 std::string NumberText(double value, const Nls& nls);
+// Values going into columns: the conversions and size checks the
+// translator writes around a value (ora_num_in, ora_key_in, ora_fit_num,
+// ora_fit_text), for the connection to apply to a bound value before it
+// binds it (Translation::bindChecks).
+//
+// A number as SQLite holds it.
+struct BoundNumber {
+  bool integer = false;
+  int64_t i = 0;  // when integer
+  double d = 0;   // otherwise
+};
+// `v` into a NUMBER(precision, scale) column (precision 0: NUMBER, no
+// check; scale kNoScale: none given), or into a rowid key of
+// NUMBER(precision) when `key`: rewritten to the value the column stores
+// (rounded to the scale; a key to a whole number) and false when it does not
+// fit the precision (ORA-01438) or is not a number (NaN).
+bool IntoNumber(BoundNumber& v, int precision, int scale, bool key);
+// Whether a stored number has at most precision - scale digits before the
+// point (a whole number counted exactly).
+bool PrecisionFits(bool integer, int64_t i, double d, int precision, int scale);
+// Whether a text fits a VARCHAR2(size) column: at most `size` characters.
+bool TextFits(std::string_view text, int size);
 // The implicit text -> date conversion (NLS format, then the full
 // date-and-time forms the module writes).
 bool ImplicitDate(const std::string& text, const Nls& nls, double& out);

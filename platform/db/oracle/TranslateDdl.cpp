@@ -1,7 +1,8 @@
-// This file holds the translation of DDL: CREATE TABLE (with the CHECKs that
-// give Oracle's size errors, CHECK constraints, defaults in the column's
-// type; foreign keys refused; a single NUMBER(p) primary key as SQLite's
-// rowid, its type kept in kKeyColumnsTable), global temporary tables (registered in
+// This file holds the translation of DDL: CREATE TABLE (CHECK constraints,
+// defaults in the column's type and size; foreign keys refused; a single
+// NUMBER(p) primary key as SQLite's rowid, its type kept in
+// kKeyColumnsTable; no CHECK for the columns' sizes: the DML checks each
+// value on its way in), global temporary tables (registered in
 // "ORA$TEMPORARY_TABLES" for the sessions' own copies), CREATE INDEX,
 // CREATE VIEW (with the Oracle types of its columns kept aside), sequences
 // as rows of "ORA$SEQUENCES" with their bounds, ALTER TABLE ADD, DROP and
@@ -108,27 +109,6 @@ void Parser::SkipStorage() {
   }
 }
 
-// The CHECK that gives a column Oracle's size errors (ORA-12899, ORA-01438).
-std::string Parser::SizeCheck(const std::string& table, const std::string& col, const std::string& type) {
-  SqlType st = ParseDeclaredType(type);
-  std::string schema = table.substr(0, table.find('.'));
-  std::string tableShort = table.substr(table.find('.') + 1);
-  std::string q = SqlString(schema) + ", " + SqlString(tableShort) + ", " + SqlString(col);
-  if (st.kind == SqlKind::Text && st.size > 0)
-    return " CHECK (ora_check_length(" + QuoteIdent(col) + ", " + std::to_string(st.size) + ", " + q + "))";
-  if (IsNumeric(st.kind) && st.precision > 0) {
-    std::string check = "ora_check_precision(" + QuoteIdent(col) + ", " + std::to_string(st.precision) + ", " +
-                        std::to_string(st.scale) + ")";
-    if (st.scale == kNoScale) return " CHECK (" + check + ")";
-    // A number inside the range passes without the call; the call answers
-    // for the rest (texts, and the values it refuses with Oracle's error).
-    std::string limit = "1e" + std::to_string(st.precision - st.scale);
-    return " CHECK ((" + QuoteIdent(col) + " > -" + limit + " AND " + QuoteIdent(col) + " < " + limit + ") OR " +
-           check + ")";
-  }
-  return "";
-}
-
 // Whether a primary key column of this declared type can be SQLite's rowid:
 // an integral NUMBER whose values all fit a 64-bit integer.
 bool Parser::RowidKeyType(const std::string& declared) {
@@ -155,6 +135,8 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit, 
   ScopeTable self;
   self.alias = name.substr(name.find('.') + 1);
   self.name = name;
+  TableDef owner;  // for the messages of a default's size check
+  owner.name = name;
   auto check = [&](const std::string& constraintName) {
     ExpectOp("(");
     Scope scope;
@@ -192,7 +174,7 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit, 
           Scope none;
           Expr e = Expression(none);
           c.hasDefault = true;
-          if (!e.isNull) c.constraints += " DEFAULT (" + Into(e, &column) + ")";
+          if (!e.isNull) c.constraints += " DEFAULT (" + Into(e, &column, &owner) + ")";
         } else if (AcceptWord("NOT")) {
           ExpectWord("NULL");
           c.constraints += " NOT NULL";
@@ -250,9 +232,7 @@ std::string Parser::CreateTable(const std::string& name, std::string* onCommit, 
       *keyType = c.type;
     }
     // SQLite makes a primary key column declared exactly "INTEGER" its rowid.
-    // A rowid key's values all come through ora_key_in, which checks them.
     std::string def = QuoteIdent(c.name) + " " + (rowid ? "INTEGER" : c.type) + c.constraints;
-    if (!rowid) def += SizeCheck(name, c.name, c.type);
     defs += (defs.empty() ? "" : ", ") + def;
   }
   for (auto& c : tableConstraints) defs += ", " + c;
@@ -430,6 +410,8 @@ Translation Parser::Ddl() {
     std::string name = QualifiedName();
     const TableDef* t = catalog_.FindTable(name);
     if (t && t->temporary) Unsupported("ALTER TABLE of a global temporary table");
+    TableDef owner;  // for the messages of a default's size check
+    owner.name = name;
     if (!AcceptWord("ADD")) Unsupported("ALTER TABLE " + Cur().text);
     bool paren = AcceptOp("(");
     for (;;) {
@@ -440,10 +422,9 @@ Translation Parser::Ddl() {
       if (AcceptWord("DEFAULT")) {
         Scope none;
         Expr e = Expression(none);
-        if (!e.isNull) def += " DEFAULT (" + Into(e, &column) + ")";
+        if (!e.isNull) def += " DEFAULT (" + Into(e, &column, &owner) + ")";
       }
       if (AcceptWord("NOT")) { ExpectWord("NULL"); def += " NOT NULL"; }
-      def += SizeCheck(name, col, type);
       step("ALTER TABLE main." + QuoteIdent(name) + " ADD COLUMN " + def);
       if (!paren || !AcceptOp(",")) break;
     }

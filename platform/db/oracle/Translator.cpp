@@ -148,8 +148,13 @@ std::string Parser::BindRef(const std::string& name) {
   std::string u;
   for (char c : name) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (size_t i = 0; i < binds_.size(); ++i)
-    if (binds_[i] == u) return "?" + std::to_string(i + 1);
+    if (binds_[i] == u) {
+      ++bindUses_[i];
+      return "?" + std::to_string(i + 1);
+    }
   binds_.push_back(u);
+  bindUses_.resize(binds_.size());
+  ++bindUses_.back();
   return "?" + std::to_string(binds_.size());
 }
 
@@ -200,19 +205,51 @@ void Parser::FinishSequences(Translation& tr) const {
       calls.push_back((r.next ? "ora_nextval(" : "ora_currval(") + SqlString(r.name) + ")");
     }
   }
-  for (auto& step : tr.steps) {
+  auto replace = [&](std::string& sql) {
     std::string out;
-    for (size_t i = 0; i < step.sql.size(); ++i) {
+    for (size_t i = 0; i < sql.size(); ++i) {
       size_t end;
-      if (step.sql[i] == '\x01' && step.sql.compare(i + 1, 3, "SEQ") == 0 &&
-          (end = step.sql.find('\x01', i + 4)) != std::string::npos) {
-        out += calls[static_cast<size_t>(std::atoi(step.sql.c_str() + i + 4))];
+      if (sql[i] == '\x01' && sql.compare(i + 1, 3, "SEQ") == 0 && (end = sql.find('\x01', i + 4)) != std::string::npos) {
+        out += calls[static_cast<size_t>(std::atoi(sql.c_str() + i + 4))];
         i = end;
       } else {
-        out += step.sql[i];
+        out += sql[i];
       }
     }
-    step.sql = std::move(out);
+    sql = std::move(out);
+  };
+  for (auto& step : tr.steps) {
+    replace(step.sql);
+    if (!step.checkedSql.empty()) replace(step.checkedSql);
+  }
+}
+
+void Parser::FinishBindChecks(Translation& tr) const {
+  if (candidates_.empty()) return;
+  std::vector<bool> bare(candidates_.size());
+  bool anyBare = false;
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    const BindCandidate& c = candidates_[i];
+    bare[i] = bindUses_[static_cast<size_t>(c.bind) - 1] == 1;
+    if (bare[i]) tr.bindChecks.push_back({c.bind, c.column, c.key});
+    anyBare = anyBare || bare[i];
+  }
+  for (auto& step : tr.steps) {
+    std::string fast, checked;
+    for (size_t i = 0; i < step.sql.size(); ++i) {
+      size_t end;
+      if (step.sql[i] == '\x02' && (end = step.sql.find('\x02', i + 1)) != std::string::npos) {
+        size_t k = static_cast<size_t>(std::atoi(step.sql.c_str() + i + 1));
+        fast += bare[k] ? "?" + std::to_string(candidates_[k].bind) : candidates_[k].checked;
+        checked += candidates_[k].checked;
+        i = end;
+      } else {
+        fast += step.sql[i];
+        checked += step.sql[i];
+      }
+    }
+    step.sql = std::move(fast);
+    if (anyBare) step.checkedSql = std::move(checked);
   }
 }
 
@@ -251,6 +288,7 @@ Translation Parser::Run() {
     s.sql = Dml();
     ExpectEnd();
     tr.steps.push_back(std::move(s));
+    FinishBindChecks(tr);
     FinishSequences(tr);
     return tr;
   }

@@ -100,6 +100,23 @@ struct Program;
 struct Step {
   std::string sql;
   bool changesCatalog = false;     // DDL
+  // DML with Translation::bindChecks: the same statement with those binds
+  // converted and checked in SQL, run when a value does not pass the check
+  // before binding (so that the error is raised at the row, as Oracle does,
+  // and an UPDATE that meets no row raises none).
+  std::string checkedSql;
+};
+
+// A bind that goes as it stands into a column (it appears once in the
+// statement, its value's type is the column's family): Step::sql has it bare,
+// and the connection converts and checks its value before binding
+// (oracle::IntoNumber, oracle::TextFits in Functions.h). The sizes are the
+// column's own: the table holds no CHECK for them, and every other value
+// is checked in the SQL text around it.
+struct BindCheck {
+  int bind = 0;        // 1-based position in Translation::bindNames
+  SqlType column;      // the column's type
+  bool key = false;    // the table's rowid key
 };
 
 // FOR UPDATE of a query: how long it waits for the rows (the database's
@@ -112,6 +129,7 @@ struct Translation {
   // Binds (1-based positions in bindNames) compared with a NUMBER column: a
   // whole number bound there may go in its integer form, for the index.
   std::vector<int> seekBinds;
+  std::vector<BindCheck> bindChecks;  // DML (see BindCheck)
   std::vector<Step> steps;
   std::shared_ptr<const plsql::Program> program;  // Block: the parsed block
   std::vector<ResultColumn> columns;   // queries only; empty when a star was used

@@ -138,6 +138,19 @@ private:
   int lockSeconds_ = 0;
   std::vector<int> seekBinds_;
   void NoteSeek(const Expr& column, const Expr& value);
+  // Binds going as they stand into a column (see BindCheck): each written
+  // into the SQL as a marker that FinishBindChecks replaces with the bare
+  // bind where the bind appears once in the statement (bindUses_, by
+  // position), with `checked` otherwise and in Step::checkedSql.
+  struct BindCandidate {
+    int bind;
+    SqlType column;
+    bool key;
+    std::string checked;
+  };
+  std::vector<BindCandidate> candidates_;
+  std::vector<int> bindUses_;
+  void FinishBindChecks(Translation& tr) const;
 
   // ---- tokens, names, links, binds (Translator.cpp) ----
   const Token& Cur() const { return t_[p_]; }
@@ -261,8 +274,14 @@ private:
     Scope scope;
   };
   // A value going into column `c` of `table` (written by an UPDATE when
-  // `update`), converted to the column's type.
-  static std::string Into(const Expr& e, const ColumnDef* c, const TableDef* table = nullptr, bool update = false);
+  // `update`), converted to the column's type and checked against its size
+  // (ORA-12899, ORA-01438) where it may not fit.
+  std::string Into(const Expr& e, const ColumnDef* c, const TableDef* table, bool update = false);
+  // `value` checked against the size of column `c` of `table`; as it is for
+  // a column without one.
+  static std::string Fit(const std::string& value, const ColumnDef& c, const TableDef& table);
+  static bool LiteralFits(const Expr& e, const SqlType& column);
+  static bool HasSize(const ColumnDef& c);  // a VARCHAR2(n) or NUMBER(p,s) column, not a rowid key
   Target DmlTarget(bool allowAlias);
   std::string ColumnName();
   std::string Insert();
@@ -276,7 +295,6 @@ private:
   void SkipParenthesized();
   std::string ColumnList(std::vector<std::string>* names = nullptr);
   void SkipStorage();
-  static std::string SizeCheck(const std::string& table, const std::string& col, const std::string& type);
   static bool RowidKeyType(const std::string& declared);
   std::string CreateTable(const std::string& name, std::string* onCommit, std::string* keyColumn,
                           std::string* keyType);

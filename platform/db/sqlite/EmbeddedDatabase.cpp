@@ -42,6 +42,7 @@
 #include <unordered_map>
 
 #include "platform/core/Text.h"
+#include "platform/db/ColumnMeasure.h"
 #include "platform/db/HostObjects.h"
 #include "platform/db/StatementLog.h"
 #include "platform/db/oracle/Functions.h"
@@ -89,6 +90,7 @@ struct Cached {
   oracle::Translation tr;
   std::vector<bool> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
+  std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
   bool busy = false;
   bool haveColumns = false;
   std::vector<ColumnInfo> columns;
@@ -374,7 +376,7 @@ public:
         else RunQuery(*c, values, result);
         return result;
       case oracle::StatementKind::Dml:
-        result.rowsAffected = RunStep(*c, 0, values);
+        result.rowsAffected = RunDml(*c, values);
         return result;
       case oracle::StatementKind::Block: {
         Savepoint sp(*this);
@@ -487,6 +489,8 @@ private:
   int runDepth_ = 0;   // Run calls in progress
   std::string signature_;  // TypedFor's, kept for its storage
   std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
+  // RunDml's numbers in their stored form, by bind position (false: none).
+  std::vector<std::pair<bool, oracle::BoundNumber>> fitted_;
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -572,9 +576,10 @@ private:
 
   // Statements still stepping would hold back a ROLLBACK.
   static void Reset(Cached* c) {
-    if (c && !c->busy)
-      for (auto& s : c->stmts)
-        if (s) sqlite3_reset(s->get());
+    if (!c || c->busy) return;
+    for (auto& s : c->stmts)
+      if (s) sqlite3_reset(s->get());
+    if (c->checked) sqlite3_reset(c->checked->get());
   }
   void ResetAll() {
     for (auto& [k, e] : cache_) {
@@ -749,8 +754,8 @@ private:
       return raw;
     }
     BindsOf(e.bindNames, binds, found);
+    if (e.last && SignatureIs(e, found, e.lastSignature)) return e.last;
     Signature(e, found, signature_);
-    if (e.last && signature_ == e.lastSignature) return e.last;
     std::string signature = signature_;
     auto it = e.typed.find(signature);
     if (it != e.typed.end()) {
@@ -774,12 +779,26 @@ private:
   }
 
   // The types of the binds as one text (a character per bind), into `out`.
+  static char TypeChar(const Bind* b) {
+    if (!b) return '0';
+    return Whole(*b) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*b)));
+  }
+  static bool Typed(const Entry& e) {
+    return e.kind == oracle::StatementKind::Query || e.kind == oracle::StatementKind::Dml;
+  }
   static void Signature(const Entry& e, const std::vector<const Bind*>& found, std::string& out) {
     out.clear();
-    if (e.kind != oracle::StatementKind::Query && e.kind != oracle::StatementKind::Dml) return;
-    out.assign(found.size(), '0');
+    if (!Typed(e)) return;
+    out.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) out[i] = TypeChar(found[i]);
+  }
+  // Signature(e, found) == `signature`, without writing it.
+  static bool SignatureIs(const Entry& e, const std::vector<const Bind*>& found, const std::string& signature) {
+    if (!Typed(e)) return signature.empty();
+    if (signature.size() != found.size()) return false;
     for (size_t i = 0; i < found.size(); ++i)
-      if (found[i]) out[i] = Whole(*found[i]) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*found[i])));
+      if (signature[i] != TypeChar(found[i])) return false;
+    return true;
   }
   static std::string Signature(const Entry& e, const std::vector<const Bind*>& found) {
     std::string out;
@@ -942,11 +961,18 @@ private:
     }
   }
 
-  // SQLite numbers "?N" parameters by N, so parameter k is bind k.
-  static void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek) {
+  // SQLite numbers "?N" parameters by N, so parameter k is bind k. A
+  // number RunDml fitted to its column binds in its stored form.
+  void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek, bool fitted = false) {
     int n = sqlite3_bind_parameter_count(s);
     for (int k = 1; k <= n; ++k) {
       const size_t i = static_cast<size_t>(k) - 1;
+      if (fitted && i < fitted_.size() && fitted_[i].first) {
+        const oracle::BoundNumber& v = fitted_[i].second;
+        if (v.integer) sqlite3_bind_int64(s, k, v.i);
+        else sqlite3_bind_double(s, k, v.d);
+        continue;
+      }
       const Bind* b = i < values.size() ? values[i] : nullptr;
       // A whole number held as a floating one, compared with a NUMBER
       // column: its integer form, so an index or the rowid is sought by
@@ -965,7 +991,7 @@ private:
     }
   }
 
-  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) {
+  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values, bool fitted = false) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
@@ -974,12 +1000,14 @@ private:
     }
     sqlite3_stmt* s = c.stmts[i]->get();
     sqlite3_reset(s);
-    BindAll(s, values, c.seek);
+    BindAll(s, values, c.seek, fitted);
     return s;
   }
 
-  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) {
-    sqlite3_stmt* s = StepStatement(c, i, values);
+  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) { return Complete(StepStatement(c, i, values)); }
+
+  // Steps a bound statement to its end; the rows it changed.
+  int64_t Complete(sqlite3_stmt* s) {
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
@@ -990,6 +1018,58 @@ private:
     counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     sqlite3_reset(s);
     return changes;
+  }
+
+  // DML whose binds go into columns as they stand (oracle::BindCheck): each
+  // such value is converted and checked here and bound as the column keeps
+  // it. When one does not fit, the text that checks every value in SQL runs
+  // instead, and raises Oracle's error at the row that takes it.
+  int64_t RunDml(Cached& c, const BoundValues& values) {
+    if (c.tr.bindChecks.empty()) return RunStep(c, 0, values);
+    fitted_.assign(values.size(), {});
+    bool fits = true;
+    for (const auto& check : c.tr.bindChecks) {
+      const size_t i = static_cast<size_t>(check.bind) - 1;
+      if (!(fits = i < values.size() && values[i] && Fits(*values[i], check))) break;
+    }
+    if (fits) return Complete(StepStatement(c, 0, values, true));
+    if (!c.checked) {
+      auto st = std::make_unique<Statement>();
+      st->Prepare(db_, c.tr.steps[0].checkedSql);
+      ++counters.prepares;
+      c.checked = std::move(st);
+    }
+    sqlite3_stmt* s = c.checked->get();
+    sqlite3_reset(s);
+    BindAll(s, values, c.seek);
+    return Complete(s);
+  }
+
+  // Whether a bound value fits its column; a number's stored form goes to
+  // fitted_ (sized to the statement's binds).
+  bool Fits(const Bind& b, const oracle::BindCheck& check) {
+    const core::Variant& v = b.value;
+    oracle::BoundNumber n;
+    switch (v.VarType()) {
+      case core::varBoolean:
+        n = {true, v.AsBoolean() ? 1 : 0, 0};
+        break;
+      case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
+      case core::varWord: case core::varLongWord: case core::varInt64:
+        n = {true, v.AsInt64(), 0};
+        break;
+      case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
+        n = {false, 0, v.AsFloat()};
+        break;
+      case core::varEmpty: case core::varNull: case core::varBytes:
+        return false;
+      default:
+        return check.column.kind == SqlKind::Text && oracle::TextFits(v.RawText(), check.column.size);
+    }
+    if (check.column.kind == SqlKind::Text) return false;
+    if (!oracle::IntoNumber(n, check.column.precision, check.key ? 0 : check.column.scale, check.key)) return false;
+    fitted_[static_cast<size_t>(check.bind) - 1] = {true, n};
+    return true;
   }
 
   void Describe(Cached& c, sqlite3_stmt* s) {
@@ -1075,7 +1155,6 @@ private:
     if (!c.haveColumns) Describe(c, s);
     r.columns = c.columns;
     int n = static_cast<int>(c.columns.size());
-    const std::vector<bool>& unknown = c.measured;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       std::vector<core::Variant> row;
@@ -1090,26 +1169,8 @@ private:
     counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     sqlite3_reset(s);
     // Expressions we could not type take the type of what they hold.
-    for (int i = 0; i < n && c.anyMeasured; ++i) {
-      if (!unknown[static_cast<size_t>(i)]) continue;
-      ColumnInfo& info = r.columns[static_cast<size_t>(i)];
-      for (const auto& row : r.rows) {
-        const core::Variant& v = row[static_cast<size_t>(i)];
-        if (v.IsNull()) continue;
-        if (v.IsText()) {
-          info.type = TFieldType::ftString;
-          info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
-        } else if (v.VarType() == core::varBytes) {
-          info.type = TFieldType::ftBlob;
-        } else if (info.type == TFieldType::ftUnknown) {
-          info.type = TFieldType::ftFloat;
-        }
-      }
-      if (info.type == TFieldType::ftUnknown) {
-        info.type = TFieldType::ftString;
-        info.size = 1;
-      }
-    }
+    for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
+      if (c.measured[i]) MeasureColumn(r.columns[i], r.rows, i);
   }
 
   // One value as Value gives it, into its typed form.
@@ -1167,46 +1228,9 @@ private:
       RaiseSqlite(db_, rc);
     }
     sqlite3_reset(s);
-    // Expressions we could not type take the type of what they hold, as
-    // RunQuery measures them.
-    for (int i = 0; i < n && c.anyMeasured; ++i) {
-      if (!c.measured[static_cast<size_t>(i)]) continue;
-      ColumnInfo& info = columns[static_cast<size_t>(i)];
-      const size_t col = static_cast<size_t>(i);
-      for (size_t r = 0; r < rows.RowCount(); ++r) {
-        switch (rows.FormOf(col)) {
-          case RowSet::Form::None: break;
-          case RowSet::Form::Text:
-            if (rows.IsNull(r, col)) break;
-            info.type = TFieldType::ftString;
-            info.size = std::max(info.size, static_cast<int>(core::Length(rows.Text(r, col))));
-            break;
-          case RowSet::Form::Bytes:
-            if (!rows.IsNull(r, col)) info.type = TFieldType::ftBlob;
-            break;
-          case RowSet::Form::Variant: {
-            const core::Variant& v = rows.VariantAt(r, col);
-            if (v.IsNull()) break;
-            if (v.IsText()) {
-              info.type = TFieldType::ftString;
-              info.size = std::max(info.size, static_cast<int>(core::Length(v.RawText())));
-            } else if (v.VarType() == core::varBytes) {
-              info.type = TFieldType::ftBlob;
-            } else if (info.type == TFieldType::ftUnknown) {
-              info.type = TFieldType::ftFloat;
-            }
-            break;
-          }
-          default:
-            if (!rows.IsNull(r, col) && info.type == TFieldType::ftUnknown) info.type = TFieldType::ftFloat;
-            break;
-        }
-      }
-      if (info.type == TFieldType::ftUnknown) {
-        info.type = TFieldType::ftString;
-        info.size = 1;
-      }
-    }
+    // Expressions we could not type take the type of what they hold.
+    for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
+      if (c.measured[i]) MeasureColumn(columns[i], rows, i);
   }
 
   // The sequence's next value, kept as the session's CURRVAL. Raises

@@ -1,0 +1,111 @@
+// Every value written into a VARCHAR2(n) or NUMBER(p,s) column is held to
+// the column's size with Oracle's errors, whether it comes from a bind
+// (checked before binding) or from anything else (checked in SQL): a literal,
+// an expression, a query's row, a column's default. The errors are raised at
+// the row: an UPDATE that meets no row raises none.
+#include "OracleTestSupport.h"
+
+#include "platform/db/sqlite/EmbeddedDatabase.h"
+
+using namespace oratest;
+
+namespace {
+
+const char* kTooManyDigits = "ORA-01438: value larger than specified precision allowed for this column";
+
+std::string TooLong(const char* column, int actual, int maximum) {
+  return std::string("ORA-12899: value too large for column \"KORVA\".\"MEDIDA\".\"") + column + "\" (actual: " +
+         std::to_string(actual) + ", maximum: " + std::to_string(maximum) + ")";
+}
+
+class ColumnSizeTest : public OracleTest {
+protected:
+  void SetUp() override {
+    OracleTest::SetUp();
+    Run("CREATE TABLE KORVA.MEDIDA (CODIGO NUMBER(4) PRIMARY KEY, NOME VARCHAR2(5) NOT NULL, "
+        "PESO NUMBER(5,2), QTD NUMBER(3), OBS VARCHAR2(4), UNIDADE VARCHAR2(2) DEFAULT 'KG', "
+        "CONSTRAINT CK_QTD CHECK (QTD <> 13))");
+    Run("INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (1, 'Boi')");
+  }
+};
+
+TEST_F(ColumnSizeTest, BoundValuesAreHeldToTheColumnsSize) {
+  const char* insert = "INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO, QTD, OBS) VALUES (:C, :N, :P, :Q, :O)";
+  const struct {
+    const char* name;
+    core::Variant nome, peso, qtd, obs;
+    std::string error;    // "" when the row is stored
+    const char* stored;   // NOME, PESO, QTD, OBS as read back
+  } cases[] = {
+      {"all fit", "Vaca", 12.345, 7, "ab", "", "Vaca|12,35|7|ab"},
+      {"at the limits", "açõãé", 999.994, 999, "abcd", "", "açõãé|999,99|999|abcd"},
+      {"a whole number held as a floating one", "Boi", 15.0, 12.4, core::Variant::Null(), "", "Boi|15|12|"},
+      {"text one character too long", "Bezerro", 1.0, 1, "ab", TooLong("NOME", 7, 5), ""},
+      {"characters, not bytes", "Vaca", 1.0, 1, "açõãé", TooLong("OBS", 5, 4), ""},
+      {"too many digits", "Vaca", 1000.0, 1, "ab", kTooManyDigits, ""},
+      {"too many digits once rounded", "Vaca", 999.995, 1, "ab", kTooManyDigits, ""},
+      {"a whole number too large", "Vaca", 1.0, 1000, "ab", kTooManyDigits, ""},
+      {"NULL into NOT NULL", core::Variant::Null(), 1.0, 1, "ab",
+       "ORA-01400: cannot insert NULL into (\"KORVA\".\"MEDIDA\".\"NOME\")", ""},
+      {"the schema's own check", "Vaca", 1.0, 13, "ab", "ORA-02290: check constraint (KORVA.CK_QTD) violated", ""},
+  };
+  int codigo = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++codigo;
+    EXPECT_EQ(ErrorOf(insert, {B("C", codigo), B("N", c.nome), B("P", c.peso), B("Q", c.qtd), B("O", c.obs)}), c.error);
+    auto r = Run("SELECT NOME || '|' || TO_CHAR(PESO) || '|' || TO_CHAR(QTD) || '|' || OBS FROM KORVA.MEDIDA "
+                 "WHERE CODIGO = :C", {B("C", codigo)});
+    EXPECT_EQ(r.rows.empty() ? "" : r.rows[0][0].AsString(), c.stored);
+  }
+}
+
+TEST_F(ColumnSizeTest, ValuesThatAreNotBindsAreHeldToTheColumnsSizeToo) {
+  Run("CREATE TABLE KORVA.ORIGEM (NOME VARCHAR2(20), PESO NUMBER(9,2))");
+  Run("INSERT INTO KORVA.ORIGEM VALUES ('Novilha', 5000)");
+  const struct {
+    const char* sql;
+    std::vector<db::Bind> binds;
+    std::string error;
+  } cases[] = {
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (2, 'Bezerro')", {}, TooLong("NOME", 7, 5)},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (2, :N || 'ro')", {B("N", "Bezer")}, TooLong("NOME", 7, 5)},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', 1000)", {}, kTooManyDigits},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', :P * 10)", {B("P", 100)}, kTooManyDigits},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', :P)", {B("P", "1000")}, kTooManyDigits},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, OBS) VALUES (2, :T, :T)", {B("T", "Vacas")}, TooLong("OBS", 5, 4)},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) SELECT 2, NOME FROM KORVA.ORIGEM", {}, TooLong("NOME", 7, 5)},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) SELECT 2, 'Vaca', PESO FROM KORVA.ORIGEM", {}, kTooManyDigits},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, OBS, NOME) SELECT 2, NOME, NOME FROM KORVA.ORIGEM", {},
+       TooLong("OBS", 7, 4)},  // the same heading twice: read by position
+      {"UPDATE KORVA.MEDIDA SET OBS = NOME || NOME", {}, TooLong("OBS", 6, 4)},
+      {"UPDATE KORVA.MEDIDA SET QTD = LENGTH(NOME) * 1000", {}, kTooManyDigits},
+      {"UPDATE KORVA.MEDIDA M SET (OBS, QTD) = (SELECT O.NOME, 1 FROM KORVA.ORIGEM O)", {}, TooLong("OBS", 7, 4)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql, c.binds), c.error) << c.sql;
+  EXPECT_EQ(Count("KORVA.MEDIDA"), 1);
+  EXPECT_EQ(Scalar("SELECT NVL(OBS, '-') || NVL(TO_CHAR(QTD), '-') FROM KORVA.MEDIDA").AsString(), "--");
+}
+
+TEST_F(ColumnSizeTest, ADefaultIsHeldToItsColumnsSizeWhenItIsTaken) {
+  Run("CREATE TABLE KORVA.PADRAO (ID NUMBER(4), SIGLA VARCHAR2(2) DEFAULT 'KGS')");
+  EXPECT_EQ(ErrorOf("INSERT INTO KORVA.PADRAO (ID) VALUES (1)"),
+            "ORA-12899: value too large for column \"KORVA\".\"PADRAO\".\"SIGLA\" (actual: 3, maximum: 2)");
+  Run("INSERT INTO KORVA.PADRAO (ID, SIGLA) VALUES (2, 'UN')");
+  Run("INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (2, 'Vaca')");
+  EXPECT_EQ(Scalar("SELECT UNIDADE FROM KORVA.MEDIDA WHERE CODIGO = 2").AsString(), "KG");
+}
+
+// The check of a bound value does not raise before the statement meets a
+// row, and a statement that failed it runs fast again with values that fit.
+TEST_F(ColumnSizeTest, ABoundValueIsRefusedOnlyAtARow) {
+  const char* update = "UPDATE KORVA.MEDIDA SET NOME = :N, PESO = :P WHERE CODIGO = :C";
+  EXPECT_EQ(ErrorOf(update, {B("N", "Bezerro"), B("P", 1.0), B("C", 99)}), "");
+  EXPECT_EQ(ErrorOf(update, {B("N", "Vaca"), B("P", 5000.0), B("C", 99)}), "");
+  EXPECT_EQ(ErrorOf(update, {B("N", "Bezerro"), B("P", 1.0), B("C", 1)}), TooLong("NOME", 7, 5));
+  EXPECT_EQ(ErrorOf(update, {B("N", "Vaca"), B("P", 5000.0), B("C", 1)}), kTooManyDigits);
+  EXPECT_EQ(ErrorOf(update, {B("N", "Vaca"), B("P", 2.5), B("C", 1)}), "");
+  EXPECT_EQ(Scalar("SELECT NOME || TO_CHAR(PESO) FROM KORVA.MEDIDA").AsString(), "Vaca2,5");
+}
+
+}  // namespace
