@@ -1,7 +1,7 @@
 // What the manager uses of the external integrations: the card checkout,
 // the trip monitoring over REST and over SOAP, the traceability send and the
-// reclassification webhook. The integrations unit installs the real services
-// (SetServicosIntegracoes); until then every placeholder writes in the
+// reclassification webhook. The module's top installs the real services
+// (SetServicosIntegracoes) as they exist; every placeholder writes in the
 // manager's progress log, in red, that the step is not available, and
 // answers as a failure would (a result text other than "OK", code -1, a trip
 // not accepted, a raised core::ENotAvailable where the caller would take a
@@ -70,6 +70,9 @@ public:
 
 IServicosIntegracoes& ServicosIntegracoes();
 void SetServicosIntegracoes(std::shared_ptr<IServicosIntegracoes> servicos);
+// The placeholders themselves, whatever is installed: an installer that
+// brings only some of the services answers the others through them.
+IServicosIntegracoes& ServicosIntegracoesIndisponiveis();
 
 // The log writer both defaults use: the line in `cor`, bold unless black,
 // the focus when the control can take it, then pending messages.

@@ -154,6 +154,10 @@ void EscreveLinhaLog(ui::TRichEdit& log, const std::string& texto, ui::TColor co
 IServicosBoletos& ServicosBoletos() { return SlotBoletos().Get(); }
 void SetServicosBoletos(std::shared_ptr<IServicosBoletos> s) { SlotBoletos().installed = std::move(s); }
 IServicosIntegracoes& ServicosIntegracoes() { return SlotIntegracoes().Get(); }
+IServicosIntegracoes& ServicosIntegracoesIndisponiveis() {
+  static IntegracoesIndisponiveis placeholder;
+  return placeholder;
+}
 void SetServicosIntegracoes(std::shared_ptr<IServicosIntegracoes> s) { SlotIntegracoes().installed = std::move(s); }
 IServicosCertificados& ServicosCertificados() { return SlotCertificados().Get(); }
 void SetServicosCertificados(std::shared_ptr<IServicosCertificados> s) {

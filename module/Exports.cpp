@@ -12,6 +12,7 @@
 #include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "invoices/Registro.h"
+#include "module/Integracoes.h"
 #include "permits/Registro.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
@@ -42,6 +43,7 @@ __attribute__((constructor)) void LibEntry() {
     nf::boletos::RegistraMapeamentosJSON();
     nf::RegistraFormularios();
     nf::edoc::RegistraGerenciador();
+    nf::modulo::RegistraIntegracoes();
     nf::notas::RegistraNotasFiscais();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();

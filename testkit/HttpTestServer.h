@@ -52,6 +52,16 @@ struct TestCertificate {
 };
 TestCertificate MakeSelfSignedCertificate(const std::string& dir, const std::string& subjectAltName);
 
+// A certificate authority made for one test (EC P-256, a day long) and a
+// server certificate it signed for `subjectAltName`, written as PEM files
+// in `dir`: CaFile is what a client trusts, Server what the server shows.
+// The authority's key is thrown away once it has signed.
+struct TestCertificateAuthority {
+  std::string CaFile;
+  TestCertificate Server;
+};
+TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, const std::string& subjectAltName);
+
 // A local port on which nothing listens (bound, then released), for
 // refused-connection tests.
 int UnusedLocalPort();

@@ -34,10 +34,14 @@ inline std::vector<std::string> SchemasGerenciador() {
 
 class GerenciadorTest : public testkit::UiTest {
 protected:
+  // A database file, for a test whose code opens a second session on it.
+  virtual bool BancoEmArquivo() const { return false; }
+
   void SetUp() override {
     testkit::UiTest::SetUp();
     testkit::DbFixtureOptions o;
     o.schemas = SchemasGerenciador();
+    o.useFile = BancoEmArquivo();
     fx = std::make_unique<testkit::DbFixture>(o);
     host::emulation::RegisterEdocObjects();
     manager = std::make_unique<testkit::DocumentManagerServer>(

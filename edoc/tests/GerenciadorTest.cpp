@@ -787,7 +787,8 @@ TEST_F(GerenciadorTest, NeighbourServicesSayTheyAreNotAvailableAndNeverReportSuc
   EXPECT_EQ(soap.codigo, -1);
   EXPECT_EQ(testkit::Raised([] { nf::edoc::ServicosIntegracoes().EnviarSafeTrace(true, 77, 1); }),
             "O passo EnviarSafeTrace" + kNaoDisponivel);
-  EXPECT_NE(nf::edoc::ServicosIntegracoes().Post_Reclassificacao("77", "D", "FAT", "N"), "OK");
+  // The module installs the real reclassification; its placeholder stays for a manager without it.
+  EXPECT_NE(nf::edoc::ServicosIntegracoesIndisponiveis().Post_Reclassificacao("77", "D", "FAT", "N"), "OK");
   nf::edoc::ServicosIntegracoes().ExibirLogMonitoramento(*f.RichProgresso, "Viagem enviada", ui::clBlack);
 
   EXPECT_EQ(Log(f), (std::vector<std::string>{linha("GerenciarGeracaoBoleto"), linha("CapturarTransacao"),

@@ -18,13 +18,39 @@ CREATE TABLE KORVA_MAT.INTEGRACAO_API (
   VALIDADE_TOKEN     DATE
 );
 
--- One row per named resource of an API, with its service path.
+-- One row per named resource of an API: its service path (STORED_PROCEDURE,
+-- appended to the API's address) and the time and summary of its last
+-- logged call.
 CREATE TABLE KORVA_MAT.INTEGRACAO_RECURSO (
   ID_INTEGRACAO_RECURSO  NUMBER(9) NOT NULL PRIMARY KEY,
   ID_INTEGRACAO_API      NUMBER(9) NOT NULL,
   NOME_RECURSO           VARCHAR2(100) NOT NULL,
-  CAMINHO                VARCHAR2(500)
+  STORED_PROCEDURE       VARCHAR2(500),
+  FREQUENCIA             NUMBER(9),
+  ID_JOB                 NUMBER(9),
+  RESOLVE_AUTOMATICO     NUMBER(1),
+  PONTEIRO_INTEGRACAO    DATE,
+  ULTIMA_MENSAGEM        VARCHAR2(200)
 );
+
+-- One row per call of an API's resource. RESOLVE_INTEGRACAO 1 while the
+-- call is pending; a later call of the same resource, operation and key
+-- resolves it (ID_RESOLVE_INTEGRACAO names that later row).
+CREATE TABLE KORVA_MAT.INTEGRACAO_LOG (
+  ID_INTEGRACAO_LOG      NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_INTEGRACAO_RECURSO  NUMBER(9) NOT NULL,
+  TIMESTAMP_LOG          DATE,
+  IDENTIFICADOR          VARCHAR2(100),
+  CHAVE                  VARCHAR2(100),
+  SITUACAO               VARCHAR2(100),
+  JSON_ENVIO             CLOB,
+  JSON_RETORNO           CLOB,
+  MENSAGEM_RETORNO       VARCHAR2(4000),
+  RESOLVE_INTEGRACAO     NUMBER(1),
+  ID_RESOLVE_INTEGRACAO  NUMBER(12)
+);
+
+CREATE SEQUENCE KORVA_MAT.SQ_INTEGRACAO_LOG START WITH 1 INCREMENT BY 1;
 
 -- Entry notes: TIPO 'F' producer, 'P' own entry...; SITUACAO A open,
 -- F closed, C cancelled, R denied, D divergent, V warnings, O awaiting

@@ -1,0 +1,52 @@
+// The adapter between the manager's integration interface and the
+// integrations unit.
+#include "module/Integracoes.h"
+
+#include <memory>
+
+#include "edoc/ServicosIntegracoes.h"
+#include "integrations/Reclassificacao.h"
+
+namespace nf::modulo {
+
+namespace {
+
+class Integracoes : public edoc::IServicosIntegracoes {
+public:
+  std::unique_ptr<edoc::ICieloCheckout> CriarCieloCheckout() override { return Outros().CriarCieloCheckout(); }
+  std::unique_ptr<edoc::IMonitoramentoViagens> CriarMonitoramentoViagens(ui::TComponent* owner) override {
+    return Outros().CriarMonitoramentoViagens(owner);
+  }
+  edoc::TResultadoViagem EnviarViagemMonitoramento(bool gravaLog, double romaneio, int empresa) override {
+    return Outros().EnviarViagemMonitoramento(gravaLog, romaneio, empresa);
+  }
+  edoc::TResultadoViagem CancelarViagemMonitoramento(int protocolo, const std::string& romaneio,
+                                                     const std::string& vazio, bool gravaLog, int empresa) override {
+    return Outros().CancelarViagemMonitoramento(protocolo, romaneio, vazio, gravaLog, empresa);
+  }
+  void ExibirLogMonitoramento(ui::TRichEdit& log, const std::string& texto, ui::TColor cor) override {
+    Outros().ExibirLogMonitoramento(log, texto, cor);
+  }
+  std::string EnviarSafeTrace(bool gravaLog, double romaneio, int empresa) override {
+    return Outros().EnviarSafeTrace(gravaLog, romaneio, empresa);
+  }
+  void ExibirLogSafeTrace(ui::TRichEdit& log, const std::string& texto, ui::TColor cor) override {
+    Outros().ExibirLogSafeTrace(log, texto, cor);
+  }
+  // A TReclassificacao for this one post.
+  std::string Post_Reclassificacao(const std::string& idReclassificacao, const std::string& operacao,
+                                   const std::string& tipoReclassificacao, const std::string& modoRetorno) override {
+    integracoes::TReclassificacao reclassificacao;
+    return reclassificacao.Post_Reclassificacao(idReclassificacao, operacao, tipoReclassificacao, modoRetorno);
+  }
+
+private:
+  // Checkout, trip monitoring and traceability are not in the module yet.
+  static edoc::IServicosIntegracoes& Outros() { return edoc::ServicosIntegracoesIndisponiveis(); }
+};
+
+}  // namespace
+
+void RegistraIntegracoes() { edoc::SetServicosIntegracoes(std::make_shared<Integracoes>()); }
+
+}  // namespace nf::modulo
