@@ -2,6 +2,7 @@
 // searches, save and close; totals, discounts and tax lines.
 #include "invoices/NotasFiscaisDetalhe.h"
 
+#include "invoices/EdicaoCampos.h"
 #include <cmath>
 
 #include "forms/PesquisaGlobal.h"
@@ -17,11 +18,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
 
 namespace {
+
+using consulta::Prepara;
 
 template <class T>
 T* Coloca(ui::TForm& form, ui::TWinControl* parent, const std::string& name, const std::string& caption = "") {
@@ -42,18 +46,6 @@ ui::TDBEdit* Campo(ui::TForm& form, ui::TWinControl* parent, const std::string& 
   return e;
 }
 
-// The system colour of menus, behind fields that cannot change.
-constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
-
-bool Editando(const db::TDataSet& ds) {
-  return ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert;
-}
-
-void Prepara(db::TQuery& q, const char* nome, const char* sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-}
 
 // The discount types the editor shows and types.
 struct TipoDesconto {
@@ -84,7 +76,6 @@ bool SituacaoEditavel(const core::Variant& situacao) {
 
 namespace {
 
-constexpr uint16_t kF3 = 114;
 
 // Whether F3 in a code edit clicks its search button.
 enum class TeclaF3 {
@@ -790,17 +781,9 @@ void Descreve(db::TQuery& m, const ui::TDBEdit& edit, const Descricao& d) {
 
 }  // namespace
 
-void TF_NotasFiscaisDetalhe::Lembra(const ui::TDBEdit* edit) {
-  aoEntrar_[edit] = MainTable ? MainTable->FieldByName(edit->DataField()).AsString() : std::string();
-}
+void TF_NotasFiscaisDetalhe::Lembra(const ui::TDBEdit* edit) { aoEntrar_.Lembra(MainTable, edit); }
 
-bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) {
-  auto lembrado = aoEntrar_.find(edit);
-  std::string agora = MainTable->FieldByName(edit->DataField()).AsString();
-  bool mudou = lembrado == aoEntrar_.end() || lembrado->second != agora;
-  aoEntrar_[edit] = agora;
-  return mudou;
-}
+bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) { return aoEntrar_.Mudou(*MainTable, edit); }
 
 void TF_NotasFiscaisDetalhe::edtEmpresaExit(ui::TObject*) {
   for (const Descricao& d : kDescricoesEmpresa) Descreve(*MainTable, *edtEmpresa, d);

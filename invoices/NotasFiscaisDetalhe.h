@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 
+#include "invoices/EdicaoCampos.h"
 #include "forms/DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -217,7 +218,7 @@ private:
   void Pesquisa(const BuscaCodigo& busca);
   // The field values of the code edits when entered; their exit handlers
   // act only on a change.
-  std::map<const ui::TDBEdit*, std::string> aoEntrar_;
+  ValoresAoEntrar aoEntrar_;
   void Lembra(const ui::TDBEdit* edit);
   bool Mudou(const ui::TDBEdit* edit);
   void GravaCabecalhoAntes(bool tambemInsercao);

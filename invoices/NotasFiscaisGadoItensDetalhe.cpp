@@ -2,6 +2,7 @@
 // CFOP check.
 #include "invoices/NotasFiscaisGadoItensDetalhe.h"
 
+#include "invoices/EdicaoCampos.h"
 #include "forms/PesquisaGlobal.h"
 #include "forms/PesquisaGlobal5.h"
 #include "invoices/NotasFiscaisDetalhe.h"
@@ -15,12 +16,6 @@ namespace nf::notas {
 
 namespace {
 
-constexpr uint16_t kF3 = 114;
-constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
-
-bool Editando(const db::TDataSet& ds) {
-  return ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert;
-}
 
 ui::TDBEdit* Campo(ui::TForm& form, const std::string& name, db::TDataSource* ds, const std::string& field,
                    const std::string& legenda = "", bool somenteLeitura = false) {
@@ -128,27 +123,11 @@ void TF_NotasFiscaisGadoItensDetalhe::FormShow(ui::TObject* Sender) {
   }
 }
 
-void TF_NotasFiscaisGadoItensDetalhe::Lembra(const ui::TDBEdit* edit) {
-  aoEntrar_[edit] = MainTable ? MainTable->FieldByName(edit->DataField()).AsString() : std::string();
-}
+void TF_NotasFiscaisGadoItensDetalhe::Lembra(const ui::TDBEdit* edit) { aoEntrar_.Lembra(MainTable, edit); }
 
-bool TF_NotasFiscaisGadoItensDetalhe::Mudou(const ui::TDBEdit* edit) {
-  auto lembrado = aoEntrar_.find(edit);
-  std::string agora = MainTable->FieldByName(edit->DataField()).AsString();
-  bool mudou = lembrado == aoEntrar_.end() || lembrado->second != agora;
-  aoEntrar_[edit] = agora;
-  return mudou;
-}
+bool TF_NotasFiscaisGadoItensDetalhe::Mudou(const ui::TDBEdit* edit) { return aoEntrar_.Mudou(*MainTable, edit); }
 
-// A value chosen in a search: written into the row, then the edit's exit
-// runs as for a typed value.
-void TF_NotasFiscaisGadoItensDetalhe::Escolhe(ui::TDBEdit* edit, const core::Variant& valor) {
-  if (valor.IsNull()) return;
-  Lembra(edit);
-  if (!Editando(*MainTable)) MainTable->Edit();
-  MainTable->FieldByName(edit->DataField()).SetValue(valor);
-  if (edit->OnExit) edit->OnExit(edit);
-}
+void TF_NotasFiscaisGadoItensDetalhe::Escolhe(ui::TDBEdit* edit, const core::Variant& valor) { aoEntrar_.Escolhe(*MainTable, edit, valor); }
 
 void TF_NotasFiscaisGadoItensDetalhe::DBEdit11Exit(ui::TObject*) {
   db::TQuery& q = *MainTable;

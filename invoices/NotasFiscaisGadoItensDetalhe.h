@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "invoices/EdicaoCampos.h"
 #include "forms/DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -47,7 +48,7 @@ private:
   db::TDataSource* ds_;
   // The field values of the edits when entered; exit handlers act only on
   // a change.
-  std::map<const ui::TDBEdit*, std::string> aoEntrar_;
+  ValoresAoEntrar aoEntrar_;
   void Lembra(const ui::TDBEdit* edit);
   bool Mudou(const ui::TDBEdit* edit);
   void Escolhe(ui::TDBEdit* edit, const core::Variant& valor);

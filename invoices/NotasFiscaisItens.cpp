@@ -21,17 +21,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
 
 namespace {
 
-void Prepara(db::TQuery& q, const char* nome, const char* sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-}
+using consulta::Prepara;
 
 struct Coluna {
   const char* campo;
@@ -205,31 +202,30 @@ void ZeraDifalNegativo(db::TDataSet& q) {
 // --- definition ------------------------------------------------------------------------------------
 
 void TF_NotasFiscaisDetalhe::CriaItens() {
-  Prepara(Q_Item_Saida, "Q_Item_Saida", sql::Q_Item_Saida);
   Prepara(Q_Item_Saida_MetodoC, "Q_Item_Saida_MetodoC", sql::Q_Item_Saida_MetodoC);
-  Q_Item_Saida.CachedUpdates = true;
-  Upd_Item_Saida.Name = "Upd_Item_Saida";
-  Upd_Item_Saida.ModifySQL.SetText(sql::ModifyItemSaida);
-  Q_Item_Saida.SetUpdateObject(&Upd_Item_Saida);
-  DS_Item_Saida.Name = "DS_Item_Saida";
-  Prepara(Q_Item_Servico, "Q_Item_Servico", sql::Q_Item_Servico);
-  Q_Item_Servico.CachedUpdates = true;
-  Upd_Item_Servico.Name = "Upd_Item_Servico";
-  Upd_Item_Servico.ModifySQL.SetText(sql::ModifyItemServico);
-  Q_Item_Servico.SetUpdateObject(&Upd_Item_Servico);
-  DS_Item_Servico.Name = "DS_Item_Servico";
-  Prepara(Q_Item_Devolucao, "Q_Item_Devolucao", sql::Q_Item_Devolucao);
-  Q_Item_Devolucao.CachedUpdates = true;
-  Upd_Item_Devolucao.Name = "Upd_Item_Devolucao";
-  Upd_Item_Devolucao.ModifySQL.SetText(sql::ModifyItemDevolucao);
-  Q_Item_Devolucao.SetUpdateObject(&Upd_Item_Devolucao);
-  DS_Item_Devolucao.Name = "DS_Item_Devolucao";
-  Prepara(Q_Item_Gado, "Q_Item_Gado", sql::Q_Item_Gado);
-  Q_Item_Gado.CachedUpdates = true;
-  Upd_Item_Gado.Name = "Upd_Item_Gado";
-  Upd_Item_Gado.ModifySQL.SetText(sql::ModifyItemGado);
-  Q_Item_Gado.SetUpdateObject(&Upd_Item_Gado);
-  DS_Item_Gado.Name = "DS_Item_Gado";
+  struct Lista {
+    db::TQuery& q;
+    db::TUpdateSQL& upd;
+    db::TDataSource& ds;
+    const char* nome;  // after "Q_", "Upd_" and "DS_"
+    const char* sql;
+    const char* modifica;
+  };
+  for (const Lista& l : {Lista{Q_Item_Saida, Upd_Item_Saida, DS_Item_Saida, "Item_Saida", sql::Q_Item_Saida,
+                               sql::ModifyItemSaida},
+                         Lista{Q_Item_Servico, Upd_Item_Servico, DS_Item_Servico, "Item_Servico", sql::Q_Item_Servico,
+                               sql::ModifyItemServico},
+                         Lista{Q_Item_Devolucao, Upd_Item_Devolucao, DS_Item_Devolucao, "Item_Devolucao",
+                               sql::Q_Item_Devolucao, sql::ModifyItemDevolucao},
+                         Lista{Q_Item_Gado, Upd_Item_Gado, DS_Item_Gado, "Item_Gado", sql::Q_Item_Gado,
+                               sql::ModifyItemGado}}) {
+    Prepara(l.q, ("Q_" + std::string(l.nome)).c_str(), l.sql);
+    l.q.CachedUpdates = true;
+    l.upd.Name = "Upd_" + std::string(l.nome);
+    l.upd.ModifySQL.SetText(l.modifica);
+    l.q.SetUpdateObject(&l.upd);
+    l.ds.Name = "DS_" + std::string(l.nome);
+  }
   Prepara(Q_UF, "Q_UF", sql::Q_UF);
 
   grdItensFaturamento = Grade(*this, tbItensFaturamento, "grdItensFaturamento", &DS_Item_Saida, kColunasFaturamento);

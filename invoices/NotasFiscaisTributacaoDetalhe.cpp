@@ -2,6 +2,7 @@
 // the amount computed from the rate, and the CFOP and tax searches.
 #include "invoices/NotasFiscaisTributacaoDetalhe.h"
 
+#include "invoices/EdicaoCampos.h"
 #include "forms/PesquisaGlobal.h"
 #include "forms/PesquisaGlobal5.h"
 #include "invoices/NotasFiscaisDetalhe.h"
@@ -14,15 +15,9 @@ namespace nf::notas {
 
 namespace {
 
-constexpr uint16_t kF3 = 114;
-constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
 constexpr ui::TColor kClInactiveBorder = static_cast<ui::TColor>(0x8000000B);
 
 enum Item { kTributado = 0, kIsentas = 1, kOutras = 2, kSubstituicao = 3 };
-
-bool Editando(const db::TDataSet& ds) {
-  return ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert;
-}
 
 ui::TDBEdit* Campo(ui::TForm& form, const std::string& name, db::TDataSource* ds, const std::string& field,
                    const std::string& legenda = "", bool somenteLeitura = false) {
@@ -236,25 +231,11 @@ void TF_NotasFiscaisTributacaoDetalhe::B_GravaClick(ui::TObject* Sender) {
 
 // --- searches and lookups ----------------------------------------------------------------------------------------
 
-void TF_NotasFiscaisTributacaoDetalhe::Lembra(const ui::TDBEdit* edit) {
-  aoEntrar_[edit] = MainTable ? MainTable->FieldByName(edit->DataField()).AsString() : std::string();
-}
+void TF_NotasFiscaisTributacaoDetalhe::Lembra(const ui::TDBEdit* edit) { aoEntrar_.Lembra(MainTable, edit); }
 
-bool TF_NotasFiscaisTributacaoDetalhe::Mudou(const ui::TDBEdit* edit) {
-  auto lembrado = aoEntrar_.find(edit);
-  std::string agora = MainTable->FieldByName(edit->DataField()).AsString();
-  bool mudou = lembrado == aoEntrar_.end() || lembrado->second != agora;
-  aoEntrar_[edit] = agora;
-  return mudou;
-}
+bool TF_NotasFiscaisTributacaoDetalhe::Mudou(const ui::TDBEdit* edit) { return aoEntrar_.Mudou(*MainTable, edit); }
 
-void TF_NotasFiscaisTributacaoDetalhe::Escolhe(ui::TDBEdit* edit, const core::Variant& valor) {
-  if (valor.IsNull()) return;
-  Lembra(edit);
-  if (!Editando(*MainTable)) MainTable->Edit();
-  MainTable->FieldByName(edit->DataField()).SetValue(valor);
-  if (edit->OnExit) edit->OnExit(edit);
-}
+void TF_NotasFiscaisTributacaoDetalhe::Escolhe(ui::TDBEdit* edit, const core::Variant& valor) { aoEntrar_.Escolhe(*MainTable, edit, valor); }
 
 void TF_NotasFiscaisTributacaoDetalhe::DBEdit1Exit(ui::TObject*) {
   db::TQuery& t = *MainTable;

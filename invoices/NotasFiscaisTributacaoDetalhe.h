@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "invoices/EdicaoCampos.h"
 #include "forms/DetailGrid5.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
@@ -60,7 +61,7 @@ public:
 private:
   TF_NotasFiscaisDetalhe& cabecalho_;
   ui::TFieldDataLink tipoLink_;  // the radio group's field
-  std::map<const ui::TDBEdit*, std::string> aoEntrar_;
+  ValoresAoEntrar aoEntrar_;
   void Lembra(const ui::TDBEdit* edit);
   bool Mudou(const ui::TDBEdit* edit);
   void Escolhe(ui::TDBEdit* edit, const core::Variant& valor);
