@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "edoc/ConsultasLocais.h"
 #include "edoc/ManagerEDoc.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 

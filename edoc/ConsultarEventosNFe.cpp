@@ -1,7 +1,6 @@
 // The NF-e events query: its definition, the search at the document manager,
 // the stored events, the XML download and the selection.
 #include "edoc/ConsultarEventosNFe.h"
-#include "edoc/ConsultasLocais.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "platform/office/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

@@ -1,8 +1,8 @@
 // The manager's coupon, invoice, manifest and technical-note lookups.
 #include "edoc/ConsultasCupomNota.h"
-#include "edoc/ConsultasLocais.h"
 
 #include "platform/db/Query.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

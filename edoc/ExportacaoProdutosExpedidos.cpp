@@ -3,7 +3,6 @@
 // control, and the cancellation and undo roads.
 #include "edoc/ExportacaoProdutosExpedidos.h"
 
-#include "edoc/ConsultasLocais.h"
 #include "forms/PesquisaGlobal5.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
@@ -12,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 

@@ -2,7 +2,6 @@
 // they show, start-up and shut-down, and the company of an operation.
 #include "edoc/eDoc.h"
 
-#include "edoc/ConsultasLocais.h"
 #include "edoc/ManagerEDoc.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/TX2NFeSql.h"
@@ -11,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

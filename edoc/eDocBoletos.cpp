@@ -12,12 +12,12 @@
 // (on the load-list tab: every note of the load lists of the grid), 10 the
 // receivables of the current NF-e, 12 the receivables to read back, 13 the
 // load lists of the grid.
-#include "edoc/ConsultasLocais.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocPosEmissaoSql.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

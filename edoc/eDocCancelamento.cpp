@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "edoc/ConsultasLocais.h"
 #include "edoc/ExportacaoProdutosExpedidos.h"
 #include "edoc/eDoc.h"
 #include "forms/PesquisaGlobal5.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 

@@ -10,7 +10,6 @@
 //        any other answer or failure: rollback; stays P until a resolve
 //   P --category issued outside the system--> the procedure's state, no
 //        manager
-#include "edoc/ConsultasLocais.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
@@ -20,6 +19,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

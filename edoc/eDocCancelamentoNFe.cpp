@@ -9,7 +9,6 @@
 //        otherwise:         rollback; stays P until a resolve
 //   Any failure rolls the transaction back (the invoice stays P).
 // The database cancellation runs once per cancelled invoice.
-#include "edoc/ConsultasLocais.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
 #include "edoc/eDoc.h"
@@ -19,6 +18,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

@@ -16,7 +16,6 @@
 //        it stays P (the authority may have authorised it)
 //   A CT-e that fails its pre-send check is neither set to P nor sent: no
 //   request carries a batch without it.
-#include "edoc/ConsultasLocais.h"
 #include "edoc/TX2.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/RotinasManager.h"
@@ -25,6 +24,7 @@
 #include "platform/core/Text.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

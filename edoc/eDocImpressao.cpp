@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 
-#include "edoc/ConsultasLocais.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocRelatorios.h"
@@ -22,6 +21,7 @@
 #include "platform/net/Http.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

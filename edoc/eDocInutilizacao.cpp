@@ -3,9 +3,9 @@
 #include "edoc/eDocInutilizacao.h"
 
 #include "edoc/ClienteEDoc.h"
-#include "edoc/ConsultasLocais.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 

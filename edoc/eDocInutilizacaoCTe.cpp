@@ -4,13 +4,13 @@
 #include "edoc/eDocInutilizacaoCTe.h"
 
 #include "edoc/ClienteEDoc.h"
-#include "edoc/ConsultasLocais.h"
 #include "edoc/eDoc.h"
 #include "forms/PesquisaGlobal5.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 

@@ -5,7 +5,6 @@
 
 #include "platform/core/ScopeGuard.h"
 
-#include "edoc/ConsultasLocais.h"
 #include "edoc/ServicosCertificados.h"
 #include "edoc/eDocInutilizacaoCTe.h"
 #include "edoc/eDoc.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {

@@ -13,7 +13,6 @@
 // the Supplier Pay revalidation, the Supplier Pay cancellation and the
 // webhook notice raise to their caller.
 #include "edoc/ConsultasCupomNota.h"
-#include "edoc/ConsultasLocais.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocPosEmissaoSql.h"
 #include "edoc/eDocSql.h"
@@ -21,6 +20,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 

@@ -9,6 +9,17 @@ namespace host::emulation {
 
 namespace {
 
+// Whether the loaded schemas hold the column (tests load only the schemas
+// they need): a probe that reads no row.
+bool ColunaExiste(db::Connection& sessao, const char* tabela, const char* coluna) {
+  try {
+    sessao.Execute(std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE 1 = 0");
+    return true;
+  } catch (const db::EOracleError&) {
+    return false;
+  }
+}
+
 struct Tela {
   const char* chave;
   const char* descricao;
@@ -75,7 +86,26 @@ void RegisterNotasObjects() {
     if (total.IsNull())
       throw db::EOracleError(20002, "ORA-20002: Nota fiscal sem total de produtos!");
     std::vector<db::Bind> nota{Liga("S", Arg(call, 0))};
+    // The ICMS of the billing items by CFOP, where the items carry it.
+    db::StatementResult itens;
+    if (ColunaExiste(call.session, "KORVA_VEN.ITEM_SAIDA_PRODUTO", "VALOR_ICMS_NFE"))
+      itens = call.session.Execute(
+          "SELECT CODIGO_NATUREZA_OPERACAO, SUM(NVL(BASE_CALCULO_ICMS, 0)), MAX(NVL(ALIQUOTA_ICMS_NFE, 0)), "
+          "SUM(NVL(VALOR_ICMS_NFE, 0)) FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = :S "
+          "AND CODIGO_NATUREZA_OPERACAO IS NOT NULL GROUP BY CODIGO_NATUREZA_OPERACAO "
+          "ORDER BY CODIGO_NATUREZA_OPERACAO",
+          nota);
     call.session.Execute("DELETE FROM KORVA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S", nota);
+    for (const auto& r : itens.rows) {
+      std::vector<db::Bind> linha{Liga("S", Arg(call, 0)), Liga("C", r[0]), Liga("B", r[1]), Liga("A", r[2]),
+                                  Liga("V", r[3])};
+      call.session.Execute(
+          "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+          "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+          "IMPOSTO_DEBITADO) VALUES (KORVA_FIS.SQ_TRIBUTACAO_SAIDA.NEXTVAL, :S, :C, 1, 1, :B, :A, :V)",
+          linha);
+    }
+    if (!itens.rows.empty()) return;
     std::vector<db::Bind> linha{Liga("S", Arg(call, 0)), Liga("T", total)};
     call.session.Execute(
         "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
@@ -83,6 +113,17 @@ void RegisterNotasObjects() {
         "IMPOSTO_DEBITADO) VALUES (KORVA_FIS.SQ_TRIBUTACAO_SAIDA.NEXTVAL, :S, '5101', 1, 1, :T, 12, "
         "ROUND(:T * 0.12, 2))",
         linha);
+  });
+  // The invoice's weights from its billing items: net and gross weight
+  // are the sum of the items' weights. No commit of its own.
+  h.RegisterProcedure("KORVA_VEN.PKG_NOTA_SAIDA.CALCULA_PESO_B", [](db::HostCall& call) {
+    std::vector<db::Bind> nota{Liga("S", Arg(call, 0))};
+    call.session.Execute(
+        "UPDATE KORVA_MAT.NOTA_SAIDA SET PESO_LIQUIDO = (SELECT NVL(SUM(I.PESO), 0) FROM "
+        "KORVA_VEN.ITEM_SAIDA_PRODUTO I WHERE I.SEQUENCIAL_NOTA_SAIDA = :S), PESO_BRUTO = (SELECT "
+        "NVL(SUM(I.PESO), 0) FROM KORVA_VEN.ITEM_SAIDA_PRODUTO I WHERE I.SEQUENCIAL_NOTA_SAIDA = :S) "
+        "WHERE SEQUENCIAL_NOTA_SAIDA = :S",
+        nota);
   });
   // The item ICMS: base = (goods - discounts + expenses) reduced by the
   // reduction rate; value = base x rate. The in-out arguments are updated

@@ -2,11 +2,14 @@
 // searches, save and close; totals, discounts and tax lines.
 #include "invoices/NotasFiscaisDetalhe.h"
 
+#include "invoices/EdicaoCampos.h"
 #include <cmath>
 
 #include "forms/PesquisaGlobal.h"
 #include "forms/PesquisaGlobal5.h"
 #include "invoices/NotasFiscaisDetalheSql.h"
+#include "invoices/NotasFiscaisGadoItensDetalhe.h"
+#include "invoices/NotasFiscaisTributacaoDetalhe.h"
 #include "invoices/Vizinhos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
@@ -15,11 +18,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
 
 namespace {
+
+using consulta::Prepara;
 
 template <class T>
 T* Coloca(ui::TForm& form, ui::TWinControl* parent, const std::string& name, const std::string& caption = "") {
@@ -40,18 +46,6 @@ ui::TDBEdit* Campo(ui::TForm& form, ui::TWinControl* parent, const std::string& 
   return e;
 }
 
-// The system colour of menus, behind fields that cannot change.
-constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
-
-bool Editando(const db::TDataSet& ds) {
-  return ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert;
-}
-
-void Prepara(db::TQuery& q, const char* nome, const char* sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-}
 
 // The discount types the editor shows and types.
 struct TipoDesconto {
@@ -82,7 +76,6 @@ bool SituacaoEditavel(const core::Variant& situacao) {
 
 namespace {
 
-constexpr uint16_t kF3 = 114;
 
 // Whether F3 in a code edit clicks its search button.
 enum class TeclaF3 {
@@ -180,7 +173,11 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
       DS_Desconto_Nota(&Q_Desconto_Nota),
       DS_Totais(&Q_Totais),
       DS_ModalidadeFrete(&Q_ModalidadeFrete),
-      DS_NotaSaidaDocumentos(&Q_NotaSaidaDocumentos) {
+      DS_NotaSaidaDocumentos(&Q_NotaSaidaDocumentos),
+      DS_Item_Saida(&Q_Item_Saida),
+      DS_Item_Servico(&Q_Item_Servico),
+      DS_Item_Devolucao(&Q_Item_Devolucao),
+      DS_Item_Gado(&Q_Item_Gado) {
   Name = "F_NotasFiscaisDetalhe";
   SetCaption("Detalhes Nota Fiscal");
   Width = 800;
@@ -320,10 +317,7 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
   memoObservacoes->SetDataField("OBSERVACOES");
 
   // item tabs
-  btnModificaFaturamento = Coloca<ui::TButton>(*this, tbItensFaturamento, "btnModificaFaturamento", "&Modifica");
-  btnModificaAvulsa = Coloca<ui::TButton>(*this, tbItensAvulsa, "btnModificaAvulsa", "&Modifica");
-  btnModificaDevolucao = Coloca<ui::TButton>(*this, tbItensDevolucao, "btnModificaDevolucao", "&Modifica");
-  btnModificaGado = Coloca<ui::TButton>(*this, tbItensGado, "btnModificaGado", "&Modifica");
+  CriaItens();
   auto totalProdutos = [&](ui::TTabSheet* aba, const std::string& nome) {
     Coloca<ui::TLabel>(*this, aba, "lbl" + nome, "Total Produtos");
     auto* t = Coloca<ui::TDBText>(*this, aba, "txt" + nome);
@@ -474,7 +468,8 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* owner)
 }
 
 TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
-  for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_NotaSaidaDocumentos, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Totais}) {
+  for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_NotaSaidaDocumentos, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Totais,
+                        &Q_Item_Saida, &Q_Item_Servico, &Q_Item_Devolucao, &Q_Item_Gado}) {
     q->BeforeOpen = q->AfterOpen = q->BeforePost = q->AfterPost = q->AfterInsert = nullptr;
   }
 }
@@ -486,12 +481,21 @@ void TF_NotasFiscaisDetalhe::FormCreate(ui::TObject* Sender) {
   OnCommit = [this](int operacao) {
     if (operacao == 0) ConfereSituacao();
   };
-  // Owned by this editor, so that it can never outlive the datasets it
-  // edits.
-  F_NotasFiscaisTributacaoDetalhe = CriaEditorTributacao(this);
+  // Owned by this editor, so that none can outlive the datasets it edits.
+  F_NotasFiscaisFaturamentoItensDetalhe = CriaEditorItens(EditorItens::faturamento, this);
+  F_NotasFiscaisAvulsasItensDetalhe = CriaEditorItens(EditorItens::avulsa, this);
+  F_NotasFiscaisDevolucaoItensDetalhe = CriaEditorItens(EditorItens::devolucao, this);
+  F_NotasFiscaisGadoItensDetalhe = CriaNotasFiscaisGadoItensDetalhe(*this);
+  F_NotasFiscaisTributacaoDetalhe = CriaNotasFiscaisTributacaoDetalhe(*this);
 }
 
-void TF_NotasFiscaisDetalhe::FormDestroy(ui::TObject*) { ui::FreeAndNil(F_NotasFiscaisTributacaoDetalhe); }
+void TF_NotasFiscaisDetalhe::FormDestroy(ui::TObject*) {
+  ui::FreeAndNil(F_NotasFiscaisFaturamentoItensDetalhe);
+  ui::FreeAndNil(F_NotasFiscaisAvulsasItensDetalhe);
+  ui::FreeAndNil(F_NotasFiscaisDevolucaoItensDetalhe);
+  ui::FreeAndNil(F_NotasFiscaisGadoItensDetalhe);
+  ui::FreeAndNil(F_NotasFiscaisTributacaoDetalhe);
+}
 
 // --- show -------------------------------------------------------------------------------------------
 
@@ -553,12 +557,7 @@ void TF_NotasFiscaisDetalhe::FormShow(ui::TObject* Sender) {
       itens = tbItensGado;
     }
   }
-  for (ui::TTabSheet* t : {tbItensFaturamento, tbItensAvulsa, tbItensDevolucao, tbItensGado})
-    t->TabVisible = t == itens;
-  // The item lists and their editors are not part of this version: the
-  // "&Modifica" buttons say so when clicked.
-  for (ui::TButton* b : {btnModificaFaturamento, btnModificaAvulsa, btnModificaDevolucao, btnModificaGado})
-    b->OnClick = [](ui::TObject*) { EditorItensIndisponivel(); };
+  MostraItens(itens, ramo);
   PageControl1->SetActivePage(tbCorpo);
   if (DBEdtEspecieRef->CanFocus())
     DBEdtEspecieRef->SetFocus();
@@ -782,17 +781,9 @@ void Descreve(db::TQuery& m, const ui::TDBEdit& edit, const Descricao& d) {
 
 }  // namespace
 
-void TF_NotasFiscaisDetalhe::Lembra(const ui::TDBEdit* edit) {
-  aoEntrar_[edit] = MainTable ? MainTable->FieldByName(edit->DataField()).AsString() : std::string();
-}
+void TF_NotasFiscaisDetalhe::Lembra(const ui::TDBEdit* edit) { aoEntrar_.Lembra(MainTable, edit); }
 
-bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) {
-  auto lembrado = aoEntrar_.find(edit);
-  std::string agora = MainTable->FieldByName(edit->DataField()).AsString();
-  bool mudou = lembrado == aoEntrar_.end() || lembrado->second != agora;
-  aoEntrar_[edit] = agora;
-  return mudou;
-}
+bool TF_NotasFiscaisDetalhe::Mudou(const ui::TDBEdit* edit) { return aoEntrar_.Mudou(*MainTable, edit); }
 
 void TF_NotasFiscaisDetalhe::edtEmpresaExit(ui::TObject*) {
   for (const Descricao& d : kDescricoesEmpresa) Descreve(*MainTable, *edtEmpresa, d);
@@ -996,20 +987,17 @@ void TF_NotasFiscaisDetalhe::Q_Desconto_NotaAfterPost(db::TDataSet&) {
 void TF_NotasFiscaisDetalhe::btnAdicionaTributacaoClick(ui::TObject*) {
   if (grdTributacao->CanFocus()) grdTributacao->SetFocus();
   GravaCabecalhoAntes(true);
-  if (!F_NotasFiscaisTributacaoDetalhe) EditorTributacaoIndisponivel();
-  F_NotasFiscaisTributacaoDetalhe->NovoRegistro(Q_Tributacao_Saida);
+    F_NotasFiscaisTributacaoDetalhe->NovoRegistro(Q_Tributacao_Saida);
 }
 
 void TF_NotasFiscaisDetalhe::btnModificaTributacaoClick(ui::TObject*) {
   GravaCabecalhoAntes(true);
-  if (!F_NotasFiscaisTributacaoDetalhe) EditorTributacaoIndisponivel();
-  F_NotasFiscaisTributacaoDetalhe->AlteraRegistro(Q_Tributacao_Saida);
+    F_NotasFiscaisTributacaoDetalhe->AlteraRegistro(Q_Tributacao_Saida);
 }
 
 void TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick(ui::TObject*) {
   GravaCabecalhoAntes(true);
-  if (!F_NotasFiscaisTributacaoDetalhe) EditorTributacaoIndisponivel();
-  F_NotasFiscaisTributacaoDetalhe->ExcluiRegistro(Q_Tributacao_Saida, true, 0);
+    F_NotasFiscaisTributacaoDetalhe->ExcluiRegistro(Q_Tributacao_Saida, true, 0);
 }
 
 void TF_NotasFiscaisDetalhe::Q_Tributacao_SaidaAfterInsert(db::TDataSet&) {

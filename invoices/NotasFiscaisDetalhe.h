@@ -24,15 +24,19 @@
 #include <map>
 #include <string>
 
+#include "invoices/EdicaoCampos.h"
 #include "forms/DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Menus.h"
 
 namespace nf::notas {
 
 struct BuscaCodigo;
+class TF_NotasFiscaisGadoItensDetalhe;
+class TF_NotasFiscaisTributacaoDetalhe;
 
 // Start of the refusal of a save of an invoice in a state that cannot
 // change; the state's description follows.
@@ -68,6 +72,21 @@ public:
   db::TDataSource DS_NotaSaidaDocumentos;
   db::TQuery QValidarUNMedida;
   db::TStoredProc SP_CalculoIcms;
+  // items (NotasFiscaisItens.cpp)
+  db::TQuery Q_Item_Saida;
+  db::TUpdateSQL Upd_Item_Saida;
+  db::TDataSource DS_Item_Saida;
+  db::TQuery Q_Item_Saida_MetodoC;  // holds only the alternative text of Q_Item_Saida
+  db::TQuery Q_Item_Servico;
+  db::TUpdateSQL Upd_Item_Servico;
+  db::TDataSource DS_Item_Servico;
+  db::TQuery Q_Item_Devolucao;
+  db::TUpdateSQL Upd_Item_Devolucao;
+  db::TDataSource DS_Item_Devolucao;
+  db::TQuery Q_Item_Gado;
+  db::TUpdateSQL Upd_Item_Gado;
+  db::TDataSource DS_Item_Gado;
+  db::TQuery Q_UF;
 
   // --- header -------------------------------------------------------------------------------------
   ui::TPanel* Panel_Cabecalho;
@@ -92,8 +111,10 @@ public:
       *edtDespesas, *edtMarca, *edtObservacaoLivro;
   ui::TDBMemo *memoObservacaoCorpo, *memoObservacoes;
   ui::TSpeedButton *B_Nota_Referencia, *b_ecf, *b_moeda;
-  // item tabs: their "&Modifica" buttons and "Total Produtos"
-  ui::TButton *btnModificaFaturamento, *btnModificaAvulsa, *btnModificaDevolucao, *btnModificaGado;
+  // item tabs: their grids, "&Modifica" buttons and popups, and "Total Produtos"
+  ui::TDBGrid *grdItensFaturamento, *grdItensAvulsa, *grdItensDevolucao, *grdItensGado;
+  ui::TButton *B_Modifica, *b_modifica_item, *b_modifica_item_devolucao, *b_modifica_item_gado;
+  ui::TPopupMenu *PopupItensFaturamento, *PopupItensAvulsa, *PopupItensDevolucao, *PopupItensGado;
   ui::TDBText *txtTotalFaturamento, *txtTotalAvulsa, *txtTotalDevolucao, *txtTotalGado;
   // "Trans&porte"
   ui::TDBEdit *DBEdit12, *edtRazaoTransportadora, *edtFrete, *edtAliquotaFrete, *edtValorIcmsFrete, *edtPlaca,
@@ -115,8 +136,14 @@ public:
   // "Documentos Referenciados"
   ui::TDBGrid* grdDocumentos;
 
-  // The tax-line editor; nullptr while this version has none.
-  TF_DetailGrid5* F_NotasFiscaisTributacaoDetalhe = nullptr;
+  // The sub-editors, created with this editor and freed with it. The
+  // billing, manual and return item editors are reached through
+  // invoices/Vizinhos.h and are nullptr while none is installed.
+  TF_DetailGrid5* F_NotasFiscaisFaturamentoItensDetalhe = nullptr;
+  TF_DetailGrid5* F_NotasFiscaisAvulsasItensDetalhe = nullptr;
+  TF_DetailGrid5* F_NotasFiscaisDevolucaoItensDetalhe = nullptr;
+  TF_NotasFiscaisGadoItensDetalhe* F_NotasFiscaisGadoItensDetalhe = nullptr;
+  TF_NotasFiscaisTributacaoDetalhe* F_NotasFiscaisTributacaoDetalhe = nullptr;
 
   // --- handlers -------------------------------------------------------------------------------------
   void FormCreate(ui::TObject* Sender) override;
@@ -154,6 +181,18 @@ public:
   void btnExcluiTributacaoClick(ui::TObject* Sender);
   void Q_Tributacao_SaidaAfterInsert(db::TDataSet& DataSet);
   void Q_Tributacao_SaidaBeforePost(db::TDataSet& DataSet);
+  // items
+  void B_ModificaClick(ui::TObject* Sender);
+  void b_modifica_itemClick(ui::TObject* Sender);
+  void b_modifica_item_devolucaoClick(ui::TObject* Sender);
+  void b_modifica_item_gadoClick(ui::TObject* Sender);
+  void Q_Item_SaidaBeforePost(db::TDataSet& DataSet);
+  void Q_Item_SaidaAfterPost(db::TDataSet& DataSet);
+  void Q_Item_ServicoBeforePost(db::TDataSet& DataSet);
+  void Q_Item_ServicoAfterPost(db::TDataSet& DataSet);
+  void Q_Item_DevolucaoBeforePost(db::TDataSet& DataSet);
+  void Q_Item_DevolucaoAfterPost(db::TDataSet& DataSet);
+  void Q_Item_GadoAfterPost(db::TDataSet& DataSet);
 
   // --- published -------------------------------------------------------------------------------------
   void habilitaCampos();
@@ -179,12 +218,17 @@ private:
   void Pesquisa(const BuscaCodigo& busca);
   // The field values of the code edits when entered; their exit handlers
   // act only on a change.
-  std::map<const ui::TDBEdit*, std::string> aoEntrar_;
+  ValoresAoEntrar aoEntrar_;
   void Lembra(const ui::TDBEdit* edit);
   bool Mudou(const ui::TDBEdit* edit);
   void GravaCabecalhoAntes(bool tambemInsercao);
   void ConfereSituacao();
   void AbreNota(db::TQuery& q, const char* parametro);
+  // items (NotasFiscaisItens.cpp)
+  void CriaItens();
+  void MostraItens(ui::TTabSheet* aba, const std::string& ramo);
+  void RecalculaPesos();
+  void MostraPesosRecalculados();
 };
 
 // The editor the browser installs (see invoices/Vizinhos.h).

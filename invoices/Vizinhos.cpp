@@ -1,6 +1,8 @@
 // The placeholders of the browser's neighbours.
 #include "invoices/Vizinhos.h"
 
+#include <iterator>
+
 #include "platform/core/Exceptions.h"
 
 namespace nf::notas {
@@ -41,23 +43,36 @@ namespace nf::notas {
 
 namespace {
 
-CriadorEditorTributacao& Tributacao() {
-  static CriadorEditorTributacao c;
-  return c;
+struct EditorItensVizinho {
+  EditorItens tipo;
+  const char* indisponivel;
+};
+const EditorItensVizinho kEditoresItens[] = {
+    {.tipo = EditorItens::faturamento,
+     .indisponivel = "O editor de itens de faturamento não está disponível nesta versão do módulo."},
+    {.tipo = EditorItens::avulsa,
+     .indisponivel = "O editor de itens de notas avulsas e de serviços não está disponível nesta versão do módulo."},
+    {.tipo = EditorItens::devolucao,
+     .indisponivel = "O editor de itens de devolução não está disponível nesta versão do módulo."},
+};
+
+CriadorEditorItens& Criador(EditorItens tipo) {
+  static CriadorEditorItens c[std::size(kEditoresItens)];
+  return c[static_cast<size_t>(tipo)];
 }
 
 }  // namespace
 
-void SetCriadorEditorTributacao(CriadorEditorTributacao criador) { Tributacao() = std::move(criador); }
+void SetCriadorEditorItens(EditorItens tipo, CriadorEditorItens criador) { Criador(tipo) = std::move(criador); }
 
-TF_DetailGrid5* CriaEditorTributacao(ui::TComponent* owner) { return Tributacao() ? Tributacao()(owner) : nullptr; }
-
-void EditorTributacaoIndisponivel() {
-  throw core::ENotAvailable("O editor de tributação de impostos não está disponível nesta versão do módulo.");
+TF_DetailGrid5* CriaEditorItens(EditorItens tipo, ui::TComponent* owner) {
+  return Criador(tipo) ? Criador(tipo)(owner) : nullptr;
 }
 
-void EditorItensIndisponivel() {
-  throw core::ENotAvailable("Os itens da nota fiscal não estão disponíveis nesta versão do módulo.");
+void EditorItensIndisponivel(EditorItens tipo) {
+  for (const EditorItensVizinho& e : kEditoresItens)
+    if (e.tipo == tipo) throw core::ENotAvailable(e.indisponivel);
+  throw core::EInternalError("unknown item editor");
 }
 
 }  // namespace nf::notas

@@ -38,17 +38,20 @@ void GerenciaCartaCorrecao(int32_t id_nota_fiscal, int16_t& qtdeCCe);
 
 namespace nf::notas {
 
-// The tax-line editor (TF_NotasFiscaisTributacaoDetalhe) the header editor
-// creates; nullptr while none is installed.
-using CriadorEditorTributacao = std::function<TF_DetailGrid5*(ui::TComponent* owner)>;
-void SetCriadorEditorTributacao(CriadorEditorTributacao criador);
-TF_DetailGrid5* CriaEditorTributacao(ui::TComponent* owner);
-// What the tax-line buttons raise while there is no tax-line editor: "O
-// editor de tributação de impostos não está disponível nesta versão do
-// módulo.".
-[[noreturn]] void EditorTributacaoIndisponivel();
-// What the item tabs' "&Modifica" raise: "Os itens da nota fiscal não estão
-// disponíveis nesta versão do módulo.".
-[[noreturn]] void EditorItensIndisponivel();
+// The item editors of the billing, manual and return tabs
+// (TF_NotasFiscaisFaturamentoItensDetalhe, TF_NotasFiscaisAvulsasItensDetalhe,
+// TF_NotasFiscaisDevolucaoItensDetalhe), which the header editor creates and
+// opens on its item lists. The cattle item editor and the tax-line editor
+// live beside the header editor and need no installing.
+enum class EditorItens { faturamento, avulsa, devolucao };
+using CriadorEditorItens = std::function<TF_DetailGrid5*(ui::TComponent* owner)>;
+// nullptr restores the placeholder.
+void SetCriadorEditorItens(EditorItens tipo, CriadorEditorItens criador);
+// A new editor owned by `owner`; nullptr while none is installed.
+TF_DetailGrid5* CriaEditorItens(EditorItens tipo, ui::TComponent* owner);
+// What the tab's "&Modifica" raises while its editor is not installed
+// (core::ENotAvailable naming the editor, e.g. "O editor de itens de
+// faturamento não está disponível nesta versão do módulo.").
+[[noreturn]] void EditorItensIndisponivel(EditorItens tipo);
 
 }  // namespace nf::notas

@@ -25,7 +25,9 @@ class EditorNotaTest : public NotasTest {
 protected:
   std::vector<std::string> Schemas() const override {
     auto s = SchemasNotas();
-    s.insert(s.end() - 1, {"KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VALORES_NOTA"});
+    s.insert(s.end() - 1,
+             {"KORVA_PEC", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_VEN_VALORES_NOTA_ITENS"});
+    s.push_back("KORVA_VEN_VALORES_NOTA_ITENS_VISOES");
     return s;
   }
 
@@ -52,7 +54,6 @@ protected:
 
   void TearDown() override {
     nf::notas::SetCriadorEditorNota(nullptr);
-    nf::notas::SetCriadorEditorTributacao(nullptr);
     NotasTest::TearDown();
   }
 
@@ -522,29 +523,10 @@ TEST_F(EditorNotaTest, ClosingWithADiscountBeingEditedWritesItAndTheHeader) {
 
 // --- tax lines -----------------------------------------------------------------------------------------------------
 
-class EditorTributacaoFalso : public nf::TF_DetailGrid5 {
-public:
-  explicit EditorTributacaoFalso(ui::TComponent* owner) : nf::TF_DetailGrid5(owner) {
-    Name = "F_NotasFiscaisTributacaoDetalhe";
-  }
-};
-
 TEST_F(EditorNotaTest, TaxLinesAreAddedCheckedAndRemoved) {
   SeedNota(1);
   auto& f = Navegador();
-  // no tax-line editor in this version: the buttons say so
   Altera(f, [&](TF_NotasFiscaisDetalhe& e) {
-    e.PageControl1->SetActivePage(e.tbValores);
-    dialogs->Expect("O editor de tributação de impostos não está disponível nesta versão do módulo.",
-                    ui::TMsgDlgType::mtError);
-    EXPECT_TRUE(UiDriver::Click(*e.btnAdicionaTributacao));
-    return ui::mrCancel;
-  });
-  browser->Free();
-  nf::notas::SetCriadorEditorTributacao(
-      [](ui::TComponent* owner) -> nf::TF_DetailGrid5* { return ui::Create<EditorTributacaoFalso>(owner); });
-  auto& g = Navegador();
-  Altera(g, [&](TF_NotasFiscaisDetalhe& e) {
     e.PageControl1->SetActivePage(e.tbValores);
     EXPECT_TRUE(e.btnAdicionaTributacao->Enabled() && e.btnModificaTributacao->Enabled() &&
                 e.btnExcluiTributacao->Enabled());

@@ -172,6 +172,20 @@ Expr Parser::BuiltinCall(const Scope& s, const std::string& name) {
       case Fam::Date: e.type = Kind(SqlKind::Date); break;
       default: e.type = args[2].type; break;
     }
+    // Results that are all text literals (or NULL) give a text as long as
+    // the longest, as Oracle types it, whatever the rows hold.
+    if (res == Fam::Text) {
+      int tamanho = 0;
+      bool literais = true;
+      auto mede = [&](const Expr& r) {
+        if (r.isNull) return;
+        if (!r.isText) literais = false;
+        tamanho = std::max(tamanho, static_cast<int>(core::Length(r.text)));
+      };
+      for (size_t r = 2; r < args.size(); r += 2) mede(args[r]);
+      if (args.size() % 2 == 0) mede(args.back());  // the default
+      if (literais && tamanho > 0) e.type.size = tamanho;
+    }
     return e;
   }
   if (name == "TRIM") {

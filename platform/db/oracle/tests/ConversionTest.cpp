@@ -168,6 +168,24 @@ TEST_F(ConversionTest, DecodeResultTakesTheTypeOfTheFirstResult) {
   EXPECT_EQ(ErrorOf("SELECT DECODE(2, 1, 10, 'x') FROM DUAL"), "ORA-01722: invalid number");
 }
 
+// Results that are all text literals make a text as long as the longest of
+// them, whichever the rows hold, so a row can later take the longer one.
+TEST_F(ConversionTest, DecodeOfTextLiteralsIsAsLongAsTheLongest) {
+  const struct {
+    const char* expr;
+    int size;
+  } cases[] = {
+      {"DECODE('P', 'U', 'Unidade', 'Peso')", 7},
+      {"DECODE('P', 'U', 'Unidade', 'P', 'Peso')", 7},
+      {"DECODE('P', 'U', NULL, 'Quilograma')", 10},
+      {"DECODE('P', 'U', 'Ação', 'x')", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr);
+    EXPECT_EQ(Run(std::string("SELECT ") + c.expr + " R FROM DUAL").columns[0].size, c.size);
+  }
+}
+
 TEST_F(ConversionTest, WhatOracleRefusesIsRefusedWithItsError) {
   Run("INSERT INTO KORVA.CONV VALUES (3, 'abc', NULL, NULL)");
   const struct {

@@ -1,4 +1,4 @@
-// The small steps every manager form takes with its own queries: naming one
+// The small steps every form takes with its own queries: naming one
 // on the module's connection, reopening it, and reading a field with NULL
 // read as an empty text or zero.
 #pragma once
@@ -8,7 +8,7 @@
 #include "platform/db/Query.h"
 #include "runtime/Library.h"
 
-namespace nf::edoc::consulta {
+namespace nf::consulta {
 
 inline void Prepara(db::TQuery& q, const char* nome) {
   q.Name = nome;
@@ -40,4 +40,4 @@ inline int Inteiro(const db::TDataSet& q, const char* campo) {
   return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
 }
 
-}  // namespace nf::edoc::consulta
+}  // namespace nf::consulta

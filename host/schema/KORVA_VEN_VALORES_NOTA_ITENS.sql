@@ -1,0 +1,319 @@
+-- What the invoice header editor's item lists and the tax-line and cattle
+-- item editors read and write: the stored columns of the billing items,
+-- their batches, the guideline price list, the tax situations, the units,
+-- the revenue natures, the cattle return items and the service items that
+-- mirror them. It extends tables of KORVA, KORVA_FIS, KORVA_MAT, KORVA_PEC,
+-- KORVA_VEN, KORVA_VEN_PEDIDOS and KORVA_VEN_VALORES_NOTA, so it loads after
+-- them (its name sorts after them).
+
+-- MOEDA_NACIONAL: the index code of the national currency; TABELA_PAUTA:
+-- the price table of the guideline prices.
+ALTER TABLE KORVA.CONFIG_KORVA ADD (
+  MOEDA_NACIONAL  NUMBER(5),
+  TABELA_PAUTA    NUMBER(9)
+);
+
+-- OPERACAO S outgoing, E incoming; TIPO_NATUREZA DE inside the state, FE
+-- outside it, EI export/import.
+ALTER TABLE KORVA_MAT.NATUREZA_OPERACAO ADD (
+  OPERACAO        VARCHAR2(1),
+  TIPO_NATUREZA   VARCHAR2(2)
+);
+
+ALTER TABLE KORVA_FIS.SITUACAO_TRIBUTARIA ADD (
+  DESCRICAO                    VARCHAR2(200),
+  CODIGO_TIPO_TRIBUTACAO_ICMS  NUMBER(2)
+);
+
+CREATE TABLE KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (
+  CODIGO_SITUACAO_IPI  VARCHAR2(3) NOT NULL PRIMARY KEY,
+  DESCRICAO            VARCHAR2(200)
+);
+
+ALTER TABLE KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS ADD (
+  DESCRICAO                        VARCHAR2(200),
+  POSSUI_EXCECAO_BASE_PIS_COFINS   NUMBER(1),
+  DEDUZ_ICMS_BASE_PIS              NUMBER(1),
+  DEDUZ_ICMS_BASE_COFINS           NUMBER(1),
+  DEDUZ_FECP_BASE_PIS              NUMBER(1),
+  DEDUZ_FECP_BASE_COFINS           NUMBER(1)
+);
+
+CREATE TABLE KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS (
+  ID_NATUREZA_RECEITA_PIS_COFINS  NUMBER(9) NOT NULL PRIMARY KEY,
+  CODIGO_NATUREZA_RECEITA         VARCHAR2(10),
+  DESCRICAO                       VARCHAR2(300)
+);
+
+CREATE TABLE KORVA_MAT.UNIDADE_MEDIDA (
+  CODIGO_UNIDADE_MEDIDA  VARCHAR2(6) NOT NULL PRIMARY KEY,
+  DESCRICAO              VARCHAR2(60)
+);
+
+ALTER TABLE KORVA_VEN.PRODUTO ADD (
+  MARCA               VARCHAR2(60),
+  CODIGO_PRODUTO_ANP  VARCHAR2(20)
+);
+
+-- Prices of a product by price table (the guideline prices live in the
+-- configuration's TABELA_PAUTA).
+CREATE TABLE KORVA_VEN.ITEM_PRECO (
+  ID_ITEM_PRECO            NUMBER(12) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_TABELA_PRECO  NUMBER(9),
+  SEQUENCIAL_PRODUTO       NUMBER(9),
+  PRECO                    NUMBER(15,6)
+);
+
+-- The batches an item was weighed from.
+CREATE TABLE KORVA_VEN.ITEM_SAIDA_PRODUTO_LOTE (
+  ID_ITEM_SAIDA_PRODUTO_LOTE  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_ITEM_SAIDA_PRODUTO       NUMBER(12) NOT NULL,
+  PESO                        NUMBER(15,3)
+);
+
+-- A billing item's prices, CFOP and taxes. TIPO_UNIDADE_MEDIDA U: priced
+-- by the unit, otherwise by the weight; TOTAL_ITEM: the item's amount as
+-- billed (0 or null: computed from quantity or weight).
+ALTER TABLE KORVA_VEN.ITEM_SAIDA_PRODUTO ADD (
+  VALOR_UNITARIO                  NUMBER(18,8),
+  VALOR_UNITARIO_PAUTA            NUMBER(15,2),
+  TIPO_UNIDADE_MEDIDA             VARCHAR2(1),
+  SEQUENCIAL_CONTA_CORRENTE       NUMBER(12),
+  DESCONTO                        NUMBER(9,4),
+  CODIGO_NATUREZA_OPERACAO        VARCHAR2(10),
+  ALIQUOTA_ICMS                   NUMBER(9,4),
+  ALIQUOTA_IPI                    NUMBER(9,4),
+  ALIQUOTA_REDUCAO                NUMBER(9,4),
+  CODIGO_SITUACAO_TRIBUTARIA      VARCHAR2(4),
+  BASE_CALCULO                    NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_ICMS        VARCHAR2(4),
+  BASE_CALCULO_ICMS               NUMBER(15,2),
+  MODALIDADE_ICMS                 NUMBER(2),
+  ALIQUOTA_ICMS_NFE               NUMBER(9,4),
+  VALOR_ICMS_NFE                  NUMBER(15,2),
+  AGREGAR_IPI_ICMS                NUMBER(1),
+  MODALIDADE_ICMS_ST              NUMBER(2),
+  BASE_CALCULO_ICMS_ST            NUMBER(15,2),
+  ALIQUOTA_ICMS_ST                NUMBER(9,4),
+  ALIQUOTA_REDUCAO_ICMS_ST        NUMBER(9,4),
+  VALOR_ICMS_ST                   NUMBER(15,2),
+  ANULACAO_PROPORCIONAL           NUMBER(9,4),
+  SITUACAO_TRIBUTARIA_IPI         VARCHAR2(3),
+  BASE_CALCULO_IPI                NUMBER(15,2),
+  ALIQUOTA_IPI_NFE                NUMBER(9,4),
+  VALOR_IPI_NFE                   NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_PIS         VARCHAR2(3),
+  ALIQUOTA_PERCENTUAL_PIS         NUMBER(9,4),
+  BASE_CALCULO_PIS                NUMBER(15,2),
+  VALOR_PIS_NFE                   NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_COFINS      VARCHAR2(3),
+  BASE_CALCULO_COFINS             NUMBER(15,2),
+  ALIQUOTA_PERCENTUAL_COFINS      NUMBER(9,4),
+  VALOR_COFINS_NFE                NUMBER(15,2),
+  ID_NATUREZA_RECEITA_PIS_COFINS  NUMBER(9),
+  VALOR_FRETE                     NUMBER(15,2),
+  CODIGO_NCM                      VARCHAR2(20),
+  ID_ITEM_NOTA                    NUMBER(12),
+  BASE_CALCULO_ICMS_UF_DESTINO    NUMBER(15,2),
+  ALIQUOTA_ICMS_INTER             NUMBER(9,4),
+  ALIQ_ICMS_INTERNA_UF_DESTINO    NUMBER(9,4),
+  PERCENTUAL_COMBATE_POBREZA      NUMBER(9,4),
+  PERCENTUAL_ICMS_INTER_PART      NUMBER(9,4),
+  VALOR_COMBATE_POBREZA           NUMBER(15,2),
+  VALOR_ICMS_INTER_UF_DESTINO     NUMBER(15,2),
+  VALOR_ICMS_INTER_UF_REM         NUMBER(15,2),
+  ALIQ_INT_REDUCAO_DEST_DIFAL     NUMBER(9,4),
+  FORMATO_ICMS_ST_RETIDO          NUMBER(2),
+  BASE_CALCULO_ICMS_ST_RETIDO     NUMBER(15,2),
+  ALIQUOTA_ICMS_ST_RETIDO         NUMBER(9,4),
+  ALIQUOTA_RED_ICMS_ST_RETIDO     NUMBER(9,4),
+  VALOR_ICMS_ST_RETIDO            NUMBER(15,2),
+  OPERACAO_ST_DIEF                VARCHAR2(2),
+  ICMS_DIFERIDO                   NUMBER(9,4),
+  FORMA_CALCULO_DIFAL             VARCHAR2(1),
+  TOTAL_ITEM                      NUMBER(15,2),
+  ALIQUOTA_DESONERACAO            NUMBER(9,4),
+  VALOR_DESONERACAO_ICMS          NUMBER(15,2),
+  MOTIVO_DESONERACAO_ICMS         NUMBER(2),
+  COD_AJUSTE_ICMS_DESONERADO      VARCHAR2(10),
+  POSSUI_RESOLUCAO_ICMS_SEFAZ     NUMBER(1),
+  CODIGO_UNIDADE_MEDIDA           VARCHAR2(6),
+  PERCENTUAL_INDICE_MISTURA       NUMBER(9,4),
+  PERCENTUAL_DESTINO              NUMBER(9,4),
+  QBCMONORETEN                    NUMBER(15,4),
+  ADREMICMSRETEN                  NUMBER(9,4),
+  VICMSMONORETEN                  NUMBER(15,2),
+  MOTREDADREM                     NUMBER(2),
+  VICMSMONOOP                     NUMBER(15,2),
+  VICMSMONODIF                    NUMBER(15,2),
+  QBCMONORET                      NUMBER(15,4),
+  ADREMICMSRET                    NUMBER(9,4),
+  VICMSMONORET                    NUMBER(15,2)
+);
+
+-- The items of a manual or service invoice (a cattle return mirrors its
+-- items here, one per returned description). INSS, IRRF, ISS, IPI and ICMS
+-- are rates; TIPO M: livestock (ID_ESPECIE_GADO set).
+ALTER TABLE KORVA_MAT.ITEM_NOTA_SERVICO ADD (
+  SEQUENCIAL_ITEM_NOTA_SERVICO    NUMBER(12),
+  DESCRICAO                       VARCHAR2(500),
+  CODIGO_UNIDADE_MEDIDA           VARCHAR2(6),
+  QUANTIDADE                      NUMBER(15,3),
+  VALOR_UNITARIO                  NUMBER(18,8),
+  VALOR_TOTAL                     NUMBER(15,4),
+  CODIGO_SITUACAO_TRIBUTARIA      VARCHAR2(4),
+  SITUACAO_TRIBUTARIA_IPI         VARCHAR2(3),
+  CODIGO_NATUREZA_OPERACAO        VARCHAR2(10),
+  VALOR_UNITARIO_PAUTA            NUMBER(15,2),
+  INSS                            NUMBER(9,4),
+  IRRF                            NUMBER(9,4),
+  ISS                             NUMBER(9,4),
+  IPI                             NUMBER(9,4),
+  ICMS                            NUMBER(9,4),
+  PESO                            NUMBER(15,3),
+  CODIGO_PRODUTO                  NUMBER(9),
+  DESCONTO_PERCENTUAL             NUMBER(9,4),
+  DESPESAS_ACESSORIAS             NUMBER(15,2),
+  DESCONTO_VALOR                  NUMBER(15,2),
+  IPI_VALOR                       NUMBER(15,2),
+  TIPO                            VARCHAR2(1),
+  CODIGO_MATERIAL                 NUMBER(9),
+  ID_ESPECIE_GADO                 NUMBER(9),
+  MODALIDADE_ICMS                 NUMBER(2),
+  BASE_CALCULO_ICMS               NUMBER(15,2),
+  ALIQUOTA_ICMS_NFE               NUMBER(9,4),
+  VALOR_ICMS_NFE                  NUMBER(15,2),
+  REDUCAO_BASE_ICMS               NUMBER(9,4),
+  MODALIDADE_ICMS_ST              NUMBER(2),
+  BASE_CALCULO_ICMS_ST            NUMBER(15,2),
+  ALIQUOTA_ICMS_ST                NUMBER(9,4),
+  REDUCAO_BASE_ICMS_ST            NUMBER(9,4),
+  VALOR_ICMS_ST                   NUMBER(15,2),
+  BASE_CALCULO_IPI                NUMBER(15,2),
+  ALIQUOTA_IPI_NFE                NUMBER(9,4),
+  VALOR_IPI_NFE                   NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_PIS         VARCHAR2(3),
+  ALIQUOTA_PERCENTUAL_PIS         NUMBER(9,4),
+  BASE_CALCULO_PIS                NUMBER(15,2),
+  VALOR_PIS_NFE                   NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_COFINS      VARCHAR2(3),
+  BASE_CALCULO_COFINS             NUMBER(15,2),
+  ALIQUOTA_PERCENTUAL_COFINS      NUMBER(9,4),
+  VALOR_COFINS_NFE                NUMBER(15,2),
+  ID_NATUREZA_RECEITA_PIS_COFINS  NUMBER(9),
+  CODIGO_NCM                      VARCHAR2(20),
+  ID_ITEM_NOTA                    NUMBER(12),
+  BASE_CALCULO_ICMS_UF_DESTINO    NUMBER(15,2),
+  ALIQUOTA_ICMS_INTER             NUMBER(9,4),
+  ALIQ_ICMS_INTERNA_UF_DESTINO    NUMBER(9,4),
+  PERCENTUAL_COMBATE_POBREZA      NUMBER(9,4),
+  PERCENTUAL_ICMS_INTER_PART      NUMBER(9,4),
+  VALOR_COMBATE_POBREZA           NUMBER(15,2),
+  VALOR_ICMS_INTER_UF_DESTINO     NUMBER(15,2),
+  VALOR_ICMS_INTER_UF_REM         NUMBER(15,2),
+  ALIQ_INT_REDUCAO_DEST_DIFAL     NUMBER(9,4),
+  OPERACAO_ST_DIEF                VARCHAR2(2),
+  ICMS_DIFERIDO                   NUMBER(9,4),
+  FORMA_CALCULO_DIFAL             VARCHAR2(1),
+  ALIQUOTA_DESONERACAO            NUMBER(9,4),
+  VALOR_DESONERACAO               NUMBER(15,2),
+  COD_AJUSTE_ICMS_DESONERADO      VARCHAR2(10),
+  POSSUI_RESOLUCAO_ICMS_SEFAZ     NUMBER(1),
+  MOTIVO_DESONERACAO_ICMS         NUMBER(2),
+  PERCENTUAL_INDICE_MISTURA       NUMBER(9,4),
+  PERCENTUAL_DESTINO              NUMBER(9,4),
+  QBCMONORETEN                    NUMBER(15,4),
+  ADREMICMSRETEN                  NUMBER(9,4),
+  VICMSMONORETEN                  NUMBER(15,2),
+  MOTREDADREM                     NUMBER(2),
+  VICMSMONOOP                     NUMBER(15,2),
+  VICMSMONODIF                    NUMBER(15,2),
+  QBCMONORET                      NUMBER(15,4),
+  ADREMICMSRET                    NUMBER(9,4),
+  VICMSMONORET                    NUMBER(15,2),
+  SEQUENCIAL_PRODUTO              NUMBER(9)
+);
+
+-- A returned head of cattle's line: description, unit, quantity, value,
+-- situations and its own CFOP.
+ALTER TABLE KORVA_PEC.ITEM_NOTA_DEVOLUCAO ADD (
+  DESCRICAO                   VARCHAR2(500),
+  CODIGO_UNIDADE_MEDIDA       VARCHAR2(6),
+  QUANTIDADE                  NUMBER(15,3),
+  VALOR_UNITARIO              NUMBER(18,8),
+  VALOR_TOTAL                 NUMBER(15,4),
+  SITUACAO_TRIBUTARIA_ICMS    VARCHAR2(4),
+  MODALIDADE_ICMS             NUMBER(2),
+  BASE_CALCULO_ICMS           NUMBER(15,2),
+  ALIQUOTA_ICMS_NFE           NUMBER(9,4),
+  REDUCAO_BASE_ICMS           NUMBER(9,4),
+  VALOR_ICMS_NFE              NUMBER(15,2),
+  MODALIDADE_ICMS_ST          NUMBER(2),
+  BASE_CALCULO_ICMS_ST        NUMBER(15,2),
+  ALIQUOTA_ICMS_ST            NUMBER(9,4),
+  VALOR_ICMS_ST               NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_IPI     VARCHAR2(3),
+  BASE_CALCULO_IPI            NUMBER(15,2),
+  ALIQUOTA_IPI_NFE            NUMBER(9,4),
+  VALOR_IPI_NFE               NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_PIS     VARCHAR2(3),
+  BASE_CALCULO_PIS            NUMBER(15,2),
+  ALIQUOTA_PERCENTUAL_PIS     NUMBER(9,4),
+  VALOR_PIS_NFE               NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_COFINS  VARCHAR2(3),
+  BASE_CALCULO_COFINS         NUMBER(15,2),
+  ALIQUOTA_PERCENTUAL_COFINS  NUMBER(9,4),
+  VALOR_COFINS_NFE            NUMBER(15,2),
+  CODIGO_NATUREZA_OPERACAO    VARCHAR2(10)
+);
+
+-- A returned item of a return entry: the material as typed (unit and
+-- quantity) and in its main unit, prices, taxes, the return CFOP and DIFAL.
+ALTER TABLE KORVA_MAT.ITEM_NOTA_DEVOLUCAO ADD (
+  CODIGO_ALMOXARIFADO             NUMBER(9),
+  CODIGO_UNIDADE_DIGITADA         VARCHAR2(6),
+  QUANTIDADE_DIGITADA             NUMBER(15,3),
+  CODIGO_UNIDADE_MEDIDA           VARCHAR2(6),
+  VALOR_UNITARIO                  NUMBER(18,8),
+  VALOR_TOTAL                     NUMBER(15,2),
+  IPI                             NUMBER(9,4),
+  ICMS                            NUMBER(9,4),
+  SITUACAO_TRIBUTARIA_ICMS        VARCHAR2(4),
+  SITUACAO_TRIBUTARIA_IPI         VARCHAR2(3),
+  MODALIDADE_ICMS                 NUMBER(2),
+  BASE_CALCULO_ICMS               NUMBER(15,2),
+  ALIQUOTA_ICMS_NFE               NUMBER(9,4),
+  VALOR_ICMS_NFE                  NUMBER(15,2),
+  REDUCAO_BASE_ICMS               NUMBER(9,4),
+  MODALIDADE_ICMS_ST              NUMBER(2),
+  BASE_CALCULO_ICMS_ST            NUMBER(15,2),
+  ALIQUOTA_ICMS_ST                NUMBER(9,4),
+  VALOR_ICMS_ST                   NUMBER(15,2),
+  BASE_CALCULO_IPI                NUMBER(15,2),
+  ALIQUOTA_IPI_NFE                NUMBER(9,4),
+  VALOR_IPI_NFE                   NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_PIS         VARCHAR2(3),
+  ALIQUOTA_PERCENTUAL_PIS         NUMBER(9,4),
+  BASE_CALCULO_PIS                NUMBER(15,2),
+  VALOR_PIS_NFE                   NUMBER(15,2),
+  SITUACAO_TRIBUTARIA_COFINS      VARCHAR2(3),
+  BASE_CALCULO_COFINS             NUMBER(15,2),
+  ALIQUOTA_PERCENTUAL_COFINS      NUMBER(9,4),
+  VALOR_COFINS_NFE                NUMBER(15,2),
+  CODIGO_NATUREZA_OPERACAO        VARCHAR2(10),
+  CODIGO_NCM                      VARCHAR2(20),
+  ID_ITEM_NOTA                    NUMBER(12),
+  DIFAL_BASE_ICMS_DESTINO         NUMBER(15,2),
+  DIFAL_ALIQUOTA_ICMS_DESTINO     NUMBER(9,4),
+  DIFAL_VALOR_ICMS_DESTINO        NUMBER(15,2),
+  DIFAL_ALIQUOTA_REDUCAO_DESTINO  NUMBER(9,4),
+  DIFAL_PERCENTUAL_PARTILHA       NUMBER(9,4),
+  DIFAL_PERCENTUAL_POBREZA        NUMBER(9,4),
+  DIFAL_VALOR_COMBATE_POBREZA     NUMBER(15,2),
+  DIFAL_VALOR_ICMS_INICIO         NUMBER(15,2),
+  DIFAL_ALIQUOTA_INTERESTADUAL    NUMBER(9,4),
+  OPERACAO_ST_DIEF                VARCHAR2(2),
+  ICMS_DIFERIDO                   NUMBER(9,4),
+  FORMA_CALCULO_DIFAL             VARCHAR2(1),
+  GERA_ESTORNO_DEBITO_INDEVIDO    NUMBER(1)
+);
