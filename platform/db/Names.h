@@ -2,6 +2,7 @@
 // exactly the result of core::SameText, without its allocations when both
 // names are plain ASCII (the common case: column and bind names).
 #pragma once
+#include <cstring>
 #include <string_view>
 
 #include "platform/core/Text.h"
@@ -10,6 +11,8 @@ namespace db {
 
 inline bool SameName(std::string_view a, std::string_view b) {
   const size_t n = a.size();
+  // Names are mostly written as declared: the same bytes settle it at once.
+  if (n == b.size() && (n == 0 || std::memcmp(a.data(), b.data(), n) == 0)) return true;
   bool ascii = true;
   // Decide on the ASCII pass; anything wider goes the full folding way.
   if (n == b.size()) {

@@ -83,19 +83,19 @@ const TParam& TParams::operator[](int i) const {
   return const_cast<TParams&>(*this)[i];
 }
 
-TParam* TParams::FindParam(const std::string& name) {
+TParam* TParams::FindParam(std::string_view name) {
   for (auto& p : items_)
     if (SameName(p.Name(), name)) return &p;
   return nullptr;
 }
-const TParam* TParams::FindParam(const std::string& name) const {
+const TParam* TParams::FindParam(std::string_view name) const {
   return const_cast<TParams&>(*this).FindParam(name);
 }
 
-TParam& TParams::ParamByName(const std::string& name) {
+TParam& TParams::ParamByName(std::string_view name) {
   if (TParam* p = FindParam(name)) return *p;
   std::string prefix = OwnerName.empty() ? std::string() : OwnerName + ": ";
-  throw core::EDatabaseError(prefix + "Parameter '" + name + "' not found");
+  throw core::EDatabaseError(prefix + "Parameter '" + std::string(name) + "' not found");
 }
 
 TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamType paramType) {

@@ -12,6 +12,7 @@
 // A parameter never assigned binds NULL.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Variant.h"
@@ -87,11 +88,11 @@ public:
   TParam& Items(int i) { return (*this)[i]; }
 
   // nullptr when absent.
-  TParam* FindParam(const std::string& name);
-  const TParam* FindParam(const std::string& name) const;
+  TParam* FindParam(std::string_view name);
+  const TParam* FindParam(std::string_view name) const;
   // Raises EDatabaseError "Parameter 'X' not found" (prefixed with the owner's
   // name when it has one) when absent.
-  TParam& ParamByName(const std::string& name);
+  TParam& ParamByName(std::string_view name);
 
   TParam& CreateParam(TFieldType type, const std::string& name, TParamType paramType);
   void Add(TParam p) { items_.push_back(std::move(p)); }
