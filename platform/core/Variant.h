@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/DateTime.h"
@@ -54,6 +55,15 @@ public:
   static Variant FromCurrency(double d) { Variant v; v.tag_ = varCurrency; v.d_ = d; return v; }
   static Variant FromSmallint(int16_t i) { Variant v; v.tag_ = varSmallint; v.i_ = i; return v; }
   static Variant FromBytes(std::string bytes) { Variant v; v.tag_ = varBytes; v.s_ = std::move(bytes); return v; }
+
+  // Makes this the text `s`, as `*this = Variant(s)` does, reusing the room
+  // the old text had (a parameter set once per row).
+  void AssignText(std::string_view s) {
+    tag_ = varUString;
+    i_ = 0;
+    d_ = 0;
+    s_.assign(s.data(), s.size());
+  }
 
   VarTypeTag VarType() const { return tag_; }
   bool IsNull() const { return tag_ == varNull; }

@@ -32,7 +32,7 @@ void TParam::SetValue(const core::Variant& v) {
   }
 }
 
-void TParam::SetAsString(const std::string& s) { dataType_ = TFieldType::ftString; value_ = s; bound_ = true; }
+void TParam::SetAsString(std::string_view s) { dataType_ = TFieldType::ftString; value_.AssignText(s); bound_ = true; }
 void TParam::SetAsInteger(int64_t v) { dataType_ = TFieldType::ftInteger; value_ = core::Variant(v); bound_ = true; }
 void TParam::SetAsSmallInt(int v) { dataType_ = TFieldType::ftSmallint; value_ = core::Variant(v); bound_ = true; }
 void TParam::SetAsFloat(double v) { dataType_ = TFieldType::ftFloat; value_ = v; bound_ = true; }
@@ -40,7 +40,7 @@ void TParam::SetAsCurrency(double v) { dataType_ = TFieldType::ftCurrency; value
 void TParam::SetAsDateTime(core::TDateTime v) { dataType_ = TFieldType::ftDateTime; value_ = core::Variant::FromDate(v); bound_ = true; }
 void TParam::SetAsDate(core::TDateTime v) { dataType_ = TFieldType::ftDate; value_ = core::Variant::FromDate(core::DateOf(v)); bound_ = true; }
 void TParam::SetAsBoolean(bool v) { dataType_ = TFieldType::ftBoolean; value_ = v; bound_ = true; }
-void TParam::SetAsMemo(const std::string& s) { dataType_ = TFieldType::ftMemo; value_ = s; bound_ = true; }
+void TParam::SetAsMemo(std::string_view s) { dataType_ = TFieldType::ftMemo; value_.AssignText(s); bound_ = true; }
 void TParam::SetAsBlob(const std::string& bytes) { dataType_ = TFieldType::ftBlob; value_ = core::Variant::FromBytes(bytes); bound_ = true; }
 
 void TParam::AssignField(const TField& field) {

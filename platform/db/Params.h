@@ -48,7 +48,7 @@ public:
   void SetValue(const core::Variant& v);
 
   // Typed assignment sets the data type as the original does.
-  void SetAsString(const std::string& s);
+  void SetAsString(std::string_view s);
   void SetAsInteger(int64_t v);
   void SetAsSmallInt(int v);
   void SetAsFloat(double v);
@@ -56,7 +56,7 @@ public:
   void SetAsDateTime(core::TDateTime v);
   void SetAsDate(core::TDateTime v);
   void SetAsBoolean(bool v);
-  void SetAsMemo(const std::string& s);   // CLOB
+  void SetAsMemo(std::string_view s);   // CLOB
   void SetAsBlob(const std::string& bytes);  // BLOB (raw bytes)
   void AssignField(const TField& field);     // value and type of a field
 
