@@ -25,8 +25,6 @@ inline bool HasWideBytes(std::string_view s) {
 
 inline bool SameName(std::string_view a, std::string_view b) {
   const size_t n = a.size();
-  // Names are mostly written as declared: the same bytes settle it at once.
-  if (n == b.size() && (n == 0 || std::memcmp(a.data(), b.data(), n) == 0)) return true;
   if (n != b.size()) {
     // ASCII names of different lengths never match; wider ones may fold.
     if (!HasWideBytes(a) && !HasWideBytes(b)) return false;

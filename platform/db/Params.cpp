@@ -10,6 +10,14 @@
 
 namespace db {
 
+TParam::TParam(std::string name, TFieldType type, TParamType paramType)
+    : name_(std::move(name)), wideName_(HasWideBytes(name_)), dataType_(type), paramType_(paramType) {}
+
+void TParam::SetName(const std::string& n) {
+  name_ = n;
+  wideName_ = HasWideBytes(name_);
+}
+
 void TParam::Clear() { value_ = core::Variant::Null(); }
 
 void TParam::SetValue(const core::Variant& v) {
@@ -84,8 +92,13 @@ const TParam& TParams::operator[](int i) const {
 }
 
 TParam* TParams::FindParam(std::string_view name) {
-  for (auto& p : items_)
-    if (SameName(p.Name(), name)) return &p;
+  // An ASCII name matches only names of its own length: the others are
+  // passed over without a look at their bytes.
+  const bool wide = HasWideBytes(name);
+  for (auto& p : items_) {
+    if (p.name_.size() != name.size() && !wide && !p.wideName_) continue;
+    if (SameName(p.name_, name)) return &p;
+  }
   return nullptr;
 }
 const TParam* TParams::FindParam(std::string_view name) const {

@@ -27,11 +27,10 @@ class TParam {
 public:
   TParam() = default;
   TParam(std::string name, TFieldType type = TFieldType::ftUnknown,
-         TParamType paramType = TParamType::ptInput)
-      : name_(std::move(name)), dataType_(type), paramType_(paramType) {}
+         TParamType paramType = TParamType::ptInput);
 
   const std::string& Name() const { return name_; }
-  void SetName(const std::string& n) { name_ = n; }
+  void SetName(const std::string& n);
   TFieldType DataType() const { return dataType_; }
   void SetDataType(TFieldType t) { dataType_ = t; }
   TParamType ParamType() const { return paramType_; }
@@ -71,7 +70,9 @@ public:
   void FillBind(Bind& b) const;  // as ToBind, reusing b's storage
 
 private:
+  friend class TParams;
   std::string name_;
+  bool wideName_ = false;  // the name has bytes outside ASCII
   TFieldType dataType_ = TFieldType::ftUnknown;
   TParamType paramType_ = TParamType::ptInput;
   core::Variant value_ = core::Variant::Null();
