@@ -11,9 +11,14 @@
 // its binds to it before it runs, whether it then succeeds or not; one that
 // keeps none (a production session) returns an empty log.
 #pragma once
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +60,235 @@ struct Bind {
   TParamType direction = TParamType::ptInput;
 };
 
+// The column descriptions of a result. Every run of one prepared statement
+// shares one immutable list; a writer gets a copy of its own first. Reads
+// as the std::vector it holds.
+class ResultColumns {
+public:
+  using List = std::vector<ColumnInfo>;
+  using const_iterator = List::const_iterator;
+  using iterator = List::iterator;
+
+  ResultColumns() = default;
+  ResultColumns(List list)
+      : list_(list.empty() ? nullptr : std::make_shared<const List>(std::move(list))) {}
+  ResultColumns(std::initializer_list<ColumnInfo> list) : ResultColumns(List(list)) {}
+  explicit ResultColumns(std::shared_ptr<const List> shared) : list_(std::move(shared)) {}
+
+  operator const List&() const { return get(); }
+  const List& get() const { return list_ ? *list_ : Empty(); }
+  size_t size() const { return get().size(); }
+  bool empty() const { return get().empty(); }
+  const ColumnInfo& operator[](size_t i) const { return get()[i]; }
+  const ColumnInfo& at(size_t i) const { return get().at(i); }
+  const ColumnInfo& front() const { return get().front(); }
+  const ColumnInfo& back() const { return get().back(); }
+  const_iterator begin() const { return get().begin(); }
+  const_iterator end() const { return get().end(); }
+
+  ColumnInfo& operator[](size_t i) { return Own()[i]; }
+  ColumnInfo& at(size_t i) { return Own().at(i); }
+  iterator begin() { return Own().begin(); }
+  iterator end() { return Own().end(); }
+  void push_back(ColumnInfo c) { Own().push_back(std::move(c)); }
+  void clear() { list_.reset(); }
+
+  friend bool operator==(const ResultColumns& a, const ResultColumns& b) { return a.get() == b.get(); }
+  friend bool operator==(const ResultColumns& a, const List& b) { return a.get() == b; }
+
+private:
+  static const List& Empty() {
+    static const List empty;
+    return empty;
+  }
+  // Copy on write: the list may be a prepared statement's.
+  List& Own() {
+    if (!list_ || list_.use_count() > 1) list_ = std::make_shared<const List>(get());
+    return const_cast<List&>(*list_);
+  }
+  std::shared_ptr<const List> list_;
+};
+
+// The rows of a result, their cells in a few blocks of whole rows (a row
+// takes no storage of its own; block k holds 2^k rows, so a large result is
+// never moved as it grows). Reads as a vector of rows: rows[i][j], size(),
+// empty(), range-for, front(); a row reads as a vector of Variants.
+class ResultRows {
+public:
+  // One row: a view of its cells, valid while the rows are not changed.
+  template <class V>
+  class RowView {
+  public:
+    RowView() = default;
+    RowView(V* cells, size_t n) : cells_(cells), n_(n) {}
+    V& operator[](size_t j) const { return cells_[j]; }
+    V& at(size_t j) const {
+      if (j >= n_) throw std::out_of_range("row cell");
+      return cells_[j];
+    }
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    V* begin() const { return cells_; }
+    V* end() const { return cells_ + n_; }
+    V& front() const { return cells_[0]; }
+    V& back() const { return cells_[n_ - 1]; }
+    operator std::vector<core::Variant>() const { return std::vector<core::Variant>(cells_, cells_ + n_); }
+    operator RowView<const V>() const { return {cells_, n_}; }
+    friend bool operator==(const RowView& a, const std::vector<core::Variant>& b) {
+      if (a.n_ != b.size()) return false;
+      for (size_t j = 0; j < a.n_; ++j)
+        if (!(a.cells_[j] == b[j])) return false;
+      return true;
+    }
+
+  private:
+    V* cells_ = nullptr;
+    size_t n_ = 0;
+  };
+  using Row = RowView<core::Variant>;
+  using ConstRow = RowView<const core::Variant>;
+
+  // Walks the rows; what it points at is a view of the current row.
+  template <class Rows, class View>
+  class Iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = View;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const View*;
+    using reference = const View&;
+    Iterator() = default;
+    Iterator(Rows* rows, size_t i) : rows_(rows), i_(i) {}
+    const View& operator*() {
+      row_ = (*rows_)[i_];
+      return row_;
+    }
+    const View* operator->() { return &**this; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++i_;
+      return was;
+    }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+  private:
+    Rows* rows_ = nullptr;
+    size_t i_ = 0;
+    View row_;
+  };
+  using iterator = Iterator<ResultRows, Row>;
+  using const_iterator = Iterator<const ResultRows, ConstRow>;
+
+  ResultRows() = default;
+  ResultRows(const std::vector<std::vector<core::Variant>>& rows) { assign(rows); }
+  ResultRows(std::initializer_list<std::vector<core::Variant>> rows) {
+    for (const auto& row : rows) push_back(row);
+  }
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Row operator[](size_t i) { return {const_cast<core::Variant*>(Cells(i)), Length(i)}; }
+  ConstRow operator[](size_t i) const { return {Cells(i), Length(i)}; }
+  Row at(size_t i) {
+    if (i >= count_) throw std::out_of_range("result row");
+    return (*this)[i];
+  }
+  ConstRow at(size_t i) const {
+    if (i >= count_) throw std::out_of_range("result row");
+    return (*this)[i];
+  }
+  Row front() { return (*this)[0]; }
+  ConstRow front() const { return (*this)[0]; }
+  Row back() { return (*this)[count_ - 1]; }
+  ConstRow back() const { return (*this)[count_ - 1]; }
+  iterator begin() { return {this, 0}; }
+  iterator end() { return {this, count_}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, count_}; }
+
+  void clear() { Reset(0, 0); }
+  void push_back(const std::vector<core::Variant>& row) {
+    Open(row.size());
+    for (const auto& v : row) Add(core::Variant(v));
+    EndRow();
+  }
+  void push_back(std::vector<core::Variant>&& row) {
+    Open(row.size());
+    for (auto& v : row) Add(std::move(v));
+    EndRow();
+  }
+  void assign(const std::vector<std::vector<core::Variant>>& rows) {
+    clear();
+    for (const auto& row : rows) push_back(row);
+  }
+
+  // --- filling a row at a time, `width` cells each: Add each cell, then
+  // EndRow. The first `first` rows get their room at once. ---
+  void Reset(size_t width, size_t first) {
+    head_.clear();
+    more_.clear();
+    ends_.clear();
+    width_ = width;
+    count_ = 0;
+    block_ = 0;
+    headRows_ = first ? first : 1;
+    head_.reserve(width * headRows_);
+  }
+  void Add(core::Variant&& v) {
+    if (block_ == 0) return head_.push_back(std::move(v));
+    if (more_.size() < block_) more_.emplace_back().reserve(width_ * BlockRows(block_));
+    more_[block_ - 1].push_back(std::move(v));
+  }
+  void EndRow() {
+    ++count_;
+    if (!ends_.empty()) ends_.push_back(head_.size());
+    else if (count_ == BlockStart(block_ + 1)) ++block_;  // the block is made by the next Add
+  }
+
+private:
+  // Block 0 holds headRows_ rows, block k > 0 headRows_ * 2^(k-1) more.
+  size_t BlockStart(size_t k) const { return k == 0 ? 0 : headRows_ << (k - 1); }
+  size_t BlockRows(size_t k) const { return k == 0 ? headRows_ : headRows_ << (k - 1); }
+  const core::Variant* Cells(size_t i) const {
+    if (!ends_.empty()) return head_.data() + (i ? ends_[i - 1] : 0);
+    if (i < headRows_ || width_ == 0) return head_.data() + i * width_;
+    const size_t q = i / headRows_;  // 2^(k-1) <= q < 2^k
+    const size_t k = static_cast<size_t>(std::bit_width(q));
+    return more_[k - 1].data() + (i - BlockStart(k)) * width_;
+  }
+  size_t Length(size_t i) const { return ends_.empty() ? width_ : ends_[i] - (i ? ends_[i - 1] : 0); }
+  // A row of another width than the others: every cell goes to one block,
+  // and where each row ends is kept.
+  void Open(size_t width) {
+    if (count_ == 0 && ends_.empty()) {
+      if (width != width_ || block_ != 0) Reset(width, 1);
+      return;
+    }
+    if (width == width_ || !ends_.empty()) return;
+    for (auto& b : more_)
+      for (auto& v : b) head_.push_back(std::move(v));
+    more_.clear();
+    block_ = 0;
+    for (size_t i = 1; i <= count_; ++i) ends_.push_back(i * width_);
+  }
+
+  std::vector<core::Variant> head_;
+  std::vector<std::vector<core::Variant>> more_;
+  std::vector<size_t> ends_;  // empty while every row has width_ cells
+  size_t width_ = 0;
+  size_t count_ = 0;
+  size_t block_ = 0;     // the block the next row goes to
+  size_t headRows_ = 1;
+};
+
 struct StatementResult {
-  std::vector<ColumnInfo> columns;        // empty for statements without rows
-  std::vector<std::vector<core::Variant>> rows;
-  int64_t rowsAffected = 0;               // INSERT/UPDATE/DELETE
+  ResultColumns columns;   // empty for statements without rows
+  ResultRows rows;
+  int64_t rowsAffected = 0;  // INSERT/UPDATE/DELETE
 };
 
 // A logged statement text, shared by the entries of all the runs of that
@@ -138,7 +368,7 @@ public:
   virtual void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
                      std::vector<ColumnInfo>& columns) {
     StatementResult r = Execute(sql, binds);
-    columns = std::move(r.columns);
+    columns = r.columns.get();
     FillRowSet(rows, r.rows, columns.size());
   }
 

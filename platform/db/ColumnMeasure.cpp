@@ -32,7 +32,7 @@ void Finish(ColumnInfo& info) {
 
 }  // namespace
 
-void MeasureColumn(ColumnInfo& info, const std::vector<std::vector<core::Variant>>& rows, size_t col) {
+void MeasureColumn(ColumnInfo& info, const ResultRows& rows, size_t col) {
   for (const auto& row : rows) MeasureValue(info, row[col]);
   Finish(info);
 }

@@ -14,7 +14,7 @@
 namespace db {
 
 // Sets `info`'s type (and size) from column `col` of `rows`.
-void MeasureColumn(ColumnInfo& info, const std::vector<std::vector<core::Variant>>& rows, size_t col);
+void MeasureColumn(ColumnInfo& info, const ResultRows& rows, size_t col);
 void MeasureColumn(ColumnInfo& info, const RowSet& rows, size_t col);
 
 }  // namespace db

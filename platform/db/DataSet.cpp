@@ -302,7 +302,7 @@ void TDataSet::Open() {
 
 void TDataSet::InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) {
   StatementResult r = InternalOpen();
-  columns = std::move(r.columns);
+  columns = r.columns.get();
   FillRowSet(rows, r.rows, columns.size());
 }
 

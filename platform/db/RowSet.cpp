@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/db/Backend.h"
+
 namespace db {
 
 namespace {
@@ -232,7 +234,7 @@ core::Variant RowSet::Value(size_t row, size_t col) const {
   }
 }
 
-void FillRowSet(RowSet& out, const std::vector<std::vector<core::Variant>>& rows, size_t columns) {
+void FillRowSet(RowSet& out, const ResultRows& rows, size_t columns) {
   out.Reset(columns);
   for (const auto& row : rows) {
     for (size_t i = 0; i < columns; ++i) {

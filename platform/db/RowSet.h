@@ -20,6 +20,8 @@
 
 namespace db {
 
+class ResultRows;
+
 class RowSet {
 public:
   enum class Form : uint8_t { None, Int, Float, Date, Text, Bytes, Variant };
@@ -86,6 +88,6 @@ private:
 
 // The rows of a statement result, as the StatementResult's Variants give them
 // (a backend without a typed route, a dataset filled by hand).
-void FillRowSet(RowSet& out, const std::vector<std::vector<core::Variant>>& rows, size_t columns);
+void FillRowSet(RowSet& out, const ResultRows& rows, size_t columns);
 
 }  // namespace db

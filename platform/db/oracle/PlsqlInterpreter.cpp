@@ -240,7 +240,7 @@ private:
 
   struct CursorState {
     bool open = false;
-    std::vector<std::vector<core::Variant>> rows;
+    ResultRows rows;
     size_t next = 0;
   };
   std::vector<CursorState> cursors_;

@@ -93,7 +93,7 @@ struct Cached {
   std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
   bool busy = false;
   bool haveColumns = false;
-  std::vector<ColumnInfo> columns;
+  ResultColumns columns;  // shared by the results of every run
   std::vector<SqlType> types;
   std::vector<bool> measured;  // columns whose type or size is read from the values
   bool anyMeasured = false;
@@ -1074,7 +1074,7 @@ private:
 
   void Describe(Cached& c, sqlite3_stmt* s) {
     int n = sqlite3_column_count(s);
-    c.columns.clear();
+    std::vector<ColumnInfo> columns;
     c.types.clear();
     c.measured.clear();
     c.anyMeasured = false;
@@ -1101,12 +1101,13 @@ private:
       info.size = t.kind == SqlKind::Text ? t.size : 0;
       info.precision = t.precision;
       info.scale = t.scale < 0 ? 0 : t.scale;
-      c.columns.push_back(info);
+      columns.push_back(info);
       c.types.push_back(t);
       bool measure = t.kind == SqlKind::Unknown || (t.kind == SqlKind::Text && t.size == 0);
       c.measured.push_back(measure);
       c.anyMeasured = c.anyMeasured || measure;
     }
+    c.columns = std::move(columns);
     c.haveColumns = true;
   }
 
@@ -1155,12 +1156,11 @@ private:
     if (!c.haveColumns) Describe(c, s);
     r.columns = c.columns;
     int n = static_cast<int>(c.columns.size());
+    r.rows.Reset(static_cast<size_t>(n), 1);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      std::vector<core::Variant> row;
-      row.reserve(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) row.push_back(Value(s, i, c.types[static_cast<size_t>(i)].kind));
-      r.rows.push_back(std::move(row));
+      for (int i = 0; i < n; ++i) r.rows.Add(Value(s, i, c.types[static_cast<size_t>(i)].kind));
+      r.rows.EndRow();
     }
     if (rc != SQLITE_DONE) {
       sqlite3_reset(s);
@@ -1215,7 +1215,7 @@ private:
                     std::vector<ColumnInfo>& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
-    if (columns != c.columns) columns = c.columns;
+    if (columns != c.columns.get()) columns = c.columns.get();
     const int n = static_cast<int>(c.columns.size());
     rows.Reset(static_cast<size_t>(n));
     int rc;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Backend.h"
 #include "platform/db/RowSet.h"
 
 namespace {
