@@ -33,6 +33,20 @@
 
 namespace core {
 
+// Runs a guard's action; while unwinding, its failure is dropped (see the
+// file comment: the exception leaving the scope is the one reported).
+template <class F>
+void RunGuardAction(F& action, bool unwinding) {
+  if (!unwinding) {
+    action();
+    return;
+  }
+  try {
+    action();
+  } catch (...) {
+  }
+}
+
 template <class F>
 class [[nodiscard]] ScopeGuard {
 public:
@@ -41,16 +55,7 @@ public:
   ScopeGuard& operator=(const ScopeGuard&) = delete;
 
   ~ScopeGuard() noexcept(false) {
-    if (dismissed_) return;
-    if (std::uncaught_exceptions() > exceptions_) {
-      try {
-        action_();
-      } catch (...) {
-        // see the file comment: the exception leaving the scope is reported
-      }
-      return;
-    }
-    action_();
+    if (!dismissed_) RunGuardAction(action_, std::uncaught_exceptions() > exceptions_);
   }
 
   // The action will not run.
@@ -70,16 +75,7 @@ public:
   UndoGuard& operator=(const UndoGuard&) = delete;
 
   ~UndoGuard() noexcept(false) {
-    if (dismissed_) return;
-    if (std::uncaught_exceptions() > 0) {
-      try {
-        action_();
-      } catch (...) {
-        // as ScopeGuard: the exception in flight is the one reported
-      }
-      return;
-    }
-    action_();
+    if (!dismissed_) RunGuardAction(action_, std::uncaught_exceptions() > 0);
   }
 
   // The action will not run.

@@ -521,6 +521,7 @@ void TDataSet::DataEvent(TDataSource::Event e, TField* field) {
     pendingChange_ = true;
     return;
   }
+  if (sources_.empty()) return;  // a dataset no control shows (most queries)
   for (TDataSource* s : Snapshot<TDataSource>(sources_)) s->Notify(e, field);
 }
 
