@@ -1172,44 +1172,52 @@ private:
     c.haveColumns = true;
   }
 
+  // The cell is found once and read through its value: the connection is
+  // opened without mutexes (one thread at a time), so this reads as the
+  // sqlite3_column_* calls would, without their checks on every call.
   core::Variant Value(sqlite3_stmt* s, int i, SqlKind kind) {
-    int type = sqlite3_column_type(s, i);
+    sqlite3_value* cell = sqlite3_column_value(s, i);
+    int type = sqlite3_value_type(cell);
     if (type == SQLITE_NULL) return core::Variant::Null();
     switch (kind) {
       case SqlKind::Date:
         if (type == SQLITE_TEXT) {
           double d = 0;
-          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          const unsigned char* p = sqlite3_value_text(cell);
+          std::string text(p ? reinterpret_cast<const char*>(p) : "");
           if (oracle::ImplicitDate(text, ctx_.nls, d)) return core::Variant::FromDate(d);
-          return core::Variant(text);
+          return core::Variant(std::move(text));
         }
-        return core::Variant::FromDate(sqlite3_column_double(s, i));
-      case SqlKind::Integer: {
+        return core::Variant::FromDate(sqlite3_value_double(cell));
+      case SqlKind::Integer:
         if (type == SQLITE_TEXT) break;
-        sqlite3_int64 v = sqlite3_column_int64(s, i);
-        if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
-        return core::Variant(static_cast<int64_t>(v));
-      }
+        return IntegerOf(cell);
       case SqlKind::Number:
         if (type == SQLITE_TEXT) break;
-        return core::Variant(sqlite3_column_double(s, i));
+        return core::Variant(sqlite3_value_double(cell));
       default:
         break;
     }
     switch (type) {
-      case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(s, i);
-        if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
-        return core::Variant(static_cast<int64_t>(v));
+      case SQLITE_INTEGER: return IntegerOf(cell);
+      case SQLITE_FLOAT: return core::Variant(sqlite3_value_double(cell));
+      case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_value_blob(cell));
+        return core::Variant::FromBytes(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(cell))));
       }
-      case SQLITE_FLOAT: return core::Variant(sqlite3_column_double(s, i));
-      case SQLITE_BLOB:
-        return core::Variant::FromBytes(std::string(static_cast<const char*>(sqlite3_column_blob(s, i)),
-                                                    static_cast<size_t>(sqlite3_column_bytes(s, i))));
       default:
-        return core::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                         static_cast<size_t>(sqlite3_column_bytes(s, i))));
+        return core::Variant(TextOf(cell));
     }
+  }
+  static std::string_view TextOf(sqlite3_value* cell) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(cell)));
+  }
+  static core::Variant IntegerOf(sqlite3_value* cell) {
+    sqlite3_int64 v = sqlite3_value_int64(cell);
+    if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
+    return core::Variant(static_cast<int64_t>(v));
   }
 
   void RunQuery(Cached& c, const BoundValues& values, StatementResult& r) {
