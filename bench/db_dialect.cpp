@@ -10,7 +10,8 @@
 // Levels per shape: Plain (the sqlite3 API as well as it can be used:
 // every statement prepared once, stepped, every value read by its type),
 // Connection (the embedded backend's Execute: dialect, caching, value
-// conversion) and TQuery (the dataset on top: parameters, fields, records).
+// conversion; the text held in a string, as a client holds it) and TQuery
+// (the dataset on top: parameters, fields, records).
 // Each level other than Plain reports "ratio": its CPU time per operation
 // over the Plain one's, both measured in the same benchmark run, in turns
 // (a stretch of the level's operations, then as many Plain ones), so that
@@ -529,10 +530,11 @@ void BM_Lookup_Connection(benchmark::State& state) {
   Lookup plain(Shared());
   std::vector<db::Bind> binds{NamedBind("id")};
   binds[0].type = db::TFieldType::ftInteger;
+  const std::string sql = "select nome, uf from korva.b_cliente where id = :id";
   int k = 0;
   RunLevel(state, plain.Op(), 100, [&](Timer&) {
     binds[0].value = 1 + (k++ % kClientes);
-    db::StatementResult r = Shared().session->Execute("select nome, uf from korva.b_cliente where id = :id", binds);
+    db::StatementResult r = Shared().session->Execute(sql, binds);
     std::string nome = r.rows[0][0].AsString();
     benchmark::DoNotOptimize(nome);
   });
@@ -646,13 +648,13 @@ void BM_BlockLoop_Connection(benchmark::State& state) {
   BlockLoop plain(Shared());
   std::vector<db::Bind> binds{NamedBind("C"), NamedBind("Q")};
   binds[1].value = 3.5;
+  const std::string sql =
+      "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "
+      "UPDATE KORVA.B_ITEM SET QTD = :Q WHERE PEDIDO_ID = R.ID; END LOOP; END;";
   int k = 0;
   RunLevel(state, plain.Op(), 10, [&](Timer&) {
     binds[0].value = 1 + (k++ % kClientes);
-    Shared().session->Execute(
-        "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "
-        "UPDATE KORVA.B_ITEM SET QTD = :Q WHERE PEDIDO_ID = R.ID; END LOOP; END;",
-        binds);
+    Shared().session->Execute(sql, binds);
   });
 }
 BENCHMARK(BM_BlockLoop_Connection)->Unit(benchmark::kMicrosecond);
@@ -725,12 +727,13 @@ BENCHMARK(BM_UpdateByKey_Plain);
 void BM_UpdateByKey_Connection(benchmark::State& state) {
   UpdateByKey plain(Shared());
   std::vector<db::Bind> binds{NamedBind("VALOR"), NamedBind("ID")};
+  const std::string sql = kUpdateOracle;
   int k = 0;
   RunLevel(state, plain.Op(), 100, [&](Timer&) {
     int id = 1 + (k++ % kPedidos);
     binds[0].value = (id % 1000) * 1.25;
     binds[1].value = id;
-    db::StatementResult r = Shared().session->Execute(kUpdateOracle, binds);
+    db::StatementResult r = Shared().session->Execute(sql, binds);
     benchmark::DoNotOptimize(r.rowsAffected);
   });
 }
@@ -785,11 +788,12 @@ void InsertRows(benchmark::State& state, bool dataset, Row&& row) {
 void BM_Insert10k_Connection(benchmark::State& state) {
   std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
   binds[3].value = "Movimento do pedido";
+  const std::string sql = kInsertOracle;
   InsertRows(state, false, [&](int i) {
     binds[0].value = i;
     binds[1].value = 1 + i % kPedidos;
     binds[2].value = (i % 1000) * 1.25;
-    Shared().session->Execute(kInsertOracle, binds);
+    Shared().session->Execute(sql, binds);
   });
 }
 BENCHMARK(BM_Insert10k_Connection)->Unit(benchmark::kMillisecond);

@@ -68,6 +68,11 @@ std::string VarTypeName(VarTypeTag t) {
   }
 }
 
+const std::string& Variant::NoText() {
+  static const std::string none;
+  return none;
+}
+
 bool Variant::IsNumeric() const {
   return IsIntegerTag(tag_) || tag_ == varDouble || tag_ == varSingle || tag_ == varCurrency;
 }

@@ -7,6 +7,7 @@
 // module's decimal separator (","), and also "." when no "," is present.
 #pragma once
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ enum VarTypeTag : uint16_t {
 
 class Variant {
 public:
-  Variant() = default;  // Empty
+  Variant() noexcept : i_(0) {}  // Empty
   Variant(bool b) : tag_(varBoolean), i_(b ? 1 : 0) {}
   Variant(int v) : tag_(varInteger), i_(v) {}
   Variant(int64_t v) : tag_(varInt64), i_(v) {}
@@ -50,11 +51,47 @@ public:
   Variant(std::string s) : tag_(varUString), s_(std::move(s)) {}
   Variant(std::string_view s) : tag_(varUString), s_(s) {}
 
+  Variant(const Variant& o) : tag_(o.tag_) {
+    if (o.HoldsText()) new (&s_) std::string(o.s_);
+    else i_ = o.i_;
+  }
+  Variant(Variant&& o) noexcept : tag_(o.tag_) {
+    if (o.HoldsText()) new (&s_) std::string(std::move(o.s_));
+    else i_ = o.i_;
+  }
+  Variant& operator=(const Variant& o) {
+    if (this == &o) return *this;
+    if (HoldsText() && o.HoldsText()) {
+      s_ = o.s_;
+      tag_ = o.tag_;
+      return *this;
+    }
+    Variant copy(o);
+    return *this = std::move(copy);
+  }
+  Variant& operator=(Variant&& o) noexcept {
+    if (this == &o) return *this;
+    if (HoldsText() && o.HoldsText()) {
+      s_ = std::move(o.s_);
+    } else {
+      DropText();
+      if (o.HoldsText()) new (&s_) std::string(std::move(o.s_));
+      else i_ = o.i_;
+    }
+    tag_ = o.tag_;
+    return *this;
+  }
+  ~Variant() { DropText(); }
+
   static Variant Null() { Variant v; v.tag_ = varNull; return v; }
   static Variant FromDate(TDateTime d) { Variant v; v.tag_ = varDate; v.d_ = d; return v; }
   static Variant FromCurrency(double d) { Variant v; v.tag_ = varCurrency; v.d_ = d; return v; }
   static Variant FromSmallint(int16_t i) { Variant v; v.tag_ = varSmallint; v.i_ = i; return v; }
-  static Variant FromBytes(std::string bytes) { Variant v; v.tag_ = varBytes; v.s_ = std::move(bytes); return v; }
+  static Variant FromBytes(std::string bytes) {
+    Variant v(std::move(bytes));
+    v.tag_ = varBytes;
+    return v;
+  }
 
   // Makes this the text `s`, as `*this = Variant(s)` does, reusing the room
   // the old text had (a parameter set once per row).
@@ -81,8 +118,9 @@ public:
   int AsInteger() const;
   bool AsBoolean() const;
   TDateTime AsDateTime() const;
-  // The raw bytes of a varBytes value, or the text of a text value.
-  const std::string& RawText() const { return s_; }
+  // The raw bytes of a varBytes value, or the text of a text value; ""
+  // for any other value.
+  const std::string& RawText() const { return HoldsText() ? s_ : NoText(); }
 
   // Equality as the original's "=" between Variants: Null equals only Null,
   // numbers compare by value, text by exact content; mixed text and number
@@ -97,10 +135,24 @@ public:
   std::string DebugString() const;
 
 private:
+  // Which member of the union is alive follows from the tag: s_ for text
+  // and bytes, i_ for integer kinds and Boolean, d_ for the others (Empty
+  // and Null keep i_ at 0). A cell of a result is one of these, so it is
+  // kept no bigger than a string and a tag.
+  bool HoldsText() const {
+    return tag_ == varUString || tag_ == varString || tag_ == varOleStr || tag_ == varBytes;
+  }
+  void DropText() noexcept {
+    if (HoldsText()) s_.~basic_string();
+  }
+  static const std::string& NoText();
+
   VarTypeTag tag_ = varEmpty;
-  int64_t i_ = 0;
-  double d_ = 0;
-  std::string s_;
+  union {
+    int64_t i_;
+    double d_;
+    std::string s_;
+  };
 };
 
 inline bool VarIsNull(const Variant& v) { return v.IsNull(); }

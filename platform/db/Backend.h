@@ -109,6 +109,18 @@ private:
   std::shared_ptr<const List> list_;
 };
 
+// Storage for the large blocks of results: a block a result let go is kept
+// (per thread, up to a bound) for the next result that needs one of its
+// size, so that a statement run again and again with many rows does not
+// have the memory mapped, cleared by the kernel and returned on every run.
+namespace spare_blocks {
+// A block of at least `cells` cells, empty.
+std::vector<core::Variant> Take(size_t cells);
+// Takes `block` (destroying its cells, leaving it without storage) when it
+// is large and there is room; otherwise leaves it as it is.
+void Give(std::vector<core::Variant>& block) noexcept;
+}  // namespace spare_blocks
+
 // The rows of a result, their cells in a few blocks of whole rows (a row
 // takes no storage of its own; block k holds 2^k rows, so a large result is
 // never moved as it grows). Reads as a vector of rows: rows[i][j], size(),
@@ -188,6 +200,26 @@ public:
   ResultRows(std::initializer_list<std::vector<core::Variant>> rows) {
     for (const auto& row : rows) push_back(row);
   }
+  ResultRows(const ResultRows&) = default;
+  ResultRows(ResultRows&&) noexcept = default;
+  ResultRows& operator=(const ResultRows&) = default;
+  ResultRows& operator=(ResultRows&& o) noexcept {
+    if (this != &o) {
+      GiveBlocks();
+      head_ = std::move(o.head_);
+      more_ = std::move(o.more_);
+      ends_ = std::move(o.ends_);
+      width_ = o.width_;
+      count_ = o.count_;
+      block_ = o.block_;
+      headRows_ = o.headRows_;
+      o.ends_.clear();
+      o.width_ = o.count_ = o.block_ = 0;
+      o.headRows_ = 1;
+    }
+    return *this;
+  }
+  ~ResultRows() { GiveBlocks(); }
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -229,18 +261,17 @@ public:
   // --- filling a row at a time, `width` cells each: Add each cell, then
   // EndRow. The first `first` rows get their room at once. ---
   void Reset(size_t width, size_t first) {
-    head_.clear();
-    more_.clear();
+    GiveBlocks();
     ends_.clear();
     width_ = width;
     count_ = 0;
     block_ = 0;
     headRows_ = first ? first : 1;
-    head_.reserve(width * headRows_);
+    if (head_.capacity() < width * headRows_) head_ = spare_blocks::Take(width * headRows_);
   }
   void Add(core::Variant&& v) {
     if (block_ == 0) return head_.push_back(std::move(v));
-    if (more_.size() < block_) more_.emplace_back().reserve(width_ * BlockRows(block_));
+    if (more_.size() < block_) more_.push_back(spare_blocks::Take(width_ * BlockRows(block_)));
     more_[block_ - 1].push_back(std::move(v));
   }
   void EndRow() {
@@ -260,6 +291,14 @@ private:
     const size_t k = static_cast<size_t>(std::bit_width(q));
     return more_[k - 1].data() + (i - BlockStart(k)) * width_;
   }
+  // Hands the blocks to the spares; the head block keeps its room (cleared)
+  // unless it is one of the large ones.
+  void GiveBlocks() noexcept {
+    for (auto& b : more_) spare_blocks::Give(b);
+    more_.clear();
+    spare_blocks::Give(head_);
+    head_.clear();
+  }
   size_t Length(size_t i) const { return ends_.empty() ? width_ : ends_[i] - (i ? ends_[i - 1] : 0); }
   // A row of another width than the others: every cell goes to one block,
   // and where each row ends is kept.
@@ -269,8 +308,10 @@ private:
       return;
     }
     if (width == width_ || !ends_.empty()) return;
-    for (auto& b : more_)
+    for (auto& b : more_) {
       for (auto& v : b) head_.push_back(std::move(v));
+      spare_blocks::Give(b);
+    }
     more_.clear();
     block_ = 0;
     for (size_t i = 1; i <= count_; ++i) ends_.push_back(i * width_);

@@ -1,6 +1,9 @@
 // Variant conversions and comparison rules.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/Variant.h"
@@ -81,6 +84,43 @@ TEST(Variant, DatesFromText) {
   EXPECT_EQ(Variant("29/02/2024 10:00").AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(10, 0, 0, 0));
   EXPECT_EQ(testkit::Raised<EVariantTypeCastError>([] { Variant("x").AsDateTime(); }),
             "Could not convert variant of type (UnicodeString) into type (Date)");
+}
+
+// A value holds a number or a text in the same room: copies, moves and
+// assignments between the kinds keep each value whole, and a number has no
+// text of its own.
+TEST(Variant, CopiesAndAssignmentsAcrossKinds) {
+  const std::string longText(40, 'x');  // beyond a string's own buffer
+  const std::vector<Variant> values = {Variant(),          Variant::Null(),     Variant(7),
+                                       Variant(int64_t{1} << 40), Variant(2.5), Variant::FromDate(45000.25),
+                                       Variant(true),      Variant("curto"),    Variant(longText),
+                                       Variant::FromBytes(std::string("a\0b", 3))};
+  for (const Variant& from : values) {
+    for (const Variant& to : values) {
+      SCOPED_TRACE(from.DebugString() + " over " + to.DebugString());
+      Variant copied = to;
+      copied = from;
+      EXPECT_EQ(copied.VarType(), from.VarType());
+      EXPECT_EQ(copied.RawText(), from.RawText());
+      EXPECT_EQ(copied.DebugString(), from.DebugString());
+      Variant source = from, moved = to;
+      moved = std::move(source);
+      EXPECT_EQ(moved.VarType(), from.VarType());
+      EXPECT_EQ(moved.RawText(), from.RawText());
+      EXPECT_EQ(moved.DebugString(), from.DebugString());
+      Variant built(std::move(moved));
+      EXPECT_EQ(built.DebugString(), from.DebugString());
+    }
+    Variant self = from;
+    const Variant& alias = self;
+    self = alias;
+    Variant& same = self;
+    self = std::move(same);
+    EXPECT_EQ(self.DebugString(), from.DebugString());
+  }
+  EXPECT_EQ(Variant(12).RawText(), "");
+  EXPECT_EQ(Variant::FromDate(1.5).AsFloat(), 1.5);
+  EXPECT_EQ(Variant(true).AsInteger(), -1);
 }
 
 }  // namespace

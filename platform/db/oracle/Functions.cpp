@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +84,14 @@ double Trunc(double v) { return v < 0 ? std::ceil(v) : std::floor(v); }
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 double PowerOfTen(int n) { return n >= 0 && n <= 22 ? kPowersOfTen[n] : std::pow(10.0, n); }
+
+// 10^0 .. 10^18, the powers of ten an int64_t holds.
+constexpr auto kIntPowersOfTen = [] {
+  std::array<int64_t, 19> p{};
+  p[0] = 1;
+  for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
 
 // Half away from zero at `places` decimals, judged on the decimal text so
 // that 1.005 rounds to 1.01 as Oracle's decimal numbers do.
@@ -750,8 +759,7 @@ double ParseNumber(const std::string& textIn, const std::string& model, const Nl
 bool PrecisionFits(bool integer, int64_t i, double d, int precision, int scale) {
   if (integer && precision - scale >= 0 && precision - scale <= 18) {
     // Exactly: past 2^53 a double would take 10^k - 1 for 10^k.
-    int64_t limit = 1;
-    for (int k = 0; k < precision - scale; ++k) limit *= 10;
+    const int64_t limit = kIntPowersOfTen[static_cast<size_t>(precision - scale)];
     return i < limit && i > -limit;
   }
   return !(std::fabs(integer ? static_cast<double>(i) : d) >= PowerOfTen(precision - scale));
@@ -759,8 +767,7 @@ bool PrecisionFits(bool integer, int64_t i, double d, int precision, int scale) 
 
 bool IntoNumber(BoundNumber& v, int precision, int scale, bool key) {
   if (key) {
-    int64_t limit = 1;
-    for (int k = 0; k < precision && k < 18; ++k) limit *= 10;
+    const int64_t limit = kIntPowersOfTen[static_cast<size_t>(std::clamp(precision, 0, 18))];
     if (v.integer) return v.i < limit && v.i > -limit;
     double d = v.d;
     if (d != std::floor(d)) d = RoundTo(d, 0);

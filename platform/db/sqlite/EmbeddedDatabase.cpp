@@ -80,10 +80,25 @@ public:
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
     if (rc != SQLITE_OK) RaiseSqlite(db, rc);
+    params_ = sqlite3_bind_parameter_count(stmt_);
   }
   sqlite3_stmt* get() const { return stmt_; }
+  int Params() const { return params_; }
+  // The statement ready to bind: reset unless it was left so (a run
+  // resets it as it ends, so a repeated statement is not reset twice).
+  sqlite3_stmt* Use() {
+    if (!ready_) sqlite3_reset(stmt_);
+    ready_ = false;
+    return stmt_;
+  }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    ready_ = true;
+  }
 private:
   sqlite3_stmt* stmt_ = nullptr;
+  int params_ = 0;
+  bool ready_ = true;  // reset since it last ran
 };
 
 struct Cached {
@@ -99,6 +114,18 @@ struct Cached {
   bool anyMeasured = false;
 };
 
+// What decides the type a caller's bind gives its statement (see TypedFor):
+// binds of the same shapes bring the same types.
+struct BindShape {
+  core::VarTypeTag tag = core::varEmpty;
+  TFieldType type = TFieldType::ftUnknown;
+  bool empty = true;  // RawText()
+  static BindShape Of(const Bind& b) { return {b.value.VarType(), b.type, b.value.RawText().empty()}; }
+  bool Is(const Bind& b) const {
+    return b.value.VarType() == tag && b.type == type && b.value.RawText().empty() == empty;
+  }
+};
+
 // One statement text of a session: its translation for each combination
 // of its binds' types (see TypedFor), and the one without bind types that
 // a block's check compiles.
@@ -112,6 +139,9 @@ struct Entry {
   // again with binds of the same types finds it without a look-up.
   Cached* last = nullptr;
   std::string lastSignature;
+  // The shapes of the last run's binds when the caller gave them in the
+  // statement's order (else empty): the same again finds `last` at once.
+  std::vector<BindShape> lastShapes;
   std::optional<LoggedText> logged;  // the text as the statement log keeps it, for every run
 };
 
@@ -489,8 +519,10 @@ private:
   int runDepth_ = 0;   // Run calls in progress
   std::string signature_;  // TypedFor's, kept for its storage
   std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
-  // RunDml's numbers in their stored form, by bind position (false: none).
-  std::vector<std::pair<bool, oracle::BoundNumber>> fitted_;
+  // RunDml's numbers in their stored form, by bind position: those marked
+  // with the current fittedRun_ are the current run's.
+  std::vector<std::pair<uint64_t, oracle::BoundNumber>> fitted_;
+  uint64_t fittedRun_ = 0;
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -578,8 +610,8 @@ private:
   static void Reset(Cached* c) {
     if (!c || c->busy) return;
     for (auto& s : c->stmts)
-      if (s) sqlite3_reset(s->get());
-    if (c->checked) sqlite3_reset(c->checked->get());
+      if (s) s->Reset();
+    if (c->checked) c->checked->Reset();
   }
   void ResetAll() {
     for (auto& [k, e] : cache_) {
@@ -751,16 +783,22 @@ private:
       e.lastSignature = Signature(e, found);
       e.last = raw;
       e.typed[e.lastSignature] = std::move(c);
+      RememberShapes(e, binds, found);
       return raw;
     }
+    if (e.last && SameAsLast(e, binds, found)) return e.last;
     BindsOf(e.bindNames, binds, found);
-    if (e.last && SignatureIs(e, found, e.lastSignature)) return e.last;
+    if (e.last && SignatureIs(e, found, e.lastSignature)) {
+      RememberShapes(e, binds, found);
+      return e.last;
+    }
     Signature(e, found, signature_);
     std::string signature = signature_;
     auto it = e.typed.find(signature);
     if (it != e.typed.end()) {
       e.last = it->second.get();
       e.lastSignature = signature;
+      RememberShapes(e, binds, found);
       return e.last;
     }
     oracle::BindTypes types;
@@ -775,13 +813,33 @@ private:
     e.typed[signature] = std::move(c);
     e.last = raw;
     e.lastSignature = signature;
+    RememberShapes(e, binds, found);
     return raw;
+  }
+  static void RememberShapes(Entry& e, const std::vector<Bind>& binds, const BoundValues& found) {
+    e.lastShapes.clear();
+    if (found.size() > binds.size()) return;
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i] != &binds[i]) return;
+    for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
   }
 
   // The types of the binds as one text (a character per bind), into `out`.
   static char TypeChar(const Bind* b) {
     if (!b) return '0';
     return Whole(*b) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*b)));
+  }
+  // The statement run again with the caller's binds in its order and of
+  // the shapes of its last run (the common case: a loop): `found` filled as
+  // BindsOf would, in one pass.
+  static bool SameAsLast(const Entry& e, const std::vector<Bind>& binds, BoundValues& found) {
+    const size_t n = e.bindNames.size();
+    if (e.lastShapes.size() != n || n > binds.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (!e.lastShapes[i].Is(binds[i]) || !SameBind(binds[i].name, e.bindNames[i])) return false;
+    found.resize(n);
+    for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+    return true;
   }
   static bool Typed(const Entry& e) {
     return e.kind == oracle::StatementKind::Query || e.kind == oracle::StatementKind::Dml;
@@ -907,7 +965,6 @@ private:
     size_t n = bind.size();
     if (n && *bn == ':') ++bn, --n;
     if (n != name.size()) return false;
-    if (std::memcmp(bn, name.data(), n) == 0) return true;  // mostly spelled alike
     for (size_t i = 0; i < n; ++i) {
       unsigned char a = static_cast<unsigned char>(bn[i]), b = static_cast<unsigned char>(name[i]);
       if (a == b) continue;
@@ -963,11 +1020,12 @@ private:
 
   // SQLite numbers "?N" parameters by N, so parameter k is bind k. A
   // number RunDml fitted to its column binds in its stored form.
-  void BindAll(sqlite3_stmt* s, const BoundValues& values, const std::vector<bool>& seek, bool fitted = false) {
-    int n = sqlite3_bind_parameter_count(s);
+  void BindAll(Statement& st, const BoundValues& values, const std::vector<bool>& seek, bool fitted = false) {
+    sqlite3_stmt* s = st.Use();
+    const int n = st.Params();
     for (int k = 1; k <= n; ++k) {
       const size_t i = static_cast<size_t>(k) - 1;
-      if (fitted && i < fitted_.size() && fitted_[i].first) {
+      if (fitted && i < fitted_.size() && fitted_[i].first == fittedRun_) {
         const oracle::BoundNumber& v = fitted_[i].second;
         if (v.integer) sqlite3_bind_int64(s, k, v.i);
         else sqlite3_bind_double(s, k, v.d);
@@ -991,32 +1049,36 @@ private:
     }
   }
 
-  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values, bool fitted = false) {
+  // Step i of `c`, prepared on first use, with the binds bound.
+  Statement& Bound(Cached& c, size_t i, const BoundValues& values, bool fitted = false) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
       ++counters.prepares;
       c.stmts[i] = std::move(s);
     }
-    sqlite3_stmt* s = c.stmts[i]->get();
-    sqlite3_reset(s);
-    BindAll(s, values, c.seek, fitted);
-    return s;
+    Statement& st = *c.stmts[i];
+    BindAll(st, values, c.seek, fitted);
+    return st;
   }
+  sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) { return Bound(c, i, values).get(); }
+  // A query's statement stepped to its end, ready for its next run.
+  void Ended(Cached& c) { c.stmts[0]->Reset(); }
 
-  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) { return Complete(StepStatement(c, i, values)); }
+  int64_t RunStep(Cached& c, size_t i, const BoundValues& values) { return Complete(Bound(c, i, values)); }
 
   // Steps a bound statement to its end; the rows it changed.
-  int64_t Complete(sqlite3_stmt* s) {
+  int64_t Complete(Statement& st) {
+    sqlite3_stmt* s = st.get();
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
-      sqlite3_reset(s);
+      st.Reset();
       RaiseSqlite(db_, rc);
     }
     int64_t changes = sqlite3_changes64(db_);
     counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-    sqlite3_reset(s);
+    st.Reset();
     return changes;
   }
 
@@ -1026,23 +1088,22 @@ private:
   // instead, and raises Oracle's error at the row that takes it.
   int64_t RunDml(Cached& c, const BoundValues& values) {
     if (c.tr.bindChecks.empty()) return RunStep(c, 0, values);
-    fitted_.assign(values.size(), {});
+    ++fittedRun_;
+    if (fitted_.size() < values.size()) fitted_.resize(values.size());
     bool fits = true;
     for (const auto& check : c.tr.bindChecks) {
       const size_t i = static_cast<size_t>(check.bind) - 1;
       if (!(fits = i < values.size() && values[i] && Fits(*values[i], check))) break;
     }
-    if (fits) return Complete(StepStatement(c, 0, values, true));
+    if (fits) return Complete(Bound(c, 0, values, true));
     if (!c.checked) {
       auto st = std::make_unique<Statement>();
       st->Prepare(db_, c.tr.steps[0].checkedSql);
       ++counters.prepares;
       c.checked = std::move(st);
     }
-    sqlite3_stmt* s = c.checked->get();
-    sqlite3_reset(s);
-    BindAll(s, values, c.seek);
-    return Complete(s);
+    BindAll(*c.checked, values, c.seek);
+    return Complete(*c.checked);
   }
 
   // Whether a bound value fits its column; a number's stored form goes to
@@ -1068,7 +1129,7 @@ private:
     }
     if (check.column.kind == SqlKind::Text) return false;
     if (!oracle::IntoNumber(n, check.column.precision, check.key ? 0 : check.column.scale, check.key)) return false;
-    fitted_[static_cast<size_t>(check.bind) - 1] = {true, n};
+    fitted_[static_cast<size_t>(check.bind) - 1] = {fittedRun_, n};
     return true;
   }
 
@@ -1111,44 +1172,52 @@ private:
     c.haveColumns = true;
   }
 
+  // The cell is found once and read through its value: the connection is
+  // opened without mutexes (one thread at a time), so this reads as the
+  // sqlite3_column_* calls would, without their checks on every call.
   core::Variant Value(sqlite3_stmt* s, int i, SqlKind kind) {
-    int type = sqlite3_column_type(s, i);
+    sqlite3_value* cell = sqlite3_column_value(s, i);
+    int type = sqlite3_value_type(cell);
     if (type == SQLITE_NULL) return core::Variant::Null();
     switch (kind) {
       case SqlKind::Date:
         if (type == SQLITE_TEXT) {
           double d = 0;
-          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          const unsigned char* p = sqlite3_value_text(cell);
+          std::string text(p ? reinterpret_cast<const char*>(p) : "");
           if (oracle::ImplicitDate(text, ctx_.nls, d)) return core::Variant::FromDate(d);
-          return core::Variant(text);
+          return core::Variant(std::move(text));
         }
-        return core::Variant::FromDate(sqlite3_column_double(s, i));
-      case SqlKind::Integer: {
+        return core::Variant::FromDate(sqlite3_value_double(cell));
+      case SqlKind::Integer:
         if (type == SQLITE_TEXT) break;
-        sqlite3_int64 v = sqlite3_column_int64(s, i);
-        if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
-        return core::Variant(static_cast<int64_t>(v));
-      }
+        return IntegerOf(cell);
       case SqlKind::Number:
         if (type == SQLITE_TEXT) break;
-        return core::Variant(sqlite3_column_double(s, i));
+        return core::Variant(sqlite3_value_double(cell));
       default:
         break;
     }
     switch (type) {
-      case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(s, i);
-        if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
-        return core::Variant(static_cast<int64_t>(v));
+      case SQLITE_INTEGER: return IntegerOf(cell);
+      case SQLITE_FLOAT: return core::Variant(sqlite3_value_double(cell));
+      case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_value_blob(cell));
+        return core::Variant::FromBytes(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(cell))));
       }
-      case SQLITE_FLOAT: return core::Variant(sqlite3_column_double(s, i));
-      case SQLITE_BLOB:
-        return core::Variant::FromBytes(std::string(static_cast<const char*>(sqlite3_column_blob(s, i)),
-                                                    static_cast<size_t>(sqlite3_column_bytes(s, i))));
       default:
-        return core::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                         static_cast<size_t>(sqlite3_column_bytes(s, i))));
+        return core::Variant(TextOf(cell));
     }
+  }
+  static std::string_view TextOf(sqlite3_value* cell) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    if (!p) return {};
+    return std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(cell)));
+  }
+  static core::Variant IntegerOf(sqlite3_value* cell) {
+    sqlite3_int64 v = sqlite3_value_int64(cell);
+    if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
+    return core::Variant(static_cast<int64_t>(v));
   }
 
   void RunQuery(Cached& c, const BoundValues& values, StatementResult& r) {
@@ -1167,7 +1236,7 @@ private:
       RaiseSqlite(db_, rc);
     }
     counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-    sqlite3_reset(s);
+    Ended(c);
     // Expressions we could not type take the type of what they hold.
     for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
       if (c.measured[i]) MeasureColumn(r.columns[i], r.rows, i);
@@ -1227,7 +1296,7 @@ private:
       sqlite3_reset(s);
       RaiseSqlite(db_, rc);
     }
-    sqlite3_reset(s);
+    Ended(c);
     // Expressions we could not type take the type of what they hold.
     for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
       if (c.measured[i]) MeasureColumn(columns[i], rows, i);

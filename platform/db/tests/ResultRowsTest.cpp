@@ -1,6 +1,7 @@
 // A statement result's rows and columns: cells read back where they were
 // put across the storage blocks, rows of unequal width keep their own
-// width, and a result's columns shared with other runs change only for the
+// width, a result taking over the storage an earlier one let go reads only
+// its own cells, and a result's columns shared with other runs change only for the
 // result that writes them.
 #include <gtest/gtest.h>
 
@@ -57,6 +58,60 @@ TEST(ResultRows, RowsOfUnequalWidthKeepTheirOwnCells) {
 
   rows = std::vector<std::vector<Variant>>{{"x"}};
   EXPECT_EQ(Read(rows), (std::vector<std::vector<Variant>>{{"x"}}));
+}
+
+// Large results run one after another take over the storage the earlier
+// ones let go: each reads back only its own cells, whatever the width and
+// however the earlier one ended (destroyed, refilled, moved over).
+TEST(ResultRows, ALargeResultAfterAnotherReadsOnlyItsOwnCells) {
+  auto fill = [](db::ResultRows& rows, size_t width, int count, int seed) {
+    rows.Reset(width, 1);
+    for (int i = 0; i < count; ++i) {
+      for (size_t j = 0; j < width; ++j)
+        rows.Add(j % 2 ? Variant("c" + std::to_string(seed + i)) : Variant(seed + i));
+      rows.EndRow();
+    }
+  };
+  // The first `count` rows: every 997th, and the last.
+  auto check = [](const db::ResultRows& rows, size_t width, int count, int seed) {
+    ASSERT_GE(rows.size(), static_cast<size_t>(count));
+    auto row = [&](int i) {
+      SCOPED_TRACE(i);
+      const auto cells = rows[static_cast<size_t>(i)];
+      ASSERT_EQ(cells.size(), width);
+      EXPECT_EQ(cells[0].AsInteger(), seed + i);
+      EXPECT_EQ(cells[1].AsString(), "c" + std::to_string(seed + i));
+      EXPECT_EQ(cells[width - 1].IsText(), (width - 1) % 2 == 1);
+    };
+    for (int i = 0; i < count; i += 997) row(i);
+    row(count - 1);
+  };
+  constexpr int kRows = 40000;
+  {
+    db::ResultRows first;
+    fill(first, 5, kRows, 0);
+    check(first, 5, kRows, 0);
+  }
+  db::ResultRows second;
+  fill(second, 5, kRows, 100000);
+  check(second, 5, kRows, 100000);
+  fill(second, 3, kRows / 2, 200000);  // refilled narrower
+  check(second, 3, kRows / 2, 200000);
+
+  db::ResultRows third;
+  fill(third, 5, kRows, 300000);
+  third = std::move(second);
+  check(third, 3, kRows / 2, 200000);
+  EXPECT_TRUE(second.empty());
+  fill(second, 5, kRows, 400000);
+  check(second, 5, kRows, 400000);
+
+  // A row of another width after the large blocks are made.
+  second.push_back({Variant("x")});
+  EXPECT_EQ(second.size(), static_cast<size_t>(kRows) + 1);
+  EXPECT_EQ(second.back().size(), 1u);
+  check(second, 5, kRows, 400000);
+  EXPECT_EQ(second.back()[0].AsString(), "x");
 }
 
 TEST(ResultColumns, AWriterChangesOnlyItsOwnCopy) {

@@ -43,6 +43,38 @@ TEST_F(OracleTest, EachRunTakesItsOwnBindsHoweverTheCallerOrdersAndSpellsThem) {
   EXPECT_EQ(db::sqlite::CountersOf(*session).translations - before, 3);
 }
 
+// A statement run again on the caller's same binds, whose values change
+// type between runs, compares as the types of each run say (a number
+// against a VARCHAR2 column compares as numbers, a text as texts, an empty
+// text is NULL), each combination translated once.
+TEST_F(OracleTest, EachRunComparesAsItsBindsTypesSay) {
+  Run("CREATE TABLE KORVA.CODIGO (COD VARCHAR2(5))");
+  for (const char* cod : {"01", "1", "001"}) Run("INSERT INTO KORVA.CODIGO (COD) VALUES (:C)", {B("C", cod)});
+  const std::string query = "SELECT COUNT(*) FROM KORVA.CODIGO WHERE COD = :V";
+  std::vector<db::Bind> binds{B("V", 1)};
+  const int64_t before = db::sqlite::CountersOf(*session).translations;
+  const struct {
+    const char* name;
+    core::Variant value;
+    int64_t count;
+  } runs[] = {
+      {"whole number", 1, 3},
+      {"text", "1", 1},
+      {"empty text", "", 0},
+      {"64-bit whole number", int64_t{1}, 3},
+      {"fractional type", 1.0, 3},
+      {"another text", "01", 1},
+      {"null", core::Variant::Null(), 0},
+      {"whole number again", 1, 3},
+  };
+  for (const auto& r : runs) {
+    binds[0].value = r.value;
+    EXPECT_EQ(session->Execute(query, binds).rows[0][0].AsInt64(), r.count) << r.name;
+  }
+  // Whole number, text, NULL, number.
+  EXPECT_EQ(db::sqlite::CountersOf(*session).translations - before, 4);
+}
+
 // A VARCHAR2(n) column holds n characters, whatever bytes they take; the
 // check counts characters of a bound text as of a literal one.
 TEST_F(OracleTest, TheLengthOfATextColumnCountsCharacters) {
