@@ -96,10 +96,12 @@ public:
   // Makes this the text `s`, as `*this = Variant(s)` does, reusing the room
   // the old text had (a parameter set once per row).
   void AssignText(std::string_view s) {
+    if (HoldsText()) {
+      s_.assign(s.data(), s.size());
+    } else {
+      new (&s_) std::string(s);
+    }
     tag_ = varUString;
-    i_ = 0;
-    d_ = 0;
-    s_.assign(s.data(), s.size());
   }
 
   VarTypeTag VarType() const { return tag_; }
