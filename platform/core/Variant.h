@@ -93,6 +93,17 @@ public:
     return v;
   }
 
+  // Makes this the text `s`, as `*this = Variant(s)` does, reusing the room
+  // the old text had (a parameter set once per row).
+  void AssignText(std::string_view s) {
+    if (HoldsText()) {
+      s_.assign(s.data(), s.size());
+    } else {
+      new (&s_) std::string(s);
+    }
+    tag_ = varUString;
+  }
+
   VarTypeTag VarType() const { return tag_; }
   bool IsNull() const { return tag_ == varNull; }
   bool IsEmpty() const { return tag_ == varEmpty; }

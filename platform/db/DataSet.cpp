@@ -260,7 +260,7 @@ void TDataSet::Open() {
   Fire(BeforeOpen);
   ReleaseRecords();
   {
-    core::ScopeGuard dropRows([this] { rows_.Clear(); });
+    core::UndoGuard dropRows([this] { rows_.Clear(); });
     InternalFetch(rows_, columns_);
     dropRows.dismiss();
   }
@@ -277,11 +277,12 @@ void TDataSet::Open() {
   fetched_ = nextRow_ = static_cast<Row>(rows_.RowCount());
   idBase_ = nextId_;
   records_.Identity(fetched_);
-  cache_.assign(width, core::Variant());
+  // The cache's Variants stay from open to open: cacheRow_ tells none is current.
+  if (cache_.size() != width) cache_.assign(width, core::Variant());
   cacheRow_.assign(width, 0);
   state_ = TDataSetState::dsBrowse;
   modified_ = false;
-  core::ScopeGuard closeOnFailure([this] {
+  core::UndoGuard closeOnFailure([this] {
     state_ = TDataSetState::dsInactive;
     ReleaseRecords();
     view_.Identity(0);
@@ -335,7 +336,6 @@ void TDataSet::ReleaseRecords() {
   changedBits_.clear();
   records_.Identity(0);
   fetched_ = nextRow_ = 0;
-  cache_.clear();
   cacheRow_.clear();
 }
 
@@ -521,6 +521,7 @@ void TDataSet::DataEvent(TDataSource::Event e, TField* field) {
     pendingChange_ = true;
     return;
   }
+  if (sources_.empty()) return;  // a dataset no control shows (most queries)
   for (TDataSource* s : Snapshot<TDataSource>(sources_)) s->Notify(e, field);
 }
 

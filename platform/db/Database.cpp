@@ -19,7 +19,7 @@ struct Registry {
   std::mutex mutex;
   std::vector<TDatabase*> items;  // registration order; the newest wins a name
   ConnectionFactory defaultFactory;
-  std::atomic<uint64_t> generation{1};
+  std::atomic<uint64_t>& generation = detail::databaseRegistryGeneration;
 };
 
 Registry& GetRegistry() {
@@ -48,7 +48,10 @@ TDatabase& DatabaseByName(const std::string& databaseName) {
   throw core::EDatabaseError("Unknown database: " + databaseName);
 }
 
-uint64_t DatabaseRegistryGeneration() { return GetRegistry().generation.load(std::memory_order_acquire); }
+namespace detail {
+// Constant-initialised, so a query may read it before any database exists.
+std::atomic<uint64_t> databaseRegistryGeneration{1};
+}  // namespace detail
 
 std::vector<TDatabase*> Databases() {
   auto& r = GetRegistry();

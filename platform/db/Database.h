@@ -12,6 +12,7 @@
 // Close closes the datasets open on the database first; detaching never
 // closes the host's session.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +100,11 @@ TDatabase& DatabaseByName(const std::string& databaseName);
 std::vector<TDatabase*> Databases();
 // Changes whenever a database joins or leaves the registry or is renamed, so
 // a caller may keep what FindDatabase gave while this stays the same.
-uint64_t DatabaseRegistryGeneration();
+namespace detail {
+extern std::atomic<uint64_t> databaseRegistryGeneration;
+}
+inline uint64_t DatabaseRegistryGeneration() {
+  return detail::databaseRegistryGeneration.load(std::memory_order_acquire);
+}
 
 }  // namespace db

@@ -2,34 +2,44 @@
 // exactly the result of core::SameText, without its allocations when both
 // names are plain ASCII (the common case: column and bind names).
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/core/Text.h"
 
 namespace db {
 
+// Whether any byte of `s` is outside ASCII, a word at a time.
+inline bool HasWideBytes(std::string_view s) {
+  uint64_t acc = 0;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    acc |= w;
+  }
+  for (; i < s.size(); ++i) acc |= static_cast<unsigned char>(s[i]);
+  return (acc & 0x8080808080808080ull) != 0;
+}
+
 inline bool SameName(std::string_view a, std::string_view b) {
   const size_t n = a.size();
-  bool ascii = true;
-  // Decide on the ASCII pass; anything wider goes the full folding way.
-  if (n == b.size()) {
-    for (size_t i = 0; i < n; ++i) {
-      unsigned char x = static_cast<unsigned char>(a[i]);
-      unsigned char y = static_cast<unsigned char>(b[i]);
-      if ((x | y) >= 0x80) { ascii = false; break; }
-      if (x == y) continue;
-      if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-      if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-      if (x != y) return false;
-    }
-    if (ascii) return true;
-  } else {
-    for (char c : a) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-    if (ascii)
-      for (char c : b) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-    if (ascii) return false;
+  if (n != b.size()) {
+    // ASCII names of different lengths never match; wider ones may fold.
+    if (!HasWideBytes(a) && !HasWideBytes(b)) return false;
+    return core::SameText(a, b);
   }
-  return core::SameText(a, b);
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) return core::SameText(a, b);  // decided by the full folding
+    if (x == y) continue;
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
 }
 
 }  // namespace db

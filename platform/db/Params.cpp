@@ -10,6 +10,14 @@
 
 namespace db {
 
+TParam::TParam(std::string name, TFieldType type, TParamType paramType)
+    : name_(std::move(name)), wideName_(HasWideBytes(name_)), dataType_(type), paramType_(paramType) {}
+
+void TParam::SetName(const std::string& n) {
+  name_ = n;
+  wideName_ = HasWideBytes(name_);
+}
+
 void TParam::Clear() { value_ = core::Variant::Null(); }
 
 void TParam::SetValue(const core::Variant& v) {
@@ -32,7 +40,7 @@ void TParam::SetValue(const core::Variant& v) {
   }
 }
 
-void TParam::SetAsString(const std::string& s) { dataType_ = TFieldType::ftString; value_ = s; bound_ = true; }
+void TParam::SetAsString(std::string_view s) { dataType_ = TFieldType::ftString; value_.AssignText(s); bound_ = true; }
 void TParam::SetAsInteger(int64_t v) { dataType_ = TFieldType::ftInteger; value_ = core::Variant(v); bound_ = true; }
 void TParam::SetAsSmallInt(int v) { dataType_ = TFieldType::ftSmallint; value_ = core::Variant(v); bound_ = true; }
 void TParam::SetAsFloat(double v) { dataType_ = TFieldType::ftFloat; value_ = v; bound_ = true; }
@@ -40,7 +48,7 @@ void TParam::SetAsCurrency(double v) { dataType_ = TFieldType::ftCurrency; value
 void TParam::SetAsDateTime(core::TDateTime v) { dataType_ = TFieldType::ftDateTime; value_ = core::Variant::FromDate(v); bound_ = true; }
 void TParam::SetAsDate(core::TDateTime v) { dataType_ = TFieldType::ftDate; value_ = core::Variant::FromDate(core::DateOf(v)); bound_ = true; }
 void TParam::SetAsBoolean(bool v) { dataType_ = TFieldType::ftBoolean; value_ = v; bound_ = true; }
-void TParam::SetAsMemo(const std::string& s) { dataType_ = TFieldType::ftMemo; value_ = s; bound_ = true; }
+void TParam::SetAsMemo(std::string_view s) { dataType_ = TFieldType::ftMemo; value_.AssignText(s); bound_ = true; }
 void TParam::SetAsBlob(const std::string& bytes) { dataType_ = TFieldType::ftBlob; value_ = core::Variant::FromBytes(bytes); bound_ = true; }
 
 void TParam::AssignField(const TField& field) {
@@ -83,19 +91,24 @@ const TParam& TParams::operator[](int i) const {
   return const_cast<TParams&>(*this)[i];
 }
 
-TParam* TParams::FindParam(const std::string& name) {
-  for (auto& p : items_)
-    if (SameName(p.Name(), name)) return &p;
+TParam* TParams::FindParam(std::string_view name) {
+  // An ASCII name matches only names of its own length: the others are
+  // passed over without a look at their bytes.
+  const bool wide = HasWideBytes(name);
+  for (auto& p : items_) {
+    if (p.name_.size() != name.size() && !wide && !p.wideName_) continue;
+    if (SameName(p.name_, name)) return &p;
+  }
   return nullptr;
 }
-const TParam* TParams::FindParam(const std::string& name) const {
+const TParam* TParams::FindParam(std::string_view name) const {
   return const_cast<TParams&>(*this).FindParam(name);
 }
 
-TParam& TParams::ParamByName(const std::string& name) {
+TParam& TParams::ParamByName(std::string_view name) {
   if (TParam* p = FindParam(name)) return *p;
   std::string prefix = OwnerName.empty() ? std::string() : OwnerName + ": ";
-  throw core::EDatabaseError(prefix + "Parameter '" + name + "' not found");
+  throw core::EDatabaseError(prefix + "Parameter '" + std::string(name) + "' not found");
 }
 
 TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamType paramType) {

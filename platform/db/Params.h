@@ -12,6 +12,7 @@
 // A parameter never assigned binds NULL.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Variant.h"
@@ -26,11 +27,10 @@ class TParam {
 public:
   TParam() = default;
   TParam(std::string name, TFieldType type = TFieldType::ftUnknown,
-         TParamType paramType = TParamType::ptInput)
-      : name_(std::move(name)), dataType_(type), paramType_(paramType) {}
+         TParamType paramType = TParamType::ptInput);
 
   const std::string& Name() const { return name_; }
-  void SetName(const std::string& n) { name_ = n; }
+  void SetName(const std::string& n);
   TFieldType DataType() const { return dataType_; }
   void SetDataType(TFieldType t) { dataType_ = t; }
   TParamType ParamType() const { return paramType_; }
@@ -47,7 +47,7 @@ public:
   void SetValue(const core::Variant& v);
 
   // Typed assignment sets the data type as the original does.
-  void SetAsString(const std::string& s);
+  void SetAsString(std::string_view s);
   void SetAsInteger(int64_t v);
   void SetAsSmallInt(int v);
   void SetAsFloat(double v);
@@ -55,7 +55,7 @@ public:
   void SetAsDateTime(core::TDateTime v);
   void SetAsDate(core::TDateTime v);
   void SetAsBoolean(bool v);
-  void SetAsMemo(const std::string& s);   // CLOB
+  void SetAsMemo(std::string_view s);   // CLOB
   void SetAsBlob(const std::string& bytes);  // BLOB (raw bytes)
   void AssignField(const TField& field);     // value and type of a field
 
@@ -70,7 +70,9 @@ public:
   void FillBind(Bind& b) const;  // as ToBind, reusing b's storage
 
 private:
+  friend class TParams;
   std::string name_;
+  bool wideName_ = false;  // the name has bytes outside ASCII
   TFieldType dataType_ = TFieldType::ftUnknown;
   TParamType paramType_ = TParamType::ptInput;
   core::Variant value_ = core::Variant::Null();
@@ -87,11 +89,11 @@ public:
   TParam& Items(int i) { return (*this)[i]; }
 
   // nullptr when absent.
-  TParam* FindParam(const std::string& name);
-  const TParam* FindParam(const std::string& name) const;
+  TParam* FindParam(std::string_view name);
+  const TParam* FindParam(std::string_view name) const;
   // Raises EDatabaseError "Parameter 'X' not found" (prefixed with the owner's
   // name when it has one) when absent.
-  TParam& ParamByName(const std::string& name);
+  TParam& ParamByName(std::string_view name);
 
   TParam& CreateParam(TFieldType type, const std::string& name, TParamType paramType);
   void Add(TParam p) { items_.push_back(std::move(p)); }

@@ -19,6 +19,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/StringList.h"
@@ -102,8 +103,8 @@ public:
   TParams& Params() { return params_; }
   const TParams& Params() const { return params_; }
   int ParamCount() const { return params_.Count(); }
-  TParam& ParamByName(const std::string& name) {
-    params_.OwnerName = Name;
+  TParam& ParamByName(std::string_view name) {
+    if (params_.OwnerName != Name) params_.OwnerName = Name;
     return params_.ParamByName(name);
   }
 
@@ -177,8 +178,8 @@ public:
   std::string StoredProcName;
 
   TParams& Params() { return params_; }
-  TParam& ParamByName(const std::string& name) {
-    params_.OwnerName = Name;
+  TParam& ParamByName(std::string_view name) {
+    if (params_.OwnerName != Name) params_.OwnerName = Name;
     return params_.ParamByName(name);
   }
   void Prepare();

@@ -36,8 +36,7 @@ constexpr size_t kKeptRows = 256;
 
 void RowSet::Reset(size_t columns) {
   if (columns_.empty() && spare_.size() == columns) {
-    columns_ = std::move(spare_);
-    spare_.clear();
+    columns_.swap(spare_);  // both lists keep their room
     for (auto& c : columns_) {
       c.form = Form::None;
       c.count = 0;
@@ -60,11 +59,12 @@ void RowSet::Clear() {
   if (columns_.empty()) return;
   if (rows_ <= kKeptRows) {
     for (auto& c : columns_) c.variants.clear();
-    spare_ = std::move(columns_);
+    spare_.swap(columns_);
+    columns_.clear();
   } else {
     spare_.clear();
+    std::vector<Column>().swap(columns_);
   }
-  columns_ = {};
   rows_ = 0;
 }
 

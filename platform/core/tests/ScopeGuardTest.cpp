@@ -91,6 +91,41 @@ TEST(ScopeGuard, AGuardMadeDuringUnwindingStillTellsItsOwnScopesEnd) {
   EXPECT_EQ("inner cleanup", seen);
 }
 
+TEST(UndoGuard, RunsWhenLeftUndismissedAndDropsItsFailureOnlyWhileAnExceptionTravels) {
+  struct Case {
+    const char* name;
+    bool raise;
+    bool dismiss;
+    bool actionFails;
+    int runs;
+    const char* reported;  // the message that reaches the caller; "" for none
+  };
+  const Case cases[] = {
+      {"undismissed, normal exit", false, false, false, 1, ""},
+      {"undismissed, exception", true, false, false, 1, "ORA-00001"},
+      {"dismissed, normal exit", false, true, false, 0, ""},
+      {"dismissed, exception", true, true, false, 0, "ORA-00001"},
+      {"failing action, exception", true, false, true, 1, "ORA-00001"},
+      {"failing action, normal exit", false, false, true, 1, "undo failed"},
+  };
+  for (const Case& c : cases) {
+    int runs = 0;
+    std::string reported;
+    try {
+      core::UndoGuard g([&] {
+        ++runs;
+        if (c.actionFails) throw core::Exception("undo failed");
+      });
+      if (c.dismiss) g.dismiss();
+      if (c.raise) throw core::EDatabaseError("ORA-00001");
+    } catch (const core::Exception& e) {
+      reported = e.Message();
+    }
+    EXPECT_EQ(c.runs, runs) << c.name;
+    EXPECT_EQ(c.reported, reported) << c.name;
+  }
+}
+
 TEST(InternalError, SaysItIsAFaultOfTheProgramAndKeepsTheDetail) {
   core::EInternalError e("No print job is open");
   EXPECT_EQ("Erro interno do programa: No print job is open", e.Message());

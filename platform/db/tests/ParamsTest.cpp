@@ -61,6 +61,50 @@ TEST(ParamsTest, ParamByNameIsCaseInsensitiveAndNamesTheMissingOne) {
   }
 }
 
+// Lookups pass over names of another length without reading them, unless
+// either name has letters outside ASCII (whose folded forms may differ in
+// length); a renamed parameter is found by its new name only.
+TEST(ParamsTest, ParamByNameFindsNamesOfEveryWidthAndFollowsRenames) {
+  db::TParams ps;
+  for (const char* n : {"ID", "PEDIDO_ID", "DESCRIÇÃO", "ſP"}) ps.Add(db::TParam(n));
+  struct Case { const char* name; int index; };
+  const Case cases[] = {
+      {"id", 0}, {"Pedido_Id", 1}, {"descrição", 2}, {"DESCRIÇÃO", 2}, {"ſp", 3},
+      {"I", -1}, {"PEDIDO", -1}, {"DESCRICAO", -1}, {"SP", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const db::TParam* p = ps.FindParam(c.name);
+    EXPECT_EQ(p ? p - &ps[0] : -1, c.index);
+  }
+  ps[0].SetName("CÓDIGO");
+  EXPECT_EQ(ps.FindParam("ID"), nullptr);
+  EXPECT_EQ(ps.FindParam("código"), &ps[0]);
+  ps[2].SetName("OBS");
+  EXPECT_EQ(ps.FindParam("obs"), &ps[2]);
+  EXPECT_EQ(ps.FindParam("descrição"), nullptr);
+}
+
+// A parameter set again and again (one row after another) holds only its
+// last value, whatever it held before.
+TEST(ParamsTest, TextSetOverAnyEarlierValueIsThatTextAlone) {
+  db::TParam p("OBS");
+  p.SetAsInteger(42);
+  p.SetAsString("Movimento do pedido número um");
+  p.SetAsString("abc");
+  EXPECT_EQ(p.Value(), core::Variant("abc"));
+  EXPECT_EQ(p.Value().VarType(), core::varUString);
+  EXPECT_EQ(p.DataType(), db::TFieldType::ftString);
+  p.SetAsFloat(2.5);
+  p.SetAsMemo("");
+  EXPECT_EQ(p.DataType(), db::TFieldType::ftMemo);
+  EXPECT_EQ(p.Value().VarType(), core::varUString);
+  EXPECT_EQ(p.Value().AsString(), "");
+  db::Bind b = p.ToBind();
+  EXPECT_EQ(b.value.VarType(), core::varUString);
+  EXPECT_FALSE(b.value == core::Variant(2.5));
+}
+
 TEST(ParamsTest, TypedSettersSetTypeAndNeverSetBindsNull) {
   db::TParams ps;
   for (const char* n : {"s", "i", "f", "d", "b", "m", "bl", "never"}) ps.Add(db::TParam(n));
