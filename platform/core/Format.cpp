@@ -472,7 +472,7 @@ std::string FixedText(double value, int decimals, bool grouped, const FormatSett
   Decimal d = ToDecimal(value);
   RoundDecimals(d, decimals);
   std::string i = IntDigits(d), f = FracDigits(d);
-  if (i.empty()) i = "0";
+  if (i.empty()) i.push_back('0');  // not = "0": GCC 12 warns falsely (-Wrestrict) on that assign
   f.append(static_cast<size_t>(decimals) - std::min(f.size(), static_cast<size_t>(decimals)), '0');
   std::string out = d.negative && !d.digits.empty() ? "-" : "";
   out += grouped ? GroupThousands(i, fs.ThousandSeparator) : i;
