@@ -129,10 +129,14 @@ struct BindShape {
   bool Is(const Bind& b) const {
     if (b.value.VarType() != tag || b.type != type) return false;
     if (!Textless(tag) && b.value.RawText().empty() != empty) return false;
-    if (b.name.size() != name.size()) return false;
-    // Names are short: a loop costs less than a call to memcmp.
-    for (size_t i = 0; i < name.size(); ++i)
-      if (b.name[i] != name[i]) return false;
+    return Spelled(b.name, name);
+  }
+  // The same name spelled the same way. Names are short: a loop costs less
+  // than a call to memcmp.
+  static bool Spelled(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
     return true;
   }
   // Kinds whose RawText() is always empty.
@@ -162,9 +166,18 @@ struct Entry {
   // again with binds of the same types finds it without a look-up.
   Cached* last = nullptr;
   std::string lastSignature;
-  // The shapes of the last run's binds when the caller gave them in the
-  // statement's order (else empty): the same again finds `last` at once.
+  // The last run's binds, for SameAsLast to find `last` at once when they
+  // come again: the shape of each of the statement's binds (when the
+  // caller gave them in the statement's order), or else every name the
+  // caller gave, as spelled (which of them a name finds depends on them
+  // all), and for each of the statement's binds the position of the
+  // caller's bind it took (kNowhere: none) and its shape.
+  static constexpr uint32_t kNowhere = UINT32_MAX;
+  bool haveLast = false;
+  bool lastInOrder = false;
   std::vector<BindShape> lastShapes;
+  std::vector<uint32_t> lastAt;
+  std::vector<std::string> lastNames;
   std::optional<LoggedText> logged;  // the text as the statement log keeps it, for every run
 };
 
@@ -838,11 +851,25 @@ private:
     return raw;
   }
   static void RememberShapes(Entry& e, const std::vector<Bind>& binds, const BoundValues& found) {
+    e.haveLast = false;
     e.lastShapes.clear();
-    if (found.size() > binds.size()) return;
-    for (size_t i = 0; i < found.size(); ++i)
-      if (found[i] != &binds[i]) return;
-    for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
+    e.lastAt.clear();
+    e.lastNames.clear();
+    bool inOrder = found.size() <= binds.size();
+    for (size_t i = 0; inOrder && i < found.size(); ++i) inOrder = found[i] == &binds[i];
+    if (inOrder) {
+      for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
+    } else {
+      // A block's statements get all the block's binds: a few dozen at most.
+      if (binds.size() > 256) return;
+      for (const auto& b : binds) e.lastNames.push_back(b.name);
+      for (const Bind* b : found) {
+        e.lastAt.push_back(b ? static_cast<uint32_t>(b - binds.data()) : Entry::kNowhere);
+        e.lastShapes.push_back(b ? BindShape::Of(*b) : BindShape());
+      }
+    }
+    e.lastInOrder = inOrder;
+    e.haveLast = true;
   }
 
   // The types of the binds as one text (a character per bind), into `out`.
@@ -850,16 +877,27 @@ private:
     if (!b) return '0';
     return Whole(*b) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*b)));
   }
-  // The statement run again with the caller's binds in its order and of
-  // the shapes of its last run (the common case: a loop): `found` filled as
-  // BindsOf would, in one pass.
+  // The statement run again with binds named as in its last run and of the
+  // same shapes (the common case: a loop): `found` filled as BindsOf would,
+  // in one pass.
   static bool SameAsLast(const Entry& e, const std::vector<Bind>& binds, BoundValues& found) {
     const size_t n = e.bindNames.size();
-    if (e.lastShapes.size() != n || n > binds.size()) return false;
+    if (!e.haveLast || e.lastShapes.size() != n) return false;
+    if (e.lastInOrder) {
+      if (n > binds.size()) return false;
+      for (size_t i = 0; i < n; ++i)
+        if (!e.lastShapes[i].Is(binds[i])) return false;
+      found.resize(n);
+      for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+      return true;
+    }
+    if (binds.size() != e.lastNames.size()) return false;
+    for (size_t j = 0; j < binds.size(); ++j)
+      if (!BindShape::Spelled(binds[j].name, e.lastNames[j])) return false;
     for (size_t i = 0; i < n; ++i)
-      if (!e.lastShapes[i].Is(binds[i])) return false;
+      if (e.lastAt[i] != Entry::kNowhere && !e.lastShapes[i].Is(binds[e.lastAt[i]])) return false;
     found.resize(n);
-    for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+    for (size_t i = 0; i < n; ++i) found[i] = e.lastAt[i] == Entry::kNowhere ? nullptr : &binds[e.lastAt[i]];
     return true;
   }
   static bool Typed(const Entry& e) {
