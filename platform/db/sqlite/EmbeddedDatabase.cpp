@@ -101,10 +101,37 @@ private:
   bool ready_ = true;  // reset since it last ran
 };
 
+// How a number bound into a NUMBER column is checked without IntoNumber in
+// the common cases: a whole number against the column's bound
+// (oracle::WholeLimit); a floating one that already has at most the
+// column's decimals (its value times 10^scale is a whole number below 1e15
+// that divided back gives the value: what IntoNumber leaves unrounded)
+// against 10^(precision - scale).
+struct NumberPlan {
+  uint64_t wholeLimit = 0;  // 0: IntoNumber decides
+  bool decimals = false;    // the floating case applies
+  double factor = 1;        // 10^scale
+  int64_t unit = 1;         // 10^scale
+  double bound = 0;         // 10^(precision - scale)
+  static NumberPlan Of(const oracle::BindCheck& check) {
+    NumberPlan p;
+    const int precision = check.column.precision, scale = check.key ? 0 : check.column.scale;
+    p.wholeLimit = oracle::WholeLimit(precision, scale, check.key);
+    if (!check.key && scale >= 0 && scale <= 15 && precision - scale >= 0 && precision - scale <= 18) {
+      p.decimals = true;
+      for (int k = 0; k < scale; ++k) p.unit *= 10;
+      p.factor = static_cast<double>(p.unit);
+      p.bound = 1;
+      for (int k = 0; k < precision - scale; ++k) p.bound *= 10;
+    }
+    return p;
+  }
+};
+
 struct Cached {
   oracle::Translation tr;
   std::vector<uint8_t> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
-  std::vector<uint64_t> wholeLimits;  // by bind check: oracle::WholeLimit of its column
+  std::vector<NumberPlan> numberPlans;  // by bind check
   std::vector<uint8_t> checkedBinds;  // by bind position: one of the bind checks
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
@@ -413,7 +440,7 @@ public:
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
       temp->seek = c->seek;
-      temp->wholeLimits = c->wholeLimits;
+      temp->numberPlans = c->numberPlans;
       temp->checkedBinds = c->checkedBinds;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
@@ -1037,10 +1064,10 @@ private:
   // What binding a translation needs beyond the translation itself.
   static void Plan(Cached& c) {
     c.seek = SeekOf(c.tr);
-    c.wholeLimits.clear();
+    c.numberPlans.clear();
     c.checkedBinds.assign(c.tr.bindNames.size(), 0);
     for (const auto& check : c.tr.bindChecks) {
-      c.wholeLimits.push_back(oracle::WholeLimit(check.column.precision, check.key ? 0 : check.column.scale, check.key));
+      c.numberPlans.push_back(NumberPlan::Of(check));
       if (check.bind >= 1 && static_cast<size_t>(check.bind) <= c.checkedBinds.size())
         c.checkedBinds[static_cast<size_t>(check.bind) - 1] = 1;
     }
@@ -1164,8 +1191,9 @@ private:
     for (size_t k = 0; k < c.tr.bindChecks.size(); ++k) {
       const oracle::BindCheck& check = c.tr.bindChecks[k];
       const size_t i = static_cast<size_t>(check.bind) - 1;
-      const uint64_t limit = k < c.wholeLimits.size() ? c.wholeLimits[k] : 0;
-      if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, limit)) return RunChecked(c, values);
+      static const NumberPlan kNone;
+      const NumberPlan& plan = k < c.numberPlans.size() ? c.numberPlans[k] : kNone;
+      if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, plan)) return RunChecked(c, values);
     }
     BindRest(s, st.Params(), values, c.seek, &c.checkedBinds);
     return Complete(st);
@@ -1182,9 +1210,8 @@ private:
   }
 
   // Whether a bound value fits its column; when it does it is bound, a
-  // number in the form the column stores. `wholeLimit`: the column's
-  // oracle::WholeLimit.
-  static bool BindFitted(sqlite3_stmt* s, const Bind& b, const oracle::BindCheck& check, uint64_t wholeLimit) {
+  // number in the form the column stores.
+  static bool BindFitted(sqlite3_stmt* s, const Bind& b, const oracle::BindCheck& check, const NumberPlan& plan) {
     const core::Variant& v = b.value;
     oracle::BoundNumber n;
     switch (v.VarType()) {
@@ -1195,14 +1222,26 @@ private:
       case core::varWord: case core::varLongWord: case core::varInt64:
         n = {true, v.AsInt64(), 0};
         // Stored as it is when below the column's bound (IntoNumber's answer).
-        if (wholeLimit != 0 && check.column.kind != SqlKind::Text) {
-          if (oracle::Magnitude(n.i) >= wholeLimit) return false;
+        if (plan.wholeLimit != 0 && check.column.kind != SqlKind::Text) {
+          if (oracle::Magnitude(n.i) >= plan.wholeLimit) return false;
           sqlite3_bind_int64(s, check.bind, n.i);
           return true;
         }
         break;
       case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
         n = {false, 0, v.AsFloat()};
+        if (plan.decimals && check.column.kind != SqlKind::Text) {
+          const double y = n.d * plan.factor;
+          if (std::fabs(y) < 1e15) {
+            const auto whole = static_cast<int64_t>(y);
+            if (static_cast<double>(whole) == y && static_cast<double>(whole) / plan.factor == n.d) {
+              if (!(std::fabs(n.d) < plan.bound)) return false;
+              if (whole % plan.unit == 0) sqlite3_bind_int64(s, check.bind, whole / plan.unit);
+              else sqlite3_bind_double(s, check.bind, n.d);
+              return true;
+            }
+          }
+        }
         break;
       case core::varEmpty: case core::varNull: case core::varBytes:
         return false;
