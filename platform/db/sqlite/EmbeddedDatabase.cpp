@@ -150,21 +150,37 @@ struct Cached {
 struct BindShape {
   core::VarTypeTag tag = core::varEmpty;
   TFieldType type = TFieldType::ftUnknown;
-  bool empty = true;  // RawText()
-  std::string name;   // as the caller wrote it
-  static BindShape Of(const Bind& b) { return {b.value.VarType(), b.type, b.value.RawText().empty(), b.name}; }
+  bool empty = true;     // RawText()
+  bool textless = true;  // Textless(tag): `empty` needs no look
+  std::string name;      // as the caller wrote it
+  static BindShape Of(const Bind& b) {
+    const core::VarTypeTag t = b.value.VarType();
+    return {t, b.type, b.value.RawText().empty(), Textless(t), b.name};
+  }
   bool Is(const Bind& b) const {
     if (b.value.VarType() != tag || b.type != type) return false;
-    if (!Textless(tag) && b.value.RawText().empty() != empty) return false;
+    if (!textless && b.value.RawText().empty() != empty) return false;
     return Spelled(b.name, name);
   }
-  // The same name spelled the same way. Names are short: a loop costs less
-  // than a call to memcmp.
+  // The same name spelled the same way, compared a word at a time without
+  // a call (names are short).
   static bool Spelled(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < b.size(); ++i)
-      if (a[i] != b[i]) return false;
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (; n >= 8; n -= 8, p += 8, q += 8)
+      if (Load<uint64_t>(p) != Load<uint64_t>(q)) return false;
+    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
     return true;
+  }
+  template <class W>
+  static W Load(const char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
   // Kinds whose RawText() is always empty.
   static bool Textless(core::VarTypeTag t) {
