@@ -114,6 +114,9 @@ private:
 // size, so that a statement run again and again with many rows does not
 // have the memory mapped, cleared by the kernel and returned on every run.
 namespace spare_blocks {
+// A block smaller than this is left to malloc, which keeps such blocks in
+// its own free lists; larger ones it maps or trims away when freed.
+inline constexpr size_t kLargeCells = 256 * 1024 / sizeof(core::Variant);
 // A block of at least `cells` cells, empty.
 std::vector<core::Variant> Take(size_t cells);
 // Takes `block` (destroying its cells, leaving it without storage) when it
@@ -296,7 +299,7 @@ private:
   void GiveBlocks() noexcept {
     for (auto& b : more_) spare_blocks::Give(b);
     more_.clear();
-    spare_blocks::Give(head_);
+    if (head_.capacity() >= spare_blocks::kLargeCells) spare_blocks::Give(head_);
     head_.clear();
   }
   size_t Length(size_t i) const { return ends_.empty() ? width_ : ends_[i] - (i ? ends_[i - 1] : 0); }

@@ -103,7 +103,9 @@ private:
 
 struct Cached {
   oracle::Translation tr;
-  std::vector<bool> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
+  std::vector<uint8_t> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
+  std::vector<uint64_t> wholeLimits;  // by bind check: oracle::WholeLimit of its column
+  std::vector<uint8_t> checkedBinds;  // by bind position: one of the bind checks
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
   bool busy = false;
@@ -116,13 +118,34 @@ struct Cached {
 
 // What decides the type a caller's bind gives its statement (see TypedFor):
 // binds of the same shapes bring the same types.
+// The caller's spelling of the name is kept too: the same spelling again is
+// the same bind without a comparison that ignores case.
 struct BindShape {
   core::VarTypeTag tag = core::varEmpty;
   TFieldType type = TFieldType::ftUnknown;
   bool empty = true;  // RawText()
-  static BindShape Of(const Bind& b) { return {b.value.VarType(), b.type, b.value.RawText().empty()}; }
+  std::string name;   // as the caller wrote it
+  static BindShape Of(const Bind& b) { return {b.value.VarType(), b.type, b.value.RawText().empty(), b.name}; }
   bool Is(const Bind& b) const {
-    return b.value.VarType() == tag && b.type == type && b.value.RawText().empty() == empty;
+    if (b.value.VarType() != tag || b.type != type) return false;
+    if (!Textless(tag) && b.value.RawText().empty() != empty) return false;
+    if (b.name.size() != name.size()) return false;
+    // Names are short: a loop costs less than a call to memcmp.
+    for (size_t i = 0; i < name.size(); ++i)
+      if (b.name[i] != name[i]) return false;
+    return true;
+  }
+  // Kinds whose RawText() is always empty.
+  static bool Textless(core::VarTypeTag t) {
+    switch (t) {
+      case core::varEmpty: case core::varNull: case core::varSmallint: case core::varInteger:
+      case core::varSingle: case core::varDouble: case core::varCurrency: case core::varDate:
+      case core::varBoolean: case core::varShortInt: case core::varByte: case core::varWord:
+      case core::varLongWord: case core::varInt64:
+        return true;
+      default:
+        return false;
+    }
   }
 };
 
@@ -377,6 +400,8 @@ public:
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
       temp->seek = c->seek;
+      temp->wholeLimits = c->wholeLimits;
+      temp->checkedBinds = c->checkedBinds;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
@@ -519,10 +544,6 @@ private:
   int runDepth_ = 0;   // Run calls in progress
   std::string signature_;  // TypedFor's, kept for its storage
   std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
-  // RunDml's numbers in their stored form, by bind position: those marked
-  // with the current fittedRun_ are the current run's.
-  std::vector<std::pair<uint64_t, oracle::BoundNumber>> fitted_;
-  uint64_t fittedRun_ = 0;
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -778,7 +799,7 @@ private:
       e.kind = c->tr.kind;
       e.bindNames = c->tr.bindNames;
       BindsOf(e.bindNames, binds, found);
-      c->seek = SeekOf(c->tr);
+      Plan(*c);
       Cached* raw = c.get();
       e.lastSignature = Signature(e, found);
       e.last = raw;
@@ -808,7 +829,7 @@ private:
     c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
     c->stmts.resize(c->tr.steps.size());
-    c->seek = SeekOf(c->tr);
+    Plan(*c);
     Cached* raw = c.get();
     e.typed[signature] = std::move(c);
     e.last = raw;
@@ -836,7 +857,7 @@ private:
     const size_t n = e.bindNames.size();
     if (e.lastShapes.size() != n || n > binds.size()) return false;
     for (size_t i = 0; i < n; ++i)
-      if (!e.lastShapes[i].Is(binds[i]) || !SameBind(binds[i].name, e.bindNames[i])) return false;
+      if (!e.lastShapes[i].Is(binds[i])) return false;
     found.resize(n);
     for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
     return true;
@@ -975,10 +996,21 @@ private:
     return true;
   }
 
-  static std::vector<bool> SeekOf(const oracle::Translation& tr) {
-    std::vector<bool> seek(tr.bindNames.size(), false);
+  // What binding a translation needs beyond the translation itself.
+  static void Plan(Cached& c) {
+    c.seek = SeekOf(c.tr);
+    c.wholeLimits.clear();
+    c.checkedBinds.assign(c.tr.bindNames.size(), 0);
+    for (const auto& check : c.tr.bindChecks) {
+      c.wholeLimits.push_back(oracle::WholeLimit(check.column.precision, check.key ? 0 : check.column.scale, check.key));
+      if (check.bind >= 1 && static_cast<size_t>(check.bind) <= c.checkedBinds.size())
+        c.checkedBinds[static_cast<size_t>(check.bind) - 1] = 1;
+    }
+  }
+  static std::vector<uint8_t> SeekOf(const oracle::Translation& tr) {
+    std::vector<uint8_t> seek(tr.bindNames.size(), 0);
     for (int k : tr.seekBinds)
-      if (k >= 1 && static_cast<size_t>(k) <= seek.size()) seek[static_cast<size_t>(k) - 1] = true;
+      if (k >= 1 && static_cast<size_t>(k) <= seek.size()) seek[static_cast<size_t>(k) - 1] = 1;
     return seek;
   }
 
@@ -1018,19 +1050,16 @@ private:
     }
   }
 
-  // SQLite numbers "?N" parameters by N, so parameter k is bind k. A
-  // number RunDml fitted to its column binds in its stored form.
-  void BindAll(Statement& st, const BoundValues& values, const std::vector<bool>& seek, bool fitted = false) {
-    sqlite3_stmt* s = st.Use();
-    const int n = st.Params();
+  // SQLite numbers "?N" parameters by N, so parameter k is bind k.
+  void BindAll(Statement& st, const BoundValues& values, const std::vector<uint8_t>& seek) {
+    BindRest(st.Use(), st.Params(), values, seek, nullptr);
+  }
+  // Binds the parameters `done` does not mark (all when it is null).
+  static void BindRest(sqlite3_stmt* s, int n, const BoundValues& values, const std::vector<uint8_t>& seek,
+                       const std::vector<uint8_t>* done) {
     for (int k = 1; k <= n; ++k) {
       const size_t i = static_cast<size_t>(k) - 1;
-      if (fitted && i < fitted_.size() && fitted_[i].first == fittedRun_) {
-        const oracle::BoundNumber& v = fitted_[i].second;
-        if (v.integer) sqlite3_bind_int64(s, k, v.i);
-        else sqlite3_bind_double(s, k, v.d);
-        continue;
-      }
+      if (done && i < done->size() && (*done)[i]) continue;
       const Bind* b = i < values.size() ? values[i] : nullptr;
       // A whole number held as a floating one, compared with a NUMBER
       // column: its integer form, so an index or the rowid is sought by
@@ -1049,16 +1078,20 @@ private:
     }
   }
 
-  // Step i of `c`, prepared on first use, with the binds bound.
-  Statement& Bound(Cached& c, size_t i, const BoundValues& values, bool fitted = false) {
+  // Step i of `c`, prepared on first use.
+  Statement& Prepared(Cached& c, size_t i) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
       ++counters.prepares;
       c.stmts[i] = std::move(s);
     }
-    Statement& st = *c.stmts[i];
-    BindAll(st, values, c.seek, fitted);
+    return *c.stmts[i];
+  }
+  // Step i of `c` with the binds bound.
+  Statement& Bound(Cached& c, size_t i, const BoundValues& values) {
+    Statement& st = Prepared(c, i);
+    BindAll(st, values, c.seek);
     return st;
   }
   sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) { return Bound(c, i, values).get(); }
@@ -1083,19 +1116,23 @@ private:
   }
 
   // DML whose binds go into columns as they stand (oracle::BindCheck): each
-  // such value is converted and checked here and bound as the column keeps
-  // it. When one does not fit, the text that checks every value in SQL runs
+  // such value is converted, checked and bound here as the column keeps it.
+  // When one does not fit, the text that checks every value in SQL runs
   // instead, and raises Oracle's error at the row that takes it.
   int64_t RunDml(Cached& c, const BoundValues& values) {
     if (c.tr.bindChecks.empty()) return RunStep(c, 0, values);
-    ++fittedRun_;
-    if (fitted_.size() < values.size()) fitted_.resize(values.size());
-    bool fits = true;
-    for (const auto& check : c.tr.bindChecks) {
+    Statement& st = Prepared(c, 0);
+    sqlite3_stmt* s = st.Use();
+    for (size_t k = 0; k < c.tr.bindChecks.size(); ++k) {
+      const oracle::BindCheck& check = c.tr.bindChecks[k];
       const size_t i = static_cast<size_t>(check.bind) - 1;
-      if (!(fits = i < values.size() && values[i] && Fits(*values[i], check))) break;
+      const uint64_t limit = k < c.wholeLimits.size() ? c.wholeLimits[k] : 0;
+      if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, limit)) return RunChecked(c, values);
     }
-    if (fits) return Complete(Bound(c, 0, values, true));
+    BindRest(s, st.Params(), values, c.seek, &c.checkedBinds);
+    return Complete(st);
+  }
+  int64_t RunChecked(Cached& c, const BoundValues& values) {
     if (!c.checked) {
       auto st = std::make_unique<Statement>();
       st->Prepare(db_, c.tr.steps[0].checkedSql);
@@ -1106,9 +1143,10 @@ private:
     return Complete(*c.checked);
   }
 
-  // Whether a bound value fits its column; a number's stored form goes to
-  // fitted_ (sized to the statement's binds).
-  bool Fits(const Bind& b, const oracle::BindCheck& check) {
+  // Whether a bound value fits its column; when it does it is bound, a
+  // number in the form the column stores. `wholeLimit`: the column's
+  // oracle::WholeLimit.
+  static bool BindFitted(sqlite3_stmt* s, const Bind& b, const oracle::BindCheck& check, uint64_t wholeLimit) {
     const core::Variant& v = b.value;
     oracle::BoundNumber n;
     switch (v.VarType()) {
@@ -1118,18 +1156,31 @@ private:
       case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
       case core::varWord: case core::varLongWord: case core::varInt64:
         n = {true, v.AsInt64(), 0};
+        // Stored as it is when below the column's bound (IntoNumber's answer).
+        if (wholeLimit != 0 && check.column.kind != SqlKind::Text) {
+          if (oracle::Magnitude(n.i) >= wholeLimit) return false;
+          sqlite3_bind_int64(s, check.bind, n.i);
+          return true;
+        }
         break;
       case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
         n = {false, 0, v.AsFloat()};
         break;
       case core::varEmpty: case core::varNull: case core::varBytes:
         return false;
-      default:
-        return check.column.kind == SqlKind::Text && oracle::TextFits(v.RawText(), check.column.size);
+      default: {
+        if (check.column.kind != SqlKind::Text) return false;
+        const std::string& text = v.RawText();
+        if (text.size() > static_cast<size_t>(check.column.size) && !oracle::TextFits(text, check.column.size))
+          return false;
+        BindOne(s, check.bind, &v);
+        return true;
+      }
     }
     if (check.column.kind == SqlKind::Text) return false;
     if (!oracle::IntoNumber(n, check.column.precision, check.key ? 0 : check.column.scale, check.key)) return false;
-    fitted_[static_cast<size_t>(check.bind) - 1] = {fittedRun_, n};
+    if (n.integer) sqlite3_bind_int64(s, check.bind, n.i);
+    else sqlite3_bind_double(s, check.bind, n.d);
     return true;
   }
 

@@ -5,6 +5,10 @@
 // the row: an UPDATE that meets no row raises none.
 #include "OracleTestSupport.h"
 
+#include <cstdint>
+
+#include "platform/db/oracle/Functions.h"
+#include "platform/db/oracle/Translator.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 
 using namespace oratest;
@@ -109,3 +113,31 @@ TEST_F(ColumnSizeTest, ABoundValueIsRefusedOnlyAtARow) {
 }
 
 }  // namespace
+
+// The connection's shortcut for a whole number bound into a NUMBER column
+// must give IntoNumber's answer for every column shape it covers.
+TEST(WholeLimitTest, AgreesWithIntoNumber) {
+  using db::oracle::kNoScale;
+  const int precisions[] = {0, 1, 4, 9, 18, 19, 38};
+  const int scales[] = {kNoScale, 0, 2, 5, 20, -2};
+  const int64_t values[] = {0, 1, -1, 9, 10, -10, 99, 9999, 10000, 999999999, 1000000000, -1000000000,
+                            999999999999999999, 1000000000000000000, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  for (bool key : {false, true})
+    for (int p : precisions)
+      for (int s : scales) {
+        const uint64_t limit = db::oracle::WholeLimit(p, key ? 0 : s, key);
+        if (s < 0 && s != kNoScale && !key) {
+          EXPECT_EQ(limit, 0u) << "a negative scale rounds whole numbers";
+          continue;
+        }
+        for (int64_t i : values) {
+          SCOPED_TRACE(testing::Message() << "key " << key << " NUMBER(" << p << "," << s << ") " << i);
+          db::oracle::BoundNumber v{true, i, 0};
+          const bool fits = db::oracle::IntoNumber(v, p, key ? 0 : s, key);
+          EXPECT_EQ(db::oracle::Magnitude(i) < limit, fits);
+          if (fits) {
+            EXPECT_TRUE(v.integer && v.i == i);
+          }
+        }
+      }
+}
