@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -43,6 +44,7 @@ private:
   int code_;
 };
 
+// A field added here joins the embedded backend's SameColumns too.
 struct ColumnInfo {
   std::string name;  // as the database reports it (unquoted aliases upper case)
   TFieldType type = TFieldType::ftUnknown;
@@ -272,10 +274,16 @@ public:
     headRows_ = first ? first : 1;
     if (head_.capacity() < width * headRows_) head_ = spare_blocks::Take(width * headRows_);
   }
-  void Add(core::Variant&& v) {
-    if (block_ == 0) return head_.push_back(std::move(v));
+  void Add(core::Variant&& v) { Emplace(std::move(v)); }
+  // A cell made in place from what makes a Variant (a text, a number).
+  template <class T>
+  void Emplace(T&& value) {
+    if (block_ == 0) {
+      head_.emplace_back(std::forward<T>(value));
+      return;
+    }
     if (more_.size() < block_) more_.push_back(spare_blocks::Take(width_ * BlockRows(block_)));
-    more_[block_ - 1].push_back(std::move(v));
+    more_[block_ - 1].emplace_back(std::forward<T>(value));
   }
   void EndRow() {
     ++count_;

@@ -1223,12 +1223,11 @@ private:
     c.haveColumns = true;
   }
 
-  // The cell is found once and read through its value: the connection is
-  // opened without mutexes (one thread at a time), so this reads as the
-  // sqlite3_column_* calls would, without their checks on every call.
-  core::Variant Value(sqlite3_stmt* s, int i, SqlKind kind) {
-    sqlite3_value* cell = sqlite3_column_value(s, i);
-    int type = sqlite3_value_type(cell);
+  // A cell read through its value (sqlite3_column_value, `type` its
+  // type): the connection is opened without mutexes (one thread at a time),
+  // so this reads as the sqlite3_column_* calls would, without their checks
+  // on every call.
+  core::Variant Value(sqlite3_value* cell, int type, SqlKind kind) {
     if (type == SQLITE_NULL) return core::Variant::Null();
     switch (kind) {
       case SqlKind::Date:
@@ -1260,6 +1259,13 @@ private:
         return core::Variant(TextOf(cell));
     }
   }
+  // Value(s, i, kind) as a cell of `rows`; a text made in place.
+  void AddValue(ResultRows& rows, sqlite3_stmt* s, int i, SqlKind kind) {
+    sqlite3_value* cell = sqlite3_column_value(s, i);
+    const int type = sqlite3_value_type(cell);
+    if (type == SQLITE_TEXT && kind != SqlKind::Date) return rows.Emplace(TextOf(cell));
+    rows.Add(Value(cell, type, kind));
+  }
   static std::string_view TextOf(sqlite3_value* cell) {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
     if (!p) return {};
@@ -1279,7 +1285,7 @@ private:
     r.rows.Reset(static_cast<size_t>(n), 1);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      for (int i = 0; i < n; ++i) r.rows.Add(Value(s, i, c.types[static_cast<size_t>(i)].kind));
+      for (int i = 0; i < n; ++i) AddValue(r.rows, s, i, c.types[static_cast<size_t>(i)].kind);
       r.rows.EndRow();
     }
     if (rc != SQLITE_DONE) {
@@ -1293,41 +1299,57 @@ private:
       if (c.measured[i]) MeasureColumn(r.columns[i], r.rows, i);
   }
 
-  // One value as Value gives it, into its typed form.
+  // One value as Value gives it, into its typed form (read through its
+  // value once, as Value reads it).
   void Put(RowSet& rows, sqlite3_stmt* s, int i, SqlKind kind) {
     const size_t col = static_cast<size_t>(i);
-    int type = sqlite3_column_type(s, i);
+    sqlite3_value* cell = sqlite3_column_value(s, i);
+    int type = sqlite3_value_type(cell);
     if (type == SQLITE_NULL) return rows.PutNull(col);
     switch (kind) {
       case SqlKind::Date:
         if (type == SQLITE_TEXT) {
           double d = 0;
-          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          std::string text(TextOf(cell));
           if (oracle::ImplicitDate(text, ctx_.nls, d)) return rows.PutDate(col, d);
           return rows.PutText(col, text);
         }
-        return rows.PutDate(col, sqlite3_column_double(s, i));
+        return rows.PutDate(col, sqlite3_value_double(cell));
       case SqlKind::Integer:
         if (type == SQLITE_TEXT) break;
-        return rows.PutInt(col, sqlite3_column_int64(s, i));
+        return rows.PutInt(col, sqlite3_value_int64(cell));
       case SqlKind::Number:
         if (type == SQLITE_TEXT) break;
-        return rows.PutFloat(col, sqlite3_column_double(s, i));
+        return rows.PutFloat(col, sqlite3_value_double(cell));
       default:
         break;
     }
     switch (type) {
-      case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_column_int64(s, i));
-      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_column_double(s, i));
+      case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_value_int64(cell));
+      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_value_double(cell));
       case SQLITE_BLOB: {
-        const char* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-        return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+        const char* p = static_cast<const char*>(sqlite3_value_blob(cell));
+        return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(cell))));
       }
-      default: {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return rows.PutText(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
-      }
+      default:
+        return rows.PutText(col, TextOf(cell));
     }
+  }
+
+  // Whether the caller's columns already are `mine`: names compared last,
+  // and without a call, as they are short.
+  static bool SameColumns(const std::vector<ColumnInfo>& theirs, const std::vector<ColumnInfo>& mine) {
+    if (theirs.size() != mine.size()) return false;
+    for (size_t i = 0; i < mine.size(); ++i) {
+      const ColumnInfo& a = theirs[i];
+      const ColumnInfo& b = mine[i];
+      if (a.type != b.type || a.size != b.size || a.precision != b.precision || a.scale != b.scale ||
+          a.required != b.required || a.name.size() != b.name.size())
+        return false;
+      for (size_t k = 0; k < b.name.size(); ++k)
+        if (a.name[k] != b.name[k]) return false;
+    }
+    return true;
   }
 
   // RunQuery with the rows kept typed (see Connection::Fetch).
@@ -1335,7 +1357,7 @@ private:
                     std::vector<ColumnInfo>& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
-    if (columns != c.columns.get()) columns = c.columns.get();
+    if (!SameColumns(columns, c.columns.get())) columns = c.columns.get();
     const int n = static_cast<int>(c.columns.size());
     rows.Reset(static_cast<size_t>(n));
     int rc;
