@@ -184,6 +184,30 @@ TDateTime Variant::AsDateTime() const {
   }
 }
 
+Variant& Variant::CopyWithText(const Variant& o) {
+  if (this == &o) return *this;
+  if (HoldsText() && o.HoldsText()) {
+    s_ = o.s_;
+    tag_ = o.tag_;
+    return *this;
+  }
+  Variant copy(o);
+  return *this = std::move(copy);
+}
+
+Variant& Variant::MoveWithText(Variant&& o) noexcept {
+  if (this == &o) return *this;
+  if (HoldsText() && o.HoldsText()) {
+    s_ = std::move(o.s_);
+  } else {
+    DropText();
+    if (o.HoldsText()) new (&s_) std::string(std::move(o.s_));
+    else i_ = o.i_;
+  }
+  tag_ = o.tag_;
+  return *this;
+}
+
 bool Variant::operator==(const Variant& o) const {
   if (IsNull() || o.IsNull()) return IsNull() && o.IsNull();
   if (IsEmpty() || o.IsEmpty()) {

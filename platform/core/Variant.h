@@ -59,27 +59,22 @@ public:
     if (o.HoldsText()) new (&s_) std::string(std::move(o.s_));
     else i_ = o.i_;
   }
+  // Numbers over numbers (most cells and parameters) are copied inline.
   Variant& operator=(const Variant& o) {
-    if (this == &o) return *this;
-    if (HoldsText() && o.HoldsText()) {
-      s_ = o.s_;
+    if (!HoldsText() && !o.HoldsText()) {
       tag_ = o.tag_;
+      i_ = o.i_;
       return *this;
     }
-    Variant copy(o);
-    return *this = std::move(copy);
+    return CopyWithText(o);
   }
   Variant& operator=(Variant&& o) noexcept {
-    if (this == &o) return *this;
-    if (HoldsText() && o.HoldsText()) {
-      s_ = std::move(o.s_);
-    } else {
-      DropText();
-      if (o.HoldsText()) new (&s_) std::string(std::move(o.s_));
-      else i_ = o.i_;
+    if (!HoldsText() && !o.HoldsText()) {
+      tag_ = o.tag_;
+      i_ = o.i_;
+      return *this;
     }
-    tag_ = o.tag_;
-    return *this;
+    return MoveWithText(std::move(o));
   }
   ~Variant() { DropText(); }
 
@@ -148,6 +143,9 @@ private:
     if (HoldsText()) s_.~basic_string();
   }
   static const std::string& NoText();
+  // The assignments where either side holds text.
+  Variant& CopyWithText(const Variant& o);
+  Variant& MoveWithText(Variant&& o) noexcept;
 
   VarTypeTag tag_ = varEmpty;
   union {

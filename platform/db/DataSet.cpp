@@ -10,6 +10,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
+#include "platform/db/Names.h"
 
 namespace db {
 
@@ -322,7 +323,8 @@ void TDataSet::Close() {
   // Kept in their order for a reopen of the same statement (TakeClosedFields).
   for (auto& f : closedFields_) spareFields_.push_back(std::move(f));
   closedFields_.clear();
-  for (auto& f : fields_.items_) f->OnChange = nullptr;  // let go of what the handler holds now, as deleting would
+  for (auto& f : fields_.items_)
+    if (f->OnChange) f->OnChange = nullptr;  // let go of what the handler holds now, as deleting would
   closedFields_.swap(fields_.items_);
   Fire(AfterClose);
 }
@@ -364,7 +366,8 @@ bool TDataSet::TakeClosedFields() {
     const TFieldType type = calc ? calcDefs_[i - data].type : columns_[i].type;
     const int size = calc ? calcDefs_[i - data].size : columns_[i].size;
     same = f.FieldKind() == (calc ? TFieldKind::fkCalculated : TFieldKind::fkData) && f.DataType() == type &&
-           f.Size() == size && f.FieldName() == name;
+           f.Size() == size && f.FieldName().size() == name.size() &&
+           SameBytes(f.FieldName().data(), name.data(), name.size());
   }
   if (!same) {
     for (auto& f : closedFields_) spareFields_.push_back(std::move(f));
@@ -516,12 +519,12 @@ void TDataSet::SetState(TDataSetState s) {
   DataEvent(TDataSource::Event::StateChanged);
 }
 
-void TDataSet::DataEvent(TDataSource::Event e, TField* field) {
+void TDataSet::NotifySources(TDataSource::Event e, TField* field) {
   if (disableCount_ > 0) {
     pendingChange_ = true;
     return;
   }
-  if (sources_.empty()) return;  // a dataset no control shows (most queries)
+  if (sources_.empty()) return;
   for (TDataSource* s : Snapshot<TDataSource>(sources_)) s->Notify(e, field);
 }
 

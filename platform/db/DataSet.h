@@ -369,7 +369,12 @@ private:
   void CalcRecord(Row r);
   void CalcValues(std::vector<core::Variant>& values);
   void SetState(TDataSetState s);
-  void DataEvent(TDataSource::Event e, TField* field = nullptr);
+  // A dataset no control shows (most queries) has nothing to tell.
+  void DataEvent(TDataSource::Event e, TField* field = nullptr) {
+    if (disableCount_ <= 0 && sources_.empty()) return;
+    NotifySources(e, field);
+  }
+  void NotifySources(TDataSource::Event e, TField* field);
   void Fire(const Event& e) { if (e) e(*this); }
   void ScrollTo(int viewIndex);
   void BeginInsert(bool append);

@@ -41,9 +41,9 @@ void TField::Reinit(int index, const std::string& name, TFieldType type, int siz
   ReadOnly = false;
   Required = false;
   Precision = 15;
-  OnChange = nullptr;
+  if (OnChange) OnChange = nullptr;
   index_ = index;
-  fieldName_ = name;
+  if (&name != &fieldName_) fieldName_ = name;  // a field kept for a reopen passes its own
   dataType_ = type;
   size_ = size;
   kind_ = kind;

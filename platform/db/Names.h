@@ -23,7 +23,32 @@ inline bool HasWideBytes(std::string_view s) {
   return (acc & 0x8080808080808080ull) != 0;
 }
 
-inline bool SameName(std::string_view a, std::string_view b) {
+// Whether the `n` bytes at `a` and `b` are the same, a word at a time
+// (overlapping words for the tail, so short names take one or two loads).
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  auto load8 = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto load4 = [](const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (load8(a + i) != load8(b + i)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// SameName for names that are not the same bytes.
+[[gnu::noinline]] inline bool SameNameFolded(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) {
     // ASCII names of different lengths never match; wider ones may fold.
@@ -40,6 +65,12 @@ inline bool SameName(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+inline bool SameName(std::string_view a, std::string_view b) {
+  // The usual call names a column or a parameter as it was written.
+  if (a.size() == b.size() && SameBytes(a.data(), b.data(), a.size())) return true;
+  return SameNameFolded(a, b);
 }
 
 }  // namespace db

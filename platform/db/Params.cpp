@@ -16,13 +16,17 @@ TParam::TParam(std::string name, TFieldType type, TParamType paramType)
 void TParam::SetName(const std::string& n) {
   name_ = n;
   wideName_ = HasWideBytes(name_);
+  changed_.bits |= Changes::kName;
 }
 
-void TParam::Clear() { value_ = core::Variant::Null(); }
+void TParam::Clear() {
+  value_ = core::Variant::Null();
+  changed_.bits |= Changes::kValue;
+}
 
 void TParam::SetValue(const core::Variant& v) {
   value_ = v.IsEmpty() ? core::Variant::Null() : v;
-  bound_ = true;
+  Assigned();
   if (dataType_ == TFieldType::ftUnknown) {
     switch (v.VarType()) {
       case core::varSmallint: dataType_ = TFieldType::ftSmallint; break;
@@ -40,21 +44,18 @@ void TParam::SetValue(const core::Variant& v) {
   }
 }
 
-void TParam::SetAsString(std::string_view s) { dataType_ = TFieldType::ftString; value_.AssignText(s); bound_ = true; }
-void TParam::SetAsInteger(int64_t v) { dataType_ = TFieldType::ftInteger; value_ = core::Variant(v); bound_ = true; }
-void TParam::SetAsSmallInt(int v) { dataType_ = TFieldType::ftSmallint; value_ = core::Variant(v); bound_ = true; }
-void TParam::SetAsFloat(double v) { dataType_ = TFieldType::ftFloat; value_ = v; bound_ = true; }
-void TParam::SetAsCurrency(double v) { dataType_ = TFieldType::ftCurrency; value_ = core::Variant::FromCurrency(v); bound_ = true; }
-void TParam::SetAsDateTime(core::TDateTime v) { dataType_ = TFieldType::ftDateTime; value_ = core::Variant::FromDate(v); bound_ = true; }
-void TParam::SetAsDate(core::TDateTime v) { dataType_ = TFieldType::ftDate; value_ = core::Variant::FromDate(core::DateOf(v)); bound_ = true; }
-void TParam::SetAsBoolean(bool v) { dataType_ = TFieldType::ftBoolean; value_ = v; bound_ = true; }
-void TParam::SetAsMemo(std::string_view s) { dataType_ = TFieldType::ftMemo; value_.AssignText(s); bound_ = true; }
-void TParam::SetAsBlob(const std::string& bytes) { dataType_ = TFieldType::ftBlob; value_ = core::Variant::FromBytes(bytes); bound_ = true; }
+void TParam::SetAsSmallInt(int v) { dataType_ = TFieldType::ftSmallint; value_ = core::Variant(v); Assigned(); }
+void TParam::SetAsCurrency(double v) { dataType_ = TFieldType::ftCurrency; value_ = core::Variant::FromCurrency(v); Assigned(); }
+void TParam::SetAsDateTime(core::TDateTime v) { dataType_ = TFieldType::ftDateTime; value_ = core::Variant::FromDate(v); Assigned(); }
+void TParam::SetAsDate(core::TDateTime v) { dataType_ = TFieldType::ftDate; value_ = core::Variant::FromDate(core::DateOf(v)); Assigned(); }
+void TParam::SetAsBoolean(bool v) { dataType_ = TFieldType::ftBoolean; value_ = v; Assigned(); }
+void TParam::SetAsMemo(std::string_view s) { dataType_ = TFieldType::ftMemo; value_.AssignText(s); Assigned(); }
+void TParam::SetAsBlob(const std::string& bytes) { dataType_ = TFieldType::ftBlob; value_ = core::Variant::FromBytes(bytes); Assigned(); }
 
 void TParam::AssignField(const TField& field) {
   dataType_ = field.DataType();
   value_ = field.IsNull() ? core::Variant::Null() : field.Value();
-  bound_ = true;
+  Assigned();
 }
 
 std::string TParam::AsString() const { return IsNull() ? std::string() : value_.AsString(); }
@@ -94,9 +95,12 @@ const TParam& TParams::operator[](int i) const {
 TParam* TParams::FindParam(std::string_view name) {
   // An ASCII name matches only names of its own length: the others are
   // passed over without a look at their bytes.
-  const bool wide = HasWideBytes(name);
+  int wide = -1;  // whether `name` has bytes outside ASCII; -1 until needed
   for (auto& p : items_) {
-    if (p.name_.size() != name.size() && !wide && !p.wideName_) continue;
+    if (p.name_.size() != name.size() && !p.wideName_) {
+      if (wide < 0) wide = HasWideBytes(name);
+      if (!wide) continue;
+    }
     if (SameName(p.name_, name)) return &p;
   }
   return nullptr;
@@ -136,6 +140,26 @@ std::vector<Bind> TParams::ToBinds() const {
 void TParams::FillBinds(std::vector<Bind>& out) const {
   out.resize(items_.size());
   for (size_t i = 0; i < items_.size(); ++i) items_[i].FillBind(out[i]);
+}
+
+void TParams::SyncBinds(std::vector<Bind>& out) {
+  const size_t n = items_.size();
+  const bool fresh = out.size() != n;
+  if (fresh) out.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    TParam& p = items_[i];
+    Bind& b = out[i];
+    uint8_t changed = p.changed_.bits;
+    if (fresh || b.direction != TParamType::ptInput) changed = TParam::Changes::kAll;
+    if (changed & TParam::Changes::kName) b.name = p.name_;
+    if (changed & TParam::Changes::kValue) {
+      if (p.IsNull()) b.value = core::Variant::Null();
+      else b.value = p.value_;
+    }
+    b.type = p.dataType_;
+    b.direction = p.paramType_ == TParamType::ptUnknown ? TParamType::ptInput : p.paramType_;
+    p.changed_.bits = 0;
+  }
 }
 
 namespace {

@@ -47,10 +47,22 @@ public:
   void SetValue(const core::Variant& v);
 
   // Typed assignment sets the data type as the original does.
-  void SetAsString(std::string_view s);
-  void SetAsInteger(int64_t v);
+  void SetAsString(std::string_view s) {
+    dataType_ = TFieldType::ftString;
+    value_.AssignText(s);
+    Assigned();
+  }
+  void SetAsInteger(int64_t v) {
+    dataType_ = TFieldType::ftInteger;
+    value_ = core::Variant(v);
+    Assigned();
+  }
   void SetAsSmallInt(int v);
-  void SetAsFloat(double v);
+  void SetAsFloat(double v) {
+    dataType_ = TFieldType::ftFloat;
+    value_ = core::Variant(v);
+    Assigned();
+  }
   void SetAsCurrency(double v);
   void SetAsDateTime(core::TDateTime v);
   void SetAsDate(core::TDateTime v);
@@ -71,12 +83,30 @@ public:
 
 private:
   friend class TParams;
+  // What changed since TParams::SyncBinds last copied the parameter into
+  // its bind. A copied parameter counts as changed in everything: the bind
+  // it is synced into next may have come from another one.
+  struct Changes {
+    static constexpr uint8_t kName = 1, kValue = 2, kAll = kName | kValue;
+    uint8_t bits = kAll;
+    Changes() = default;
+    Changes(const Changes&) noexcept {}
+    Changes& operator=(const Changes&) noexcept {
+      bits = kAll;
+      return *this;
+    }
+  };
+  void Assigned() {
+    bound_ = true;
+    changed_.bits |= Changes::kValue;
+  }
   std::string name_;
   bool wideName_ = false;  // the name has bytes outside ASCII
   TFieldType dataType_ = TFieldType::ftUnknown;
   TParamType paramType_ = TParamType::ptInput;
   core::Variant value_ = core::Variant::Null();
   bool bound_ = false;
+  Changes changed_;
 };
 
 // An ordered list of parameters; names compare case-insensitively.
@@ -104,6 +134,10 @@ public:
   std::vector<Bind> ToBinds() const;
   // As ToBinds, into `out` (resized to Count()), reusing its storage.
   void FillBinds(std::vector<Bind>& out) const;
+  // As FillBinds, into binds that only this call fills (a query's, run
+  // again and again): what did not change since the last call is left as
+  // it is. Output binds, which the database writes, are filled afresh.
+  void SyncBinds(std::vector<Bind>& out);
 
   std::string OwnerName;  // for error messages
 

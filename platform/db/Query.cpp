@@ -199,7 +199,7 @@ StatementResult TQuery::Run(std::vector<Bind>& binds) {
 }
 
 std::vector<Bind>& TQuery::CurrentBinds() {
-  params_.FillBinds(binds_);
+  params_.SyncBinds(binds_);
   return binds_;
 }
 

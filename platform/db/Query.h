@@ -162,7 +162,7 @@ private:
   uint64_t resolvedGen_ = 0;
   TParams params_;
   ParsedSQL parsed_;
-  std::vector<Bind> binds_;  // reused from run to run; rebuilt from params_ each time
+  std::vector<Bind> binds_;  // reused from run to run; only params_ fills it (SyncBinds)
   bool prepared_ = false;
   int64_t rowsAffected_ = 0;
   TUpdateSQL* updateObject_ = nullptr;

@@ -10,12 +10,6 @@ namespace db {
 
 namespace {
 
-uint64_t Bits(double d) {
-  uint64_t w;
-  std::memcpy(&w, &d, sizeof w);
-  return w;
-}
-
 double Double(uint64_t w) {
   double d;
   std::memcpy(&d, &w, sizeof d);
@@ -68,13 +62,10 @@ void RowSet::Clear() {
   rows_ = 0;
 }
 
-void RowSet::Grow(Column& c) {
-  if ((c.count & 63) == 0) c.nulls.push_back(0);
-}
-
 void RowSet::Begin(Column& c, Form form) {
   // The cells so far were all NULL: they get their place in the new form.
   c.form = form;
+  if (c.count == 0) return;  // a column without cells holds nothing in any form
   switch (form) {
     case Form::Int: case Form::Float: case Form::Date: c.words.assign(c.count, 0); break;
     case Form::Text: case Form::Bytes: c.ends.assign(c.count, 0); break;
@@ -124,7 +115,7 @@ void RowSet::PutNull(size_t col) {
   ++c.count;
 }
 
-void RowSet::PutWord(size_t col, Form form, uint64_t word) {
+void RowSet::PutWordSlow(size_t col, Form form, uint64_t word) {
   Column& c = columns_[col];
   if (c.form != form) {
     if (c.form == Form::None) {
@@ -145,11 +136,7 @@ void RowSet::PutWord(size_t col, Form form, uint64_t word) {
   ++c.count;
 }
 
-void RowSet::PutInt(size_t col, int64_t v) { PutWord(col, Form::Int, static_cast<uint64_t>(v)); }
-void RowSet::PutFloat(size_t col, double v) { PutWord(col, Form::Float, Bits(v)); }
-void RowSet::PutDate(size_t col, double v) { PutWord(col, Form::Date, Bits(v)); }
-
-void RowSet::PutSpan(size_t col, Form form, std::string_view v) {
+void RowSet::PutSpanSlow(size_t col, Form form, std::string_view v) {
   Column& c = columns_[col];
   if (c.form == Form::None) Begin(c, form);
   if (c.form != form || c.bytes.size() + v.size() > std::numeric_limits<uint32_t>::max()) {
@@ -165,8 +152,6 @@ void RowSet::PutSpan(size_t col, Form form, std::string_view v) {
   ++c.count;
 }
 
-void RowSet::PutText(size_t col, std::string_view v) { PutSpan(col, Form::Text, v); }
-void RowSet::PutBytes(size_t col, std::string_view v) { PutSpan(col, Form::Bytes, v); }
 
 void RowSet::Put(size_t col, const core::Variant& v) {
   switch (v.VarType()) {

@@ -11,6 +11,7 @@
 // varInt64 (the backends' own rule), so values of any other tag are kept as
 // Variants from the start (Put).
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,11 +38,13 @@ public:
   // --- filling: each row puts every column once, in column order, then
   // ends with EndRow. ---
   void PutNull(size_t col);
-  void PutInt(size_t col, int64_t v);
-  void PutFloat(size_t col, double v);
-  void PutDate(size_t col, double v);
-  void PutText(size_t col, std::string_view v);
-  void PutBytes(size_t col, std::string_view v);
+  // A value of the column's form goes in here; the rest (a column's first
+  // value, another form) through the slow path.
+  void PutInt(size_t col, int64_t v) { PutWord(col, Form::Int, static_cast<uint64_t>(v)); }
+  void PutFloat(size_t col, double v) { PutWord(col, Form::Float, std::bit_cast<uint64_t>(v)); }
+  void PutDate(size_t col, double v) { PutWord(col, Form::Date, std::bit_cast<uint64_t>(v)); }
+  void PutText(size_t col, std::string_view v) { PutSpan(col, Form::Text, v); }
+  void PutBytes(size_t col, std::string_view v) { PutSpan(col, Form::Bytes, v); }
   // Any value, in the typed form when reading it back gives the same Variant.
   void Put(size_t col, const core::Variant& v);
   void EndRow() { ++rows_; }
@@ -75,11 +78,29 @@ private:
     std::string bytes;
     std::vector<core::Variant> variants;
   };
-  void Grow(Column& c);  // room for one more cell: its null bit cleared
+  // Room for one more cell: its null bit cleared.
+  static void Grow(Column& c) {
+    if ((c.count & 63) == 0) c.nulls.push_back(0);
+  }
   void Begin(Column& c, Form form);
   void ToVariants(Column& c);
-  void PutWord(size_t col, Form form, uint64_t word);
-  void PutSpan(size_t col, Form form, std::string_view v);
+  void PutWord(size_t col, Form form, uint64_t word) {
+    Column& c = columns_[col];
+    if (c.form != form) return PutWordSlow(col, form, word);
+    Grow(c);
+    c.words.push_back(word);
+    ++c.count;
+  }
+  void PutSpan(size_t col, Form form, std::string_view v) {
+    Column& c = columns_[col];
+    if (c.form != form || c.bytes.size() + v.size() > UINT32_MAX) return PutSpanSlow(col, form, v);
+    Grow(c);
+    c.bytes.append(v.data(), v.size());
+    c.ends.push_back(static_cast<uint32_t>(c.bytes.size()));
+    ++c.count;
+  }
+  void PutWordSlow(size_t col, Form form, uint64_t word);
+  void PutSpanSlow(size_t col, Form form, std::string_view v);
 
   std::vector<Column> columns_;
   size_t rows_ = 0;
