@@ -101,10 +101,37 @@ private:
   bool ready_ = true;  // reset since it last ran
 };
 
+// How a number bound into a NUMBER column is checked without IntoNumber in
+// the common cases: a whole number against the column's bound
+// (oracle::WholeLimit); a floating one that already has at most the
+// column's decimals (its value times 10^scale is a whole number below 1e15
+// that divided back gives the value: what IntoNumber leaves unrounded)
+// against 10^(precision - scale).
+struct NumberPlan {
+  uint64_t wholeLimit = 0;  // 0: IntoNumber decides
+  bool decimals = false;    // the floating case applies
+  double factor = 1;        // 10^scale
+  int64_t unit = 1;         // 10^scale
+  double bound = 0;         // 10^(precision - scale)
+  static NumberPlan Of(const oracle::BindCheck& check) {
+    NumberPlan p;
+    const int precision = check.column.precision, scale = check.key ? 0 : check.column.scale;
+    p.wholeLimit = oracle::WholeLimit(precision, scale, check.key);
+    if (!check.key && scale >= 0 && scale <= 15 && precision - scale >= 0 && precision - scale <= 18) {
+      p.decimals = true;
+      for (int k = 0; k < scale; ++k) p.unit *= 10;
+      p.factor = static_cast<double>(p.unit);
+      p.bound = 1;
+      for (int k = 0; k < precision - scale; ++k) p.bound *= 10;
+    }
+    return p;
+  }
+};
+
 struct Cached {
   oracle::Translation tr;
   std::vector<uint8_t> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
-  std::vector<uint64_t> wholeLimits;  // by bind check: oracle::WholeLimit of its column
+  std::vector<NumberPlan> numberPlans;  // by bind check
   std::vector<uint8_t> checkedBinds;  // by bind position: one of the bind checks
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
@@ -123,17 +150,37 @@ struct Cached {
 struct BindShape {
   core::VarTypeTag tag = core::varEmpty;
   TFieldType type = TFieldType::ftUnknown;
-  bool empty = true;  // RawText()
-  std::string name;   // as the caller wrote it
-  static BindShape Of(const Bind& b) { return {b.value.VarType(), b.type, b.value.RawText().empty(), b.name}; }
+  bool empty = true;     // RawText()
+  bool textless = true;  // Textless(tag): `empty` needs no look
+  std::string name;      // as the caller wrote it
+  static BindShape Of(const Bind& b) {
+    const core::VarTypeTag t = b.value.VarType();
+    return {t, b.type, b.value.RawText().empty(), Textless(t), b.name};
+  }
   bool Is(const Bind& b) const {
     if (b.value.VarType() != tag || b.type != type) return false;
-    if (!Textless(tag) && b.value.RawText().empty() != empty) return false;
-    if (b.name.size() != name.size()) return false;
-    // Names are short: a loop costs less than a call to memcmp.
-    for (size_t i = 0; i < name.size(); ++i)
-      if (b.name[i] != name[i]) return false;
+    if (!textless && b.value.RawText().empty() != empty) return false;
+    return Spelled(b.name, name);
+  }
+  // The same name spelled the same way, compared a word at a time without
+  // a call (names are short).
+  static bool Spelled(const std::string& a, const std::string& b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (; n >= 8; n -= 8, p += 8, q += 8)
+      if (Load<uint64_t>(p) != Load<uint64_t>(q)) return false;
+    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
     return true;
+  }
+  template <class W>
+  static W Load(const char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
   // Kinds whose RawText() is always empty.
   static bool Textless(core::VarTypeTag t) {
@@ -162,9 +209,18 @@ struct Entry {
   // again with binds of the same types finds it without a look-up.
   Cached* last = nullptr;
   std::string lastSignature;
-  // The shapes of the last run's binds when the caller gave them in the
-  // statement's order (else empty): the same again finds `last` at once.
+  // The last run's binds, for SameAsLast to find `last` at once when they
+  // come again: the shape of each of the statement's binds (when the
+  // caller gave them in the statement's order), or else every name the
+  // caller gave, as spelled (which of them a name finds depends on them
+  // all), and for each of the statement's binds the position of the
+  // caller's bind it took (kNowhere: none) and its shape.
+  static constexpr uint32_t kNowhere = UINT32_MAX;
+  bool haveLast = false;
+  bool lastInOrder = false;
   std::vector<BindShape> lastShapes;
+  std::vector<uint32_t> lastAt;
+  std::vector<std::string> lastNames;
   std::optional<LoggedText> logged;  // the text as the statement log keeps it, for every run
 };
 
@@ -400,7 +456,7 @@ public:
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
       temp->seek = c->seek;
-      temp->wholeLimits = c->wholeLimits;
+      temp->numberPlans = c->numberPlans;
       temp->checkedBinds = c->checkedBinds;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
@@ -838,11 +894,25 @@ private:
     return raw;
   }
   static void RememberShapes(Entry& e, const std::vector<Bind>& binds, const BoundValues& found) {
+    e.haveLast = false;
     e.lastShapes.clear();
-    if (found.size() > binds.size()) return;
-    for (size_t i = 0; i < found.size(); ++i)
-      if (found[i] != &binds[i]) return;
-    for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
+    e.lastAt.clear();
+    e.lastNames.clear();
+    bool inOrder = found.size() <= binds.size();
+    for (size_t i = 0; inOrder && i < found.size(); ++i) inOrder = found[i] == &binds[i];
+    if (inOrder) {
+      for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
+    } else {
+      // A block's statements get all the block's binds: a few dozen at most.
+      if (binds.size() > 256) return;
+      for (const auto& b : binds) e.lastNames.push_back(b.name);
+      for (const Bind* b : found) {
+        e.lastAt.push_back(b ? static_cast<uint32_t>(b - binds.data()) : Entry::kNowhere);
+        e.lastShapes.push_back(b ? BindShape::Of(*b) : BindShape());
+      }
+    }
+    e.lastInOrder = inOrder;
+    e.haveLast = true;
   }
 
   // The types of the binds as one text (a character per bind), into `out`.
@@ -850,16 +920,27 @@ private:
     if (!b) return '0';
     return Whole(*b) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*b)));
   }
-  // The statement run again with the caller's binds in its order and of
-  // the shapes of its last run (the common case: a loop): `found` filled as
-  // BindsOf would, in one pass.
+  // The statement run again with binds named as in its last run and of the
+  // same shapes (the common case: a loop): `found` filled as BindsOf would,
+  // in one pass.
   static bool SameAsLast(const Entry& e, const std::vector<Bind>& binds, BoundValues& found) {
     const size_t n = e.bindNames.size();
-    if (e.lastShapes.size() != n || n > binds.size()) return false;
+    if (!e.haveLast || e.lastShapes.size() != n) return false;
+    if (e.lastInOrder) {
+      if (n > binds.size()) return false;
+      for (size_t i = 0; i < n; ++i)
+        if (!e.lastShapes[i].Is(binds[i])) return false;
+      found.resize(n);
+      for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+      return true;
+    }
+    if (binds.size() != e.lastNames.size()) return false;
+    for (size_t j = 0; j < binds.size(); ++j)
+      if (!BindShape::Spelled(binds[j].name, e.lastNames[j])) return false;
     for (size_t i = 0; i < n; ++i)
-      if (!e.lastShapes[i].Is(binds[i])) return false;
+      if (e.lastAt[i] != Entry::kNowhere && !e.lastShapes[i].Is(binds[e.lastAt[i]])) return false;
     found.resize(n);
-    for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+    for (size_t i = 0; i < n; ++i) found[i] = e.lastAt[i] == Entry::kNowhere ? nullptr : &binds[e.lastAt[i]];
     return true;
   }
   static bool Typed(const Entry& e) {
@@ -999,10 +1080,10 @@ private:
   // What binding a translation needs beyond the translation itself.
   static void Plan(Cached& c) {
     c.seek = SeekOf(c.tr);
-    c.wholeLimits.clear();
+    c.numberPlans.clear();
     c.checkedBinds.assign(c.tr.bindNames.size(), 0);
     for (const auto& check : c.tr.bindChecks) {
-      c.wholeLimits.push_back(oracle::WholeLimit(check.column.precision, check.key ? 0 : check.column.scale, check.key));
+      c.numberPlans.push_back(NumberPlan::Of(check));
       if (check.bind >= 1 && static_cast<size_t>(check.bind) <= c.checkedBinds.size())
         c.checkedBinds[static_cast<size_t>(check.bind) - 1] = 1;
     }
@@ -1126,8 +1207,9 @@ private:
     for (size_t k = 0; k < c.tr.bindChecks.size(); ++k) {
       const oracle::BindCheck& check = c.tr.bindChecks[k];
       const size_t i = static_cast<size_t>(check.bind) - 1;
-      const uint64_t limit = k < c.wholeLimits.size() ? c.wholeLimits[k] : 0;
-      if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, limit)) return RunChecked(c, values);
+      static const NumberPlan kNone;
+      const NumberPlan& plan = k < c.numberPlans.size() ? c.numberPlans[k] : kNone;
+      if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, plan)) return RunChecked(c, values);
     }
     BindRest(s, st.Params(), values, c.seek, &c.checkedBinds);
     return Complete(st);
@@ -1144,9 +1226,8 @@ private:
   }
 
   // Whether a bound value fits its column; when it does it is bound, a
-  // number in the form the column stores. `wholeLimit`: the column's
-  // oracle::WholeLimit.
-  static bool BindFitted(sqlite3_stmt* s, const Bind& b, const oracle::BindCheck& check, uint64_t wholeLimit) {
+  // number in the form the column stores.
+  static bool BindFitted(sqlite3_stmt* s, const Bind& b, const oracle::BindCheck& check, const NumberPlan& plan) {
     const core::Variant& v = b.value;
     oracle::BoundNumber n;
     switch (v.VarType()) {
@@ -1157,14 +1238,26 @@ private:
       case core::varWord: case core::varLongWord: case core::varInt64:
         n = {true, v.AsInt64(), 0};
         // Stored as it is when below the column's bound (IntoNumber's answer).
-        if (wholeLimit != 0 && check.column.kind != SqlKind::Text) {
-          if (oracle::Magnitude(n.i) >= wholeLimit) return false;
+        if (plan.wholeLimit != 0 && check.column.kind != SqlKind::Text) {
+          if (oracle::Magnitude(n.i) >= plan.wholeLimit) return false;
           sqlite3_bind_int64(s, check.bind, n.i);
           return true;
         }
         break;
       case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
         n = {false, 0, v.AsFloat()};
+        if (plan.decimals && check.column.kind != SqlKind::Text) {
+          const double y = n.d * plan.factor;
+          if (std::fabs(y) < 1e15) {
+            const auto whole = static_cast<int64_t>(y);
+            if (static_cast<double>(whole) == y && static_cast<double>(whole) / plan.factor == n.d) {
+              if (!(std::fabs(n.d) < plan.bound)) return false;
+              if (whole % plan.unit == 0) sqlite3_bind_int64(s, check.bind, whole / plan.unit);
+              else sqlite3_bind_double(s, check.bind, n.d);
+              return true;
+            }
+          }
+        }
         break;
       case core::varEmpty: case core::varNull: case core::varBytes:
         return false;

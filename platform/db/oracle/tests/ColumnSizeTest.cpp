@@ -43,6 +43,8 @@ TEST_F(ColumnSizeTest, BoundValuesAreHeldToTheColumnsSize) {
   } cases[] = {
       {"all fit", "Vaca", 12.345, 7, "ab", "", "Vaca|12,35|7|ab"},
       {"at the limits", "açõãé", 999.994, 999, "abcd", "", "açõãé|999,99|999|abcd"},
+      {"already at the column's decimals", "Vaca", -999.99, -999, "ab", "", "Vaca|-999,99|-999|ab"},
+      {"one place too many at the column's decimals", "Vaca", -1000.01, 1, "ab", kTooManyDigits, ""},
       {"a whole number held as a floating one", "Boi", 15.0, 12.4, core::Variant::Null(), "", "Boi|15|12|"},
       {"text one character too long", "Bezerro", 1.0, 1, "ab", TooLong("NOME", 7, 5), ""},
       {"characters, not bytes", "Vaca", 1.0, 1, "açõãé", TooLong("OBS", 5, 4), ""},
