@@ -260,6 +260,7 @@ void TDataSet::Open() {
   if (Active()) return;
   Fire(BeforeOpen);
   ReleaseRecords();
+  holdsRecords_ = true;
   {
     core::UndoGuard dropRows([this] { rows_.Clear(); });
     InternalFetch(rows_, columns_);
@@ -330,6 +331,8 @@ void TDataSet::Close() {
 }
 
 void TDataSet::ReleaseRecords() {
+  if (!holdsRecords_) return;  // Open after Close: nothing came since
+  holdsRecords_ = false;
   // The next open's bookmarks follow this one's: an old bookmark finds nothing.
   nextId_ = std::max(nextId_, idBase_ + static_cast<int64_t>(nextRow_));
   idBase_ = nextId_;

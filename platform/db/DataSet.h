@@ -395,6 +395,9 @@ private:
   std::vector<CalcFieldDef> calcDefs_;
   RowSet rows_;           // the fetched rows: data fields, then calculated ones
   std::vector<ColumnInfo> columns_;  // of the last fetch
+  // Whether anything below may hold records: false from ReleaseRecords to
+  // the next Open's fetch.
+  bool holdsRecords_ = false;
   Row fetched_ = 0;       // rows in rows_
   Row nextRow_ = 0;       // the number the next inserted row takes
   std::unordered_map<Row, Change> changes_;
