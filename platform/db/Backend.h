@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -43,6 +44,7 @@ private:
   int code_;
 };
 
+// A field added here joins the embedded backend's SameColumns too.
 struct ColumnInfo {
   std::string name;  // as the database reports it (unquoted aliases upper case)
   TFieldType type = TFieldType::ftUnknown;
@@ -114,6 +116,9 @@ private:
 // size, so that a statement run again and again with many rows does not
 // have the memory mapped, cleared by the kernel and returned on every run.
 namespace spare_blocks {
+// A block smaller than this is left to malloc, which keeps such blocks in
+// its own free lists; larger ones it maps or trims away when freed.
+inline constexpr size_t kLargeCells = 256 * 1024 / sizeof(core::Variant);
 // A block of at least `cells` cells, empty.
 std::vector<core::Variant> Take(size_t cells);
 // Takes `block` (destroying its cells, leaving it without storage) when it
@@ -269,10 +274,16 @@ public:
     headRows_ = first ? first : 1;
     if (head_.capacity() < width * headRows_) head_ = spare_blocks::Take(width * headRows_);
   }
-  void Add(core::Variant&& v) {
-    if (block_ == 0) return head_.push_back(std::move(v));
+  void Add(core::Variant&& v) { Emplace(std::move(v)); }
+  // A cell made in place from what makes a Variant (a text, a number).
+  template <class T>
+  void Emplace(T&& value) {
+    if (block_ == 0) {
+      head_.emplace_back(std::forward<T>(value));
+      return;
+    }
     if (more_.size() < block_) more_.push_back(spare_blocks::Take(width_ * BlockRows(block_)));
-    more_[block_ - 1].push_back(std::move(v));
+    more_[block_ - 1].emplace_back(std::forward<T>(value));
   }
   void EndRow() {
     ++count_;
@@ -296,7 +307,7 @@ private:
   void GiveBlocks() noexcept {
     for (auto& b : more_) spare_blocks::Give(b);
     more_.clear();
-    spare_blocks::Give(head_);
+    if (head_.capacity() >= spare_blocks::kLargeCells) spare_blocks::Give(head_);
     head_.clear();
   }
   size_t Length(size_t i) const { return ends_.empty() ? width_ : ends_[i] - (i ? ends_[i - 1] : 0); }

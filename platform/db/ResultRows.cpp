@@ -9,13 +9,9 @@ namespace db::spare_blocks {
 
 namespace {
 
-// A block smaller than this is left to malloc, which keeps such blocks in
-// its own free lists; larger ones it maps or trims away when freed.
-constexpr size_t kLargeBytes = 256 * 1024;
 // At most this much is kept per thread: the blocks of one large result.
 constexpr size_t kKeptBytes = 32 * 1024 * 1024;
 
-constexpr size_t kLargeCells = kLargeBytes / sizeof(core::Variant);
 constexpr size_t kKeptCells = kKeptBytes / sizeof(core::Variant);
 
 // Set once the thread's spares are gone (at thread or program exit); a

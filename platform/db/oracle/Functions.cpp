@@ -786,6 +786,16 @@ bool IntoNumber(BoundNumber& v, int precision, int scale, bool key) {
   return precision <= 0 || scale == kNoScale || PrecisionFits(v.integer, v.i, v.d, precision, scale);
 }
 
+uint64_t WholeLimit(int precision, int scale, bool key) {
+  if (key) return static_cast<uint64_t>(kIntPowersOfTen[static_cast<size_t>(std::clamp(precision, 0, 18))]);
+  if (scale != kNoScale && scale < 0) return 0;
+  if (precision <= 0 || scale == kNoScale) return UINT64_MAX;
+  const int digits = precision - scale;
+  if (digits < 0) return 1;  // only 0 has no digit before the point
+  if (digits > 18) return UINT64_MAX;
+  return static_cast<uint64_t>(kIntPowersOfTen[static_cast<size_t>(digits)]);
+}
+
 bool TextFits(std::string_view text, int size) {
   return text.size() <= static_cast<size_t>(size) || core::Length(text) <= static_cast<size_t>(size);
 }

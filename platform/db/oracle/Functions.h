@@ -114,6 +114,11 @@ struct BoundNumber {
 // (rounded to the scale; a key to a whole number) and false when it does not
 // fit the precision (ORA-01438) or is not a number (NaN).
 bool IntoNumber(BoundNumber& v, int precision, int scale, bool key);
+// The bound IntoNumber puts on a whole number for the same column: a whole
+// `i` with |i| below it fits and is stored as it is; 0 when a whole number
+// may need rounding (a negative scale), so that only IntoNumber can tell.
+uint64_t WholeLimit(int precision, int scale, bool key);
+inline uint64_t Magnitude(int64_t i) { return i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i); }
 // Whether a stored number has at most precision - scale digits before the
 // point (a whole number counted exactly).
 bool PrecisionFits(bool integer, int64_t i, double d, int precision, int scale);

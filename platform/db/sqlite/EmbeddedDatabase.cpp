@@ -101,9 +101,38 @@ private:
   bool ready_ = true;  // reset since it last ran
 };
 
+// How a number bound into a NUMBER column is checked without IntoNumber in
+// the common cases: a whole number against the column's bound
+// (oracle::WholeLimit); a floating one that already has at most the
+// column's decimals (its value times 10^scale is a whole number below 1e15
+// that divided back gives the value: what IntoNumber leaves unrounded)
+// against 10^(precision - scale).
+struct NumberPlan {
+  uint64_t wholeLimit = 0;  // 0: IntoNumber decides
+  bool decimals = false;    // the floating case applies
+  double factor = 1;        // 10^scale
+  int64_t unit = 1;         // 10^scale
+  double bound = 0;         // 10^(precision - scale)
+  static NumberPlan Of(const oracle::BindCheck& check) {
+    NumberPlan p;
+    const int precision = check.column.precision, scale = check.key ? 0 : check.column.scale;
+    p.wholeLimit = oracle::WholeLimit(precision, scale, check.key);
+    if (!check.key && scale >= 0 && scale <= 15 && precision - scale >= 0 && precision - scale <= 18) {
+      p.decimals = true;
+      for (int k = 0; k < scale; ++k) p.unit *= 10;
+      p.factor = static_cast<double>(p.unit);
+      p.bound = 1;
+      for (int k = 0; k < precision - scale; ++k) p.bound *= 10;
+    }
+    return p;
+  }
+};
+
 struct Cached {
   oracle::Translation tr;
-  std::vector<bool> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
+  std::vector<uint8_t> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
+  std::vector<NumberPlan> numberPlans;  // by bind check
+  std::vector<uint8_t> checkedBinds;  // by bind position: one of the bind checks
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
   bool busy = false;
@@ -116,13 +145,54 @@ struct Cached {
 
 // What decides the type a caller's bind gives its statement (see TypedFor):
 // binds of the same shapes bring the same types.
+// The caller's spelling of the name is kept too: the same spelling again is
+// the same bind without a comparison that ignores case.
 struct BindShape {
   core::VarTypeTag tag = core::varEmpty;
   TFieldType type = TFieldType::ftUnknown;
-  bool empty = true;  // RawText()
-  static BindShape Of(const Bind& b) { return {b.value.VarType(), b.type, b.value.RawText().empty()}; }
+  bool empty = true;     // RawText()
+  bool textless = true;  // Textless(tag): `empty` needs no look
+  std::string name;      // as the caller wrote it
+  static BindShape Of(const Bind& b) {
+    const core::VarTypeTag t = b.value.VarType();
+    return {t, b.type, b.value.RawText().empty(), Textless(t), b.name};
+  }
   bool Is(const Bind& b) const {
-    return b.value.VarType() == tag && b.type == type && b.value.RawText().empty() == empty;
+    if (b.value.VarType() != tag || b.type != type) return false;
+    if (!textless && b.value.RawText().empty() != empty) return false;
+    return Spelled(b.name, name);
+  }
+  // The same name spelled the same way, compared a word at a time without
+  // a call (names are short).
+  static bool Spelled(const std::string& a, const std::string& b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (; n >= 8; n -= 8, p += 8, q += 8)
+      if (Load<uint64_t>(p) != Load<uint64_t>(q)) return false;
+    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
+  template <class W>
+  static W Load(const char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // Kinds whose RawText() is always empty.
+  static bool Textless(core::VarTypeTag t) {
+    switch (t) {
+      case core::varEmpty: case core::varNull: case core::varSmallint: case core::varInteger:
+      case core::varSingle: case core::varDouble: case core::varCurrency: case core::varDate:
+      case core::varBoolean: case core::varShortInt: case core::varByte: case core::varWord:
+      case core::varLongWord: case core::varInt64:
+        return true;
+      default:
+        return false;
+    }
   }
 };
 
@@ -139,9 +209,18 @@ struct Entry {
   // again with binds of the same types finds it without a look-up.
   Cached* last = nullptr;
   std::string lastSignature;
-  // The shapes of the last run's binds when the caller gave them in the
-  // statement's order (else empty): the same again finds `last` at once.
+  // The last run's binds, for SameAsLast to find `last` at once when they
+  // come again: the shape of each of the statement's binds (when the
+  // caller gave them in the statement's order), or else every name the
+  // caller gave, as spelled (which of them a name finds depends on them
+  // all), and for each of the statement's binds the position of the
+  // caller's bind it took (kNowhere: none) and its shape.
+  static constexpr uint32_t kNowhere = UINT32_MAX;
+  bool haveLast = false;
+  bool lastInOrder = false;
   std::vector<BindShape> lastShapes;
+  std::vector<uint32_t> lastAt;
+  std::vector<std::string> lastNames;
   std::optional<LoggedText> logged;  // the text as the statement log keeps it, for every run
 };
 
@@ -377,6 +456,8 @@ public:
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
       temp->seek = c->seek;
+      temp->numberPlans = c->numberPlans;
+      temp->checkedBinds = c->checkedBinds;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
@@ -519,10 +600,6 @@ private:
   int runDepth_ = 0;   // Run calls in progress
   std::string signature_;  // TypedFor's, kept for its storage
   std::vector<std::unique_ptr<BoundValues>> scratch_;  // Run's bind lists, one per nesting level
-  // RunDml's numbers in their stored form, by bind position: those marked
-  // with the current fittedRun_ are the current run's.
-  std::vector<std::pair<uint64_t, oracle::BoundNumber>> fitted_;
-  uint64_t fittedRun_ = 0;
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
   std::map<std::string, std::unique_ptr<LinkedSession>> links_;
   oracle::SessionContext ctx_;
@@ -778,7 +855,7 @@ private:
       e.kind = c->tr.kind;
       e.bindNames = c->tr.bindNames;
       BindsOf(e.bindNames, binds, found);
-      c->seek = SeekOf(c->tr);
+      Plan(*c);
       Cached* raw = c.get();
       e.lastSignature = Signature(e, found);
       e.last = raw;
@@ -808,7 +885,7 @@ private:
     c->tr = oracle::Translate(text, *this, &types);
     ++counters.translations;
     c->stmts.resize(c->tr.steps.size());
-    c->seek = SeekOf(c->tr);
+    Plan(*c);
     Cached* raw = c.get();
     e.typed[signature] = std::move(c);
     e.last = raw;
@@ -817,11 +894,25 @@ private:
     return raw;
   }
   static void RememberShapes(Entry& e, const std::vector<Bind>& binds, const BoundValues& found) {
+    e.haveLast = false;
     e.lastShapes.clear();
-    if (found.size() > binds.size()) return;
-    for (size_t i = 0; i < found.size(); ++i)
-      if (found[i] != &binds[i]) return;
-    for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
+    e.lastAt.clear();
+    e.lastNames.clear();
+    bool inOrder = found.size() <= binds.size();
+    for (size_t i = 0; inOrder && i < found.size(); ++i) inOrder = found[i] == &binds[i];
+    if (inOrder) {
+      for (size_t i = 0; i < found.size(); ++i) e.lastShapes.push_back(BindShape::Of(binds[i]));
+    } else {
+      // A block's statements get all the block's binds: a few dozen at most.
+      if (binds.size() > 256) return;
+      for (const auto& b : binds) e.lastNames.push_back(b.name);
+      for (const Bind* b : found) {
+        e.lastAt.push_back(b ? static_cast<uint32_t>(b - binds.data()) : Entry::kNowhere);
+        e.lastShapes.push_back(b ? BindShape::Of(*b) : BindShape());
+      }
+    }
+    e.lastInOrder = inOrder;
+    e.haveLast = true;
   }
 
   // The types of the binds as one text (a character per bind), into `out`.
@@ -829,16 +920,27 @@ private:
     if (!b) return '0';
     return Whole(*b) ? 'w' : static_cast<char>('0' + static_cast<int>(KindOf(*b)));
   }
-  // The statement run again with the caller's binds in its order and of
-  // the shapes of its last run (the common case: a loop): `found` filled as
-  // BindsOf would, in one pass.
+  // The statement run again with binds named as in its last run and of the
+  // same shapes (the common case: a loop): `found` filled as BindsOf would,
+  // in one pass.
   static bool SameAsLast(const Entry& e, const std::vector<Bind>& binds, BoundValues& found) {
     const size_t n = e.bindNames.size();
-    if (e.lastShapes.size() != n || n > binds.size()) return false;
+    if (!e.haveLast || e.lastShapes.size() != n) return false;
+    if (e.lastInOrder) {
+      if (n > binds.size()) return false;
+      for (size_t i = 0; i < n; ++i)
+        if (!e.lastShapes[i].Is(binds[i])) return false;
+      found.resize(n);
+      for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+      return true;
+    }
+    if (binds.size() != e.lastNames.size()) return false;
+    for (size_t j = 0; j < binds.size(); ++j)
+      if (!BindShape::Spelled(binds[j].name, e.lastNames[j])) return false;
     for (size_t i = 0; i < n; ++i)
-      if (!e.lastShapes[i].Is(binds[i]) || !SameBind(binds[i].name, e.bindNames[i])) return false;
+      if (e.lastAt[i] != Entry::kNowhere && !e.lastShapes[i].Is(binds[e.lastAt[i]])) return false;
     found.resize(n);
-    for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+    for (size_t i = 0; i < n; ++i) found[i] = e.lastAt[i] == Entry::kNowhere ? nullptr : &binds[e.lastAt[i]];
     return true;
   }
   static bool Typed(const Entry& e) {
@@ -975,10 +1077,21 @@ private:
     return true;
   }
 
-  static std::vector<bool> SeekOf(const oracle::Translation& tr) {
-    std::vector<bool> seek(tr.bindNames.size(), false);
+  // What binding a translation needs beyond the translation itself.
+  static void Plan(Cached& c) {
+    c.seek = SeekOf(c.tr);
+    c.numberPlans.clear();
+    c.checkedBinds.assign(c.tr.bindNames.size(), 0);
+    for (const auto& check : c.tr.bindChecks) {
+      c.numberPlans.push_back(NumberPlan::Of(check));
+      if (check.bind >= 1 && static_cast<size_t>(check.bind) <= c.checkedBinds.size())
+        c.checkedBinds[static_cast<size_t>(check.bind) - 1] = 1;
+    }
+  }
+  static std::vector<uint8_t> SeekOf(const oracle::Translation& tr) {
+    std::vector<uint8_t> seek(tr.bindNames.size(), 0);
     for (int k : tr.seekBinds)
-      if (k >= 1 && static_cast<size_t>(k) <= seek.size()) seek[static_cast<size_t>(k) - 1] = true;
+      if (k >= 1 && static_cast<size_t>(k) <= seek.size()) seek[static_cast<size_t>(k) - 1] = 1;
     return seek;
   }
 
@@ -1018,19 +1131,16 @@ private:
     }
   }
 
-  // SQLite numbers "?N" parameters by N, so parameter k is bind k. A
-  // number RunDml fitted to its column binds in its stored form.
-  void BindAll(Statement& st, const BoundValues& values, const std::vector<bool>& seek, bool fitted = false) {
-    sqlite3_stmt* s = st.Use();
-    const int n = st.Params();
+  // SQLite numbers "?N" parameters by N, so parameter k is bind k.
+  void BindAll(Statement& st, const BoundValues& values, const std::vector<uint8_t>& seek) {
+    BindRest(st.Use(), st.Params(), values, seek, nullptr);
+  }
+  // Binds the parameters `done` does not mark (all when it is null).
+  static void BindRest(sqlite3_stmt* s, int n, const BoundValues& values, const std::vector<uint8_t>& seek,
+                       const std::vector<uint8_t>* done) {
     for (int k = 1; k <= n; ++k) {
       const size_t i = static_cast<size_t>(k) - 1;
-      if (fitted && i < fitted_.size() && fitted_[i].first == fittedRun_) {
-        const oracle::BoundNumber& v = fitted_[i].second;
-        if (v.integer) sqlite3_bind_int64(s, k, v.i);
-        else sqlite3_bind_double(s, k, v.d);
-        continue;
-      }
+      if (done && i < done->size() && (*done)[i]) continue;
       const Bind* b = i < values.size() ? values[i] : nullptr;
       // A whole number held as a floating one, compared with a NUMBER
       // column: its integer form, so an index or the rowid is sought by
@@ -1049,16 +1159,20 @@ private:
     }
   }
 
-  // Step i of `c`, prepared on first use, with the binds bound.
-  Statement& Bound(Cached& c, size_t i, const BoundValues& values, bool fitted = false) {
+  // Step i of `c`, prepared on first use.
+  Statement& Prepared(Cached& c, size_t i) {
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
       ++counters.prepares;
       c.stmts[i] = std::move(s);
     }
-    Statement& st = *c.stmts[i];
-    BindAll(st, values, c.seek, fitted);
+    return *c.stmts[i];
+  }
+  // Step i of `c` with the binds bound.
+  Statement& Bound(Cached& c, size_t i, const BoundValues& values) {
+    Statement& st = Prepared(c, i);
+    BindAll(st, values, c.seek);
     return st;
   }
   sqlite3_stmt* StepStatement(Cached& c, size_t i, const BoundValues& values) { return Bound(c, i, values).get(); }
@@ -1083,19 +1197,24 @@ private:
   }
 
   // DML whose binds go into columns as they stand (oracle::BindCheck): each
-  // such value is converted and checked here and bound as the column keeps
-  // it. When one does not fit, the text that checks every value in SQL runs
+  // such value is converted, checked and bound here as the column keeps it.
+  // When one does not fit, the text that checks every value in SQL runs
   // instead, and raises Oracle's error at the row that takes it.
   int64_t RunDml(Cached& c, const BoundValues& values) {
     if (c.tr.bindChecks.empty()) return RunStep(c, 0, values);
-    ++fittedRun_;
-    if (fitted_.size() < values.size()) fitted_.resize(values.size());
-    bool fits = true;
-    for (const auto& check : c.tr.bindChecks) {
+    Statement& st = Prepared(c, 0);
+    sqlite3_stmt* s = st.Use();
+    for (size_t k = 0; k < c.tr.bindChecks.size(); ++k) {
+      const oracle::BindCheck& check = c.tr.bindChecks[k];
       const size_t i = static_cast<size_t>(check.bind) - 1;
-      if (!(fits = i < values.size() && values[i] && Fits(*values[i], check))) break;
+      static const NumberPlan kNone;
+      const NumberPlan& plan = k < c.numberPlans.size() ? c.numberPlans[k] : kNone;
+      if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, plan)) return RunChecked(c, values);
     }
-    if (fits) return Complete(Bound(c, 0, values, true));
+    BindRest(s, st.Params(), values, c.seek, &c.checkedBinds);
+    return Complete(st);
+  }
+  int64_t RunChecked(Cached& c, const BoundValues& values) {
     if (!c.checked) {
       auto st = std::make_unique<Statement>();
       st->Prepare(db_, c.tr.steps[0].checkedSql);
@@ -1106,9 +1225,9 @@ private:
     return Complete(*c.checked);
   }
 
-  // Whether a bound value fits its column; a number's stored form goes to
-  // fitted_ (sized to the statement's binds).
-  bool Fits(const Bind& b, const oracle::BindCheck& check) {
+  // Whether a bound value fits its column; when it does it is bound, a
+  // number in the form the column stores.
+  static bool BindFitted(sqlite3_stmt* s, const Bind& b, const oracle::BindCheck& check, const NumberPlan& plan) {
     const core::Variant& v = b.value;
     oracle::BoundNumber n;
     switch (v.VarType()) {
@@ -1118,18 +1237,43 @@ private:
       case core::varSmallint: case core::varInteger: case core::varShortInt: case core::varByte:
       case core::varWord: case core::varLongWord: case core::varInt64:
         n = {true, v.AsInt64(), 0};
+        // Stored as it is when below the column's bound (IntoNumber's answer).
+        if (plan.wholeLimit != 0 && check.column.kind != SqlKind::Text) {
+          if (oracle::Magnitude(n.i) >= plan.wholeLimit) return false;
+          sqlite3_bind_int64(s, check.bind, n.i);
+          return true;
+        }
         break;
       case core::varDouble: case core::varSingle: case core::varCurrency: case core::varDate:
         n = {false, 0, v.AsFloat()};
+        if (plan.decimals && check.column.kind != SqlKind::Text) {
+          const double y = n.d * plan.factor;
+          if (std::fabs(y) < 1e15) {
+            const auto whole = static_cast<int64_t>(y);
+            if (static_cast<double>(whole) == y && static_cast<double>(whole) / plan.factor == n.d) {
+              if (!(std::fabs(n.d) < plan.bound)) return false;
+              if (whole % plan.unit == 0) sqlite3_bind_int64(s, check.bind, whole / plan.unit);
+              else sqlite3_bind_double(s, check.bind, n.d);
+              return true;
+            }
+          }
+        }
         break;
       case core::varEmpty: case core::varNull: case core::varBytes:
         return false;
-      default:
-        return check.column.kind == SqlKind::Text && oracle::TextFits(v.RawText(), check.column.size);
+      default: {
+        if (check.column.kind != SqlKind::Text) return false;
+        const std::string& text = v.RawText();
+        if (text.size() > static_cast<size_t>(check.column.size) && !oracle::TextFits(text, check.column.size))
+          return false;
+        BindOne(s, check.bind, &v);
+        return true;
+      }
     }
     if (check.column.kind == SqlKind::Text) return false;
     if (!oracle::IntoNumber(n, check.column.precision, check.key ? 0 : check.column.scale, check.key)) return false;
-    fitted_[static_cast<size_t>(check.bind) - 1] = {fittedRun_, n};
+    if (n.integer) sqlite3_bind_int64(s, check.bind, n.i);
+    else sqlite3_bind_double(s, check.bind, n.d);
     return true;
   }
 
@@ -1172,12 +1316,11 @@ private:
     c.haveColumns = true;
   }
 
-  // The cell is found once and read through its value: the connection is
-  // opened without mutexes (one thread at a time), so this reads as the
-  // sqlite3_column_* calls would, without their checks on every call.
-  core::Variant Value(sqlite3_stmt* s, int i, SqlKind kind) {
-    sqlite3_value* cell = sqlite3_column_value(s, i);
-    int type = sqlite3_value_type(cell);
+  // A cell read through its value (sqlite3_column_value, `type` its
+  // type): the connection is opened without mutexes (one thread at a time),
+  // so this reads as the sqlite3_column_* calls would, without their checks
+  // on every call.
+  core::Variant Value(sqlite3_value* cell, int type, SqlKind kind) {
     if (type == SQLITE_NULL) return core::Variant::Null();
     switch (kind) {
       case SqlKind::Date:
@@ -1209,6 +1352,13 @@ private:
         return core::Variant(TextOf(cell));
     }
   }
+  // Value(s, i, kind) as a cell of `rows`; a text made in place.
+  void AddValue(ResultRows& rows, sqlite3_stmt* s, int i, SqlKind kind) {
+    sqlite3_value* cell = sqlite3_column_value(s, i);
+    const int type = sqlite3_value_type(cell);
+    if (type == SQLITE_TEXT && kind != SqlKind::Date) return rows.Emplace(TextOf(cell));
+    rows.Add(Value(cell, type, kind));
+  }
   static std::string_view TextOf(sqlite3_value* cell) {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
     if (!p) return {};
@@ -1228,7 +1378,7 @@ private:
     r.rows.Reset(static_cast<size_t>(n), 1);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      for (int i = 0; i < n; ++i) r.rows.Add(Value(s, i, c.types[static_cast<size_t>(i)].kind));
+      for (int i = 0; i < n; ++i) AddValue(r.rows, s, i, c.types[static_cast<size_t>(i)].kind);
       r.rows.EndRow();
     }
     if (rc != SQLITE_DONE) {
@@ -1242,41 +1392,57 @@ private:
       if (c.measured[i]) MeasureColumn(r.columns[i], r.rows, i);
   }
 
-  // One value as Value gives it, into its typed form.
+  // One value as Value gives it, into its typed form (read through its
+  // value once, as Value reads it).
   void Put(RowSet& rows, sqlite3_stmt* s, int i, SqlKind kind) {
     const size_t col = static_cast<size_t>(i);
-    int type = sqlite3_column_type(s, i);
+    sqlite3_value* cell = sqlite3_column_value(s, i);
+    int type = sqlite3_value_type(cell);
     if (type == SQLITE_NULL) return rows.PutNull(col);
     switch (kind) {
       case SqlKind::Date:
         if (type == SQLITE_TEXT) {
           double d = 0;
-          std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+          std::string text(TextOf(cell));
           if (oracle::ImplicitDate(text, ctx_.nls, d)) return rows.PutDate(col, d);
           return rows.PutText(col, text);
         }
-        return rows.PutDate(col, sqlite3_column_double(s, i));
+        return rows.PutDate(col, sqlite3_value_double(cell));
       case SqlKind::Integer:
         if (type == SQLITE_TEXT) break;
-        return rows.PutInt(col, sqlite3_column_int64(s, i));
+        return rows.PutInt(col, sqlite3_value_int64(cell));
       case SqlKind::Number:
         if (type == SQLITE_TEXT) break;
-        return rows.PutFloat(col, sqlite3_column_double(s, i));
+        return rows.PutFloat(col, sqlite3_value_double(cell));
       default:
         break;
     }
     switch (type) {
-      case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_column_int64(s, i));
-      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_column_double(s, i));
+      case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_value_int64(cell));
+      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_value_double(cell));
       case SQLITE_BLOB: {
-        const char* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-        return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+        const char* p = static_cast<const char*>(sqlite3_value_blob(cell));
+        return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(cell))));
       }
-      default: {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return rows.PutText(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
-      }
+      default:
+        return rows.PutText(col, TextOf(cell));
     }
+  }
+
+  // Whether the caller's columns already are `mine`: names compared last,
+  // and without a call, as they are short.
+  static bool SameColumns(const std::vector<ColumnInfo>& theirs, const std::vector<ColumnInfo>& mine) {
+    if (theirs.size() != mine.size()) return false;
+    for (size_t i = 0; i < mine.size(); ++i) {
+      const ColumnInfo& a = theirs[i];
+      const ColumnInfo& b = mine[i];
+      if (a.type != b.type || a.size != b.size || a.precision != b.precision || a.scale != b.scale ||
+          a.required != b.required || a.name.size() != b.name.size())
+        return false;
+      for (size_t k = 0; k < b.name.size(); ++k)
+        if (a.name[k] != b.name[k]) return false;
+    }
+    return true;
   }
 
   // RunQuery with the rows kept typed (see Connection::Fetch).
@@ -1284,7 +1450,7 @@ private:
                     std::vector<ColumnInfo>& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
-    if (columns != c.columns.get()) columns = c.columns.get();
+    if (!SameColumns(columns, c.columns.get())) columns = c.columns.get();
     const int n = static_cast<int>(c.columns.size());
     rows.Reset(static_cast<size_t>(n));
     int rc;

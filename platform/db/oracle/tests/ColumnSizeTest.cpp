@@ -5,6 +5,10 @@
 // the row: an UPDATE that meets no row raises none.
 #include "OracleTestSupport.h"
 
+#include <cstdint>
+
+#include "platform/db/oracle/Functions.h"
+#include "platform/db/oracle/Translator.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 
 using namespace oratest;
@@ -39,6 +43,8 @@ TEST_F(ColumnSizeTest, BoundValuesAreHeldToTheColumnsSize) {
   } cases[] = {
       {"all fit", "Vaca", 12.345, 7, "ab", "", "Vaca|12,35|7|ab"},
       {"at the limits", "açõãé", 999.994, 999, "abcd", "", "açõãé|999,99|999|abcd"},
+      {"already at the column's decimals", "Vaca", -999.99, -999, "ab", "", "Vaca|-999,99|-999|ab"},
+      {"one place too many at the column's decimals", "Vaca", -1000.01, 1, "ab", kTooManyDigits, ""},
       {"a whole number held as a floating one", "Boi", 15.0, 12.4, core::Variant::Null(), "", "Boi|15|12|"},
       {"text one character too long", "Bezerro", 1.0, 1, "ab", TooLong("NOME", 7, 5), ""},
       {"characters, not bytes", "Vaca", 1.0, 1, "açõãé", TooLong("OBS", 5, 4), ""},
@@ -109,3 +115,31 @@ TEST_F(ColumnSizeTest, ABoundValueIsRefusedOnlyAtARow) {
 }
 
 }  // namespace
+
+// The connection's shortcut for a whole number bound into a NUMBER column
+// must give IntoNumber's answer for every column shape it covers.
+TEST(WholeLimitTest, AgreesWithIntoNumber) {
+  using db::oracle::kNoScale;
+  const int precisions[] = {0, 1, 4, 9, 18, 19, 38};
+  const int scales[] = {kNoScale, 0, 2, 5, 20, -2};
+  const int64_t values[] = {0, 1, -1, 9, 10, -10, 99, 9999, 10000, 999999999, 1000000000, -1000000000,
+                            999999999999999999, 1000000000000000000, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  for (bool key : {false, true})
+    for (int p : precisions)
+      for (int s : scales) {
+        const uint64_t limit = db::oracle::WholeLimit(p, key ? 0 : s, key);
+        if (s < 0 && s != kNoScale && !key) {
+          EXPECT_EQ(limit, 0u) << "a negative scale rounds whole numbers";
+          continue;
+        }
+        for (int64_t i : values) {
+          SCOPED_TRACE(testing::Message() << "key " << key << " NUMBER(" << p << "," << s << ") " << i);
+          db::oracle::BoundNumber v{true, i, 0};
+          const bool fits = db::oracle::IntoNumber(v, p, key ? 0 : s, key);
+          EXPECT_EQ(db::oracle::Magnitude(i) < limit, fits);
+          if (fits) {
+            EXPECT_TRUE(v.integer && v.i == i);
+          }
+        }
+      }
+}

@@ -24,7 +24,13 @@ TEST_F(OracleTest, EachRunTakesItsOwnBindsHoweverTheCallerOrdersAndSpellsThem) {
       {"reversed", {B("NUM", 2), B("TEXTO", "t2"), B("NAME", "b")}, "t2", "2"},
       {"colons and other cases", {B(":name", "c"), B(":Texto", "t3"), B("num", 3)}, "t3", "3"},
       {"among others", {B("OUTRO", "x"), B("NAME", "d"), B("NUM", 4), B("TEXTO", "t4")}, "t4", "4"},
+      {"among the same others again", {B("OUTRO", "y"), B("NAME", "d2"), B("NUM", 41), B("TEXTO", "t41")}, "t41",
+       "41"},
+      {"the others moved, of the same types", {B("TEXTO", "t42"), B("NAME", "d3"), B("NUM", 42), B("OUTRO", "z")},
+       "t42", "42"},
       {"one never set", {B("NAME", "e"), B("NUM", 5)}, "", "5"},
+      {"one never set, among others", {B("NAME", "e2"), B("NUM", 51), B("OUTRO", "x")}, "", "51"},
+      {"another in its place now the one set", {B("NAME", "e3"), B("NUM", 52), B("TEXTO", "t52")}, "t52", "52"},
       {"a prefix of another", {B("NAME", "f"), B("TEXT", "no"), B("TEXTO", "t6"), B("NUM", 6)}, "t6", "6"},
       {"in order again", {B("NAME", "g"), B("TEXTO", "t7"), B("NUM", 7)}, "t7", "7"},
   };
