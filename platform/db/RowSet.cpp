@@ -219,13 +219,6 @@ void RowSet::Trim() {
   }
 }
 
-double RowSet::Float(size_t row, size_t col) const { return Double(columns_[col].words[row]); }
-
-std::string_view RowSet::Text(size_t row, size_t col) const {
-  const Column& c = columns_[col];
-  size_t from = row ? c.ends[row - 1] : 0;
-  return std::string_view(c.bytes.data() + from, c.ends[row] - from);
-}
 
 core::Variant RowSet::Value(size_t row, size_t col) const {
   const Column& c = columns_[col];

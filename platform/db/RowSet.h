@@ -62,8 +62,14 @@ public:
   }
   // The cell of a column of that form (not NULL).
   int64_t Int(size_t row, size_t col) const { return static_cast<int64_t>(columns_[col].words[row]); }
-  double Float(size_t row, size_t col) const;  // Float and Date
-  std::string_view Text(size_t row, size_t col) const;  // Text and Bytes
+  double Float(size_t row, size_t col) const {  // Float and Date
+    return std::bit_cast<double>(columns_[col].words[row]);
+  }
+  std::string_view Text(size_t row, size_t col) const {  // Text and Bytes
+    const Column& c = columns_[col];
+    const size_t from = row ? c.ends[row - 1] : 0;
+    return std::string_view(c.bytes.data() + from, c.ends[row] - from);
+  }
   const core::Variant& VariantAt(size_t row, size_t col) const { return columns_[col].variants[row]; }
   core::Variant& VariantAt(size_t row, size_t col) { return columns_[col].variants[row]; }
   // The cell as the Variant it was given as (Null for NULL).
@@ -85,7 +91,7 @@ private:
   }
   void Begin(Column& c, Form form);
   void ToVariants(Column& c);
-  void PutWord(size_t col, Form form, uint64_t word) {
+  [[gnu::always_inline]] void PutWord(size_t col, Form form, uint64_t word) {
     Column& c = columns_[col];
     if (c.form == Form::None && c.count == 0) c.form = form;  // a first cell: nothing to move
     if (c.form != form) return PutWordSlow(col, form, word);
@@ -93,7 +99,7 @@ private:
     c.words.push_back(word);
     ++c.count;
   }
-  void PutSpan(size_t col, Form form, std::string_view v) {
+  [[gnu::always_inline]] void PutSpan(size_t col, Form form, std::string_view v) {
     Column& c = columns_[col];
     if (c.form == Form::None && c.count == 0) c.form = form;
     if (c.form != form || c.bytes.size() + v.size() > UINT32_MAX) return PutSpanSlow(col, form, v);
