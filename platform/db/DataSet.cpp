@@ -275,7 +275,7 @@ void TDataSet::Open() {
   }
   const size_t width = fields_.items_.size();
   rows_.Trim();
-  rows_.AddVariantColumns(calcDefs_.size());
+  if (!calcDefs_.empty()) rows_.AddVariantColumns(calcDefs_.size());
   fetched_ = nextRow_ = static_cast<Row>(rows_.RowCount());
   idBase_ = nextId_;
   records_.Identity(fetched_);
@@ -290,7 +290,7 @@ void TDataSet::Open() {
     view_.Identity(0);
     DropFields();
   });
-  CompileFilter();
+  if (!filter_.empty() || filterTree_) CompileFilter();  // without a filter it only drops the tree
   if (OnCalcFields && !calcDefs_.empty())
     for (size_t k = 0; k < records_.size(); ++k) CalcRecord(records_[k]);
   RebuildView(kNoRow);
@@ -378,10 +378,7 @@ bool TDataSet::TakeClosedFields() {
     return false;
   }
   fields_.items_.swap(closedFields_);
-  for (size_t i = 0; i < n; ++i) {
-    TField& f = *fields_.items_[i];
-    f.Reinit(static_cast<int>(i), f.FieldName(), f.DataType(), f.Size(), f.FieldKind());
-  }
+  for (size_t i = 0; i < n; ++i) fields_.items_[i]->Renew(static_cast<int>(i));
   return true;
 }
 

@@ -157,15 +157,7 @@ void TDatabase::StartTransaction() { GetConnection().StartTransaction(); }
 void TDatabase::Commit() { GetConnection().Commit(); }
 void TDatabase::Rollback() { GetConnection().Rollback(); }
 
-void TDatabase::RegisterDataSet(TDataSet* ds) {
-  if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
-}
-
-void TDatabase::UnregisterDataSet(TDataSet* ds) {
-  if (!dataSets_.empty() && dataSets_.back() == ds) {  // the one opened last (a query reopened in a loop)
-    dataSets_.pop_back();
-    return;
-  }
+void TDatabase::RemoveDataSet(TDataSet* ds) {
   dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
 }
 

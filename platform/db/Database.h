@@ -12,6 +12,7 @@
 // Close closes the datasets open on the database first; detaching never
 // closes the host's session.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -83,13 +84,22 @@ public:
   void Rollback();
 
   // Datasets open on this database (closed by Close).
-  void RegisterDataSet(TDataSet* ds);
-  void UnregisterDataSet(TDataSet* ds);
+  void RegisterDataSet(TDataSet* ds) {
+    if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
+  }
+  void UnregisterDataSet(TDataSet* ds) {
+    if (!dataSets_.empty() && dataSets_.back() == ds) {  // the one opened last (a query reopened in a loop)
+      dataSets_.pop_back();
+      return;
+    }
+    RemoveDataSet(ds);
+  }
   int DataSetCount() const { return static_cast<int>(dataSets_.size()); }
   void CloseDataSets();
 
 private:
   [[noreturn]] static void NotConnected();
+  void RemoveDataSet(TDataSet* ds);
   void CloseConnection();
   std::string databaseName_;
   std::shared_ptr<Connection> connection_;

@@ -34,22 +34,11 @@ TField::TField(TDataSet& dataSet, int index, std::string name, TFieldType type, 
       kind_(kind) {}
 
 void TField::Reinit(int index, const std::string& name, TFieldType type, int size, TFieldKind kind) {
-  DisplayFormat.clear();
-  EditFormat.clear();
-  EditMask.clear();
-  Visible = true;
-  ReadOnly = false;
-  Required = false;
-  Precision = 15;
-  if (OnChange) OnChange = nullptr;
-  index_ = index;
-  if (&name != &fieldName_) fieldName_ = name;  // a field kept for a reopen passes its own
+  Renew(index);
+  fieldName_ = name;
   dataType_ = type;
   size_ = size;
   kind_ = kind;
-  displayLabel_.clear();
-  displayWidth_ = 0;
-  modified_ = false;
 }
 
 const core::Variant& TField::Data() const {

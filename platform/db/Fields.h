@@ -91,8 +91,24 @@ private:
   friend class TDataSet;
   // Makes this object what the constructor would make of these arguments
   // (the dataset reuses field objects across opens). Every member below
-  // must be reset here.
+  // must be reset here or in Renew.
   void Reinit(int index, const std::string& name, TFieldType type, int size, TFieldKind kind);
+  // Reinit for a field kept at column `index` with the name, type, size
+  // and kind it has: everything else as the constructor leaves it.
+  void Renew(int index) {
+    DisplayFormat.clear();
+    EditFormat.clear();
+    EditMask.clear();
+    Visible = true;
+    ReadOnly = false;
+    Required = false;
+    Precision = 15;
+    if (OnChange) OnChange = nullptr;
+    index_ = index;
+    displayLabel_.clear();
+    displayWidth_ = 0;
+    modified_ = false;
+  }
   const core::Variant& Data() const;  // the current value without a copy; Empty reads as Null
 
   TDataSet& dataSet_;

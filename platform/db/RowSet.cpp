@@ -23,11 +23,6 @@ core::Variant IntVariant(int64_t v) {
 
 }  // namespace
 
-namespace {
-// Rows of a fill whose storage stays for the next one (a repeated lookup).
-constexpr size_t kKeptRows = 256;
-}  // namespace
-
 void RowSet::Reset(size_t columns) {
   if (columns_.empty() && spare_.size() == columns) {
     columns_.swap(spare_);  // both lists keep their room
@@ -208,8 +203,7 @@ void RowSet::AddVariantColumns(size_t n) {
   }
 }
 
-void RowSet::Trim() {
-  if (rows_ <= kKeptRows && !reserved_) return;  // a small fill keeps its room for the next
+void RowSet::TrimStorage() {
   for (auto& c : columns_) {
     c.nulls.shrink_to_fit();
     c.words.shrink_to_fit();

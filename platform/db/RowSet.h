@@ -41,18 +41,21 @@ public:
   void PutNull(size_t col);
   // A value of the column's form goes in here; the rest (a column's first
   // value, another form) through the slow path.
-  void PutInt(size_t col, int64_t v) { PutWord(col, Form::Int, static_cast<uint64_t>(v)); }
-  void PutFloat(size_t col, double v) { PutWord(col, Form::Float, std::bit_cast<uint64_t>(v)); }
-  void PutDate(size_t col, double v) { PutWord(col, Form::Date, std::bit_cast<uint64_t>(v)); }
-  void PutText(size_t col, std::string_view v) { PutSpan(col, Form::Text, v); }
-  void PutBytes(size_t col, std::string_view v) { PutSpan(col, Form::Bytes, v); }
+  [[gnu::always_inline]] void PutInt(size_t col, int64_t v) { PutWord(col, Form::Int, static_cast<uint64_t>(v)); }
+  [[gnu::always_inline]] void PutFloat(size_t col, double v) { PutWord(col, Form::Float, std::bit_cast<uint64_t>(v)); }
+  [[gnu::always_inline]] void PutDate(size_t col, double v) { PutWord(col, Form::Date, std::bit_cast<uint64_t>(v)); }
+  [[gnu::always_inline]] void PutText(size_t col, std::string_view v) { PutSpan(col, Form::Text, v); }
+  [[gnu::always_inline]] void PutBytes(size_t col, std::string_view v) { PutSpan(col, Form::Bytes, v); }
   // Any value, in the typed form when reading it back gives the same Variant.
   void Put(size_t col, const core::Variant& v);
   void EndRow() { ++rows_; }
   // Adds `n` columns of Variants, every row Null in them (calculated values).
   void AddVariantColumns(size_t n);
   // Gives back the spare capacity the filling left (once the rows are all in).
-  void Trim();
+  void Trim() {
+    if (rows_ <= kKeptRows && !reserved_) return;  // a small fill keeps its room for the next
+    TrimStorage();
+  }
 
   // --- reading ---
   Form FormOf(size_t col) const { return columns_[col].form; }
@@ -108,6 +111,9 @@ private:
     c.ends.push_back(static_cast<uint32_t>(c.bytes.size()));
     ++c.count;
   }
+  // Rows of a fill whose storage stays for the next one (a repeated lookup).
+  static constexpr size_t kKeptRows = 256;
+  void TrimStorage();
   void PutWordSlow(size_t col, Form form, uint64_t word);
   void PutSpanSlow(size_t col, Form form, std::string_view v);
 
