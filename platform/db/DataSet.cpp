@@ -260,6 +260,7 @@ void TDataSet::Open() {
   if (Active()) return;
   Fire(BeforeOpen);
   ReleaseRecords();
+  holdsRecords_ = true;
   {
     core::UndoGuard dropRows([this] { rows_.Clear(); });
     InternalFetch(rows_, columns_);
@@ -330,6 +331,8 @@ void TDataSet::Close() {
 }
 
 void TDataSet::ReleaseRecords() {
+  if (!holdsRecords_) return;  // Open after Close: nothing came since
+  holdsRecords_ = false;
   // The next open's bookmarks follow this one's: an old bookmark finds nothing.
   nextId_ = std::max(nextId_, idBase_ + static_cast<int64_t>(nextRow_));
   idBase_ = nextId_;
@@ -390,10 +393,6 @@ void TDataSet::DropFields() {
   fields_.items_.clear();
 }
 
-TDataSet::Row TDataSet::Current() const {
-  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return kNoRow;
-  return view_[static_cast<size_t>(cur_)];
-}
 
 const core::Variant& TDataSet::FieldData(int index) const {
   static const core::Variant kNull = core::Variant::Null();
@@ -405,34 +404,6 @@ const core::Variant& TDataSet::FieldData(int index) const {
   Row r = Current();
   if (r == kNoRow || i >= rows_.ColumnCount()) return kNull;
   return Cell(r, i);
-}
-
-TDataSet::CellView TDataSet::PeekCell(int index) const {
-  CellView v;
-  if (probeValues_ || index < 0) return v;
-  Row r = probeRow_;
-  if (r == kNoRow) {
-    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return v;
-    r = Current();
-  }
-  const size_t col = static_cast<size_t>(index);
-  if (r >= fetched_ || col >= columns_.size() || ChangeOf(r)) return v;
-  switch (rows_.FormOf(col)) {
-    case RowSet::Form::None: v.kind = CellView::Null; return v;
-    case RowSet::Form::Int: case RowSet::Form::Float: case RowSet::Form::Date: case RowSet::Form::Text: break;
-    default: return v;
-  }
-  if (rows_.IsNull(r, col)) {
-    v.kind = CellView::Null;
-    return v;
-  }
-  switch (rows_.FormOf(col)) {
-    case RowSet::Form::Int: v.kind = CellView::Int; v.i = rows_.Int(r, col); break;
-    case RowSet::Form::Float: v.kind = CellView::Float; v.d = rows_.Float(r, col); break;
-    case RowSet::Form::Date: v.kind = CellView::Date; v.d = rows_.Float(r, col); break;
-    default: v.kind = CellView::Text; v.text = rows_.Text(r, col); break;
-  }
-  return v;
 }
 
 core::Variant TDataSet::FieldOldData(int index) const {

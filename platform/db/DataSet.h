@@ -288,7 +288,36 @@ public:
     double d = 0;
     std::string_view text;
   };
-  CellView PeekCell(int index) const;
+  // Inline: fields read every cell of a scan through it.
+  CellView PeekCell(int index) const {
+    CellView v;
+    if (probeValues_ || index < 0) return v;
+    Row r = probeRow_;
+    if (r == kNoRow) {
+      if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return v;
+      r = Current();
+    }
+    const size_t col = static_cast<size_t>(index);
+    if (r >= fetched_ || col >= columns_.size()) return v;
+    if (!changedBits_.empty() && ((changedBits_[r >> 6] >> (r & 63)) & 1) && ChangeOf(r)) return v;
+    const RowSet::Form form = rows_.FormOf(col);
+    switch (form) {
+      case RowSet::Form::None: v.kind = CellView::Null; return v;
+      case RowSet::Form::Int: case RowSet::Form::Float: case RowSet::Form::Date: case RowSet::Form::Text: break;
+      default: return v;
+    }
+    if (rows_.IsNull(r, col)) {
+      v.kind = CellView::Null;
+      return v;
+    }
+    switch (form) {
+      case RowSet::Form::Int: v.kind = CellView::Int; v.i = rows_.Int(r, col); break;
+      case RowSet::Form::Float: v.kind = CellView::Float; v.d = rows_.Float(r, col); break;
+      case RowSet::Form::Date: v.kind = CellView::Date; v.d = rows_.Float(r, col); break;
+      default: v.kind = CellView::Text; v.text = rows_.Text(r, col); break;
+    }
+    return v;
+  }
   [[noreturn]] void Error(const std::string& message) const;  // EDatabaseError, Name-prefixed
   [[noreturn]] void InternalError(const std::string& message) const;  // core::EInternalError, Name-prefixed
 
@@ -359,7 +388,10 @@ private:
   TUpdateStatus StatusOf(Row r) const;
   void RebuildView(Row keep);
   int ViewIndexOf(Row r) const;
-  Row Current() const;
+  Row Current() const {
+    if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return kNoRow;
+    return view_[static_cast<size_t>(cur_)];
+  }
   Change* ChangeOf(Row r);
   const Change* ChangeOf(Row r) const;
   Change& MakeChange(Row r);  // the row's Change, made from its fetched values when it has none
@@ -395,6 +427,9 @@ private:
   std::vector<CalcFieldDef> calcDefs_;
   RowSet rows_;           // the fetched rows: data fields, then calculated ones
   std::vector<ColumnInfo> columns_;  // of the last fetch
+  // Whether anything below may hold records: false from ReleaseRecords to
+  // the next Open's fetch.
+  bool holdsRecords_ = false;
   Row fetched_ = 0;       // rows in rows_
   Row nextRow_ = 0;       // the number the next inserted row takes
   std::unordered_map<Row, Change> changes_;

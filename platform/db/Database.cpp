@@ -148,9 +148,8 @@ void TDatabase::SetHandle(std::shared_ptr<host::SessionHandle> handle) {
   connection_ = handle_->connection;
 }
 
-Connection& TDatabase::GetConnection() const {
-  if (!connection_) throw core::EDatabaseError("Cannot perform this operation on a closed database");
-  return *connection_;
+void TDatabase::NotConnected() {
+  throw core::EDatabaseError("Cannot perform this operation on a closed database");
 }
 
 bool TDatabase::InTransaction() const { return connection_ && connection_->InTransaction(); }
@@ -163,6 +162,10 @@ void TDatabase::RegisterDataSet(TDataSet* ds) {
 }
 
 void TDatabase::UnregisterDataSet(TDataSet* ds) {
+  if (!dataSets_.empty() && dataSets_.back() == ds) {  // the one opened last (a query reopened in a loop)
+    dataSets_.pop_back();
+    return;
+  }
   dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
 }
 

@@ -71,7 +71,10 @@ public:
 
   // The open connection; raises "Cannot perform this operation on a closed
   // database" when not connected.
-  Connection& GetConnection() const;
+  Connection& GetConnection() const {
+    if (!connection_) NotConnected();
+    return *connection_;
+  }
   std::shared_ptr<Connection> SharedConnection() const { return connection_; }
 
   bool InTransaction() const;
@@ -86,6 +89,7 @@ public:
   void CloseDataSets();
 
 private:
+  [[noreturn]] static void NotConnected();
   void CloseConnection();
   std::string databaseName_;
   std::shared_ptr<Connection> connection_;

@@ -109,8 +109,7 @@ const TParam* TParams::FindParam(std::string_view name) const {
   return const_cast<TParams&>(*this).FindParam(name);
 }
 
-TParam& TParams::ParamByName(std::string_view name) {
-  if (TParam* p = FindParam(name)) return *p;
+void TParams::NotFound(std::string_view name) const {
   std::string prefix = OwnerName.empty() ? std::string() : OwnerName + ": ";
   throw core::EDatabaseError(prefix + "Parameter '" + std::string(name) + "' not found");
 }

@@ -123,7 +123,10 @@ public:
   const TParam* FindParam(std::string_view name) const;
   // Raises EDatabaseError "Parameter 'X' not found" (prefixed with the owner's
   // name when it has one) when absent.
-  TParam& ParamByName(std::string_view name);
+  TParam& ParamByName(std::string_view name) {
+    if (TParam* p = FindParam(name)) return *p;
+    NotFound(name);
+  }
 
   TParam& CreateParam(TFieldType type, const std::string& name, TParamType paramType);
   void Add(TParam p) { items_.push_back(std::move(p)); }
@@ -145,6 +148,7 @@ public:
   std::vector<TParam>::iterator end() { return items_.end(); }
 
 private:
+  [[noreturn]] void NotFound(std::string_view name) const;
   std::vector<TParam> items_;
 };
 

@@ -46,6 +46,25 @@ void RowSet::Reset(size_t columns) {
   }
   spare_.clear();
   rows_ = 0;
+  reserved_ = false;
+  if (columns > 0 && lastShapes_.size() >= columns) {  // calculated columns follow the data ones
+    for (size_t i = 0; i < columns; ++i) {
+      const Shape& shape = lastShapes_[i];
+      Column& c = columns_[i];
+      c.nulls.reserve((shape.cells + 63) / 64);
+      switch (shape.form) {
+        case Form::Int: case Form::Float: case Form::Date: c.words.reserve(shape.cells); break;
+        case Form::Text: case Form::Bytes:
+          c.ends.reserve(shape.cells);
+          c.bytes.reserve(shape.bytes);
+          break;
+        case Form::Variant: c.variants.reserve(shape.cells); break;
+        case Form::None: break;
+      }
+    }
+    reserved_ = true;
+  }
+  lastShapes_.clear();
 }
 
 void RowSet::Clear() {
@@ -55,8 +74,11 @@ void RowSet::Clear() {
     for (auto& c : columns_) c.variants.clear();
     spare_.swap(columns_);
     columns_.clear();
+    lastShapes_.clear();
   } else {
     spare_.clear();
+    lastShapes_.clear();
+    for (const auto& c : columns_) lastShapes_.push_back({c.form, c.count, c.bytes.size()});
     std::vector<Column>().swap(columns_);
   }
   rows_ = 0;
@@ -187,7 +209,7 @@ void RowSet::AddVariantColumns(size_t n) {
 }
 
 void RowSet::Trim() {
-  if (rows_ <= kKeptRows) return;  // a small fill keeps its room for the next
+  if (rows_ <= kKeptRows && !reserved_) return;  // a small fill keeps its room for the next
   for (auto& c : columns_) {
     c.nulls.shrink_to_fit();
     c.words.shrink_to_fit();
@@ -197,13 +219,6 @@ void RowSet::Trim() {
   }
 }
 
-double RowSet::Float(size_t row, size_t col) const { return Double(columns_[col].words[row]); }
-
-std::string_view RowSet::Text(size_t row, size_t col) const {
-  const Column& c = columns_[col];
-  size_t from = row ? c.ends[row - 1] : 0;
-  return std::string_view(c.bytes.data() + from, c.ends[row] - from);
-}
 
 core::Variant RowSet::Value(size_t row, size_t col) const {
   const Column& c = columns_[col];

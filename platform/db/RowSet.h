@@ -28,7 +28,8 @@ public:
   enum class Form : uint8_t { None, Int, Float, Date, Text, Bytes, Variant };
 
   // No rows, `columns` columns without a form. The storage of a small
-  // previous fill with as many columns is kept for this one.
+  // previous fill with as many columns is kept for this one; after a large
+  // one, each column takes at once the room its column held there.
   void Reset(size_t columns);
   // No rows and no columns; the storage of a small fill stays for the next.
   void Clear();
@@ -61,8 +62,14 @@ public:
   }
   // The cell of a column of that form (not NULL).
   int64_t Int(size_t row, size_t col) const { return static_cast<int64_t>(columns_[col].words[row]); }
-  double Float(size_t row, size_t col) const;  // Float and Date
-  std::string_view Text(size_t row, size_t col) const;  // Text and Bytes
+  double Float(size_t row, size_t col) const {  // Float and Date
+    return std::bit_cast<double>(columns_[col].words[row]);
+  }
+  std::string_view Text(size_t row, size_t col) const {  // Text and Bytes
+    const Column& c = columns_[col];
+    const size_t from = row ? c.ends[row - 1] : 0;
+    return std::string_view(c.bytes.data() + from, c.ends[row] - from);
+  }
   const core::Variant& VariantAt(size_t row, size_t col) const { return columns_[col].variants[row]; }
   core::Variant& VariantAt(size_t row, size_t col) { return columns_[col].variants[row]; }
   // The cell as the Variant it was given as (Null for NULL).
@@ -84,15 +91,17 @@ private:
   }
   void Begin(Column& c, Form form);
   void ToVariants(Column& c);
-  void PutWord(size_t col, Form form, uint64_t word) {
+  [[gnu::always_inline]] void PutWord(size_t col, Form form, uint64_t word) {
     Column& c = columns_[col];
+    if (c.form == Form::None && c.count == 0) c.form = form;  // a first cell: nothing to move
     if (c.form != form) return PutWordSlow(col, form, word);
     Grow(c);
     c.words.push_back(word);
     ++c.count;
   }
-  void PutSpan(size_t col, Form form, std::string_view v) {
+  [[gnu::always_inline]] void PutSpan(size_t col, Form form, std::string_view v) {
     Column& c = columns_[col];
+    if (c.form == Form::None && c.count == 0) c.form = form;
     if (c.form != form || c.bytes.size() + v.size() > UINT32_MAX) return PutSpanSlow(col, form, v);
     Grow(c);
     c.bytes.append(v.data(), v.size());
@@ -105,6 +114,16 @@ private:
   std::vector<Column> columns_;
   size_t rows_ = 0;
   std::vector<Column> spare_;  // the storage of a small fill, kept by Clear for the next
+  // What the columns of the last large fill held: the next fill (most often
+  // the same statement again) takes as much room at once, instead of
+  // growing to it and trimming.
+  struct Shape {
+    Form form;
+    size_t cells;
+    size_t bytes;
+  };
+  std::vector<Shape> lastShapes_;
+  bool reserved_ = false;  // this fill's room came from lastShapes_
 };
 
 // The rows of a statement result, as the StatementResult's Variants give them

@@ -72,4 +72,38 @@ TEST(RowSet, AFillAfterAClearShowsNothingOfThePreviousOne) {
   EXPECT_EQ(set.Value(0, 1).VarType(), core::varUString);
 }
 
+
+// A large fill leaves the next one the room its columns took; the next
+// fill may be of another statement, with other forms and fewer rows.
+TEST(RowSet, AFillAfterALargeOneOfAnotherShapeReadsItsOwnValues) {
+  db::RowSet set;
+  set.Reset(2);
+  for (int i = 0; i < 1000; ++i) {
+    set.PutInt(0, i);
+    set.PutText(1, "Picanha " + std::to_string(i));
+    set.EndRow();
+  }
+  set.Trim();
+  set.Clear();
+  set.Reset(2);
+  set.PutText(0, "Fraldinha");
+  set.PutNull(1);
+  set.EndRow();
+  set.PutText(0, "Cupim");
+  set.PutFloat(1, 2.5);
+  set.EndRow();
+  set.Trim();
+  ASSERT_EQ(set.RowCount(), 2u);
+  EXPECT_EQ(set.FormOf(0), Form::Text);
+  EXPECT_EQ(set.Text(1, 0), "Cupim");
+  EXPECT_EQ(set.FormOf(1), Form::Float);
+  EXPECT_TRUE(set.IsNull(0, 1));
+  EXPECT_EQ(set.Float(1, 1), 2.5);
+  set.Clear();
+  set.Reset(3);  // more columns than the large fill had
+  for (size_t c = 0; c < 3; ++c) set.PutInt(c, static_cast<int64_t>(c));
+  set.EndRow();
+  EXPECT_EQ(set.Int(0, 2), 2);
+}
+
 }  // namespace
