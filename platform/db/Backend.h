@@ -272,7 +272,11 @@ public:
     count_ = 0;
     block_ = 0;
     headRows_ = first ? first : 1;
-    if (head_.capacity() < width * headRows_) head_ = spare_blocks::Take(width * headRows_);
+    // A small head (a lookup's) is reserved in place: no spare would be kept for it.
+    const size_t cells = width * headRows_;
+    if (head_.capacity() >= cells) return;
+    if (cells < spare_blocks::kLargeCells) head_.reserve(cells);
+    else head_ = spare_blocks::Take(cells);
   }
   void Add(core::Variant&& v) { Emplace(std::move(v)); }
   // A cell made in place from what makes a Variant (a text, a number).

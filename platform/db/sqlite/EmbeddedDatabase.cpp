@@ -111,7 +111,6 @@ struct NumberPlan {
   uint64_t wholeLimit = 0;  // 0: IntoNumber decides
   bool decimals = false;    // the floating case applies
   double factor = 1;        // 10^scale
-  int64_t unit = 1;         // 10^scale
   double bound = 0;         // 10^(precision - scale)
   static NumberPlan Of(const oracle::BindCheck& check) {
     NumberPlan p;
@@ -119,8 +118,7 @@ struct NumberPlan {
     p.wholeLimit = oracle::WholeLimit(precision, scale, check.key);
     if (!check.key && scale >= 0 && scale <= 15 && precision - scale >= 0 && precision - scale <= 18) {
       p.decimals = true;
-      for (int k = 0; k < scale; ++k) p.unit *= 10;
-      p.factor = static_cast<double>(p.unit);
+      for (int k = 0; k < scale; ++k) p.factor *= 10;
       p.bound = 1;
       for (int k = 0; k < precision - scale; ++k) p.bound *= 10;
     }
@@ -1252,7 +1250,9 @@ private:
             const auto whole = static_cast<int64_t>(y);
             if (static_cast<double>(whole) == y && static_cast<double>(whole) / plan.factor == n.d) {
               if (!(std::fabs(n.d) < plan.bound)) return false;
-              if (whole % plan.unit == 0) sqlite3_bind_int64(s, check.bind, whole / plan.unit);
+              // Whole (below 1e15, so exactly converted): stored as an integer.
+              const auto integral = static_cast<int64_t>(n.d);
+              if (static_cast<double>(integral) == n.d) sqlite3_bind_int64(s, check.bind, integral);
               else sqlite3_bind_double(s, check.bind, n.d);
               return true;
             }
