@@ -243,10 +243,5 @@ TField& TFields::operator[](int i) const {
   return *items_[static_cast<size_t>(i)];
 }
 
-TField* TFields::FindField(const std::string& name) const {
-  for (const auto& f : items_)
-    if (SameName(f->FieldName(), name)) return f.get();
-  return nullptr;
-}
 
 }  // namespace db

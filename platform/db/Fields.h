@@ -16,6 +16,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/Names.h"
 
 namespace db {
 
@@ -129,7 +130,11 @@ public:
   // Raises EListError out of bounds.
   TField& operator[](int i) const;
   TField& Fields(int i) const { return (*this)[i]; }
-  TField* FindField(const std::string& name) const;  // nullptr when absent
+  TField* FindField(const std::string& name) const {  // nullptr when absent
+    for (const auto& f : items_)
+      if (SameName(f->FieldName(), name)) return f.get();
+    return nullptr;
+  }
 
   std::vector<std::unique_ptr<TField>>::const_iterator begin() const { return items_.begin(); }
   std::vector<std::unique_ptr<TField>>::const_iterator end() const { return items_.end(); }

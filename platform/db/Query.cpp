@@ -162,7 +162,7 @@ bool TQuery::CanModify() const {
   return RequestLive || CachedUpdates;
 }
 
-TDatabase& TQuery::ResolveDatabase() {
+TDatabase& TQuery::ResolveAgain() {
   if (databaseName_.empty()) InternalError("Database name missing");
   const uint64_t gen = DatabaseRegistryGeneration();
   if (!resolved_ || resolvedGen_ != gen) {

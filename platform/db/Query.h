@@ -150,7 +150,11 @@ private:
   };
   void SQLChanged();
   void SetParamsFromMaster();
-  TDatabase& ResolveDatabase();
+  TDatabase& ResolveDatabase() {
+    if (resolved_ && resolvedGen_ == DatabaseRegistryGeneration() && resolved_->Connected()) return *resolved_;
+    return ResolveAgain();
+  }
+  TDatabase& ResolveAgain();
   StatementResult Run(std::vector<Bind>& binds);
   std::vector<Bind>& CurrentBinds();
 
