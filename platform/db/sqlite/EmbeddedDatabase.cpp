@@ -1462,6 +1462,7 @@ private:
       sqlite3_reset(s);
       RaiseSqlite(db_, rc);
     }
+    counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     Ended(c);
     // Expressions we could not type take the type of what they hold.
     for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)

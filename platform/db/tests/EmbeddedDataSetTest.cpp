@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "testkit/DbFixture.h"
 #include "testkit/Raised.h"
 
@@ -245,6 +249,31 @@ TEST(DbFixtureTest, FileDatabaseIsSharedBetweenSessionsAndRemovedAfterwards) {
   }
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(db::FindDatabase("Data_Base"), nullptr);
+}
+
+// A dataset's fetch counts the rows its full scans stepped through, and
+// leaves none of them for the next run of the same text to report.
+TEST_F(EmbeddedDataSetTest, FetchesCountTheirFullScanSteps) {
+  const std::string porUf = "select nome from korva.cliente_teste where uf = :uf";
+  auto Varridas = [&](const std::function<void()>& run) {
+    int64_t antes = db::sqlite::CountersOf(fx->Session()).fullScanSteps;
+    run();
+    return db::sqlite::CountersOf(fx->Session()).fullScanSteps - antes;
+  };
+  q.SQL.Add(porUf);
+  q.ParamByName("uf").SetAsString("SP");
+  EXPECT_EQ(Varridas([&] { q.Open(); }), 2);  // SQLite counts the steps past the first row
+  EXPECT_EQ(q.RecordCount(), 2);
+  std::vector<db::Bind> binds(1);
+  binds[0].name = "UF";
+  binds[0].value = "MG";
+  EXPECT_EQ(Varridas([&] { fx->Session().Execute(porUf, binds); }), 2);
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("select nome from korva.cliente_teste where id = :id");
+  q.ParamByName("id").SetAsInteger(2);
+  EXPECT_EQ(Varridas([&] { q.Open(); }), 0);
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
 }
 
 }  // namespace
