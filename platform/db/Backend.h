@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Names.h"
 #include "platform/core/Variant.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/RowSet.h"
@@ -44,7 +45,6 @@ private:
   int code_;
 };
 
-// A field added here joins the embedded backend's SameColumns too.
 struct ColumnInfo {
   std::string name;  // as the database reports it (unquoted aliases upper case)
   TFieldType type = TFieldType::ftUnknown;
@@ -52,7 +52,12 @@ struct ColumnInfo {
   int precision = 0;  // NUMBER(p,s)
   int scale = 0;
   bool required = false;
-  bool operator==(const ColumnInfo&) const = default;
+  // Every member; the name last and without a call (a reopened query
+  // compares its columns on every run).
+  bool operator==(const ColumnInfo& o) const {
+    return type == o.type && size == o.size && precision == o.precision && scale == o.scale &&
+           required == o.required && name.size() == o.name.size() && SameBytes(name.data(), o.name.data(), name.size());
+  }
 };
 
 struct Bind {

@@ -390,7 +390,6 @@ void TDataSet::DropFields() {
   fields_.items_.clear();
 }
 
-
 const core::Variant& TDataSet::FieldData(int index) const {
   static const core::Variant kNull = core::Variant::Null();
   if (index < 0) return kNull;

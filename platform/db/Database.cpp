@@ -19,7 +19,6 @@ struct Registry {
   std::mutex mutex;
   std::vector<TDatabase*> items;  // registration order; the newest wins a name
   ConnectionFactory defaultFactory;
-  std::atomic<uint64_t>& generation = detail::databaseRegistryGeneration;
 };
 
 Registry& GetRegistry() {
@@ -63,14 +62,14 @@ TDatabase::TDatabase() {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.items.push_back(this);
-  ++r.generation;
+  ++detail::databaseRegistryGeneration;
 }
 
 TDatabase::TDatabase(const std::string& databaseName) : TDatabase() {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   databaseName_ = databaseName;
-  ++r.generation;
+  ++detail::databaseRegistryGeneration;
 }
 
 TDatabase::~TDatabase() {
@@ -82,7 +81,7 @@ TDatabase::~TDatabase() {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.items.erase(std::remove(r.items.begin(), r.items.end(), this), r.items.end());
-  ++r.generation;
+  ++detail::databaseRegistryGeneration;
 }
 
 void TDatabase::SetDatabaseName(const std::string& name) {
@@ -90,7 +89,7 @@ void TDatabase::SetDatabaseName(const std::string& name) {
   auto& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   databaseName_ = name;
-  ++r.generation;
+  ++detail::databaseRegistryGeneration;
 }
 
 void TDatabase::Open() {

@@ -243,5 +243,4 @@ TField& TFields::operator[](int i) const {
   return *items_[static_cast<size_t>(i)];
 }
 
-
 }  // namespace db

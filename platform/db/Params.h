@@ -143,6 +143,11 @@ public:
   void SyncBinds(std::vector<Bind>& out);
 
   std::string OwnerName;  // for error messages
+  // Names the owner; the same name again copies nothing (a query sets it
+  // on every run).
+  void SetOwnerName(const std::string& name) {
+    if (OwnerName != name) OwnerName = name;
+  }
 
   std::vector<TParam>::iterator begin() { return items_.begin(); }
   std::vector<TParam>::iterator end() { return items_.end(); }

@@ -204,7 +204,7 @@ std::vector<Bind>& TQuery::CurrentBinds() {
 }
 
 StatementResult TQuery::InternalOpen() {
-  if (params_.OwnerName != Name) params_.OwnerName = Name;
+  params_.SetOwnerName(Name);
   if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();
   StatementResult r = Run(CurrentBinds());
@@ -219,7 +219,7 @@ StatementResult TQuery::InternalOpen() {
 
 // As InternalOpen, with the rows kept typed.
 void TQuery::InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) {
-  if (params_.OwnerName != Name) params_.OwnerName = Name;
+  params_.SetOwnerName(Name);
   if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();
   TDatabase& db = ResolveDatabase();
@@ -242,7 +242,7 @@ void TQuery::InternalClose() {
 
 void TQuery::ExecSQL() {
   CheckInactive();
-  if (params_.OwnerName != Name) params_.OwnerName = Name;
+  params_.SetOwnerName(Name);
   if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();
   std::vector<Bind>& binds = CurrentBinds();
@@ -304,7 +304,7 @@ void TStoredProc::Prepare() {
 }
 
 void TStoredProc::ExecProc() {
-  if (params_.OwnerName != Name) params_.OwnerName = Name;
+  params_.SetOwnerName(Name);
   Prepare();
   TDatabase& db = ConnectedDatabase(DatabaseName);
   std::vector<Bind> binds = params_.ToBinds();

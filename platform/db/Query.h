@@ -104,7 +104,7 @@ public:
   const TParams& Params() const { return params_; }
   int ParamCount() const { return params_.Count(); }
   TParam& ParamByName(std::string_view name) {
-    if (params_.OwnerName != Name) params_.OwnerName = Name;
+    params_.SetOwnerName(Name);
     return params_.ParamByName(name);
   }
 
@@ -183,7 +183,7 @@ public:
 
   TParams& Params() { return params_; }
   TParam& ParamByName(std::string_view name) {
-    if (params_.OwnerName != Name) params_.OwnerName = Name;
+    params_.SetOwnerName(Name);
     return params_.ParamByName(name);
   }
   void Prepare();

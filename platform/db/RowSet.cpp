@@ -1,7 +1,7 @@
 // RowSet: typed columns of fetched rows.
 #include "platform/db/RowSet.h"
 
-#include <cstring>
+#include <bit>
 #include <limits>
 
 #include "platform/db/Backend.h"
@@ -9,12 +9,6 @@
 namespace db {
 
 namespace {
-
-double Double(uint64_t w) {
-  double d;
-  std::memcpy(&d, &w, sizeof d);
-  return d;
-}
 
 core::Variant IntVariant(int64_t v) {
   if (v >= INT32_MIN && v <= INT32_MAX) return core::Variant(static_cast<int>(v));
@@ -65,14 +59,13 @@ void RowSet::Reset(size_t columns) {
 void RowSet::Clear() {
   // A small fill's storage waits for the next fill (a repeated lookup).
   if (columns_.empty()) return;
+  lastShapes_.clear();
   if (rows_ <= kKeptRows) {
     for (auto& c : columns_) c.variants.clear();
     spare_.swap(columns_);
     columns_.clear();
-    lastShapes_.clear();
   } else {
     spare_.clear();
-    lastShapes_.clear();
     for (const auto& c : columns_) lastShapes_.push_back({c.form, c.count, c.bytes.size()});
     std::vector<Column>().swap(columns_);
   }
@@ -101,8 +94,8 @@ void RowSet::ToVariants(Column& c) {
     }
     switch (c.form) {
       case Form::Int: v.push_back(IntVariant(static_cast<int64_t>(c.words[r]))); break;
-      case Form::Float: v.push_back(core::Variant(Double(c.words[r]))); break;
-      case Form::Date: v.push_back(core::Variant::FromDate(Double(c.words[r]))); break;
+      case Form::Float: v.push_back(core::Variant(std::bit_cast<double>(c.words[r]))); break;
+      case Form::Date: v.push_back(core::Variant::FromDate(std::bit_cast<double>(c.words[r]))); break;
       case Form::Text: case Form::Bytes: {
         size_t from = r ? c.ends[r - 1] : 0;
         std::string s = c.bytes.substr(from, c.ends[r] - from);
@@ -139,8 +132,8 @@ void RowSet::PutWordSlow(size_t col, Form form, uint64_t word) {
       Begin(c, form);
     } else {
       core::Variant v = form == Form::Int     ? IntVariant(static_cast<int64_t>(word))
-                        : form == Form::Float ? core::Variant(Double(word))
-                                              : core::Variant::FromDate(Double(word));
+                        : form == Form::Float ? core::Variant(std::bit_cast<double>(word))
+                                              : core::Variant::FromDate(std::bit_cast<double>(word));
       if (c.form != Form::Variant) ToVariants(c);
       Grow(c);
       c.variants.push_back(std::move(v));
@@ -168,7 +161,6 @@ void RowSet::PutSpanSlow(size_t col, Form form, std::string_view v) {
   c.ends.push_back(static_cast<uint32_t>(c.bytes.size()));
   ++c.count;
 }
-
 
 void RowSet::Put(size_t col, const core::Variant& v) {
   switch (v.VarType()) {
@@ -212,7 +204,6 @@ void RowSet::TrimStorage() {
     c.variants.shrink_to_fit();
   }
 }
-
 
 core::Variant RowSet::Value(size_t row, size_t col) const {
   const Column& c = columns_[col];

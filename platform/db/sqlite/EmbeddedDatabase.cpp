@@ -44,6 +44,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/ColumnMeasure.h"
 #include "platform/db/HostObjects.h"
+#include "platform/db/Names.h"
 #include "platform/db/StatementLog.h"
 #include "platform/db/oracle/Functions.h"
 #include "platform/db/oracle/Plsql.h"
@@ -160,25 +161,9 @@ struct BindShape {
     if (!textless && b.value.RawText().empty() != empty) return false;
     return Spelled(b.name, name);
   }
-  // The same name spelled the same way, compared a word at a time without
-  // a call (names are short).
+  // The same name spelled the same way.
   static bool Spelled(const std::string& a, const std::string& b) {
-    size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    for (; n >= 8; n -= 8, p += 8, q += 8)
-      if (Load<uint64_t>(p) != Load<uint64_t>(q)) return false;
-    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
-    for (size_t i = 0; i < n; ++i)
-      if (p[i] != q[i]) return false;
-    return true;
-  }
-  template <class W>
-  static W Load(const char* p) {
-    W w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
   }
   // Kinds whose RawText() is always empty.
   static bool Textless(core::VarTypeTag t) {
@@ -1429,28 +1414,12 @@ private:
     }
   }
 
-  // Whether the caller's columns already are `mine`: names compared last,
-  // and without a call, as they are short.
-  static bool SameColumns(const std::vector<ColumnInfo>& theirs, const std::vector<ColumnInfo>& mine) {
-    if (theirs.size() != mine.size()) return false;
-    for (size_t i = 0; i < mine.size(); ++i) {
-      const ColumnInfo& a = theirs[i];
-      const ColumnInfo& b = mine[i];
-      if (a.type != b.type || a.size != b.size || a.precision != b.precision || a.scale != b.scale ||
-          a.required != b.required || a.name.size() != b.name.size())
-        return false;
-      for (size_t k = 0; k < b.name.size(); ++k)
-        if (a.name[k] != b.name[k]) return false;
-    }
-    return true;
-  }
-
   // RunQuery with the rows kept typed (see Connection::Fetch).
   void RunQueryInto(Cached& c, const BoundValues& values, RowSet& rows,
                     std::vector<ColumnInfo>& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
-    if (!SameColumns(columns, c.columns.get())) columns = c.columns.get();
+    if (columns != c.columns.get()) columns = c.columns.get();
     const int n = static_cast<int>(c.columns.size());
     rows.Reset(static_cast<size_t>(n));
     int rc;
