@@ -163,9 +163,9 @@ void TDataSet::CheckInactive() const {
   if (Active()) InternalError("Cannot perform this operation on an open dataset");
 }
 
-TField& TDataSet::FieldByName(const std::string& name) const {
+TField& TDataSet::FieldByName(std::string_view name) const {
   if (TField* f = fields_.FindField(name)) return *f;
-  Error("Field '" + name + "' not found");
+  Error("Field '" + std::string(name) + "' not found");
 }
 
 void TDataSet::GetFieldNames(std::vector<std::string>& out) const {

@@ -171,13 +171,13 @@ public:
   // --- fields ----------------------------------------------------------------
   TFields& Fields() { return fields_; }
   int FieldCount() const { return fields_.Count(); }
-  TField* FindField(const std::string& name) const { return fields_.FindField(name); }
+  TField* FindField(std::string_view name) const { return fields_.FindField(name); }
   // Raises EDatabaseError "Field 'X' not found" (prefixed with Name).
-  TField& FieldByName(const std::string& name) const;
+  TField& FieldByName(std::string_view name) const;
   TField& FieldByNumber(int fieldNo) const { return fields_[fieldNo - 1]; }
   void GetFieldNames(std::vector<std::string>& out) const;
   void GetFieldNames(core::TStringList& out) const;
-  core::Variant FieldValue(const std::string& name) const { return FieldByName(name).Value(); }
+  core::Variant FieldValue(std::string_view name) const { return FieldByName(name).Value(); }
   // A calculated field, filled by OnCalcFields; declare before Open.
   void AddCalculatedField(const std::string& name, TFieldType type, int size = 0);
 

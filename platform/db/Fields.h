@@ -130,7 +130,7 @@ public:
   // Raises EListError out of bounds.
   TField& operator[](int i) const;
   TField& Fields(int i) const { return (*this)[i]; }
-  TField* FindField(const std::string& name) const {  // nullptr when absent
+  TField* FindField(std::string_view name) const {  // nullptr when absent
     for (const auto& f : items_)
       if (SameName(f->FieldName(), name)) return f.get();
     return nullptr;

@@ -25,7 +25,7 @@ inline bool HasWideBytes(std::string_view s) {
 
 // Whether the `n` bytes at `a` and `b` are the same, a word at a time
 // (overlapping words for the tail, so short names take one or two loads).
-inline bool SameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
   auto load8 = [](const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);

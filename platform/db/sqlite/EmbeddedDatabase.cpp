@@ -366,7 +366,9 @@ public:
 
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
-    return Top(sql, binds, [&] { return Run(sql, binds); });
+    StatementResult result;
+    Top(sql, binds, [&] { RunInto(sql, binds, &result); });
+    return result;
   }
   // `columns` is only written when they change: a statement run again
   // describes its columns as the last run did.
@@ -374,7 +376,7 @@ public:
              std::vector<ColumnInfo>& columns) override {
     rows.Clear();
     try {
-      Top(sql, binds, [&] { return Run(sql, binds, &rows, &columns); });
+      Top(sql, binds, [&] { RunInto(sql, binds, nullptr, &rows, &columns); });
     } catch (...) {
       columns.clear();
       throw;
@@ -384,7 +386,7 @@ public:
   // A statement the client sent: logged, and outside a transaction a unit
   // of its own.
   template <class F>
-  StatementResult Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
+  void Top(const std::string& sql, std::vector<Bind>& binds, F&& run) {
     if (depth_ == 0 && log_.Enabled()) {
       Entry& e = EntryFor(sql);
       if (!e.logged) e.logged = MaskedText(sql);
@@ -409,7 +411,7 @@ public:
       }
     } autocommit{this};
     try {
-      return run();
+      run();
     } catch (const EOracleError& e) {
       // Some failures (disk full, I/O) make SQLite drop the whole transaction;
       // say so rather than let a later Commit look like it kept the work.
@@ -421,9 +423,16 @@ public:
     }
   }
 
-  // Runs one statement; a query's rows go to `rows` and `columns` when given.
-  StatementResult Run(const std::string& sql, std::vector<Bind>& binds, RowSet* rows = nullptr,
-                      std::vector<ColumnInfo>* columns = nullptr) {
+  StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
+    StatementResult result;
+    RunInto(sql, binds, &result);
+    return result;
+  }
+  // Runs one statement; a query's rows go to `rows` and `columns` when given,
+  // else to `result` (a fetch has none: a result is costly to make for
+  // nothing, a lookup's worth of time).
+  void RunInto(const std::string& sql, std::vector<Bind>& binds, StatementResult* result, RowSet* rows = nullptr,
+               std::vector<ColumnInfo>* columns = nullptr) {
     // The caller's bind of each of the statement's binds, in a list of this
     // nesting level's own (a block or a host object runs statements inside).
     if (static_cast<size_t>(runDepth_) == scratch_.size()) scratch_.push_back(std::make_unique<BoundValues>());
@@ -448,30 +457,31 @@ public:
     struct Release { Cached* c; ~Release() { c->busy = false; } } release{c};
     if (columns && c->tr.kind != oracle::StatementKind::Query) columns->clear();  // no rows
     for (int64_t id : c->tr.stateIds) ctx_.rowStates.erase(id);
-    StatementResult result;
     switch (c->tr.kind) {
       case oracle::StatementKind::Session: {
         oracle::Nls nls = ctx_.nls;
         for (const auto& [name, value] : c->tr.settings) oracle::SetSessionParameter(nls, name, value);
         ctx_.nls = nls;
-        return result;
+        return;
       }
       case oracle::StatementKind::Commit:
         if (inTransaction_) Commit();
-        return result;
+        return;
       case oracle::StatementKind::Rollback:
         if (inTransaction_) Rollback();
-        return result;
+        return;
       case oracle::StatementKind::NoOp:
-        return result;
+        return;
       case oracle::StatementKind::Query:
         if (c->tr.lock != oracle::LockWait::None) LockForUpdate(c->tr);
         if (rows) RunQueryInto(*c, values, *rows, *columns);
-        else RunQuery(*c, values, result);
-        return result;
-      case oracle::StatementKind::Dml:
-        result.rowsAffected = RunDml(*c, values);
-        return result;
+        else RunQuery(*c, values, *result);
+        return;
+      case oracle::StatementKind::Dml: {
+        const int64_t changed = RunDml(*c, values);
+        if (result) result->rowsAffected = changed;
+        return;
+      }
       case oracle::StatementKind::Block: {
         Savepoint sp(*this);
         BlockEngine engine(*this);
@@ -482,7 +492,7 @@ public:
           sp.Undo();
           throw;
         }
-        return result;
+        return;
       }
       case oracle::StatementKind::Ddl:
         break;
@@ -499,7 +509,6 @@ public:
     }
     InvalidateCaches();
     EnsureTemporaryTables();
-    return result;
   }
 
   // COMMIT and ROLLBACK inside a block (see the file comment).
