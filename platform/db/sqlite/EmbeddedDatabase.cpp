@@ -429,8 +429,7 @@ public:
     return result;
   }
   // Runs one statement; a query's rows go to `rows` and `columns` when given,
-  // else to `result` (a fetch has none: a result is costly to make for
-  // nothing, a lookup's worth of time).
+  // else to `result` (a fetch gives none: it would only be made and dropped).
   void RunInto(const std::string& sql, std::vector<Bind>& binds, StatementResult* result, RowSet* rows = nullptr,
                std::vector<ColumnInfo>* columns = nullptr) {
     // The caller's bind of each of the statement's binds, in a list of this
