@@ -10,41 +10,54 @@
 
 namespace db {
 
-// Whether any byte of `s` is outside ASCII, a word at a time.
+namespace names_detail {
+inline uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline uint32_t Load4(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+}  // namespace names_detail
+
+// Whether any byte of `s` is outside ASCII, a word at a time (overlapping
+// words for the tail; below 4 bytes the first, middle and last byte are all
+// of them).
 inline bool HasWideBytes(std::string_view s) {
+  using names_detail::Load4;
+  using names_detail::Load8;
+  const char* p = s.data();
+  const size_t n = s.size();
   uint64_t acc = 0;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    acc |= w;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) acc |= Load8(p + i);
+    acc |= Load8(p + n - 8);
+  } else if (n >= 4) {
+    acc = Load4(p) | Load4(p + n - 4);
+  } else if (n > 0) {
+    acc = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+          static_cast<unsigned char>(p[n - 1]);
   }
-  for (; i < s.size(); ++i) acc |= static_cast<unsigned char>(s[i]);
   return (acc & 0x8080808080808080ull) != 0;
 }
 
 // Whether the `n` bytes at `a` and `b` are the same, a word at a time
-// (overlapping words for the tail, so short names take one or two loads).
+// (overlapping words for the tail, so short names take one or two loads;
+// below 4 bytes the first, middle and last byte are all of them).
 [[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
-  auto load8 = [](const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  auto load4 = [](const char* p) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-  };
+  using names_detail::Load4;
+  using names_detail::Load8;
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8)
-      if (load8(a + i) != load8(b + i)) return false;
-    return load8(a + n - 8) == load8(b + n - 8);
+      if (Load8(a + i) != Load8(b + i)) return false;
+    return Load8(a + n - 8) == Load8(b + n - 8);
   }
-  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+  if (n == 0) return true;
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
 }
 
 // SameName for names that are not the same bytes.

@@ -94,15 +94,24 @@ const TParam& TParams::operator[](int i) const {
 
 TParam* TParams::FindParam(std::string_view name) {
   // An ASCII name matches only names of its own length: the others are
-  // passed over without a look at their bytes.
-  int wide = -1;  // whether `name` has bytes outside ASCII; -1 until needed
-  for (auto& p : items_) {
-    if (p.name_.size() != name.size() && !p.wideName_) {
-      if (wide < 0) wide = HasWideBytes(name);
-      if (!wide) continue;
+  // passed over without a look at their bytes. Names spelled alike are
+  // the usual call; a name of the same length spelled otherwise, or one
+  // with bytes outside ASCII, is left to the full comparison from there on.
+  if (HasWideBytes(name)) return FindFolded(name, 0);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    TParam& p = items_[i];
+    if (p.name_.size() == name.size()) {
+      if (SameBytes(p.name_.data(), name.data(), name.size())) return &p;
+      return FindFolded(name, i);
     }
-    if (SameName(p.name_, name)) return &p;
+    if (p.wideName_) return FindFolded(name, i);
   }
+  return nullptr;
+}
+
+TParam* TParams::FindFolded(std::string_view name, size_t from) {
+  for (size_t i = from; i < items_.size(); ++i)
+    if (SameName(items_[i].name_, name)) return &items_[i];
   return nullptr;
 }
 const TParam* TParams::FindParam(std::string_view name) const {

@@ -154,6 +154,7 @@ public:
 
 private:
   [[noreturn]] void NotFound(std::string_view name) const;
+  TParam* FindFolded(std::string_view name, size_t from);
   std::vector<TParam> items_;
 };
 

@@ -162,7 +162,7 @@ struct BindShape {
     return Spelled(b.name, name);
   }
   // The same name spelled the same way.
-  static bool Spelled(const std::string& a, const std::string& b) {
+  [[gnu::always_inline]] static bool Spelled(const std::string& a, const std::string& b) {
     return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
   }
   // Kinds whose RawText() is always empty.
@@ -1198,7 +1198,7 @@ private:
     for (size_t k = 0; k < c.tr.bindChecks.size(); ++k) {
       const oracle::BindCheck& check = c.tr.bindChecks[k];
       const size_t i = static_cast<size_t>(check.bind) - 1;
-      static const NumberPlan kNone;
+      static constexpr NumberPlan kNone{};
       const NumberPlan& plan = k < c.numberPlans.size() ? c.numberPlans[k] : kNone;
       if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, plan)) return RunChecked(c, values);
     }

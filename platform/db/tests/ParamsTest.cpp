@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Names.h"
 #include "platform/db/Params.h"
 
 using db::ParseSQLParams;
@@ -83,6 +84,28 @@ TEST(ParamsTest, ParamByNameFindsNamesOfEveryWidthAndFollowsRenames) {
   ps[2].SetName("OBS");
   EXPECT_EQ(ps.FindParam("obs"), &ps[2]);
   EXPECT_EQ(ps.FindParam("descrição"), nullptr);
+}
+
+// The byte compare and the wide-byte scan read short names in a few
+// overlapping loads: at every length, one byte changed anywhere tells two
+// names apart, and one byte outside ASCII anywhere is seen.
+TEST(ParamsTest, NameComparesSeeEveryByteAtEveryLength) {
+  for (size_t n = 0; n <= 24; ++n) {
+    const std::string name(n, 'A');
+    EXPECT_TRUE(db::SameBytes(name.data(), std::string(name).data(), n)) << n;
+    EXPECT_FALSE(db::HasWideBytes(name)) << n;
+    for (size_t at = 0; at < n; ++at) {
+      SCOPED_TRACE("length " + std::to_string(n) + ", byte " + std::to_string(at));
+      std::string other = name;
+      other[at] = 'B';
+      EXPECT_FALSE(db::SameBytes(name.data(), other.data(), n));
+      EXPECT_FALSE(db::SameName(name, other));
+      other[at] = 'a';
+      EXPECT_TRUE(db::SameName(name, other));
+      other[at] = '\xC3';
+      EXPECT_TRUE(db::HasWideBytes(other));
+    }
+  }
 }
 
 // A parameter set again and again (one row after another) holds only its
