@@ -24,6 +24,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -812,6 +813,140 @@ void BM_Insert10k_TQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_Insert10k_TQuery)->Unit(benchmark::kMillisecond);
 
+// --- instruction counts ---------------------------------------------------------------------------
+
+// `--count=SHAPE:LEVEL:N` runs N operations of one shape (lookup,
+// lookuptext, update, insert: one row) at one level (plain, connection,
+// tquery) and nothing else, untimed. Under valgrind's callgrind the
+// difference between two runs of other N gives the instructions of one
+// operation, a figure the machine's load does not move
+// (scripts/count-instructions runs the pair).
+int Count(const std::string& shape, const std::string& level, int n) {
+  Data& d = Shared();
+  const bool plain = level == "plain", connection = level == "connection", tquery = level == "tquery";
+  if (!plain && !connection && !tquery) return 2;
+  db::TQuery q;
+  q.SetDatabaseName("Data_Base");
+  std::vector<db::Bind> binds;
+  std::vector<std::string> nomes = ClientNames();
+  std::function<void(int)> op;
+  std::unique_ptr<Lookup> lookup;
+  std::unique_ptr<LookupText> lookupText;
+  std::unique_ptr<UpdateByKey> update;
+  std::unique_ptr<Stmt> insert;
+  if (shape == "lookup") {
+    const std::string sql = "select nome, uf from korva.b_cliente where id = :id";
+    lookup = std::make_unique<Lookup>(d);
+    if (plain) op = [run = lookup->Op().run](int) { run(); };
+    binds = {NamedBind("id")};
+    binds[0].type = db::TFieldType::ftInteger;
+    if (connection) op = [&, sql](int k) {
+      binds[0].value = 1 + k % kClientes;
+      benchmark::DoNotOptimize(d.session->Execute(sql, binds).rows[0][0].AsString());
+    };
+    q.SQL.Add(sql);
+    if (tquery) op = [&](int k) {
+      q.Close();
+      q.ParamByName("id").SetAsInteger(1 + k % kClientes);
+      q.Open();
+      benchmark::DoNotOptimize(q.FieldByName("NOME").AsString());
+    };
+  } else if (shape == "lookuptext") {
+    const std::string sql = "SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME";
+    lookupText = std::make_unique<LookupText>(d);
+    if (plain) op = [run = lookupText->Op().run](int) { run(); };
+    binds = {NamedBind("NOME")};
+    if (connection) op = [&, sql](int k) {
+      binds[0].value = nomes[static_cast<size_t>(k % kClientes)];
+      benchmark::DoNotOptimize(d.session->Execute(sql, binds).rows[0][0].AsInt64());
+    };
+    q.SQL.Add(sql);
+    if (tquery) op = [&](int k) {
+      q.Close();
+      q.ParamByName("NOME").SetAsString(nomes[static_cast<size_t>(k % kClientes)]);
+      q.Open();
+      benchmark::DoNotOptimize(q.FieldByName("ID").AsInteger());
+    };
+  } else if (shape == "update") {
+    update = std::make_unique<UpdateByKey>(d);
+    if (plain) op = [run = update->Op().run](int) { run(); };
+    binds = {NamedBind("VALOR"), NamedBind("ID")};
+    const std::string sql = kUpdateOracle;
+    if (connection) op = [&, sql](int k) {
+      binds[0].value = (k % 1000) * 1.25;
+      binds[1].value = 1 + k % kPedidos;
+      benchmark::DoNotOptimize(d.session->Execute(sql, binds).rowsAffected);
+    };
+    q.SQL.Add(sql);
+    if (tquery) op = [&](int k) {
+      q.ParamByName("VALOR").SetAsFloat((k % 1000) * 1.25);
+      q.ParamByName("ID").SetAsInteger(1 + k % kPedidos);
+      q.ExecSQL();
+    };
+  } else if (shape == "insert") {
+    // The rows of one transaction, rolled back at the end.
+    insert = std::make_unique<Stmt>(d, "INSERT INTO B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (?, ?, ?, ?)");
+    const std::string obs = "Movimento do pedido";
+    if (plain) op = [&, obs](int k) {
+      sqlite3_stmt* st = *insert;
+      sqlite3_reset(st);
+      sqlite3_bind_int(st, 1, k + 1);
+      sqlite3_bind_int(st, 2, 1 + (k + 1) % kPedidos);
+      sqlite3_bind_double(st, 3, ((k + 1) % 1000) * 1.25);
+      sqlite3_bind_text(st, 4, obs.data(), static_cast<int>(obs.size()), SQLITE_STATIC);
+      sqlite3_step(st);
+    };
+    binds = {NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
+    binds[3].value = obs;
+    const std::string sql = kInsertOracle;
+    if (connection) op = [&, sql](int k) {
+      binds[0].value = k + 1;
+      binds[1].value = 1 + (k + 1) % kPedidos;
+      binds[2].value = ((k + 1) % 1000) * 1.25;
+      d.session->Execute(sql, binds);
+    };
+    q.SQL.Add(sql);
+    if (tquery) op = [&, obs](int k) {
+      q.ParamByName("ID").SetAsInteger(k + 1);
+      q.ParamByName("PEDIDO_ID").SetAsInteger(1 + (k + 1) % kPedidos);
+      q.ParamByName("VALOR").SetAsFloat(((k + 1) % 1000) * 1.25);
+      q.ParamByName("OBS").SetAsString(obs);
+      q.ExecSQL();
+    };
+    if (plain) d.Plain("BEGIN");
+    else if (tquery) d.database->StartTransaction();
+    else d.session->StartTransaction();
+  } else {
+    return 2;
+  }
+  for (int k = 0; k < n; ++k) op(k);
+  if (shape == "insert") {
+    if (plain) d.Plain("ROLLBACK");
+    else if (tquery) d.database->Rollback();
+    else d.session->Rollback();
+  }
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::string flag = "--count=";
+  if (argc == 2 && std::string(argv[1]).rfind(flag, 0) == 0) {
+    // SHAPE:LEVEL:N
+    const std::string spec = std::string(argv[1]).substr(flag.size());
+    const size_t a = spec.find(':'), b = spec.find(':', a == std::string::npos ? a : a + 1);
+    int rc = 2;
+    if (a != std::string::npos && b != std::string::npos)
+      rc = Count(spec.substr(0, a), spec.substr(a + 1, b - a - 1), std::atoi(spec.c_str() + b + 1));
+    if (rc == 2)
+      std::fprintf(stderr, "bench_db_dialect: --count=SHAPE:LEVEL:N, SHAPE lookup, lookuptext, update or insert, "
+                           "LEVEL plain, connection or tquery\n");
+    return rc;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
