@@ -873,14 +873,16 @@ int Count(const std::string& shape, const std::string& level, int n) {
     binds = {NamedBind("VALOR"), NamedBind("ID")};
     const std::string sql = kUpdateOracle;
     if (connection) op = [&, sql](int k) {
-      binds[0].value = (k % 1000) * 1.25;
-      binds[1].value = 1 + k % kPedidos;
+      const int id = 1 + k % kPedidos;
+      binds[0].value = (id % 1000) * 1.25;
+      binds[1].value = id;
       benchmark::DoNotOptimize(d.session->Execute(sql, binds).rowsAffected);
     };
     q.SQL.Add(sql);
     if (tquery) op = [&](int k) {
-      q.ParamByName("VALOR").SetAsFloat((k % 1000) * 1.25);
-      q.ParamByName("ID").SetAsInteger(1 + k % kPedidos);
+      const int id = 1 + k % kPedidos;
+      q.ParamByName("VALOR").SetAsFloat((id % 1000) * 1.25);
+      q.ParamByName("ID").SetAsInteger(id);
       q.ExecSQL();
     };
   } else if (shape == "insert") {
