@@ -33,6 +33,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,7 @@ struct Cached {
   std::vector<uint8_t> seek;  // by bind position: compared with a NUMBER column (Translation::seekBinds)
   std::vector<NumberPlan> numberPlans;  // by bind check
   std::vector<uint8_t> checkedBinds;  // by bind position: one of the bind checks
+  size_t uncheckedBinds = 0;          // positions checkedBinds does not mark
   std::vector<std::unique_ptr<Statement>> stmts;  // one per Sql step, prepared on first use
   std::unique_ptr<Statement> checked;  // DML: Step::checkedSql, prepared on first use
   bool busy = false;
@@ -156,7 +158,7 @@ struct BindShape {
     const core::VarTypeTag t = b.value.VarType();
     return {t, b.type, b.value.RawText().empty(), Textless(t), b.name};
   }
-  bool Is(const Bind& b) const {
+  [[gnu::always_inline]] bool Is(const Bind& b) const {
     if (b.value.VarType() != tag || b.type != type) return false;
     if (!textless && b.value.RawText().empty() != empty) return false;
     return Spelled(b.name, name);
@@ -449,6 +451,7 @@ public:
       temp->seek = c->seek;
       temp->numberPlans = c->numberPlans;
       temp->checkedBinds = c->checkedBinds;
+      temp->uncheckedBinds = c->uncheckedBinds;
       temp->stmts.resize(temp->tr.steps.size());
       c = temp.get();
     }
@@ -919,10 +922,11 @@ private:
     if (!e.haveLast || e.lastShapes.size() != n) return false;
     if (e.lastInOrder) {
       if (n > binds.size()) return false;
-      for (size_t i = 0; i < n; ++i)
-        if (!e.lastShapes[i].Is(binds[i])) return false;
       found.resize(n);
-      for (size_t i = 0; i < n; ++i) found[i] = &binds[i];
+      for (size_t i = 0; i < n; ++i) {
+        if (!e.lastShapes[i].Is(binds[i])) return false;
+        found[i] = &binds[i];
+      }
       return true;
     }
     if (binds.size() != e.lastNames.size()) return false;
@@ -1078,6 +1082,7 @@ private:
       if (check.bind >= 1 && static_cast<size_t>(check.bind) <= c.checkedBinds.size())
         c.checkedBinds[static_cast<size_t>(check.bind) - 1] = 1;
     }
+    c.uncheckedBinds = static_cast<size_t>(std::count(c.checkedBinds.begin(), c.checkedBinds.end(), 0));
   }
   static std::vector<uint8_t> SeekOf(const oracle::Translation& tr) {
     std::vector<uint8_t> seek(tr.bindNames.size(), 0);
@@ -1202,7 +1207,9 @@ private:
       const NumberPlan& plan = k < c.numberPlans.size() ? c.numberPlans[k] : kNone;
       if (i >= values.size() || !values[i] || !BindFitted(s, *values[i], check, plan)) return RunChecked(c, values);
     }
-    BindRest(s, st.Params(), values, c.seek, &c.checkedBinds);
+    // Every value went in through its check (an INSERT of plain values): nothing is left to bind.
+    if (c.uncheckedBinds > 0 || static_cast<size_t>(st.Params()) > c.checkedBinds.size())
+      BindRest(s, st.Params(), values, c.seek, &c.checkedBinds);
     return Complete(st);
   }
   int64_t RunChecked(Cached& c, const BoundValues& values) {
