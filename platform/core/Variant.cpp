@@ -101,7 +101,7 @@ std::string Variant::AsString() const {
   }
 }
 
-double Variant::AsFloat() const {
+double Variant::ConvertToFloat() const {
   if (IsIntegerTag(tag_)) return tag_ == varBoolean ? (i_ ? -1.0 : 0.0) : static_cast<double>(i_);
   switch (tag_) {
     case varDouble: case varSingle: case varCurrency: case varDate:
@@ -119,7 +119,7 @@ double Variant::AsFloat() const {
   }
 }
 
-int64_t Variant::AsInt64() const {
+int64_t Variant::ConvertToInt64() const {
   if (IsIntegerTag(tag_)) return tag_ == varBoolean ? (i_ ? -1 : 0) : i_;
   switch (tag_) {
     case varDouble: case varSingle: case varCurrency: case varDate: {

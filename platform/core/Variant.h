@@ -110,8 +110,16 @@ public:
   // Conversions; see the file comment for the rules. Each raises
   // EVariantTypeCastError when the value cannot be converted.
   std::string AsString() const;
-  double AsFloat() const;
-  int64_t AsInt64() const;
+  // The common kinds are read here; the others, and the errors, out of line.
+  double AsFloat() const {
+    if (tag_ == varDouble) return d_;
+    if (tag_ == varInteger || tag_ == varInt64) return static_cast<double>(i_);
+    return ConvertToFloat();
+  }
+  int64_t AsInt64() const {
+    if (tag_ == varInteger || tag_ == varInt64) return i_;
+    return ConvertToInt64();
+  }
   int AsInteger() const;
   bool AsBoolean() const;
   TDateTime AsDateTime() const;
@@ -143,6 +151,8 @@ private:
     if (HoldsText()) s_.~basic_string();
   }
   static const std::string& NoText();
+  double ConvertToFloat() const;
+  int64_t ConvertToInt64() const;
   // The assignments where either side holds text.
   Variant& CopyWithText(const Variant& o);
   Variant& MoveWithText(Variant&& o) noexcept;
