@@ -455,18 +455,132 @@ struct Insert10k {
     return {[this] {
       sqlite3_step(begin);
       sqlite3_reset(begin);
-      for (int i = 1; i <= kMovimentos; ++i) {
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_int(st, 2, 1 + i % kPedidos);
-        sqlite3_bind_double(st, 3, (i % 1000) * 1.25);
-        sqlite3_bind_text(st, 4, obs.data(), static_cast<int>(obs.size()), SQLITE_STATIC);
-        sqlite3_step(st);
-      }
+      for (int i = 1; i <= kMovimentos; ++i) Row(i);
       sqlite3_reset(st);
       sqlite3_step(commit);
       sqlite3_reset(commit);
     }, [this] { d.Plain("DELETE FROM B_MOV"); }};
+  }
+  void Row(int i) {
+    sqlite3_reset(st);
+    sqlite3_bind_int(st, 1, i);
+    sqlite3_bind_int(st, 2, 1 + i % kPedidos);
+    sqlite3_bind_double(st, 3, (i % 1000) * 1.25);
+    sqlite3_bind_text(st, 4, obs.data(), static_cast<int>(obs.size()), SQLITE_STATIC);
+    sqlite3_step(st);
+  }
+};
+
+// --- the levels' operations ------------------------------------------------------------------
+
+// Each shape's operation at the Connection and the TQuery level: the k-th
+// of a run (an INSERT's: row k), for its benchmark and for --count alike.
+// The Connection levels hold their statement texts in a string made once,
+// as a caller's TQuery does.
+const char* kLookupOracle = "select nome, uf from korva.b_cliente where id = :id";
+const char* kLookupTextOracle = "SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME";
+const char* kUpdateOracle = "UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID";
+const char* kInsertOracle =
+    "INSERT INTO KORVA.B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (:ID, :PEDIDO_ID, :VALOR, :OBS)";
+
+// A query of the shared database.
+struct Query {
+  db::TQuery q;
+  explicit Query(const char* sql) {
+    Shared();
+    q.SetDatabaseName("Data_Base");
+    q.SQL.Add(sql);
+  }
+};
+
+struct LookupConnection {
+  std::vector<db::Bind> binds{NamedBind("id")};
+  const std::string sql = kLookupOracle;
+  LookupConnection() { binds[0].type = db::TFieldType::ftInteger; }
+  void operator()(int k) {
+    binds[0].value = 1 + k % kClientes;
+    db::StatementResult r = Shared().session->Execute(sql, binds);
+    std::string nome = r.rows[0][0].AsString();
+    benchmark::DoNotOptimize(nome);
+  }
+};
+
+struct LookupTQuery : Query {
+  LookupTQuery() : Query(kLookupOracle) {}
+  void operator()(int k) {
+    q.Close();
+    q.ParamByName("id").SetAsInteger(1 + k % kClientes);
+    q.Open();
+    std::string nome = q.FieldByName("NOME").AsString();
+    benchmark::DoNotOptimize(nome);
+  }
+};
+
+struct LookupTextConnection {
+  std::vector<std::string> nomes = ClientNames();
+  std::vector<db::Bind> binds{NamedBind("NOME")};
+  const std::string sql = kLookupTextOracle;
+  void operator()(int k) {
+    binds[0].value = nomes[static_cast<size_t>(k % kClientes)];
+    db::StatementResult r = Shared().session->Execute(sql, binds);
+    benchmark::DoNotOptimize(r.rows[0][0].AsInt64());
+  }
+};
+
+struct LookupTextTQuery : Query {
+  std::vector<std::string> nomes = ClientNames();
+  LookupTextTQuery() : Query(kLookupTextOracle) {}
+  void operator()(int k) {
+    q.Close();
+    q.ParamByName("NOME").SetAsString(nomes[static_cast<size_t>(k % kClientes)]);
+    q.Open();
+    benchmark::DoNotOptimize(q.FieldByName("ID").AsInteger());
+  }
+};
+
+struct UpdateConnection {
+  std::vector<db::Bind> binds{NamedBind("VALOR"), NamedBind("ID")};
+  const std::string sql = kUpdateOracle;
+  void operator()(int k) {
+    const int id = 1 + k % kPedidos;
+    binds[0].value = (id % 1000) * 1.25;
+    binds[1].value = id;
+    db::StatementResult r = Shared().session->Execute(sql, binds);
+    benchmark::DoNotOptimize(r.rowsAffected);
+  }
+};
+
+struct UpdateTQuery : Query {
+  UpdateTQuery() : Query(kUpdateOracle) {}
+  void operator()(int k) {
+    const int id = 1 + k % kPedidos;
+    q.ParamByName("VALOR").SetAsFloat((id % 1000) * 1.25);
+    q.ParamByName("ID").SetAsInteger(id);
+    q.ExecSQL();
+    benchmark::DoNotOptimize(q.RowsAffected());
+  }
+};
+
+struct InsertConnection {
+  std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
+  const std::string sql = kInsertOracle;
+  InsertConnection() { binds[3].value = "Movimento do pedido"; }
+  void operator()(int i) {
+    binds[0].value = i;
+    binds[1].value = 1 + i % kPedidos;
+    binds[2].value = (i % 1000) * 1.25;
+    Shared().session->Execute(sql, binds);
+  }
+};
+
+struct InsertTQuery : Query {
+  InsertTQuery() : Query(kInsertOracle) {}
+  void operator()(int i) {
+    q.ParamByName("ID").SetAsInteger(i);
+    q.ParamByName("PEDIDO_ID").SetAsInteger(1 + i % kPedidos);
+    q.ParamByName("VALOR").SetAsFloat((i % 1000) * 1.25);
+    q.ParamByName("OBS").SetAsString("Movimento do pedido");
+    q.ExecSQL();
   }
 };
 
@@ -486,6 +600,16 @@ void RunLevel(benchmark::State& state, PlainOp plain, int every, Op&& op) {
   }
   turns.Report();
   Shared().session->ClearStatementLog();
+}
+
+// A level's operations (`Level`, the k-th for k from 0) in turns with the
+// Plain ones of `Plain`, `every` of the level a turn.
+template <class Plain, class Level>
+void RunOps(benchmark::State& state, int every) {
+  Plain plain(Shared());
+  Level op;
+  int k = 0;
+  RunLevel(state, plain.Op(), every, [&](Timer&) { op(k++); });
 }
 
 // A query's rows read by TQuery to the end, summing VALOR * QTD.
@@ -527,35 +651,10 @@ void BM_Lookup_Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_Lookup_Plain);
 
-void BM_Lookup_Connection(benchmark::State& state) {
-  Lookup plain(Shared());
-  std::vector<db::Bind> binds{NamedBind("id")};
-  binds[0].type = db::TFieldType::ftInteger;
-  const std::string sql = "select nome, uf from korva.b_cliente where id = :id";
-  int k = 0;
-  RunLevel(state, plain.Op(), 100, [&](Timer&) {
-    binds[0].value = 1 + (k++ % kClientes);
-    db::StatementResult r = Shared().session->Execute(sql, binds);
-    std::string nome = r.rows[0][0].AsString();
-    benchmark::DoNotOptimize(nome);
-  });
-}
+void BM_Lookup_Connection(benchmark::State& state) { RunOps<Lookup, LookupConnection>(state, 100); }
 BENCHMARK(BM_Lookup_Connection);
 
-void BM_Lookup_TQuery(benchmark::State& state) {
-  Lookup plain(Shared());
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL.Add("select nome, uf from korva.b_cliente where id = :id");
-  int k = 0;
-  RunLevel(state, plain.Op(), 100, [&](Timer&) {
-    q.Close();
-    q.ParamByName("id").SetAsInteger(1 + (k++ % kClientes));
-    q.Open();
-    std::string nome = q.FieldByName("NOME").AsString();
-    benchmark::DoNotOptimize(nome);
-  });
-}
+void BM_Lookup_TQuery(benchmark::State& state) { RunOps<Lookup, LookupTQuery>(state, 100); }
 BENCHMARK(BM_Lookup_TQuery);
 
 // --- single-row lookup by an indexed text column ------------------------------------------------
@@ -567,32 +666,11 @@ void BM_LookupText_Plain(benchmark::State& state) {
 BENCHMARK(BM_LookupText_Plain);
 
 void BM_LookupText_Connection(benchmark::State& state) {
-  LookupText plain(Shared());
-  std::vector<std::string> nomes = ClientNames();
-  std::vector<db::Bind> binds{NamedBind("NOME")};
-  int k = 0;
-  RunLevel(state, plain.Op(), 100, [&](Timer&) {
-    binds[0].value = nomes[static_cast<size_t>(k++ % kClientes)];
-    db::StatementResult r = Shared().session->Execute("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME", binds);
-    benchmark::DoNotOptimize(r.rows[0][0].AsInt64());
-  });
+  RunOps<LookupText, LookupTextConnection>(state, 100);
 }
 BENCHMARK(BM_LookupText_Connection);
 
-void BM_LookupText_TQuery(benchmark::State& state) {
-  LookupText plain(Shared());
-  std::vector<std::string> nomes = ClientNames();
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL.Add("SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME");
-  int k = 0;
-  RunLevel(state, plain.Op(), 100, [&](Timer&) {
-    q.Close();
-    q.ParamByName("NOME").SetAsString(nomes[static_cast<size_t>(k++ % kClientes)]);
-    q.Open();
-    benchmark::DoNotOptimize(q.FieldByName("ID").AsInteger());
-  });
-}
+void BM_LookupText_TQuery(benchmark::State& state) { RunOps<LookupText, LookupTextTQuery>(state, 100); }
 BENCHMARK(BM_LookupText_TQuery);
 
 // --- three-table join ---------------------------------------------------------------------------
@@ -717,8 +795,6 @@ BENCHMARK(BM_Open100k_TQuery)->Unit(benchmark::kMillisecond);
 
 // --- UPDATE by key ------------------------------------------------------------------------------------
 
-const char* kUpdateOracle = "UPDATE KORVA.B_PEDIDO SET VALOR = :VALOR WHERE ID = :ID";
-
 void BM_UpdateByKey_Plain(benchmark::State& state) {
   UpdateByKey plain(Shared());
   RunPlain(state, plain.Op());
@@ -726,40 +802,14 @@ void BM_UpdateByKey_Plain(benchmark::State& state) {
 BENCHMARK(BM_UpdateByKey_Plain);
 
 void BM_UpdateByKey_Connection(benchmark::State& state) {
-  UpdateByKey plain(Shared());
-  std::vector<db::Bind> binds{NamedBind("VALOR"), NamedBind("ID")};
-  const std::string sql = kUpdateOracle;
-  int k = 0;
-  RunLevel(state, plain.Op(), 100, [&](Timer&) {
-    int id = 1 + (k++ % kPedidos);
-    binds[0].value = (id % 1000) * 1.25;
-    binds[1].value = id;
-    db::StatementResult r = Shared().session->Execute(sql, binds);
-    benchmark::DoNotOptimize(r.rowsAffected);
-  });
+  RunOps<UpdateByKey, UpdateConnection>(state, 100);
 }
 BENCHMARK(BM_UpdateByKey_Connection);
 
-void BM_UpdateByKey_TQuery(benchmark::State& state) {
-  UpdateByKey plain(Shared());
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL.Add(kUpdateOracle);
-  int k = 0;
-  RunLevel(state, plain.Op(), 100, [&](Timer&) {
-    int id = 1 + (k++ % kPedidos);
-    q.ParamByName("VALOR").SetAsFloat((id % 1000) * 1.25);
-    q.ParamByName("ID").SetAsInteger(id);
-    q.ExecSQL();
-    benchmark::DoNotOptimize(q.RowsAffected());
-  });
-}
+void BM_UpdateByKey_TQuery(benchmark::State& state) { RunOps<UpdateByKey, UpdateTQuery>(state, 100); }
 BENCHMARK(BM_UpdateByKey_TQuery);
 
 // --- INSERT of 10,000 rows in one transaction -----------------------------------------------------------
-
-const char* kInsertOracle =
-    "INSERT INTO KORVA.B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (:ID, :PEDIDO_ID, :VALOR, :OBS)";
 
 void BM_Insert10k_Plain(benchmark::State& state) {
   Insert10k plain(Shared());
@@ -787,33 +837,51 @@ void InsertRows(benchmark::State& state, bool dataset, Row&& row) {
 }
 
 void BM_Insert10k_Connection(benchmark::State& state) {
-  std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
-  binds[3].value = "Movimento do pedido";
-  const std::string sql = kInsertOracle;
-  InsertRows(state, false, [&](int i) {
-    binds[0].value = i;
-    binds[1].value = 1 + i % kPedidos;
-    binds[2].value = (i % 1000) * 1.25;
-    Shared().session->Execute(sql, binds);
-  });
+  InsertConnection row;
+  InsertRows(state, false, row);
 }
 BENCHMARK(BM_Insert10k_Connection)->Unit(benchmark::kMillisecond);
 
 void BM_Insert10k_TQuery(benchmark::State& state) {
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL.Add(kInsertOracle);
-  InsertRows(state, true, [&](int i) {
-    q.ParamByName("ID").SetAsInteger(i);
-    q.ParamByName("PEDIDO_ID").SetAsInteger(1 + i % kPedidos);
-    q.ParamByName("VALOR").SetAsFloat((i % 1000) * 1.25);
-    q.ParamByName("OBS").SetAsString("Movimento do pedido");
-    q.ExecSQL();
-  });
+  InsertTQuery row;
+  InsertRows(state, true, row);
 }
 BENCHMARK(BM_Insert10k_TQuery)->Unit(benchmark::kMillisecond);
 
 // --- instruction counts ---------------------------------------------------------------------------
+
+// A Plain shape's operation as a level's.
+template <class Shape>
+struct PlainLevel {
+  Shape shape{Shared()};
+  PlainOp op = shape.Op();
+  void operator()(int) { op.run(); }
+};
+
+struct InsertPlain {
+  Insert10k rows{Shared()};
+  void operator()(int i) { rows.Row(i); }
+};
+
+// Operations 1 to n of one level; a shape that writes rows (`rows`) writes
+// them in one transaction, rolled back at the end.
+template <class Plain, class Connection, class TQuery>
+int CountShape(const std::string& level, int n, bool rows) {
+  Data& d = Shared();
+  auto repeat = [&](auto&& op, auto&& begin, auto&& end) {
+    if (rows) begin();
+    for (int k = 1; k <= n; ++k) op(k);
+    if (rows) end();
+    return 0;
+  };
+  if (level == "plain")
+    return repeat(Plain(), [&] { d.Plain("BEGIN"); }, [&] { d.Plain("ROLLBACK"); });
+  if (level == "connection")
+    return repeat(Connection(), [&] { d.session->StartTransaction(); }, [&] { d.session->Rollback(); });
+  if (level == "tquery")
+    return repeat(TQuery(), [&] { d.database->StartTransaction(); }, [&] { d.database->Rollback(); });
+  return 2;
+}
 
 // `--count=SHAPE:LEVEL:N` runs N operations of one shape (lookup,
 // lookuptext, update, insert: one row) at one level (plain, connection,
@@ -822,112 +890,12 @@ BENCHMARK(BM_Insert10k_TQuery)->Unit(benchmark::kMillisecond);
 // operation, a figure the machine's load does not move
 // (scripts/count-instructions runs the pair).
 int Count(const std::string& shape, const std::string& level, int n) {
-  Data& d = Shared();
-  const bool plain = level == "plain", connection = level == "connection", tquery = level == "tquery";
-  if (!plain && !connection && !tquery) return 2;
-  db::TQuery q;
-  q.SetDatabaseName("Data_Base");
-  std::vector<db::Bind> binds;
-  std::vector<std::string> nomes = ClientNames();
-  std::function<void(int)> op;
-  std::unique_ptr<Lookup> lookup;
-  std::unique_ptr<LookupText> lookupText;
-  std::unique_ptr<UpdateByKey> update;
-  std::unique_ptr<Stmt> insert;
-  if (shape == "lookup") {
-    const std::string sql = "select nome, uf from korva.b_cliente where id = :id";
-    lookup = std::make_unique<Lookup>(d);
-    if (plain) op = [run = lookup->Op().run](int) { run(); };
-    binds = {NamedBind("id")};
-    binds[0].type = db::TFieldType::ftInteger;
-    if (connection) op = [&, sql](int k) {
-      binds[0].value = 1 + k % kClientes;
-      benchmark::DoNotOptimize(d.session->Execute(sql, binds).rows[0][0].AsString());
-    };
-    q.SQL.Add(sql);
-    if (tquery) op = [&](int k) {
-      q.Close();
-      q.ParamByName("id").SetAsInteger(1 + k % kClientes);
-      q.Open();
-      benchmark::DoNotOptimize(q.FieldByName("NOME").AsString());
-    };
-  } else if (shape == "lookuptext") {
-    const std::string sql = "SELECT ID, UF FROM KORVA.B_CLIENTE WHERE NOME = :NOME";
-    lookupText = std::make_unique<LookupText>(d);
-    if (plain) op = [run = lookupText->Op().run](int) { run(); };
-    binds = {NamedBind("NOME")};
-    if (connection) op = [&, sql](int k) {
-      binds[0].value = nomes[static_cast<size_t>(k % kClientes)];
-      benchmark::DoNotOptimize(d.session->Execute(sql, binds).rows[0][0].AsInt64());
-    };
-    q.SQL.Add(sql);
-    if (tquery) op = [&](int k) {
-      q.Close();
-      q.ParamByName("NOME").SetAsString(nomes[static_cast<size_t>(k % kClientes)]);
-      q.Open();
-      benchmark::DoNotOptimize(q.FieldByName("ID").AsInteger());
-    };
-  } else if (shape == "update") {
-    update = std::make_unique<UpdateByKey>(d);
-    if (plain) op = [run = update->Op().run](int) { run(); };
-    binds = {NamedBind("VALOR"), NamedBind("ID")};
-    const std::string sql = kUpdateOracle;
-    if (connection) op = [&, sql](int k) {
-      const int id = 1 + k % kPedidos;
-      binds[0].value = (id % 1000) * 1.25;
-      binds[1].value = id;
-      benchmark::DoNotOptimize(d.session->Execute(sql, binds).rowsAffected);
-    };
-    q.SQL.Add(sql);
-    if (tquery) op = [&](int k) {
-      const int id = 1 + k % kPedidos;
-      q.ParamByName("VALOR").SetAsFloat((id % 1000) * 1.25);
-      q.ParamByName("ID").SetAsInteger(id);
-      q.ExecSQL();
-    };
-  } else if (shape == "insert") {
-    // The rows of one transaction, rolled back at the end.
-    insert = std::make_unique<Stmt>(d, "INSERT INTO B_MOV (ID, PEDIDO_ID, VALOR, OBS) VALUES (?, ?, ?, ?)");
-    const std::string obs = "Movimento do pedido";
-    if (plain) op = [&, obs](int k) {
-      sqlite3_stmt* st = *insert;
-      sqlite3_reset(st);
-      sqlite3_bind_int(st, 1, k + 1);
-      sqlite3_bind_int(st, 2, 1 + (k + 1) % kPedidos);
-      sqlite3_bind_double(st, 3, ((k + 1) % 1000) * 1.25);
-      sqlite3_bind_text(st, 4, obs.data(), static_cast<int>(obs.size()), SQLITE_STATIC);
-      sqlite3_step(st);
-    };
-    binds = {NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
-    binds[3].value = obs;
-    const std::string sql = kInsertOracle;
-    if (connection) op = [&, sql](int k) {
-      binds[0].value = k + 1;
-      binds[1].value = 1 + (k + 1) % kPedidos;
-      binds[2].value = ((k + 1) % 1000) * 1.25;
-      d.session->Execute(sql, binds);
-    };
-    q.SQL.Add(sql);
-    if (tquery) op = [&, obs](int k) {
-      q.ParamByName("ID").SetAsInteger(k + 1);
-      q.ParamByName("PEDIDO_ID").SetAsInteger(1 + (k + 1) % kPedidos);
-      q.ParamByName("VALOR").SetAsFloat(((k + 1) % 1000) * 1.25);
-      q.ParamByName("OBS").SetAsString(obs);
-      q.ExecSQL();
-    };
-    if (plain) d.Plain("BEGIN");
-    else if (tquery) d.database->StartTransaction();
-    else d.session->StartTransaction();
-  } else {
-    return 2;
-  }
-  for (int k = 0; k < n; ++k) op(k);
-  if (shape == "insert") {
-    if (plain) d.Plain("ROLLBACK");
-    else if (tquery) d.database->Rollback();
-    else d.session->Rollback();
-  }
-  return 0;
+  if (shape == "lookup") return CountShape<PlainLevel<Lookup>, LookupConnection, LookupTQuery>(level, n, false);
+  if (shape == "lookuptext")
+    return CountShape<PlainLevel<LookupText>, LookupTextConnection, LookupTextTQuery>(level, n, false);
+  if (shape == "update") return CountShape<PlainLevel<UpdateByKey>, UpdateConnection, UpdateTQuery>(level, n, false);
+  if (shape == "insert") return CountShape<InsertPlain, InsertConnection, InsertTQuery>(level, n, true);
+  return 2;
 }
 
 }  // namespace

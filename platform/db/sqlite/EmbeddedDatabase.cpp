@@ -448,11 +448,8 @@ public:
     if (c->busy) {  // the same text re-entered from a host object: use a private copy
       temp = std::make_unique<Cached>();
       temp->tr = c->tr;
-      temp->seek = c->seek;
-      temp->numberPlans = c->numberPlans;
-      temp->checkedBinds = c->checkedBinds;
-      temp->uncheckedBinds = c->uncheckedBinds;
       temp->stmts.resize(temp->tr.steps.size());
+      Plan(*temp);
       c = temp.get();
     }
     c->busy = true;
