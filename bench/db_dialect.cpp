@@ -863,6 +863,13 @@ struct InsertPlain {
   void operator()(int i) { rows.Row(i); }
 };
 
+// Operations 1 to n, kept a function of its own so that callgrind can
+// count it alone (--toggle-collect='*CountLoop*').
+template <class Op>
+[[gnu::noinline]] void CountLoop(Op& op, int n) {
+  for (int k = 1; k <= n; ++k) op(k);
+}
+
 // Operations 1 to n of one level; a shape that writes rows (`rows`) writes
 // them in one transaction, rolled back at the end.
 template <class Plain, class Connection, class TQuery>
@@ -870,7 +877,7 @@ int CountShape(const std::string& level, int n, bool rows) {
   Data& d = Shared();
   auto repeat = [&](auto&& op, auto&& begin, auto&& end) {
     if (rows) begin();
-    for (int k = 1; k <= n; ++k) op(k);
+    CountLoop(op, n);
     if (rows) end();
     return 0;
   };

@@ -100,6 +100,10 @@ public:
   void push_back(ColumnInfo c) { Own().push_back(std::move(c)); }
   void clear() { list_.reset(); }
 
+  // The very list `o` holds (not only equal columns): a statement run
+  // again hands out its one list, so a caller can tell it at once.
+  bool SameList(const ResultColumns& o) const { return list_ && list_ == o.list_; }
+
   friend bool operator==(const ResultColumns& a, const ResultColumns& b) { return a.get() == b.get(); }
   friend bool operator==(const ResultColumns& a, const List& b) { return a.get() == b; }
 
@@ -426,10 +430,9 @@ public:
   // statement without rows). The values read back from `rows` as Execute
   // would give them. The base goes through Execute; a backend that can puts
   // each value into `rows` in its typed form, without a Variant.
-  virtual void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
-                     std::vector<ColumnInfo>& columns) {
+  virtual void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows, ResultColumns& columns) {
     StatementResult r = Execute(sql, binds);
-    columns = r.columns.get();
+    columns = std::move(r.columns);
     FillRowSet(rows, r.rows, columns.size());
   }
 

@@ -181,6 +181,7 @@ void TDataSet::GetFieldNames(core::TStringList& out) const {
 void TDataSet::AddCalculatedField(const std::string& name, TFieldType type, int size) {
   CheckInactive();
   calcDefs_.push_back({name, type, size});
+  fieldsColumns_.clear();  // the kept fields lack this one
 }
 
 // --- rows ------------------------------------------------------------------------------------
@@ -270,9 +271,10 @@ void TDataSet::Open() {
     DropFields();
     fields_.items_.reserve(columns_.size() + calcDefs_.size());
     int i = 0;
-    for (const auto& c : columns_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
+    for (const auto& c : std::as_const(columns_)) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkData);
     for (const auto& c : calcDefs_) MakeField(i++, c.name, c.type, c.size, TFieldKind::fkCalculated);
   }
+  if (!fieldsColumns_.SameList(columns_)) fieldsColumns_ = columns_;
   const size_t width = fields_.items_.size();
   rows_.Trim();
   if (!calcDefs_.empty()) rows_.AddVariantColumns(calcDefs_.size());
@@ -293,7 +295,9 @@ void TDataSet::Open() {
   if (!filter_.empty() || filterTree_) CompileFilter();  // without a filter it only drops the tree
   if (OnCalcFields && !calcDefs_.empty())
     for (size_t k = 0; k < records_.size(); ++k) CalcRecord(records_[k]);
-  RebuildView(kNoRow);
+  // Unfiltered, with no row changed yet, every row shows in fetch order.
+  if (!filtered_ && (UpdateRecordTypes & rtUnmodified) != 0 && changes_.empty()) view_.Identity(fetched_);
+  else RebuildView(kNoRow);
   closeOnFailure.dismiss();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
@@ -303,9 +307,9 @@ void TDataSet::Open() {
   if (!IsEmpty()) Fire(AfterScroll);
 }
 
-void TDataSet::InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) {
+void TDataSet::InternalFetch(RowSet& rows, ResultColumns& columns) {
   StatementResult r = InternalOpen();
-  columns = r.columns.get();
+  columns = std::move(r.columns);
   FillRowSet(rows, r.rows, columns.size());
 }
 
@@ -360,14 +364,19 @@ TField& TDataSet::MakeField(int index, const std::string& name, TFieldType type,
 // with other parameters) takes back the fields Close kept, each at its own
 // column and built afresh in place; otherwise they become spare.
 bool TDataSet::TakeClosedFields() {
-  const size_t data = columns_.size(), n = data + calcDefs_.size();
+  // Read only: a write would give this dataset a copy of the list.
+  const ResultColumns& columns = columns_;
+  const size_t data = columns.size(), n = data + calcDefs_.size();
   bool same = fields_.items_.empty() && n > 0 && closedFields_.size() == n;
-  for (size_t i = 0; same && i < n; ++i) {
+  // Made for this very list (only Reinit changes a field's name, type, size
+  // or kind): nothing to compare.
+  const bool known = same && columns.SameList(fieldsColumns_);
+  for (size_t i = 0; same && !known && i < n; ++i) {
     const TField& f = *closedFields_[i];
     const bool calc = i >= data;
-    const std::string& name = calc ? calcDefs_[i - data].name : columns_[i].name;
-    const TFieldType type = calc ? calcDefs_[i - data].type : columns_[i].type;
-    const int size = calc ? calcDefs_[i - data].size : columns_[i].size;
+    const std::string& name = calc ? calcDefs_[i - data].name : columns[i].name;
+    const TFieldType type = calc ? calcDefs_[i - data].type : columns[i].type;
+    const int size = calc ? calcDefs_[i - data].size : columns[i].size;
     same = f.FieldKind() == (calc ? TFieldKind::fkCalculated : TFieldKind::fkData) && f.DataType() == type &&
            f.Size() == size && f.FieldName().size() == name.size() &&
            SameBytes(f.FieldName().data(), name.data(), name.size());

@@ -327,7 +327,7 @@ protected:
   // Fetches the rows into `rows` (one column per entry of `columns`, which
   // it fills). The base asks InternalOpen; a dataset with a typed route to
   // its rows fetches them without a Variant per value.
-  virtual void InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns);
+  virtual void InternalFetch(RowSet& rows, ResultColumns& columns);
   virtual void InternalClose() {}
   // Writes one record's change to the database (Post without cached updates,
   // and ApplyUpdates); `values` and `oldValues` are in field order. The base
@@ -368,7 +368,11 @@ private:
   // number per row until then.
   class RowList {
   public:
-    void Identity(size_t n) { list_.clear(); list_.shrink_to_fit(); n_ = n; identity_ = true; }
+    void Identity(size_t n) {
+      if (list_.capacity() != 0) std::vector<Row>().swap(list_);  // a list made by Edit goes
+      n_ = n;
+      identity_ = true;
+    }
     size_t size() const { return identity_ ? n_ : list_.size(); }
     bool empty() const { return size() == 0; }
     Row operator[](size_t i) const { return identity_ ? static_cast<Row>(i) : list_[i]; }
@@ -426,7 +430,11 @@ private:
   TFields fields_;
   std::vector<CalcFieldDef> calcDefs_;
   RowSet rows_;           // the fetched rows: data fields, then calculated ones
-  std::vector<ColumnInfo> columns_;  // of the last fetch
+  ResultColumns columns_;  // of the last fetch
+  // The column list closedFields_ were made for, calculated ones aside
+  // (empty: unknown): a fetch that hands out that list again takes them
+  // back without comparing each one.
+  ResultColumns fieldsColumns_;
   // Whether anything below may hold records: false from ReleaseRecords to
   // the next Open's fetch.
   bool holdsRecords_ = false;

@@ -218,7 +218,7 @@ StatementResult TQuery::InternalOpen() {
 }
 
 // As InternalOpen, with the rows kept typed.
-void TQuery::InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) {
+void TQuery::InternalFetch(RowSet& rows, ResultColumns& columns) {
   params_.SetOwnerName(Name);
   if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();

@@ -133,7 +133,7 @@ public:
 
 protected:
   StatementResult InternalOpen() override;
-  void InternalFetch(RowSet& rows, std::vector<ColumnInfo>& columns) override;
+  void InternalFetch(RowSet& rows, ResultColumns& columns) override;
   void InternalClose() override;
   void ApplyRecord(TUpdateKind kind, const std::vector<core::Variant>& values,
                    const std::vector<core::Variant>& oldValues) override;

@@ -19,16 +19,7 @@ core::Variant IntVariant(int64_t v) {
 
 void RowSet::Reset(size_t columns) {
   if (columns_.empty() && spare_.size() == columns) {
-    columns_.swap(spare_);  // both lists keep their room
-    for (auto& c : columns_) {
-      c.form = Form::None;
-      c.count = 0;
-      c.nulls.clear();
-      c.words.clear();
-      c.ends.clear();
-      c.bytes.clear();
-      c.variants.clear();
-    }
+    columns_.swap(spare_);  // both lists keep their room; Clear emptied the columns
   } else {
     columns_.clear();
     columns_.resize(columns);
@@ -61,7 +52,7 @@ void RowSet::Clear() {
   if (columns_.empty()) return;
   lastShapes_.clear();
   if (rows_ <= kKeptRows) {
-    for (auto& c : columns_) c.variants.clear();
+    for (auto& c : columns_) Empty(c);
     spare_.swap(columns_);
     columns_.clear();
   } else {
@@ -70,6 +61,22 @@ void RowSet::Clear() {
     std::vector<Column>().swap(columns_);
   }
   rows_ = 0;
+}
+
+// A column's cells are in its form's storage only (Begin, ToVariants).
+void RowSet::Empty(Column& c) {
+  c.nulls.clear();
+  switch (c.form) {
+    case Form::Int: case Form::Float: case Form::Date: c.words.clear(); break;
+    case Form::Text: case Form::Bytes:
+      c.ends.clear();
+      c.bytes.clear();
+      break;
+    case Form::Variant: c.variants.clear(); break;
+    case Form::None: break;
+  }
+  c.form = Form::None;
+  c.count = 0;
 }
 
 void RowSet::Begin(Column& c, Form form) {

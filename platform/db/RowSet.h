@@ -92,6 +92,7 @@ private:
   static void Grow(Column& c) {
     if ((c.count & 63) == 0) c.nulls.push_back(0);
   }
+  static void Empty(Column& c);  // no cells and no form, its room kept
   void Begin(Column& c, Form form);
   void ToVariants(Column& c);
   [[gnu::always_inline]] void PutWord(size_t col, Form form, uint64_t word) {

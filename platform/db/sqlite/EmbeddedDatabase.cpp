@@ -372,10 +372,9 @@ public:
     Top(sql, binds, [&] { RunInto(sql, binds, &result); });
     return result;
   }
-  // `columns` is only written when they change: a statement run again
-  // describes its columns as the last run did.
-  void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows,
-             std::vector<ColumnInfo>& columns) override {
+  // A statement run again hands out the list of columns it gave the last
+  // time (ResultColumns::SameList).
+  void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows, ResultColumns& columns) override {
     rows.Clear();
     try {
       Top(sql, binds, [&] { RunInto(sql, binds, nullptr, &rows, &columns); });
@@ -433,7 +432,7 @@ public:
   // Runs one statement; a query's rows go to `rows` and `columns` when given,
   // else to `result` (a fetch gives none: it would only be made and dropped).
   void RunInto(const std::string& sql, std::vector<Bind>& binds, StatementResult* result, RowSet* rows = nullptr,
-               std::vector<ColumnInfo>* columns = nullptr) {
+               ResultColumns* columns = nullptr) {
     // The caller's bind of each of the statement's binds, in a list of this
     // nesting level's own (a block or a host object runs statements inside).
     if (static_cast<size_t>(runDepth_) == scratch_.size()) scratch_.push_back(std::make_unique<BoundValues>());
@@ -1427,11 +1426,10 @@ private:
   }
 
   // RunQuery with the rows kept typed (see Connection::Fetch).
-  void RunQueryInto(Cached& c, const BoundValues& values, RowSet& rows,
-                    std::vector<ColumnInfo>& columns) {
+  void RunQueryInto(Cached& c, const BoundValues& values, RowSet& rows, ResultColumns& columns) {
     sqlite3_stmt* s = StepStatement(c, 0, values);
     if (!c.haveColumns) Describe(c, s);
-    if (columns != c.columns.get()) columns = c.columns.get();
+    if (!columns.SameList(c.columns)) columns = c.columns;
     const int n = static_cast<int>(c.columns.size());
     rows.Reset(static_cast<size_t>(n));
     int rc;

@@ -276,4 +276,46 @@ TEST_F(EmbeddedDataSetTest, FetchesCountTheirFullScanSteps) {
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
 }
 
+// A statement run again hands out the one column list it described, and a
+// reopened query keeps its fields on it; a column whose size is read from
+// the values gets its own list each run, never a change to the shared one.
+TEST_F(EmbeddedDataSetTest, ReopenKeepsFieldsOnTheStatementsColumnsAndMeasuresEachRun) {
+  const std::string sql = "select nome, uf from korva.cliente_teste where id = :id";
+  std::vector<db::Bind> binds(1);
+  binds[0].name = "id";
+  db::RowSet rows;
+  db::ResultColumns first, second;
+  binds[0].value = 1;
+  fx->Session().Fetch(sql, binds, rows, first);
+  binds[0].value = 2;
+  fx->Session().Fetch(sql, binds, rows, second);
+  EXPECT_TRUE(first.SameList(second));
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0].name, "NOME");
+  EXPECT_EQ(second[0].size, 40);
+  EXPECT_EQ(rows.Text(0, 0), "Bruno");
+
+  q.SQL.Add("select :rotulo rotulo, nome from korva.cliente_teste where id = :id");
+  struct Run { const char* rotulo; int id; int size; const char* nome; };
+  const Run runs[] = {{"ab", 1, 2, "Ana"}, {"abcdef", 2, 6, "Bruno"}, {"a", 3, 1, "Carla"}, {"xy", 1, 2, "Ana"}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.rotulo);
+    q.Close();
+    q.ParamByName("rotulo").SetAsString(r.rotulo);
+    q.ParamByName("id").SetAsInteger(r.id);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("ROTULO").Size(), r.size);
+    EXPECT_EQ(q.FieldByName("ROTULO").AsString(), r.rotulo);
+    EXPECT_EQ(q.FieldByName("NOME").Size(), 40);
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), r.nome);
+  }
+  q.Close();
+  q.AddCalculatedField("TOTAL", db::TFieldType::ftFloat);
+  q.OnCalcFields = [](db::TDataSet& ds) { ds.FieldByName("TOTAL").SetAsFloat(2.5); };
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 3);
+  EXPECT_EQ(q.FieldByName("TOTAL").AsFloat(), 2.5);
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Ana");
+}
+
 }  // namespace
