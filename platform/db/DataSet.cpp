@@ -181,7 +181,6 @@ void TDataSet::GetFieldNames(core::TStringList& out) const {
 void TDataSet::AddCalculatedField(const std::string& name, TFieldType type, int size) {
   CheckInactive();
   calcDefs_.push_back({name, type, size});
-  fieldsColumns_.clear();  // the kept fields lack this one
 }
 
 // --- rows ------------------------------------------------------------------------------------
@@ -295,9 +294,7 @@ void TDataSet::Open() {
   if (!filter_.empty() || filterTree_) CompileFilter();  // without a filter it only drops the tree
   if (OnCalcFields && !calcDefs_.empty())
     for (size_t k = 0; k < records_.size(); ++k) CalcRecord(records_[k]);
-  // Unfiltered, with no row changed yet, every row shows in fetch order.
-  if (!filtered_ && (UpdateRecordTypes & rtUnmodified) != 0 && changes_.empty()) view_.Identity(fetched_);
-  else RebuildView(kNoRow);
+  RebuildView(kNoRow);
   closeOnFailure.dismiss();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
@@ -932,7 +929,8 @@ void TDataSet::RebuildView(Row keep) {
     all = VisibleStatus(entry.first);
   }
   if (all) {
-    view_ = records_;
+    if (records_.IsIdentity()) view_.Identity(records_.size());  // no list to copy
+    else view_ = records_;
   } else {
     std::vector<Row> visible;
     visible.reserve(records_.size());
