@@ -838,14 +838,11 @@ void TF_ExportacaoProdutosExpedidos::transferirCaixas(ui::TcxGridDBTableView& or
     } else {
       // A whole transfer records every box the source list held; a transfer
       // of selected boxes records the boxes it moved.
-      std::vector<double> caixas;
-      if (nTodos == 1)
-        for (const Caixa& c : antesOrigem) caixas.push_back(c.numero);
-      else if (nTodos == 2)
-        for (const Caixa& c : antesDestino) caixas.push_back(c.numero);
-      else
-        caixas = movidas;
-      for (double caixa : caixas) {
+      const bool todas = nTodos == 1 || nTodos == 2;
+      std::vector<double> daLista;
+      if (todas)
+        for (const Caixa& c : nTodos == 1 ? antesOrigem : antesDestino) daLista.push_back(c.numero);
+      for (double caixa : todas ? daLista : movidas) {
         if (desfazerControleEtiqueta(caixa, pedidoDestino, pedidoOrigem)) continue;
         Q_Controle.ParamByName("NUMERO_CAIXA").SetAsFloat(caixa);
         Q_Controle.ParamByName("SEQUENCIAL_PEDIDO_ORIGEM").SetAsFloat(pedidoOrigem);

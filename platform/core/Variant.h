@@ -144,9 +144,10 @@ private:
   // and bytes, i_ for integer kinds and Boolean, d_ for the others (Empty
   // and Null keep i_ at 0). A cell of a result is one of these, so it is
   // kept no bigger than a string and a tag.
-  bool HoldsText() const {
-    return tag_ == varUString || tag_ == varString || tag_ == varOleStr || tag_ == varBytes;
-  }
+  // The tags from varString up (varString, varUString, varBytes; varArray is
+  // only varBytes' flag) all hold text, and below it only varOleStr: two
+  // comparisons on every copy.
+  bool HoldsText() const { return tag_ >= varString || tag_ == varOleStr; }
   void DropText() noexcept {
     if (HoldsText()) s_.~basic_string();
   }

@@ -17,6 +17,7 @@ void TParam::SetName(const std::string& n) {
   name_ = n;
   wideName_ = HasWideBytes(name_);
   changed_.bits |= Changes::kName;
+  NamesChanged();
 }
 
 void TParam::Clear() {
@@ -92,30 +93,53 @@ const TParam& TParams::operator[](int i) const {
   return const_cast<TParams&>(*this)[i];
 }
 
-TParam* TParams::FindParam(std::string_view name) {
+TParam* TParams::Search(std::string_view name) {
+  const size_t n = items_.size();
   // An ASCII name matches only names of its own length: the others are
   // passed over without a look at their bytes. Names spelled alike are
   // the usual call; a name of the same length spelled otherwise, or one
   // with bytes outside ASCII, is left to the full comparison from there on.
-  if (HasWideBytes(name)) return FindFolded(name, 0);
-  for (size_t i = 0; i < items_.size(); ++i) {
-    TParam& p = items_[i];
-    if (p.name_.size() == name.size()) {
-      if (SameBytes(p.name_.data(), name.data(), name.size())) return &p;
-      return FindFolded(name, i);
+  TParam* found = nullptr;
+  if (HasWideBytes(name)) {
+    found = FindFolded(name, 0);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      TParam& p = items_[i];
+      if (p.name_.size() == name.size()) {
+        found = SameBytes(p.name_.data(), name.data(), name.size()) ? &p : FindFolded(name, i);
+        break;
+      }
+      if (p.wideName_) {
+        found = FindFolded(name, i);
+        break;
+      }
     }
-    if (p.wideName_) return FindFolded(name, i);
   }
-  return nullptr;
+  if (found) {
+    const size_t i = static_cast<size_t>(found - items_.data());
+    next_ = i + 1 < n ? i + 1 : 0;
+    CheckDistinct();
+  }
+  return found;
+}
+
+void TParams::CheckDistinct() const {
+  const uint64_t now = TParam::renames_.load(std::memory_order_relaxed);
+  if (checked_ == now) return;
+  // A long list is searched in full each time rather than compared pair by pair.
+  constexpr size_t kMostCompared = 32;
+  bool distinct = items_.size() <= kMostCompared;
+  for (size_t i = 0; distinct && i < items_.size(); ++i)
+    for (size_t j = i + 1; distinct && j < items_.size(); ++j)
+      distinct = !SameName(items_[i].name_, items_[j].name_);
+  distinct_ = distinct;
+  checked_ = now;
 }
 
 TParam* TParams::FindFolded(std::string_view name, size_t from) {
   for (size_t i = from; i < items_.size(); ++i)
     if (SameName(items_[i].name_, name)) return &items_[i];
   return nullptr;
-}
-const TParam* TParams::FindParam(std::string_view name) const {
-  return const_cast<TParams&>(*this).FindParam(name);
 }
 
 void TParams::NotFound(std::string_view name) const {
@@ -125,6 +149,7 @@ void TParams::NotFound(std::string_view name) const {
 
 TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamType paramType) {
   items_.emplace_back(name, type, paramType);
+  checked_ = 0;
   return items_.back();
 }
 
@@ -150,24 +175,31 @@ void TParams::FillBinds(std::vector<Bind>& out) const {
   for (size_t i = 0; i < items_.size(); ++i) items_[i].FillBind(out[i]);
 }
 
-void TParams::SyncBinds(std::vector<Bind>& out) {
+bool TParams::SyncBinds(std::vector<Bind>& out) {
   const size_t n = items_.size();
   const bool fresh = out.size() != n;
   if (fresh) out.resize(n);
+  bool outputs = false;
   for (size_t i = 0; i < n; ++i) {
     TParam& p = items_[i];
     Bind& b = out[i];
     uint8_t changed = p.changed_.bits;
     if (fresh || b.direction != TParamType::ptInput) changed = TParam::Changes::kAll;
-    if (changed & TParam::Changes::kName) b.name = p.name_;
-    if (changed & TParam::Changes::kValue) {
-      if (p.IsNull()) b.value = core::Variant::Null();
-      else b.value = p.value_;
+    if (changed) {
+      if (changed & TParam::Changes::kName) b.name = p.name_;
+      // Null stays Null; an Empty value binds as Null too.
+      if (changed & TParam::Changes::kValue) {
+        if (p.value_.IsEmpty()) b.value = core::Variant::Null();
+        else b.value = p.value_;
+      }
+      p.changed_.bits = 0;
     }
     b.type = p.dataType_;
-    b.direction = p.paramType_ == TParamType::ptUnknown ? TParamType::ptInput : p.paramType_;
-    p.changed_.bits = 0;
+    const TParamType direction = p.paramType_ == TParamType::ptUnknown ? TParamType::ptInput : p.paramType_;
+    b.direction = direction;
+    outputs |= direction != TParamType::ptInput;
   }
+  return outputs;
 }
 
 namespace {

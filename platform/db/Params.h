@@ -11,6 +11,8 @@
 //
 // A parameter never assigned binds NULL.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/core/Variant.h"
 #include "platform/db/Backend.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/Names.h"
 
 namespace db {
 
@@ -86,6 +89,8 @@ private:
   // What changed since TParams::SyncBinds last copied the parameter into
   // its bind. A copied parameter counts as changed in everything: the bind
   // it is synced into next may have come from another one.
+  // Assigning a parameter over another may rename it: TParams' name
+  // look-up learns of it through NamesChanged.
   struct Changes {
     static constexpr uint8_t kName = 1, kValue = 2, kAll = kName | kValue;
     uint8_t bits = kAll;
@@ -93,9 +98,13 @@ private:
     Changes(const Changes&) noexcept {}
     Changes& operator=(const Changes&) noexcept {
       bits = kAll;
+      NamesChanged();
       return *this;
     }
   };
+  // Some parameter somewhere got another name (a count every list checks).
+  static void NamesChanged() noexcept { renames_.fetch_add(1, std::memory_order_relaxed); }
+  static inline std::atomic<uint64_t> renames_{1};
   void Assigned() {
     bound_ = true;
     changed_.bits |= Changes::kValue;
@@ -119,8 +128,19 @@ public:
   TParam& Items(int i) { return (*this)[i]; }
 
   // nullptr when absent.
-  TParam* FindParam(std::string_view name);
-  const TParam* FindParam(std::string_view name) const;
+  TParam* FindParam(std::string_view name) {
+    const size_t n = items_.size();
+    if (next_ < n) {
+      TParam& p = items_[next_];
+      if (distinct_ && checked_ == TParam::renames_.load(std::memory_order_relaxed) &&
+          p.name_.size() == name.size() && SameBytes(p.name_.data(), name.data(), name.size())) {
+        next_ = next_ + 1 < n ? next_ + 1 : 0;
+        return &p;
+      }
+    }
+    return Search(name);
+  }
+  const TParam* FindParam(std::string_view name) const { return const_cast<TParams&>(*this).FindParam(name); }
   // Raises EDatabaseError "Parameter 'X' not found" (prefixed with the owner's
   // name when it has one) when absent.
   TParam& ParamByName(std::string_view name) {
@@ -129,8 +149,14 @@ public:
   }
 
   TParam& CreateParam(TFieldType type, const std::string& name, TParamType paramType);
-  void Add(TParam p) { items_.push_back(std::move(p)); }
-  void Clear() { items_.clear(); }
+  void Add(TParam p) {
+    items_.push_back(std::move(p));
+    checked_ = 0;
+  }
+  void Clear() {
+    items_.clear();
+    checked_ = 0;
+  }
   // Values (and types) of same-named parameters of `other` are copied over.
   void AssignValues(const TParams& other);
 
@@ -140,7 +166,8 @@ public:
   // As FillBinds, into binds that only this call fills (a query's, run
   // again and again): what did not change since the last call is left as
   // it is. Output binds, which the database writes, are filled afresh.
-  void SyncBinds(std::vector<Bind>& out);
+  // Whether any of them is an output bind.
+  bool SyncBinds(std::vector<Bind>& out);
 
   std::string OwnerName;  // for error messages
   // Names the owner; the same name again copies nothing (a query sets it
@@ -154,8 +181,18 @@ public:
 
 private:
   [[noreturn]] void NotFound(std::string_view name) const;
+  TParam* Search(std::string_view name);
   TParam* FindFolded(std::string_view name, size_t from);
+  void CheckDistinct() const;
   std::vector<TParam> items_;
+  // Callers name the parameters in turn (a statement's, in its order): the
+  // look-up tries the one after the last it found first. That one is the
+  // first of its name only while no two names are alike, which distinct_
+  // says of the names as they stood at TParam::renames_'s count `checked_`
+  // (0: not looked at since the list changed).
+  mutable size_t next_ = 0;
+  mutable uint64_t checked_ = 0;
+  mutable bool distinct_ = false;
 };
 
 struct ParsedSQL {

@@ -199,7 +199,7 @@ StatementResult TQuery::Run(std::vector<Bind>& binds) {
 }
 
 std::vector<Bind>& TQuery::CurrentBinds() {
-  params_.SyncBinds(binds_);
+  outputs_ = params_.SyncBinds(binds_);
   return binds_;
 }
 
@@ -250,7 +250,7 @@ void TQuery::ExecSQL() {
   database_ = nullptr;  // only an open cursor keeps the database
   rowsAffected_ = r.rowsAffected;
   prepared_ = true;
-  CopyOutputs(params_, binds);
+  if (outputs_) CopyOutputs(params_, binds);
 }
 
 void TQuery::RefreshParams() {

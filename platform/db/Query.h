@@ -167,6 +167,7 @@ private:
   TParams params_;
   ParsedSQL parsed_;
   std::vector<Bind> binds_;  // reused from run to run; only params_ fills it (SyncBinds)
+  bool outputs_ = false;     // one of binds_ is written by the database
   bool prepared_ = false;
   int64_t rowsAffected_ = 0;
   TUpdateSQL* updateObject_ = nullptr;

@@ -72,12 +72,41 @@ constexpr int kBusyTimeoutMs = 5000;
 // Turns SQLite's wording into the Oracle error the module would see.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc) { throw OracleErrorOf(sqlite3_errmsg(db), rc); }
 
+class Statement;
+
+// The full-scan steps of a session's statements (EmbeddedCounters), read
+// from SQLite when they are asked for rather than after every run, which
+// then pays nothing for them.
+struct ScanBook {
+  Statement* first = nullptr;  // the statements counted, a list through them
+  int64_t taken = 0;           // steps read so far (finalized statements' too)
+  int64_t Total();
+};
+
 class Statement {
 public:
   Statement() = default;
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  ~Statement() { if (stmt_) sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (book_) {
+      book_->taken += TakeScans();
+      (prev_ ? prev_->next_ : book_->first) = next_;
+      if (next_) next_->prev_ = prev_;
+    }
+    if (stmt_) sqlite3_finalize(stmt_);
+  }
+  // Counts this statement's full-scan steps in `book` from now on.
+  void Track(ScanBook& book) {
+    book_ = &book;
+    next_ = book.first;
+    if (next_) next_->prev_ = this;
+    book.first = this;
+  }
+  // The steps since the last call (SQLite keeps them in 32 bits, so a
+  // statement read now and then never wraps in practice).
+  int64_t TakeScans() { return stmt_ ? sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) : 0; }
+  Statement* NextTracked() const { return next_; }
   void Prepare(sqlite3* db, const std::string& sql) {
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
@@ -101,7 +130,15 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
   int params_ = 0;
   bool ready_ = true;  // reset since it last ran
+  ScanBook* book_ = nullptr;
+  Statement* prev_ = nullptr;
+  Statement* next_ = nullptr;
 };
+
+int64_t ScanBook::Total() {
+  for (Statement* s = first; s; s = s->NextTracked()) taken += s->TakeScans();
+  return taken;
+}
 
 // How a number bound into a NUMBER column is checked without IntoNumber in
 // the common cases: a whole number against the column's bound
@@ -568,6 +605,8 @@ public:
   void ClearStatementLog() override { log_.Clear(); }
 
   EmbeddedCounters counters;
+  // Before the caches, so it outlives their statements.
+  mutable ScanBook scans_;
 
 private:
   class BlockEngine : public oracle::plsql::Engine {
@@ -1156,6 +1195,7 @@ private:
     if (!c.stmts[i]) {
       auto s = std::make_unique<Statement>();
       s->Prepare(db_, c.tr.steps[i].sql);
+      s->Track(scans_);
       ++counters.prepares;
       c.stmts[i] = std::move(s);
     }
@@ -1183,7 +1223,6 @@ private:
       RaiseSqlite(db_, rc);
     }
     int64_t changes = sqlite3_changes64(db_);
-    counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     st.Reset();
     return changes;
   }
@@ -1212,6 +1251,7 @@ private:
     if (!c.checked) {
       auto st = std::make_unique<Statement>();
       st->Prepare(db_, c.tr.steps[0].checkedSql);
+      st->Track(scans_);
       ++counters.prepares;
       c.checked = std::move(st);
     }
@@ -1381,7 +1421,6 @@ private:
       sqlite3_reset(s);
       RaiseSqlite(db_, rc);
     }
-    counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     Ended(c);
     // Expressions we could not type take the type of what they hold.
     for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
@@ -1441,7 +1480,6 @@ private:
       sqlite3_reset(s);
       RaiseSqlite(db_, rc);
     }
-    counters.fullScanSteps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     Ended(c);
     // Expressions we could not type take the type of what they hold.
     for (size_t i = 0; c.anyMeasured && i < c.columns.size(); ++i)
@@ -1537,7 +1575,9 @@ Connection& RemoteSession(Connection& local, const std::string& link) {
 EmbeddedCounters CountersOf(const Connection& session) {
   auto* e = dynamic_cast<const EmbeddedConnection*>(&session);
   if (!e) throw core::EDatabaseError("Not an embedded database session");
-  return e->counters;
+  EmbeddedCounters c = e->counters;
+  c.fullScanSteps = e->scans_.Total();
+  return c;
 }
 
 }  // namespace db::sqlite

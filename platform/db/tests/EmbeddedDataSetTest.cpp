@@ -274,6 +274,14 @@ TEST_F(EmbeddedDataSetTest, FetchesCountTheirFullScanSteps) {
   q.ParamByName("id").SetAsInteger(2);
   EXPECT_EQ(Varridas([&] { q.Open(); }), 0);
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
+
+  // DDL lets go of every prepared statement: the steps of those gone still count.
+  const int64_t ddl = Varridas([&] { fx->Session().Execute("create table korva.varrida_a (id number)"); });
+  EXPECT_EQ(Varridas([&] {
+              fx->Session().Execute(porUf, binds);
+              fx->Session().Execute("create table korva.varrida_b (id number)");
+            }),
+            ddl + 2);
 }
 
 // A statement run again hands out the one column list it described, and a

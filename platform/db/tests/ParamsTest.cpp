@@ -1,6 +1,8 @@
 // Parameter parsing and typed binds.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/Names.h"
 #include "platform/db/Params.h"
@@ -84,6 +86,42 @@ TEST(ParamsTest, ParamByNameFindsNamesOfEveryWidthAndFollowsRenames) {
   ps[2].SetName("OBS");
   EXPECT_EQ(ps.FindParam("obs"), &ps[2]);
   EXPECT_EQ(ps.FindParam("descrição"), nullptr);
+}
+
+// Names asked for in turn (a statement's, row after row) are found by
+// trying the one after the last found first; the first parameter of a name
+// still wins when another one comes to share it, however it came to.
+TEST(ParamsTest, ParamByNameInTurnKeepsTheFirstOfSharedNames) {
+  db::TParams ps;
+  for (const char* n : {"A", "B", "C"}) ps.Add(db::TParam(n));
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ps.FindParam(std::string(1, static_cast<char>('A' + i))), &ps[i]);
+
+  struct Case {
+    const char* what;
+    std::function<void(db::TParams&)> change;
+    std::vector<std::string> before;  // asked for after the change, so the next guess is the changed one
+    const char* name;
+    int first;
+  };
+  const Case cases[] = {
+      {"renamed", [](db::TParams& p) { p[2].SetName("b"); }, {}, "b", 1},
+      {"assigned over", [](db::TParams& p) { p[2] = db::TParam("A"); }, {}, "A", 0},
+      {"created", [](db::TParams& p) { p.CreateParam(db::TFieldType::ftInteger, "b", db::TParamType::ptInput); },
+       {"C"}, "b", 1},
+      {"added", [](db::TParams& p) { p.Add(db::TParam("C")); }, {"C"}, "C", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db::TParams p;
+    for (const char* n : {"A", "B", "C"}) p.Add(db::TParam(n));
+    p.FindParam("A");
+    p.FindParam("B");
+    c.change(p);
+    for (const std::string& n : c.before) p.FindParam(n);
+    EXPECT_EQ(p.FindParam(c.name), &p[c.first]);
+    EXPECT_EQ(p.FindParam(c.name), &p[c.first]);
+  }
 }
 
 // The byte compare and the wide-byte scan read short names in a few
