@@ -52,6 +52,13 @@ public:
   // Typed assignment sets the data type as the original does.
   void SetAsString(std::string_view s) {
     dataType_ = TFieldType::ftString;
+    // The same text again (a constant set on every row) leaves the bind
+    // as SyncBinds last filled it: nothing to copy.
+    if (value_.VarType() == core::varUString && value_.RawText().size() == s.size() &&
+        SameBytes(value_.RawText().data(), s.data(), s.size())) {
+      bound_ = true;
+      return;
+    }
     value_.AssignText(s);
     Assigned();
   }

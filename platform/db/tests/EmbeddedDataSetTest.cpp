@@ -71,6 +71,38 @@ TEST_F(EmbeddedDataSetTest, EmptyTextIsNullAndAliasesComeBackUpperCase) {
   EXPECT_EQ(fx->Scalar("select count(*) from korva.cliente_teste where uf is null").AsInteger(), 1);
 }
 
+// A row loop sets each parameter on every row, often to the text it already
+// holds: every row gets what was set for it, whatever came before.
+TEST_F(EmbeddedDataSetTest, ParametersSetAgainOnEveryRowBindWhatWasSetLast) {
+  db::TQuery ins;
+  ins.SetDatabaseName("Data_Base");
+  ins.SQL.Add("insert into korva.cliente_teste (id, nome, uf) values (:id, :nome, :uf)");
+  struct Row { int id; std::function<void(db::TParam&)> nome; const char* uf; const char* expected; };
+  const Row rows[] = {
+      {10, [](db::TParam& p) { p.SetAsString("Dora"); }, "RS", "Dora"},
+      {11, [](db::TParam& p) { p.SetAsString("Dora"); }, "RS", "Dora"},
+      {12, [](db::TParam& p) { p.SetAsString("Davi"); }, "RS", "Davi"},
+      {13, [](db::TParam& p) { p.SetAsInteger(7); }, "RS", "7"},
+      {14, [](db::TParam& p) { p.SetAsString("7"); }, "SC", "7"},
+      {15, [](db::TParam& p) { p.SetAsString(""); }, "SC", nullptr},
+      {16, [](db::TParam& p) { p.SetAsString(""); }, "SC", nullptr},
+      {17, [](db::TParam& p) { p.Clear(); }, "SC", nullptr},
+      {18, [](db::TParam& p) { p.SetAsString("Davi"); }, "SC", "Davi"},
+  };
+  for (const Row& r : rows) {
+    ins.ParamByName("id").SetAsInteger(r.id);
+    r.nome(ins.ParamByName("nome"));
+    ins.ParamByName("uf").SetAsString(r.uf);
+    ins.ExecSQL();
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    core::Variant nome = fx->Scalar("select nome from korva.cliente_teste where id = " + std::to_string(r.id));
+    if (r.expected) EXPECT_EQ(nome.AsString(), r.expected);
+    else EXPECT_TRUE(nome.IsNull());
+  }
+}
+
 TEST_F(EmbeddedDataSetTest, RepeatedNameAndDoubledColonReachTheDatabaseAsOneBind) {
   q.SQL.Add("select count(*) n, '10:30' hora from korva.cliente_teste");
   q.SQL.Add("where uf = :uf and nome <> :UF /* and id >= ::ID_INICIAL */");
