@@ -63,22 +63,6 @@ void RowSet::Clear() {
   rows_ = 0;
 }
 
-// A column's cells are in its form's storage only (Begin, ToVariants).
-void RowSet::Empty(Column& c) {
-  c.nulls.clear();
-  switch (c.form) {
-    case Form::Int: case Form::Float: case Form::Date: c.words.clear(); break;
-    case Form::Text: case Form::Bytes:
-      c.ends.clear();
-      c.bytes.clear();
-      break;
-    case Form::Variant: c.variants.clear(); break;
-    case Form::None: break;
-  }
-  c.form = Form::None;
-  c.count = 0;
-}
-
 void RowSet::Begin(Column& c, Form form) {
   // The cells so far were all NULL: they get their place in the new form.
   c.form = form;

@@ -92,7 +92,22 @@ private:
   static void Grow(Column& c) {
     if ((c.count & 63) == 0) c.nulls.push_back(0);
   }
-  static void Empty(Column& c);  // no cells and no form, its room kept
+  // No cells and no form, its room kept. A column's cells are in its
+  // form's storage only (Begin, ToVariants).
+  static void Empty(Column& c) {
+    c.nulls.clear();
+    switch (c.form) {
+      case Form::Int: case Form::Float: case Form::Date: c.words.clear(); break;
+      case Form::Text: case Form::Bytes:
+        c.ends.clear();
+        c.bytes.clear();
+        break;
+      case Form::Variant: c.variants.clear(); break;
+      case Form::None: break;
+    }
+    c.form = Form::None;
+    c.count = 0;
+  }
   void Begin(Column& c, Form form);
   void ToVariants(Column& c);
   [[gnu::always_inline]] void PutWord(size_t col, Form form, uint64_t word) {
