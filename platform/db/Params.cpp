@@ -13,6 +13,8 @@ namespace db {
 TParam::TParam(std::string name, TFieldType type, TParamType paramType)
     : name_(std::move(name)), wideName_(HasWideBytes(name_)), dataType_(type), paramType_(paramType) {}
 
+std::atomic<uint64_t> TParam::renames_{1};
+
 void TParam::SetName(const std::string& n) {
   name_ = n;
   wideName_ = HasWideBytes(name_);

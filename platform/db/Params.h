@@ -111,7 +111,7 @@ private:
   };
   // Some parameter somewhere got another name (a count every list checks).
   static void NamesChanged() noexcept { renames_.fetch_add(1, std::memory_order_relaxed); }
-  static inline std::atomic<uint64_t> renames_{1};
+  static std::atomic<uint64_t> renames_;  // one for the whole process (Params.cpp)
   void Assigned() {
     bound_ = true;
     changed_.bits |= Changes::kValue;

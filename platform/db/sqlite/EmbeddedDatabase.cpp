@@ -103,9 +103,12 @@ public:
     if (next_) next_->prev_ = this;
     book.first = this;
   }
-  // The steps since the last call (SQLite keeps them in 32 bits, so a
-  // statement read now and then never wraps in practice).
-  int64_t TakeScans() { return stmt_ ? sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) : 0; }
+  // The steps since the last call. SQLite counts them in 32 unsigned bits:
+  // Reset takes them every kRunsBetweenTakes runs, so that only runs of
+  // over 2^32 / kRunsBetweenTakes steps each could wrap the count.
+  int64_t TakeScans() {
+    return stmt_ ? static_cast<uint32_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1)) : 0;
+  }
   Statement* NextTracked() const { return next_; }
   void Prepare(sqlite3* db, const std::string& sql) {
     const char* tail = nullptr;
@@ -125,14 +128,17 @@ public:
   void Reset() {
     sqlite3_reset(stmt_);
     ready_ = true;
+    if (book_ && ++runs_ % kRunsBetweenTakes == 0) book_->taken += TakeScans();
   }
 private:
   sqlite3_stmt* stmt_ = nullptr;
   int params_ = 0;
   bool ready_ = true;  // reset since it last ran
+  static constexpr uint32_t kRunsBetweenTakes = 256;
   ScanBook* book_ = nullptr;
   Statement* prev_ = nullptr;
   Statement* next_ = nullptr;
+  uint32_t runs_ = 0;
 };
 
 int64_t ScanBook::Total() {

@@ -300,6 +300,11 @@ TEST_F(EmbeddedDataSetTest, FetchesCountTheirFullScanSteps) {
   binds[0].name = "UF";
   binds[0].value = "MG";
   EXPECT_EQ(Varridas([&] { fx->Session().Execute(porUf, binds); }), 2);
+  // Many runs between two reads, the count taken along the way included.
+  EXPECT_EQ(Varridas([&] {
+              for (int i = 0; i < 1000; ++i) fx->Session().Execute(porUf, binds);
+            }),
+            2000);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add("select nome from korva.cliente_teste where id = :id");
