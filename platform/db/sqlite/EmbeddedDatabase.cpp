@@ -374,10 +374,7 @@ public:
     Cached* c = e.untyped.get();
     for (size_t i = 0; i < c->tr.steps.size(); ++i) {
       if (c->stmts[i]) continue;
-      auto st = std::make_unique<Statement>();
-      st->Prepare(db_, c->tr.steps[i].sql);
-      ++counters.prepares;
-      c->stmts[i] = std::move(st);
+      c->stmts[i] = Counted(c->tr.steps[i].sql);
     }
     return c->tr;
   }
@@ -610,6 +607,7 @@ public:
   const std::vector<LogEntry>& StatementLog() const override { return log_.Entries(); }
   void ClearStatementLog() override { log_.Clear(); }
 
+  // Its fullScanSteps stays 0: CountersOf reads them from scans_.
   EmbeddedCounters counters;
   // Before the caches, so it outlives their statements.
   mutable ScanBook scans_;
@@ -1196,14 +1194,19 @@ private:
     }
   }
 
+  // A statement of a translation, prepared: counted in the counters and
+  // its full-scan steps in scans_.
+  std::unique_ptr<Statement> Counted(const std::string& sql) {
+    auto st = std::make_unique<Statement>();
+    st->Prepare(db_, sql);
+    st->Track(scans_);
+    ++counters.prepares;
+    return st;
+  }
   // Step i of `c`, prepared on first use.
   Statement& Prepared(Cached& c, size_t i) {
     if (!c.stmts[i]) {
-      auto s = std::make_unique<Statement>();
-      s->Prepare(db_, c.tr.steps[i].sql);
-      s->Track(scans_);
-      ++counters.prepares;
-      c.stmts[i] = std::move(s);
+      c.stmts[i] = Counted(c.tr.steps[i].sql);
     }
     return *c.stmts[i];
   }
@@ -1255,11 +1258,7 @@ private:
   }
   int64_t RunChecked(Cached& c, const BoundValues& values) {
     if (!c.checked) {
-      auto st = std::make_unique<Statement>();
-      st->Prepare(db_, c.tr.steps[0].checkedSql);
-      st->Track(scans_);
-      ++counters.prepares;
-      c.checked = std::move(st);
+      c.checked = Counted(c.tr.steps[0].checkedSql);
     }
     BindAll(*c.checked, values, c.seek);
     return Complete(*c.checked);
