@@ -64,7 +64,7 @@ endfunction()
 # Creates an include root named `name` holding links to `entries` (rooms or
 # single headers) and returns its path.
 function(nf_include_root name out)
-  set(_root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  set(_root ${NF_INCLUDE_ROOTS}/${name})
   file(REMOVE_RECURSE ${_root})
   file(MAKE_DIRECTORY ${_root})
   set(_entries ${ARGN})

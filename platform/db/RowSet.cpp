@@ -18,13 +18,11 @@ core::Variant IntVariant(int64_t v) {
 }  // namespace
 
 void RowSet::Reset(size_t columns) {
-  if (columns_.empty() && spare_.size() == columns) {
-    columns_.swap(spare_);  // both lists keep their room; Clear emptied the columns
-  } else {
+  if (!parked_ || columns_.size() != columns) {
     columns_.clear();
     columns_.resize(columns);
   }
-  spare_.clear();
+  parked_ = false;
   rows_ = 0;
   reserved_ = false;
   if (columns > 0 && lastShapes_.size() >= columns) {  // calculated columns follow the data ones
@@ -49,14 +47,12 @@ void RowSet::Reset(size_t columns) {
 
 void RowSet::Clear() {
   // A small fill's storage waits for the next fill (a repeated lookup).
-  if (columns_.empty()) return;
+  if (parked_ || columns_.empty()) return;
   lastShapes_.clear();
   if (rows_ <= kKeptRows) {
     for (auto& c : columns_) Empty(c);
-    spare_.swap(columns_);
-    columns_.clear();
+    parked_ = true;
   } else {
-    spare_.clear();
     for (const auto& c : columns_) lastShapes_.push_back({c.form, c.count, c.bytes.size()});
     std::vector<Column>().swap(columns_);
   }
@@ -176,6 +172,10 @@ void RowSet::Put(size_t col, const core::Variant& v) {
 }
 
 void RowSet::AddVariantColumns(size_t n) {
+  if (parked_) {  // the parked columns are no columns of this set
+    columns_.clear();
+    parked_ = false;
+  }
   for (size_t i = 0; i < n; ++i) {
     Column c;
     c.form = Form::Variant;

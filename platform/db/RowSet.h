@@ -33,7 +33,7 @@ public:
   void Reset(size_t columns);
   // No rows and no columns; the storage of a small fill stays for the next.
   void Clear();
-  size_t ColumnCount() const { return columns_.size(); }
+  size_t ColumnCount() const { return parked_ ? 0 : columns_.size(); }
   size_t RowCount() const { return rows_; }
 
   // --- filling: each row puts every column once, in column order, then
@@ -89,7 +89,7 @@ private:
     std::vector<core::Variant> variants;
   };
   // Room for one more cell: its null bit cleared.
-  static void Grow(Column& c) {
+  [[gnu::always_inline]] static void Grow(Column& c) {
     if ((c.count & 63) == 0) c.nulls.push_back(0);
   }
   // No cells and no form, its room kept. A column's cells are in its
@@ -135,7 +135,9 @@ private:
 
   std::vector<Column> columns_;
   size_t rows_ = 0;
-  std::vector<Column> spare_;  // the storage of a small fill, kept by Clear for the next
+  // Cleared after a small fill: columns_ holds that fill's columns, emptied
+  // with their room kept, for the next Reset to as many columns.
+  bool parked_ = false;
   // What the columns of the last large fill held: the next fill (most often
   // the same statement again) takes as much room at once, instead of
   // growing to it and trimming.
