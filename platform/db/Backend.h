@@ -435,6 +435,12 @@ public:
     columns = std::move(r.columns);
     FillRowSet(rows, r.rows, columns.size());
   }
+  // Runs one statement as Execute does, its rows (a query's) dropped, and
+  // gives the rows it changed (Execute's rowsAffected). The base goes
+  // through Execute; a backend that can makes no result for it.
+  virtual int64_t ExecuteRowsAffected(const std::string& sql, std::vector<Bind>& binds) {
+    return Execute(sql, binds).rowsAffected;
+  }
 
   virtual void StartTransaction() = 0;  // raises when one is already active
   virtual void Commit() = 0;

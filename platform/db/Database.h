@@ -85,6 +85,8 @@ public:
 
   // Datasets open on this database (closed by Close).
   void RegisterDataSet(TDataSet* ds) {
+    if (dataSets_.empty()) return dataSets_.push_back(ds);  // a query reopened in a loop: nothing to search
+    if (dataSets_.back() == ds) return;
     if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
   }
   void UnregisterDataSet(TDataSet* ds) {

@@ -246,9 +246,11 @@ void TQuery::ExecSQL() {
   if (SQL.Count() == 0) InternalError("No SQL statement available");
   SetParamsFromMaster();
   std::vector<Bind>& binds = CurrentBinds();
-  StatementResult r = Run(binds);
+  TDatabase& db = ResolveDatabase();
+  const int64_t changed = ParamCheck ? db.GetConnection().ExecuteRowsAffected(parsed_.text, binds)
+                                     : db.GetConnection().ExecuteRowsAffected(JoinLines(SQL.Lines()), binds);
   database_ = nullptr;  // only an open cursor keeps the database
-  rowsAffected_ = r.rowsAffected;
+  rowsAffected_ = changed;
   prepared_ = true;
   if (outputs_) CopyOutputs(params_, binds);
 }

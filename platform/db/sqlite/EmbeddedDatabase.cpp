@@ -412,6 +412,11 @@ public:
     Top(sql, binds, [&] { RunInto(sql, binds, &result); });
     return result;
   }
+  int64_t ExecuteRowsAffected(const std::string& sql, std::vector<Bind>& binds) override {
+    int64_t changed = 0;
+    Top(sql, binds, [&] { changed = RunInto(sql, binds, nullptr); });
+    return changed;
+  }
   // A statement run again hands out the list of columns it gave the last
   // time (ResultColumns::SameList).
   void Fetch(const std::string& sql, std::vector<Bind>& binds, RowSet& rows, ResultColumns& columns) override {
@@ -470,9 +475,10 @@ public:
     return result;
   }
   // Runs one statement; a query's rows go to `rows` and `columns` when given,
-  // else to `result` (a fetch gives none: it would only be made and dropped).
-  void RunInto(const std::string& sql, std::vector<Bind>& binds, StatementResult* result, RowSet* rows = nullptr,
-               ResultColumns* columns = nullptr) {
+  // else to `result` when given (a fetch gives none: it would only be made
+  // and dropped). Gives the rows a DML changed (else 0).
+  int64_t RunInto(const std::string& sql, std::vector<Bind>& binds, StatementResult* result, RowSet* rows = nullptr,
+                  ResultColumns* columns = nullptr) {
     // The caller's bind of each of the statement's binds, in a list of this
     // nesting level's own (a block or a host object runs statements inside).
     if (static_cast<size_t>(runDepth_) == scratch_.size()) scratch_.push_back(std::make_unique<BoundValues>());
@@ -500,25 +506,31 @@ public:
         oracle::Nls nls = ctx_.nls;
         for (const auto& [name, value] : c->tr.settings) oracle::SetSessionParameter(nls, name, value);
         ctx_.nls = nls;
-        return;
+        return 0;
       }
       case oracle::StatementKind::Commit:
         if (inTransaction_) Commit();
-        return;
+        return 0;
       case oracle::StatementKind::Rollback:
         if (inTransaction_) Rollback();
-        return;
+        return 0;
       case oracle::StatementKind::NoOp:
-        return;
+        return 0;
       case oracle::StatementKind::Query:
         if (c->tr.lock != oracle::LockWait::None) LockForUpdate(c->tr);
-        if (rows) RunQueryInto(*c, values, *rows, *columns);
-        else RunQuery(*c, values, *result);
-        return;
+        if (rows) {
+          RunQueryInto(*c, values, *rows, *columns);
+        } else if (result) {
+          RunQuery(*c, values, *result);
+        } else {
+          StatementResult dropped;
+          RunQuery(*c, values, dropped);
+        }
+        return 0;
       case oracle::StatementKind::Dml: {
         const int64_t changed = RunDml(*c, values);
         if (result) result->rowsAffected = changed;
-        return;
+        return changed;
       }
       case oracle::StatementKind::Block: {
         Savepoint sp(*this);
@@ -530,7 +542,7 @@ public:
           sp.Undo();
           throw;
         }
-        return;
+        return 0;
       }
       case oracle::StatementKind::Ddl:
         break;
@@ -547,6 +559,7 @@ public:
     }
     InvalidateCaches();
     EnsureTemporaryTables();
+    return 0;
   }
 
   // COMMIT and ROLLBACK inside a block (see the file comment).

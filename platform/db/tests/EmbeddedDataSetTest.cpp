@@ -71,6 +71,44 @@ TEST_F(EmbeddedDataSetTest, EmptyTextIsNullAndAliasesComeBackUpperCase) {
   EXPECT_EQ(fx->Scalar("select count(*) from korva.cliente_teste where uf is null").AsInteger(), 1);
 }
 
+// ExecSQL of each kind of statement counts what Execute would count (a
+// query's rows are dropped, a block and DDL change no counted row) and logs
+// the statement with its binds, once.
+TEST_F(EmbeddedDataSetTest, ExecSQLCountsTheRowsAStatementChangedAsExecuteDoes) {
+  struct Case { const char* sql; int64_t changed; const char* after; int64_t afterValue; };
+  const Case cases[] = {
+      {"update korva.cliente_teste set uf = :uf where uf = 'SP'", 2,
+       "select count(*) from korva.cliente_teste where uf = 'RJ'", 2},
+      {"insert into korva.cliente_teste (id, nome, uf) values (4, 'Davi', :uf)", 1,
+       "select count(*) from korva.cliente_teste", 4},
+      {"delete from korva.cliente_teste where uf = :uf and id > 100", 0,
+       "select count(*) from korva.cliente_teste", 4},
+      {"select nome from korva.cliente_teste where uf = :uf", 0, "select count(*) from korva.cliente_teste", 4},
+      {"begin update korva.cliente_teste set nome = 'X' where uf = :uf; end;", 0,
+       "select count(*) from korva.cliente_teste where nome = 'X'", 3},
+      {"create table korva.outra_teste (id number(9))", 0, "select count(*) from korva.outra_teste", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    db::TQuery t;
+    t.SetDatabaseName("Data_Base");
+    t.SQL.Add(c.sql);
+    if (t.ParamCount() > 0) t.ParamByName("uf").SetAsString("RJ");
+    fx->Session().ClearStatementLog();
+    t.ExecSQL();
+    EXPECT_EQ(t.RowsAffected(), c.changed);
+    EXPECT_FALSE(t.Active());
+    const auto log = fx->Session().StatementLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].sql, c.sql);
+    ASSERT_EQ(log[0].binds.size(), static_cast<size_t>(t.ParamCount()));
+    if (t.ParamCount() > 0) {
+      EXPECT_EQ(log[0].binds[0].value.AsString(), "RJ");
+    }
+    EXPECT_EQ(fx->Scalar(c.after).AsInteger(), c.afterValue);
+  }
+}
+
 // A row loop sets each parameter on every row, often to the text it already
 // holds: every row gets what was set for it, whatever came before.
 TEST_F(EmbeddedDataSetTest, ParametersSetAgainOnEveryRowBindWhatWasSetLast) {

@@ -72,6 +72,37 @@ TEST(RowSet, AFillAfterAClearShowsNothingOfThePreviousOne) {
   EXPECT_EQ(set.Value(0, 1).VarType(), core::varUString);
 }
 
+// A cleared set has no columns, whatever way it is filled next: a Reset to
+// another count, calculated columns added at once, or nothing.
+TEST(RowSet, AClearedSetHasNoColumnsTillItIsFilledAgain) {
+  auto filled = [] {
+    db::RowSet set;
+    db::FillRowSet(set, {{Variant(std::string("Alcatra")), Variant(1), Variant(2.5)}}, 3);
+    set.Clear();
+    return set;
+  };
+  {
+    db::RowSet set = filled();
+    EXPECT_EQ(set.ColumnCount(), 0u);
+    EXPECT_EQ(set.RowCount(), 0u);
+  }
+  for (size_t n : {1u, 3u, 4u}) {
+    SCOPED_TRACE(n);
+    db::RowSet set = filled();
+    set.Reset(n);
+    ASSERT_EQ(set.ColumnCount(), n);
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(set.FormOf(i), Form::None) << "column " << i;
+    for (size_t i = 0; i < n; ++i) set.PutInt(i, static_cast<int64_t>(i) + 10);
+    set.EndRow();
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(set.Value(0, i).AsInt64(), static_cast<int64_t>(i) + 10);
+  }
+  {
+    db::RowSet set = filled();
+    set.AddVariantColumns(2);
+    ASSERT_EQ(set.ColumnCount(), 2u);
+    EXPECT_EQ(set.FormOf(0), Form::Variant);
+  }
+}
 
 // A large fill leaves the next one the room its columns took; the next
 // fill may be of another statement, with other forms and fewer rows.
