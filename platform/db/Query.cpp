@@ -140,8 +140,14 @@ void TQuery::SQLChanged() {
 }
 
 std::string TQuery::SQLText() const {
+  std::string joined;
+  return SentText(joined);
+}
+
+const std::string& TQuery::SentText(std::string& joined) const {
   if (ParamCheck) return parsed_.text;
-  return JoinLines(SQL.Lines());
+  joined = JoinLines(SQL.Lines());
+  return joined;
 }
 
 void TQuery::SetDataSource(TDataSource* ds) {
@@ -192,8 +198,8 @@ void TQuery::SetParamsFromMaster() {
 
 StatementResult TQuery::Run(std::vector<Bind>& binds) {
   TDatabase& db = ResolveDatabase();
-  StatementResult r = ParamCheck ? db.GetConnection().Execute(parsed_.text, binds)
-                                 : db.GetConnection().Execute(JoinLines(SQL.Lines()), binds);
+  std::string joined;
+  StatementResult r = db.GetConnection().Execute(SentText(joined), binds);
   database_ = &db;
   return r;
 }
@@ -224,8 +230,8 @@ void TQuery::InternalFetch(RowSet& rows, ResultColumns& columns) {
   SetParamsFromMaster();
   TDatabase& db = ResolveDatabase();
   std::vector<Bind>& binds = CurrentBinds();
-  if (ParamCheck) db.GetConnection().Fetch(parsed_.text, binds, rows, columns);
-  else db.GetConnection().Fetch(JoinLines(SQL.Lines()), binds, rows, columns);
+  std::string joined;
+  db.GetConnection().Fetch(SentText(joined), binds, rows, columns);
   database_ = &db;
   if (columns.empty()) {
     database_ = nullptr;
@@ -247,8 +253,8 @@ void TQuery::ExecSQL() {
   SetParamsFromMaster();
   std::vector<Bind>& binds = CurrentBinds();
   TDatabase& db = ResolveDatabase();
-  const int64_t changed = ParamCheck ? db.GetConnection().ExecuteRowsAffected(parsed_.text, binds)
-                                     : db.GetConnection().ExecuteRowsAffected(JoinLines(SQL.Lines()), binds);
+  std::string joined;
+  const int64_t changed = db.GetConnection().ExecuteRowsAffected(SentText(joined), binds);
   database_ = nullptr;  // only an open cursor keeps the database
   rowsAffected_ = changed;
   prepared_ = true;

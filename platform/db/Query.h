@@ -157,6 +157,9 @@ private:
   TDatabase& ResolveAgain();
   StatementResult Run(std::vector<Bind>& binds);
   std::vector<Bind>& CurrentBinds();
+  // SQLText without a copy of the parsed text: the lines are joined into
+  // `joined` only when ParamCheck is off.
+  const std::string& SentText(std::string& joined) const;
 
   std::string databaseName_;
   TDatabase* database_ = nullptr;  // while open

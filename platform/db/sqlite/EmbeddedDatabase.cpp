@@ -409,7 +409,7 @@ public:
   // ---- Connection ----
   StatementResult Execute(const std::string& sql, std::vector<Bind>& binds) override {
     StatementResult result;
-    Top(sql, binds, [&] { RunInto(sql, binds, &result); });
+    Top(sql, binds, [&] { result.rowsAffected = RunInto(sql, binds, &result); });
     return result;
   }
   int64_t ExecuteRowsAffected(const std::string& sql, std::vector<Bind>& binds) override {
@@ -471,12 +471,13 @@ public:
 
   StatementResult Run(const std::string& sql, std::vector<Bind>& binds) {
     StatementResult result;
-    RunInto(sql, binds, &result);
+    result.rowsAffected = RunInto(sql, binds, &result);
     return result;
   }
   // Runs one statement; a query's rows go to `rows` and `columns` when given,
   // else to `result` when given (a fetch gives none: it would only be made
-  // and dropped). Gives the rows a DML changed (else 0).
+  // and dropped). Gives the rows a DML changed (else 0), the callers'
+  // rowsAffected.
   int64_t RunInto(const std::string& sql, std::vector<Bind>& binds, StatementResult* result, RowSet* rows = nullptr,
                   ResultColumns* columns = nullptr) {
     // The caller's bind of each of the statement's binds, in a list of this
@@ -527,11 +528,8 @@ public:
           RunQuery(*c, values, dropped);
         }
         return 0;
-      case oracle::StatementKind::Dml: {
-        const int64_t changed = RunDml(*c, values);
-        if (result) result->rowsAffected = changed;
-        return changed;
-      }
+      case oracle::StatementKind::Dml:
+        return RunDml(*c, values);
       case oracle::StatementKind::Block: {
         Savepoint sp(*this);
         BlockEngine engine(*this);
