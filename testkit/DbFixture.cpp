@@ -3,9 +3,13 @@
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "host/SchemaLoader.h"
 #include "platform/core/Exceptions.h"
@@ -21,19 +25,96 @@ std::string TempDatabasePath() {
   return (dir / ("nf-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".db")).string();
 }
 
+// A raw SQLite connection, closed with its holder.
+struct RawDb {
+  explicit RawDb(const std::string& name) {
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      throw core::EDatabaseError("Cannot open the test database " + name + ": " + msg);
+    }
+  }
+  ~RawDb() { sqlite3_close(db); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+  sqlite3* db = nullptr;
+};
+
+// An in-memory database that more than one connection of the process can
+// open by name (it lasts while one of them is open).
+std::string SharedMemoryName(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  return "file:nf-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         "?mode=memory&cache=shared";
+}
+
+// The host's schemas, loaded once per test process for each set a fixture
+// asks for: running their DDL through the dialect is most of a fixture's
+// cost, copying the result is not. The template's raw connection keeps it
+// alive until the process ends.
+struct SchemaTemplate {
+  std::string name;
+  std::unique_ptr<RawDb> keeper;
+};
+
+const SchemaTemplate& TemplateFor(const DbFixtureOptions& options) {
+  static std::mutex lock;
+  static std::map<std::string, SchemaTemplate> templates;
+  std::string key = options.userName + "|";
+  if (options.loadAllSchemas) key += "*";
+  else
+    for (const auto& s : options.schemas) key += s + ",";
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = templates.find(key);
+  if (it != templates.end()) return it->second;
+  SchemaTemplate t;
+  t.name = SharedMemoryName("template");
+  t.keeper = std::make_unique<RawDb>(t.name);
+  {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = t.name;
+    eo.userName = options.userName;
+    eo.statementLog.enabled = false;
+    auto session = db::sqlite::OpenEmbedded(eo);
+    if (options.loadAllSchemas) host::LoadSchemas(*session, {});
+    else host::LoadSchemas(*session, options.schemas);
+  }
+  return templates.emplace(key, std::move(t)).first->second;
+}
+
+// Copies the whole of database `from` over database `into`.
+void CopyDatabase(sqlite3* from, sqlite3* into) {
+  sqlite3_backup* b = sqlite3_backup_init(into, "main", from, "main");
+  if (!b) throw core::EDatabaseError(std::string("Cannot copy the schema template: ") + sqlite3_errmsg(into));
+  const int step = sqlite3_backup_step(b, -1);
+  const int rc = sqlite3_backup_finish(b);
+  if (step != SQLITE_DONE || rc != SQLITE_OK)
+    throw core::EDatabaseError(std::string("Cannot copy the schema template: ") + sqlite3_errmsg(into));
+}
+
 }  // namespace
 
 DbFixture::DbFixture(const DbFixtureOptions& options) : options_(options) {
   path_ = options.useFile ? TempDatabasePath() : std::string();
   if (!path_.empty()) std::filesystem::remove(path_);
+  host::RegisterHostObjects();
   db::sqlite::EmbeddedOptions eo;
   eo.path = path_.empty() ? ":memory:" : path_;
   eo.userName = options.userName;
   eo.statementLog.enabled = true;  // tests read what the module sent
-  session_ = db::sqlite::OpenEmbedded(eo);
-  host::RegisterHostObjects();
-  if (options.loadAllSchemas) host::LoadSchemas(*session_, {});
-  else if (!options.schemas.empty()) host::LoadSchemas(*session_, options.schemas);
+  if (options.loadAllSchemas || !options.schemas.empty()) {
+    // The test's database starts as a copy of the loaded schemas; the
+    // session opens on it afterwards, so it finds them as on a database
+    // file made earlier (its temporary tables included).
+    const SchemaTemplate& t = TemplateFor(options);
+    if (path_.empty()) eo.path = SharedMemoryName("test");
+    RawDb copy(eo.path);
+    CopyDatabase(t.keeper->db, copy.db);
+    session_ = db::sqlite::OpenEmbedded(eo);
+  } else {
+    session_ = db::sqlite::OpenEmbedded(eo);
+  }
   handle_ = std::make_shared<host::SessionHandle>();
   handle_->connection = session_;
   database_ = std::make_unique<db::TDatabase>("Data_Base");

@@ -8,6 +8,11 @@
 // then). Seeding goes through the same Oracle dialect as the module and is
 // cleared from the statement log, so a test's log starts with its own
 // statements.
+//
+// The schemas are loaded once per test process for each set of schemas (and
+// session user) that fixtures ask for, into a template database; each
+// fixture's database starts as a copy of it (SQLite's backup), so a test
+// pays for a copy, not for running the schema files again.
 #pragma once
 #include <memory>
 #include <string>

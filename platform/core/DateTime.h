@@ -1,6 +1,7 @@
 // TDateTime: days since 1899-12-30 as a double (the fraction is the time of
 // day), so "0.125 day" is exact and date arithmetic is plain addition.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <memory>
 
@@ -60,3 +61,4 @@ TDateTime Date();
 TDateTime Time();
 
 }  // namespace core
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // the silent abort: dispatchers swallow it and no error dialog reports it.
 // EInternalError is a bug report, never the user's fault.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <stdexcept>
 #include <string>
 
@@ -75,3 +76,4 @@ inline std::string InternalErrorReport(const EInternalError& e) {
 [[noreturn]] inline void Abort() { throw EAbort(); }
 
 }  // namespace core
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // decimal ",", thousands ".", time separator ":". Routines without a settings
 // argument use it.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <string>
 
@@ -102,3 +103,4 @@ TDateTime StrToDate(const std::string& s, const FormatSettings& fs = ModuleForma
 TDateTime StrToDateTime(const std::string& s, const FormatSettings& fs = ModuleFormatSettings());
 
 }  // namespace core
+#pragma GCC visibility pop

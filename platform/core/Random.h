@@ -4,6 +4,7 @@
 // (repeatable sequence) or a ScriptedRandom (exact values, in order).
 // Random(n) and RandomFloat() always read the current source.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -72,3 +73,4 @@ int64_t Random(int64_t range);
 double RandomFloat();
 
 }  // namespace core
+#pragma GCC visibility pop

@@ -28,6 +28,7 @@
 // The action is held by value; whatever it refers to must outlive the guard.
 // A guard is neither copied nor moved: it belongs to the scope that made it.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <exception>
 #include <utility>
 
@@ -87,3 +88,4 @@ private:
 };
 
 }  // namespace core
+#pragma GCC visibility pop

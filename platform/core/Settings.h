@@ -2,6 +2,7 @@
 // "name=value" line of notasfiscais.conf in the user's configuration folder
 // ($XDG_CONFIG_HOME/notasfiscais/, else ~/.config/notasfiscais/).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 namespace core {
@@ -15,3 +16,4 @@ std::string SettingsFile();
 std::string Setting(const char* environment, const char* fileKey);
 
 }  // namespace core
+#pragma GCC visibility pop

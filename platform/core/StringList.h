@@ -7,6 +7,7 @@
 // dupError, a duplicate ("String list does not allow duplicates").
 // Accented letters sort beside their base letter.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,3 +81,4 @@ private:
 using TStrings = TStringList;
 
 }  // namespace core
+#pragma GCC visibility pop

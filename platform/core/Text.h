@@ -4,6 +4,7 @@
 // original's Copy, Pos and Delete. Bytes that are not valid UTF-8 count as
 // one Latin-1 character each, so no routine here fails on old text.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,3 +39,4 @@ std::string ToLatin1(std::string_view utf8);
 std::string FromLatin1(std::string_view latin1);
 
 }  // namespace core
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // number or a Boolean raises EVariantTypeCastError; text to a number reads the
 // module's decimal separator (","), and also "." when no "," is present.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <new>
 #include <string>
@@ -174,3 +175,4 @@ inline std::string VarToStr(const Variant& v) { return v.IsNullOrEmpty() ? std::
 std::string VarTypeName(VarTypeTag t);  // "Null", "Integer", "String"...
 
 }  // namespace core
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 // its binds to it before it runs, whether it then succeeds or not; one that
 // keeps none (a production session) returns an empty log.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -455,3 +456,4 @@ public:
 };
 
 }  // namespace db
+#pragma GCC visibility pop

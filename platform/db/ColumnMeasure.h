@@ -4,6 +4,7 @@
 // report it: text as wide as its longest value, bytes, else a number; a
 // column holding only NULLs is a one-character text.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstddef>
 #include <vector>
 
@@ -18,3 +19,4 @@ void MeasureColumn(ColumnInfo& info, const ResultRows& rows, size_t col);
 void MeasureColumn(ColumnInfo& info, const RowSet& rows, size_t col);
 
 }  // namespace db
+#pragma GCC visibility pop

@@ -40,6 +40,7 @@
 // written outside edit or insert state, a key list of the wrong length) is a
 // core::EInternalError.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -475,3 +476,4 @@ private:
 };
 
 }  // namespace db
+#pragma GCC visibility pop

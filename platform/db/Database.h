@@ -12,6 +12,7 @@
 // Close closes the datasets open on the database first; detaching never
 // closes the host's session.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -124,3 +125,4 @@ inline uint64_t DatabaseRegistryGeneration() {
 }
 
 }  // namespace db
+#pragma GCC visibility pop

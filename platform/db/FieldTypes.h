@@ -1,6 +1,7 @@
 // Field data types, in the original's numbering order, and parameter
 // directions. Shared by the dataset classes and the backends.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 namespace db {
@@ -18,3 +19,4 @@ enum class TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 std::string FieldTypeName(TFieldType t);  // "ftString"...
 
 }  // namespace db
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 // Writers need the dataset in edit or insert state (otherwise the internal
 // error "Dataset not in edit or insert mode").
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,3 +146,4 @@ private:
 };
 
 }  // namespace db
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // Names are matched case-insensitively. Sequences are not registered here:
 // they are created by the schema files (CREATE SEQUENCE).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <map>
 #include <string>
@@ -54,3 +55,4 @@ private:
 };
 
 }  // namespace db
+#pragma GCC visibility pop

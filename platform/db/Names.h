@@ -2,6 +2,7 @@
 // exactly the result of core::SameText, without its allocations when both
 // names are plain ASCII (the common case: column and bind names).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -87,3 +88,4 @@ inline bool SameName(std::string_view a, std::string_view b) {
 }
 
 }  // namespace db
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 //
 // A parameter never assigned binds NULL.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -211,3 +212,4 @@ struct ParsedSQL {
 ParsedSQL ParseSQLParams(const std::string& sql);
 
 }  // namespace db
+#pragma GCC visibility pop

@@ -17,6 +17,7 @@
 // (":Result := name(...)" for a function result); output values come back
 // into the parameters.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <string>
 #include <string_view>
@@ -204,3 +205,4 @@ private:
 };
 
 }  // namespace db
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 // varInt64 (the backends' own rule), so values of any other tag are kept as
 // Variants from the start (Put).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -155,3 +156,4 @@ private:
 void FillRowSet(RowSet& out, const ResultRows& rows, size_t columns);
 
 }  // namespace db
+#pragma GCC visibility pop

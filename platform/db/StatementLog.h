@@ -14,6 +14,7 @@
 // so that a long session's log allocates nothing but what a run's binds
 // hold beyond the entry they reuse.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -60,3 +61,4 @@ private:
 };
 
 }  // namespace db
+#pragma GCC visibility pop

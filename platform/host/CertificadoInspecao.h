@@ -14,6 +14,7 @@
 // ConsignatarioImpresso, Primeiro_Destino / DestinoImpresso, Soma_Quantidade /
 // Total_Formulario_Qtde, Soma_Peso / Total_Formulario_Peso.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 
@@ -168,3 +169,4 @@ private:
 };
 
 }  // namespace host
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // module's DBSync in place of the original's BDE handle. The host owns it; a
 // TDatabase that attaches keeps a shared reference while attached.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 
@@ -23,3 +24,4 @@ struct SessionHandle {
 };
 
 }  // namespace host
+#pragma GCC visibility pop

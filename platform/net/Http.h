@@ -24,6 +24,7 @@
 //   passwords, cookies and tokens masked.
 // - A client runs one request at a time; it is not shared between threads.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <memory>
 #include <string>
@@ -220,3 +221,4 @@ std::string RedactUrl(const std::string& url);
 std::string RedactHeader(const std::string& name, const std::string& value);
 
 }  // namespace net
+#pragma GCC visibility pop

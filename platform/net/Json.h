@@ -1,6 +1,7 @@
 // JSON for the module's REST peers: nlohmann/json under the platform's name,
 // and a parse that raises the platform's error instead of the library's.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,3 +28,4 @@ inline constexpr int kMaxJsonDepth = 256;
 Json ParseJson(const std::string& text);
 
 }  // namespace net
+#pragma GCC visibility pop

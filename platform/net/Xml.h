@@ -6,6 +6,7 @@
 // texts larger than a limit. Only the five predefined entities and character
 // references are expanded.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstddef>
 #include <string>
 
@@ -33,3 +34,4 @@ struct XmlLimits {
 void ParseXmlSafe(pugi::xml_document& doc, const std::string& text, const XmlLimits& limits = {});
 
 }  // namespace net
+#pragma GCC visibility pop

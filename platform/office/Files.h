@@ -8,6 +8,7 @@
 // everybody else, otherwise EOfficeError is raised and nothing is written.
 // Paths of folders returned here end with "/".
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <string>
 
@@ -52,3 +53,4 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace office
+#pragma GCC visibility pop

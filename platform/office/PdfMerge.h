@@ -1,5 +1,6 @@
 // PDF files: merging several into one (qpdf) and counting pages.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -14,3 +15,4 @@ void MergePdf(const std::vector<std::string>& inputs, const std::string& output)
 int PdfPageCount(const std::string& path);
 
 }  // namespace office
+#pragma GCC visibility pop

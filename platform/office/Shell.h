@@ -7,6 +7,7 @@
 // default runner starts the program with standard input and output on
 // /dev/null.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,3 +40,4 @@ bool ShellOpen(const std::string& path);
 bool ShellPrint(const std::string& path, const std::string& printer = "");
 
 }  // namespace office
+#pragma GCC visibility pop

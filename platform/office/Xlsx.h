@@ -6,6 +6,7 @@
 // formats "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss" (TDateTime is the
 // spreadsheet's own day count). Nothing reaches the disk before Close.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -56,3 +57,4 @@ private:
 };
 
 }  // namespace office
+#pragma GCC visibility pop

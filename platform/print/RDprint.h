@@ -15,6 +15,7 @@
 // printer sink is CUPS `lp` in raw mode, the default preview sink raises
 // ENotAvailable. A component may carry its own sink (Sink member).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -156,3 +157,4 @@ private:
 };
 
 }  // namespace print
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // Barcode encoding on libzint: the bars of a symbol as fractions of its
 // width, ready to be scaled into any box.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -18,3 +19,4 @@ std::vector<double> EncodeBars(TBarcodeType type, const std::string& data);
 std::vector<double> BarsFromWidths(const std::vector<double>& widths);
 
 }  // namespace report
+#pragma GCC visibility pop

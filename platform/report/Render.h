@@ -4,6 +4,7 @@
 // "Times New Roman" to "Liberation Serif", "Courier New" to "Liberation
 // Mono"); other names go to fontconfig as they are.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -36,3 +37,4 @@ TPageImage RenderImage(const TPreparedPage& page, double scale);
 bool PictureSize(const std::string& bytes, int& width, int& height);
 
 }  // namespace report
+#pragma GCC visibility pop

@@ -20,6 +20,7 @@
 // footers on every page; the summary at the end. A band's BeforePrint may
 // hide the band for this print (PrintBand := false) or change its elements.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <memory>
 #include <string>
@@ -432,3 +433,4 @@ void SetReportPrinter(std::shared_ptr<IReportPrinter> printer);  // nullptr: lp 
 IReportPrinter& ReportPrinter();
 
 }  // namespace report
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // Pages count from 1; a page number outside 1..PageCount goes to the nearest
 // existing page.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <string>
 
@@ -73,3 +74,4 @@ private:
 };
 
 }  // namespace report
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 // service as an error box (an internal error as a bug report: see
 // core::EInternalError). A failure inside OnException is shown the same way.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <deque>
 #include <functional>
 #include <string>
@@ -102,3 +103,4 @@ private:
 TApplication* Application();
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 // a plain delete skips it. A component made for one use is held by a
 // ui::Owned (platform/ui/Owned.h), which frees it however the scope ends.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -288,3 +289,4 @@ T* Place(TComponent& owner, TWinControl* parent, const std::string& name) {
   return c;
 }
 }  // namespace ui
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // text only through the user's keys (KeyPress) or SetText; both run OnChange
 // when the text changes.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -403,3 +404,4 @@ private:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 // posts (the data source's update-data notice). The controls keep raw
 // pointers to their data source; a data source freed first detaches itself.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 
@@ -156,3 +157,4 @@ private:
 
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // Message results are the original's: OK 1, Cancel 2, Abort 3, Retry 4,
 // Ignore 5, Yes 6, No 7.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,3 +113,4 @@ public:
 bool SelectDirectory(const std::string& caption, std::string& folder);
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -18,6 +18,7 @@
 //   the form's OnKeyDown when KeyPreview, then the active control.
 //   KeyPress: the form's OnKeyPress when KeyPreview, then the active control.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <string>
 
@@ -125,3 +126,4 @@ private:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // the dataset adapter in platform/ui/DataAware.h. A grid keeps a pointer to
 // its data; the data must outlive the grid or be detached (SetData(nullptr)).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <map>
 #include <set>
@@ -258,3 +259,4 @@ public:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

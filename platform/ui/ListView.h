@@ -3,6 +3,7 @@
 // holds the header captions (none: no header). Items and ItemIndex are
 // plain members the owner sets; a front end reads them when it syncs.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -24,3 +25,4 @@ public:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Items are components of the form; the item tree is kept apart from
 // ownership, as the original does.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -75,3 +76,4 @@ public:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

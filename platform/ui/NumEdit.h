@@ -6,6 +6,7 @@
 // box checks MinValue..MaxValue (both 0: no range) and keeps the focus when
 // the check fails. A refused key beeps (TApplication::Beep) and is dropped.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include "platform/ui/Controls.h"
 
 namespace ui {
@@ -46,3 +47,4 @@ private:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -20,6 +20,7 @@
 // the first exception goes on. When the scope ends normally, a failing
 // disposal propagates. A handle is moved, never copied.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -105,3 +106,4 @@ Owned<T> CreateOwned(TComponent* owner, A&&... args) {
 }
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // TRadioButton: a radio button on its own (not in a radio group). Checking
 // one unchecks the other radio buttons of the same parent.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 #include "platform/ui/Component.h"
@@ -22,3 +23,4 @@ private:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

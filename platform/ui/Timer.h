@@ -3,6 +3,7 @@
 // Tests advance a core::FixedClock and call the timer service; nothing here
 // sleeps.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include "platform/core/DateTime.h"
 #include "platform/ui/Component.h"
 
@@ -32,3 +33,4 @@ private:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

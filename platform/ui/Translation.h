@@ -12,6 +12,7 @@
 // removed it); an entry naming a property the component lacks raises
 // EComponentError, a fault of the entry table.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <array>
 #include <string>
 #include <vector>
@@ -81,3 +82,4 @@ private:
 };
 
 }  // namespace ui
+#pragma GCC visibility pop

@@ -67,6 +67,8 @@ float for friend goto if inline int long mutable namespace new noexcept not not_
 or_eq private protected public register reinterpret_cast requires return short signed sizeof static
 static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
 union unsigned using virtual void volatile wchar_t while xor xor_eq NULL EOF TRUE FALSE'''.split())
+# Names the generated code uses itself beside the description's.
+RESERVED = {'desc', 'R'}
 EXPECTS = ('complex-types', 'classes', 'enumerations', 'arrays', 'array-members', 'members')
 
 
@@ -369,6 +371,8 @@ def check_totals(d):
             names[n] = decl.where
             if n in CPP_KEYWORDS:
                 fail(decl.where, f'{n} is a C++ keyword')
+            if n in RESERVED or n.startswith('kRegistration'):
+                fail(decl.where, f'{n} is a name the generated code uses itself')
     for c in classes(d):
         if c.element == c.name:
             fail(c.where, f'class {c.name} and its element class need different names')
@@ -484,52 +488,105 @@ def has_destructor(c):
     return any(owned(m) for m in c.members)
 
 
-def gen_header(d):
+def unit_decls(d, unit):
+    return [x for x in d.decls if x.unit == unit]
+
+
+def base_name(d):
+    return os.path.basename(d.output)
+
+
+def gen_umbrella(d):
+    o = [header_comment(d, 'Every class, enumeration and array').rstrip('\n')]
+    o.append('//\n// A file that uses only some of them includes their unit\'s header alone\n'
+             f'// ({d.output}_UNIT.h); {base_name(d)}_Declarations.h names them all.')
+    o.append('#pragma once\n')
+    o.append(f'#include "{d.output}_Declarations.h"')
+    for unit in d.units:
+        o.append(f'#include "{d.output}_{unit}.h"')
+    o.append('')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
+             f'// the description: each member class, its element class, the item names of\n'
+             f'// its arrays; enumerations and arrays where their unit declares them.')
+    o.append(f'void Register{d.service}Types();\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}')
+    return '\n'.join(o) + '\n'
+
+
+def gen_declarations(d):
     nm = Names(d)
-    o = [header_comment(d, 'Classes, enumerations and arrays').rstrip('\n')]
-    o.append('//\n// Every class is a member class with its element class (a member-less\n'
-             '// subclass for the schema\'s global element). Members keep the wire order;\n'
-             '// an optional member has a flag that its setter sets and that decides\n'
-             '// whether it is written. A class owns its object members and the objects\n'
-             '// of its arrays: a setter takes the new one over and frees the one it\n'
-             '// replaces, and freeing the root of a tree frees the tree once.')
-    o.append('#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <utility>\n')
+    o = [header_comment(d, 'Names').rstrip('\n')]
+    o.append('//\n// Every class, enumeration and array type by name, and the descriptions of\n'
+             '// the enumerations and arrays (namespace desc), so that a unit\'s header\n'
+             '// needs no other unit\'s.')
+    o.append('#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n')
     o.append('#include "platform/core/Variant.h"\n#include "tms/soap/Remotable.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     for c in classes(d):
         o.append(f'class {c.name};\nclass {c.element};')
     o.append('')
     for e in enums(d):
-        o.append(f'enum class {e.name} {{')
-        for v in e.values:
-            o.append(f'  {enumerator(v)},')
-        o.append('};')
-        o.append(f'const soap::EnumInfo& EnumInfoOf({e.name}*);\n')
+        o.append(f'enum class {e.name};')
+    o.append('')
     for a in arrays(d):
         o.append(f'using {a.name} = soap::TNamedArray<{nm.array_item(a)}, struct {a.name}_Tag>;')
     o.append('')
-    for c in classes(d):
+    o.append('namespace desc {')
+    for x in enums(d) + arrays(d):
+        o.append(f'extern const soap::TypeDesc {x.name};')
+    o.append('}  // namespace desc\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}\n')
+    o.append('namespace nf::soap {')
+    for x in enums(d) + arrays(d):
+        o.append(f'template <> struct TypeOfT<{nm.q}{x.name}> {{\n'
+                 f'  static const TypeDesc& get() {{ return {nm.q}desc::{x.name}; }}\n}};')
+    o.append('}  // namespace nf::soap')
+    return '\n'.join(o) + '\n'
+
+
+def gen_unit_header(d, unit):
+    nm = Names(d)
+    o = [header_comment(d, f'Classes and enumerations of unit {unit}').rstrip('\n')]
+    o.append('//\n// Every class is a member class with its element class (a member-less\n'
+             '// subclass for the schema\'s global element). Members keep the wire order;\n'
+             '// an optional member has a flag that its setter sets and that decides\n'
+             '// whether it is written. A class owns its object members and the objects\n'
+             '// of its arrays: a setter takes the new one over and frees the one it\n'
+             '// replaces, and freeing the root of a tree frees the tree once. Each\n'
+             '// class\'s description (kClassInfo, its members table) is constant data in\n'
+             '// the unit\'s source.')
+    o.append('#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <utility>\n')
+    o.append(f'#include "{d.output}_Declarations.h"\n')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    for e in unit_decls(d, unit):
+        if isinstance(e, EnumDecl):
+            o.append(f'enum class {e.name} {{')
+            for v in e.values:
+                o.append(f'  {enumerator(v)},')
+            o.append('};\n')
+    for c in unit_decls(d, unit):
+        if not isinstance(c, ClassDecl):
+            continue
         if c.pending:
             o.append(f'// Declared here so that the classes holding it build; its members are not\n'
                      f'// described yet, so it travels as an empty element.')
         o.append(f'class {c.name} : public soap::TRemotable {{')
-        o.append(f'  NF_REMOTABLE({c.name})')
-        o.append('public:')
+        o.append(f'  NF_REMOTABLE_DATA({c.name})')
         if has_destructor(c):
-            o.append(f'  {c.name}() = default;')
+            # Both out of line: making or freeing one needs the classes it owns whole.
+            o.append(f'  {c.name}();')
             o.append(f'  ~{c.name}() override;')
             o.append(f'  {c.name}(const {c.name}&) = delete;')
             o.append(f'  {c.name}& operator=(const {c.name}&) = delete;')
         o.extend(accessors(d, nm, c))
         if c.members:
+            o.append('\nprotected:')
+            o.append(f'  static const soap::PropInfo kMembers[{len(c.members)}];  // wire order')
             o.append('\nprivate:')
             o.extend(fields(nm, c))
         o.append('};')
-        o.append(f'class {c.element} : public {c.name} {{\n  NF_REMOTABLE({c.element})\n}};\n')
-    o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
-             f'// the description: each member class, its element class, the item names of\n'
-             f'// its arrays; enumerations and arrays where their unit declares them.')
-    o.append(f'void Register{d.service}Types();\n')
+        o.append(f'class {c.element} : public {c.name} {{\n  NF_REMOTABLE_DATA({c.element})\n}};\n')
     o.append(f'}}  // namespace {d.cpp_namespace}')
     return '\n'.join(o) + '\n'
 
@@ -543,36 +600,110 @@ def flags_of(m):
     return ' | '.join(f) if f else 'soap::efNone'
 
 
+SIMPLE_DESC = {'text': 'kText', 'int32': 'kInt32', 'int64': 'kInt64', 'boolean': 'kBoolean',
+               'double': 'kDouble', 'decimal': 'kDecimal', 'dateTime': 'kDateTime', 'variant': 'kVariant'}
+
+
+def member_type(nm, m):
+    if m.kind in SIMPLE:
+        return '&soap::detail::' + SIMPLE_DESC[m.kind]
+    if m.kind == 'class':
+        return f'&soap::detail::kHolderOf<{m.type.name}>'
+    return f'&desc::{m.type.name}'
+
+
+def units_used(d, unit):
+    """The units whose classes this unit's source needs whole: object members,
+    the items of owned arrays and of the arrays the unit declares."""
+    used = set()
+    for x in unit_decls(d, unit):
+        if isinstance(x, ClassDecl):
+            for m in x.members:
+                if m.kind == 'class':
+                    used.add(m.type.unit)
+                elif m.kind == 'array' and isinstance(m.type.item, ClassDecl):
+                    used.add(m.type.item.unit)
+        elif isinstance(x, ArrayDecl) and isinstance(x.item, ClassDecl):
+            used.add(x.item.unit)
+    used.discard(unit)
+    return [u for u in d.units if u in used]
+
+
+def ns_name(ns):
+    return 'nullptr' if ns == '@arrays' else cpp_string(ns)
+
+
+def registration_rows(d, unit):
+    rows = []
+    for decl in unit_decls(d, unit):
+        ns = ns_name(decl.ns)
+        if isinstance(decl, ClassDecl):
+            ext = '' if decl.xml == decl.name else decl.xml
+            rows.append(f'    {{R::Class, &{decl.name}::kClassInfo, nullptr, {ns}, "{decl.name}", "{ext}", nullptr}},')
+            ext = '' if decl.xml == decl.element else decl.xml
+            rows.append(f'    {{R::Class, &{decl.element}::kClassInfo, nullptr, {ns}, "{decl.element}", "{ext}", '
+                        f'nullptr}},')
+            for m in decl.members:
+                if m.kind == 'array':
+                    rows.append(f'    {{R::ArrayItems, &{decl.name}::kClassInfo, nullptr, {ns}, "{m.name}", nullptr, '
+                                f'"[ArrayItemName=\\"{m.items}\\"]"}},')
+        else:
+            ext = '' if decl.xml == decl.name else decl.xml
+            rows.append(f'    {{R::Type, nullptr, &desc::{decl.name}, {ns}, "{decl.name}", "{ext}", nullptr}},')
+    return rows
+
+
 def gen_unit(d, unit):
     nm = Names(d)
-    base = os.path.basename(d.output)
-    o = [header_comment(d, f'Members, setters and destructors of unit {unit}')]
-    o.append(f'#include "{d.output}.h"\n')
+    o = [header_comment(d, f'Descriptions, setters and destructors of unit {unit}')]
+    o.append('#include <cstddef>\n')
+    o.append(f'#include "{d.output}_{unit}.h"')
+    for u in units_used(d, unit):
+        o.append(f'#include "{d.output}_{u}.h"')
+    o.append('#include "tms/soap/TypeRegistry.h"\n')
+    o.append('// The members tables hold byte offsets (offsetof) of classes that are not\n'
+             '// standard-layout: GCC and Clang give them for classes without virtual\n'
+             '// bases, which is what every data-contract class is.')
+    o.append('#pragma GCC diagnostic ignored "-Winvalid-offsetof"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
-    for e in enums(d):
-        if e.unit != unit:
+    own_enums = [e for e in unit_decls(d, unit) if isinstance(e, EnumDecl)]
+    if own_enums:
+        o.append('namespace {')
+        for e in own_enums:
+            values = ', '.join(cpp_string(v) for v in e.values)
+            o.append(f'constexpr const char* k{e.name}Values[] = {{{values}}};')
+            o.append(f'constexpr soap::EnumInfo k{e.name}Info{{"{e.name}", k{e.name}Values}};')
+        o.append('}  // namespace\n')
+        for e in own_enums:
+            o.append(f'constinit const soap::TypeDesc desc::{e.name}{{.kind = soap::Kind::Enum,\n'
+                     f'    .toTextOf = &soap::detail::EnumToText, .fromTextOf = &soap::detail::EnumFromText,\n'
+                     f'    .enumInfo = &k{e.name}Info}};')
+        o.append('')
+    for a in unit_decls(d, unit):
+        if isinstance(a, ArrayDecl):
+            o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kArrayOf<{nm.q}{a.name}, '
+                     f'{nm.array_item(a)}>;')
+    o.append('')
+    for c in unit_decls(d, unit):
+        if not isinstance(c, ClassDecl):
             continue
-        values = ', '.join(cpp_string(v) for v in e.values)
-        o.append(f'const soap::EnumInfo& EnumInfoOf({e.name}*) {{')
-        o.append(f'  static const soap::EnumInfo info{{"{e.name}", {{{values}}}}};')
-        o.append('  return info;\n}\n')
-    for c in classes(d):
-        if c.unit != unit:
-            continue
-        o.append(f'const soap::ClassInfo& {c.name}::StaticClassInfo() {{')
-        o.append(f'  static const soap::ClassInfo info = soap::ClassBuilder<{c.name}>("{c.name}")')
-        for m in c.members:
-            spec = f', &{c.name}::F{m.name}_Specified' if m.optional else ''
-            o.append(f'      .Prop("{m.name}", &{c.name}::F{m.name}, {flags_of(m)}{spec})')
-        o.append('      .Build();\n  return info;\n}\n')
-        o.append(f'const soap::ClassInfo& {c.element}::StaticClassInfo() {{')
-        o.append(f'  static const soap::ClassInfo info = soap::ElementClassInfo<{c.element}, {c.name}>'
-                 f'("{c.element}");\n  return info;\n}}\n')
+        if c.members:
+            o.append(f'constinit const soap::PropInfo {c.name}::kMembers[] = {{')
+            for m in c.members:
+                spec = f', {{offsetof({c.name}, F{m.name}_Specified)}}' if m.optional else ', {}'
+                o.append(f'    {{"{m.name}", {member_type(nm, m)}, {flags_of(m)}, offsetof({c.name}, F{m.name}){spec}}},')
+            o.append('};')
+        props = 'kMembers' if c.members else '{}'
+        o.append(f'constinit const soap::ClassInfo {c.name}::kClassInfo{{"{c.name}", nullptr, '
+                 f'&soap::detail::Create<{c.name}>, {props}}};')
+        o.append(f'constinit const soap::ClassInfo {c.element}::kClassInfo{{"{c.element}", &{c.name}::kClassInfo, '
+                 f'&soap::detail::Create<{c.element}>, {props}}};\n')
         for m in c.members:
             if m.kind == 'class' or (m.kind == 'array' and owned(m)):
                 flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
                 o.append(f'void {c.name}::Set{m.name}({nm.field(m)} v) {{\n  F{m.name} = std::move(v);{flag}\n}}\n')
         if has_destructor(c):
+            o.append(f'{c.name}::{c.name}() = default;\n')
             o.append(f'{c.name}::~{c.name}() {{')
             body = []
             for m in c.members:
@@ -583,52 +714,38 @@ def gen_unit(d, unit):
                     body.append(f'  F{m.name}.reset();')
             o.append('\n'.join(body))
             o.append('}\n')
+    rows = registration_rows(d, unit)
+    o.append(f'// This unit\'s part of Register{d.service}Types(), in the order of the description.')
+    o.append(f'using R = soap::TypeRegistration;')
+    o.append(f'extern constinit const R kRegistration{unit}[{len(rows)}] = {{')
+    o.extend(rows)
+    o.append('};\n')
     o.append(f'}}  // namespace {d.cpp_namespace}')
     return '\n'.join(o) + '\n'
-
-
-def ns_expr(ns):
-    return 'soap::kWcfArraysNs' if ns == '@arrays' else f'soap::DataContractNs("{ns}")'
 
 
 def gen_registration(d):
     o = [header_comment(d, 'Start-up registration')]
     o.append(f'#include "{d.output}.h"\n')
-    o.append('#include "tms/soap/SoapXml.h"\n#include "tms/soap/TypeRegistry.h"\n')
+    o.append('#include "tms/soap/TypeRegistry.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
+    for unit in d.units:
+        o.append(f'extern const soap::TypeRegistration kRegistration{unit}[{len(registration_rows(d, unit))}];')
+    o.append('')
     o.append(f'void Register{d.service}Types() {{')
     o.append('  auto& types = soap::RemClassRegistry();')
-    namespaces = []
-    for decl in d.decls:
-        if decl.ns not in namespaces:
-            namespaces.append(decl.ns)
-    o.append('  const std::string ns[] = {')
-    for ns in namespaces:
-        o.append(f'      {ns_expr(ns)},')
-    o.append('  };')
-    for decl in d.decls:
-        i = namespaces.index(decl.ns)
-        if isinstance(decl, ClassDecl):
-            ext = '' if decl.xml == decl.name else decl.xml
-            o.append(f'  types.RegisterXSClass({decl.name}::StaticClassInfo(), ns[{i}], "{decl.name}", "{ext}");')
-            ext = '' if decl.xml == decl.element else decl.xml
-            o.append(f'  types.RegisterXSClass({decl.element}::StaticClassInfo(), ns[{i}], "{decl.element}", '
-                     f'"{ext}");')
-            for m in decl.members:
-                if m.kind == 'array':
-                    o.append(f'  types.RegisterExternalPropName({decl.name}::StaticClassInfo(), "{m.name}", '
-                             f'"[ArrayItemName=\\"{m.items}\\"]");')
-        else:
-            ext = '' if decl.xml == decl.name else decl.xml
-            o.append(f'  types.RegisterXSInfo(soap::TypeOf<{decl.name}>(), ns[{i}], "{decl.name}", "{ext}");')
+    for unit in d.units:
+        o.append(f'  types.RegisterTable(kRegistration{unit});')
     o.append('}\n')
     o.append(f'}}  // namespace {d.cpp_namespace}')
     return '\n'.join(o) + '\n'
 
 
 def outputs(d):
-    files = {d.output + '.h': lambda: gen_header(d)}
+    files = {d.output + '.h': lambda: gen_umbrella(d),
+             d.output + '_Declarations.h': lambda: gen_declarations(d)}
     for unit in d.units:
+        files[f'{d.output}_{unit}.h'] = (lambda u: lambda: gen_unit_header(d, u))(unit)
         files[f'{d.output}_{unit}.cpp'] = (lambda u: lambda: gen_unit(d, u))(unit)
     files[d.output + '_Registration.cpp'] = lambda: gen_registration(d)
     return files

@@ -6,7 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 
 namespace nf::soap {
 
@@ -274,111 +277,113 @@ bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
   return false;
 }
 
-// ---- built-in value descriptions -------------------------------------------------------
-
 namespace detail {
+
+std::span<const PropInfo> KeepProps(std::vector<PropInfo> props) {
+  static std::deque<std::vector<PropInfo>> kept;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  return kept.emplace_back(std::move(props));
+}
+
+// ---- built-in value descriptions -------------------------------------------------------
 
 namespace {
 template <class T>
-TypeDesc Simple(Kind kind, const char* schema, std::function<std::string(const T&)> to,
-                std::function<T(std::string_view)> from) {
-  TypeDesc t{kind, schema};
-  t.toText = [to](const void* v) { return to(*static_cast<const T*>(v)); };
-  t.fromText = [from](void* v, std::string_view s) { *static_cast<T*>(v) = from(s); };
-  return t;
-}
+const T& As(const void* v) { return *static_cast<const T*>(v); }
+template <class T>
+T& As(void* v) { return *static_cast<T*>(v); }
 
 template <class I>
-TypeDesc IntegerDesc(Kind kind, const char* schema) {
-  return Simple<I>(kind, schema, [](const I& v) { return std::to_string(v); },
-                   [schema](std::string_view s) { return ParseInteger<I>(s, schema); });
+std::string IntegerOut(const TypeDesc&, const void* v) { return std::to_string(As<I>(v)); }
+template <class I>
+void IntegerIn(const TypeDesc& t, void* v, std::string_view s) { As<I>(v) = ParseInteger<I>(s, t.schemaName); }
+
+template <class W>
+std::string WrapperOut(const TypeDesc&, const void* v) { return As<std::unique_ptr<W>>(v)->NativeToXS(); }
+template <class W>
+void WrapperIn(const TypeDesc&, void* v, std::string_view s) { As<std::unique_ptr<W>>(v) = std::make_unique<W>(s); }
+template <class W>
+bool WrapperIsNull(const void* v) { return !As<std::unique_ptr<W>>(v); }
+template <class W>
+void WrapperMake(void* v) { As<std::unique_ptr<W>>(v) = std::make_unique<W>(); }
+template <class W>
+void WrapperReset(void* v) { As<std::unique_ptr<W>>(v).reset(); }
+
+template <class I>
+constexpr TypeDesc Integer(Kind kind, const char* schema) {
+  return {.kind = kind, .schemaName = schema, .toTextOf = &IntegerOut<I>, .fromTextOf = &IntegerIn<I>};
 }
 
 template <class W>
-TypeDesc WrapperDesc(Kind kind, const char* schema) {
-  TypeDesc t{kind, schema};
-  t.toText = [](const void* v) { return (*static_cast<const std::unique_ptr<W>*>(v))->NativeToXS(); };
-  t.fromText = [](void* v, std::string_view s) {
-    *static_cast<std::unique_ptr<W>*>(v) = std::make_unique<W>(s);
-  };
-  t.isNull = [](const void* v) { return !*static_cast<const std::unique_ptr<W>*>(v); };
-  t.makeValue = [](void* v) { *static_cast<std::unique_ptr<W>*>(v) = std::make_unique<W>(); };
-  t.reset = [](void* v) { static_cast<std::unique_ptr<W>*>(v)->reset(); };
-  return t;
+constexpr TypeDesc Wrapper(Kind kind, const char* schema) {
+  return {.kind = kind,
+          .schemaName = schema,
+          .toTextOf = &WrapperOut<W>,
+          .fromTextOf = &WrapperIn<W>,
+          .isNull = &WrapperIsNull<W>,
+          .makeValue = &WrapperMake<W>,
+          .reset = &WrapperReset<W>};
 }
+
+std::string TextOut(const TypeDesc&, const void* v) { return As<std::string>(v); }
+void TextIn(const TypeDesc&, void* v, std::string_view s) { As<std::string>(v) = std::string(s); }
+
+std::string BooleanOut(const TypeDesc&, const void* v) { return As<bool>(v) ? "true" : "false"; }
+void BooleanIn(const TypeDesc&, void* v, std::string_view raw) {
+  std::string_view s = TrimXS(raw);
+  if (s == "true" || s == "1") As<bool>(v) = true;
+  else if (s == "false" || s == "0") As<bool>(v) = false;
+  else BadValue(raw, "boolean");
+}
+
+std::string DoubleOut(const TypeDesc&, const void* v) { return DoubleToXS(As<double>(v)); }
+void DoubleIn(const TypeDesc&, void* v, std::string_view s) { As<double>(v) = XSToDouble(s); }
+
+std::string BytesOut(const TypeDesc&, const void* v) {
+  const auto& b = As<TByteDynArray>(v);
+  return EncodeBase64(b.data(), b.size());
+}
+void BytesIn(const TypeDesc&, void* v, std::string_view s) { As<TByteDynArray>(v) = DecodeBase64(s); }
+
+std::string XmlOut(const TypeDesc&, const void* v) { return As<TXMLData>(v).XML; }
+void XmlIn(const TypeDesc&, void* v, std::string_view s) { As<TXMLData>(v).XML = std::string(s); }
 }  // namespace
 
-const TypeDesc& TextDesc() {
-  static const TypeDesc d = Simple<std::string>(
-      Kind::Text, "string", [](const std::string& s) { return s; },
-      [](std::string_view s) { return std::string(s); });
-  return d;
-}
-const TypeDesc& Int16Desc() { static const TypeDesc d = IntegerDesc<int16_t>(Kind::Int16, "short"); return d; }
-const TypeDesc& Int32Desc() { static const TypeDesc d = IntegerDesc<int32_t>(Kind::Int32, "int"); return d; }
-const TypeDesc& Int64Desc() { static const TypeDesc d = IntegerDesc<int64_t>(Kind::Int64, "long"); return d; }
-const TypeDesc& ByteDesc() { static const TypeDesc d = IntegerDesc<uint8_t>(Kind::Byte, "unsignedByte"); return d; }
+constinit const TypeDesc kText{.kind = Kind::Text, .schemaName = "string", .toTextOf = &TextOut, .fromTextOf = &TextIn};
+constinit const TypeDesc kInt16 = Integer<int16_t>(Kind::Int16, "short");
+constinit const TypeDesc kInt32 = Integer<int32_t>(Kind::Int32, "int");
+constinit const TypeDesc kInt64 = Integer<int64_t>(Kind::Int64, "long");
+constinit const TypeDesc kByte = Integer<uint8_t>(Kind::Byte, "unsignedByte");
+constinit const TypeDesc kBoolean{
+    .kind = Kind::Boolean, .schemaName = "boolean", .toTextOf = &BooleanOut, .fromTextOf = &BooleanIn};
+constinit const TypeDesc kDouble{.kind = Kind::Double, .schemaName = "double", .toTextOf = &DoubleOut, .fromTextOf = &DoubleIn};
+constinit const TypeDesc kDecimal = Wrapper<TXSDecimal>(Kind::Decimal, "decimal");
+constinit const TypeDesc kDateTime = Wrapper<TXSDateTime>(Kind::DateTime, "dateTime");
+constinit const TypeDesc kBytes{
+    .kind = Kind::Bytes, .schemaName = "base64Binary", .toTextOf = &BytesOut, .fromTextOf = &BytesIn};
+constinit const TypeDesc kVariant{.kind = Kind::Variant, .schemaName = "anyType"};
+constinit const TypeDesc kXml{.kind = Kind::Xml, .schemaName = "anyType", .toTextOf = &XmlOut, .fromTextOf = &XmlIn};
 
-const TypeDesc& BooleanDesc() {
-  static const TypeDesc d = Simple<bool>(
-      Kind::Boolean, "boolean", [](const bool& b) { return std::string(b ? "true" : "false"); },
-      [](std::string_view raw) {
-        std::string_view s = TrimXS(raw);
-        if (s == "true" || s == "1") return true;
-        if (s == "false" || s == "0") return false;
-        BadValue(raw, "boolean");
-      });
-  return d;
-}
-
-const TypeDesc& DoubleDesc() {
-  static const TypeDesc d = Simple<double>(Kind::Double, "double", [](const double& v) { return DoubleToXS(v); },
-                                           [](std::string_view s) { return XSToDouble(s); });
-  return d;
+std::string EnumToText(const TypeDesc& t, const void* v) {
+  int o;
+  std::memcpy(&o, v, sizeof o);
+  const EnumInfo& info = *t.enumInfo;
+  if (o < 0 || static_cast<size_t>(o) >= info.values.size())
+    throw ESOAPDomConvertError("Value " + std::to_string(o) + " is outside enumeration " + info.name);
+  return info.values[static_cast<size_t>(o)];
 }
 
-const TypeDesc& DecimalDesc() { static const TypeDesc d = WrapperDesc<TXSDecimal>(Kind::Decimal, "decimal"); return d; }
-const TypeDesc& DateTimeDesc() { static const TypeDesc d = WrapperDesc<TXSDateTime>(Kind::DateTime, "dateTime"); return d; }
-
-const TypeDesc& BytesDesc() {
-  static const TypeDesc d = Simple<TByteDynArray>(
-      Kind::Bytes, "base64Binary", [](const TByteDynArray& b) { return EncodeBase64(b.data(), b.size()); },
-      [](std::string_view s) { return DecodeBase64(s); });
-  return d;
-}
-
-const TypeDesc& VariantDesc() {
-  static const TypeDesc d{Kind::Variant, "anyType"};
-  return d;
-}
-
-const TypeDesc& XmlDesc() {
-  static const TypeDesc d = [] {
-    TypeDesc t{Kind::Xml, "anyType"};
-    t.toText = [](const void* v) { return static_cast<const TXMLData*>(v)->XML; };
-    t.fromText = [](void* v, std::string_view s) { static_cast<TXMLData*>(v)->XML = std::string(s); };
-    return t;
-  }();
-  return d;
-}
-
-TypeDesc MakeEnumDesc(const EnumInfo& info, std::function<int(const void*)> get,
-                      std::function<void(void*, int)> set) {
-  TypeDesc t{Kind::Enum, ""};
-  t.enumInfo = &info;
-  t.toText = [&info, get](const void* v) {
-    int o = get(v);
-    if (o < 0 || static_cast<size_t>(o) >= info.values.size())
-      throw ESOAPDomConvertError("Value " + std::to_string(o) + " is outside enumeration " + info.name);
-    return info.values[static_cast<size_t>(o)];
-  };
-  t.fromText = [&info, set](void* v, std::string_view raw) {
-    std::string_view s = TrimXS(raw);
-    for (size_t i = 0; i < info.values.size(); ++i)
-      if (info.values[i] == s) { set(v, static_cast<int>(i)); return; }
-    throw ESOAPDomConvertError("'" + std::string(raw) + "' is not a value of enumeration " + info.name);
-  };
-  return t;
+void EnumFromText(const TypeDesc& t, void* v, std::string_view raw) {
+  std::string_view s = TrimXS(raw);
+  const EnumInfo& info = *t.enumInfo;
+  for (size_t i = 0; i < info.values.size(); ++i)
+    if (info.values[i] == s) {
+      const int o = static_cast<int>(i);
+      std::memcpy(v, &o, sizeof o);
+      return;
+    }
+  throw ESOAPDomConvertError("'" + std::string(raw) + "' is not a value of enumeration " + info.name);
 }
 
 }  // namespace detail

@@ -7,12 +7,14 @@
 // setter that receives a new object frees the one it replaces, an array is
 // never shared between two holders, and freeing the root frees the tree once.
 //
-// A class describes its members once, in wire order, through ClassBuilder in
-// its StaticClassInfo(); the serialiser and the reader need nothing else.
+// A class describes its members once, in wire order: a generated class as a
+// constant table (member name, type, flags, byte offsets), a class written by
+// hand through ClassBuilder in its StaticClassInfo(). The serialiser and the
+// reader need nothing else.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -97,56 +99,71 @@ double XSToDouble(std::string_view text);  // throws ESOAPDomConvertError
 class TRemotable;
 struct ClassInfo;
 
+// The wire values of an enumeration, in ordinal order.
 struct EnumInfo {
-  std::string name;                // C++ name of the enumeration
-  std::vector<std::string> values; // wire names, ordinal order
+  const char* name;                     // C++ name of the enumeration
+  std::span<const char* const> values;  // wire names
 };
 
-// How to reach one value of one C++ type through a void pointer to it. Only
-// the functions of the value's kind are set.
+// How to reach one value of one C++ type through a void pointer to it: plain
+// data with plain function pointers, so that a description is a constant
+// table. Only the functions of the value's kind are set.
 struct TypeDesc {
-  TypeDesc(Kind k, std::string schema) : kind(k), schemaName(std::move(schema)) {}
-  Kind kind;
-  std::string schemaName;  // built-in XML Schema name ("string", "int"...)
-  // Text, numbers, Boolean, Bytes, Enum, Decimal, DateTime
-  std::function<std::string(const void*)> toText;
-  std::function<void(void*, std::string_view)> fromText;
+  Kind kind = Kind::Text;
+  const char* schemaName = "";  // built-in XML Schema name ("string", "int"...)
+  // Text, numbers, Boolean, Bytes, Enum, Decimal, DateTime, Xml (through
+  // toText and fromText below, which pass the description itself)
+  std::string (*toTextOf)(const TypeDesc&, const void*) = nullptr;
+  void (*fromTextOf)(const TypeDesc&, void*, std::string_view) = nullptr;
   // Decimal, DateTime, Class: the holder may be empty (no object).
-  std::function<bool(const void*)> isNull;
-  std::function<void(void*)> makeValue;  // gives an empty holder a fresh object
-  std::function<void(void*)> reset;      // frees the object, leaves the holder empty
+  bool (*isNull)(const void*) = nullptr;
+  void (*makeValue)(void*) = nullptr;  // gives an empty holder a fresh object
+  void (*reset)(void*) = nullptr;      // frees the object, leaves the holder empty
   // Class
-  std::function<const ClassInfo&()> declaredClass;
-  std::function<const TRemotable*(const void*)> object;
-  std::function<TRemotable*(void*)> newObject;  // frees what the holder had
+  const ClassInfo& (*declaredClass)() = nullptr;
+  const TRemotable* (*object)(const void*) = nullptr;
+  TRemotable* (*newObject)(void*) = nullptr;  // frees what the holder had
   // Enum
   const EnumInfo* enumInfo = nullptr;
   // Array
-  std::function<const TypeDesc&()> item;
-  std::function<size_t(const void*)> size;
-  std::function<const void*(const void*, size_t)> at;
-  std::function<void*(void*)> append;  // adds an empty item, returns it
-  std::function<void(void*)> clear;
+  const TypeDesc& (*item)() = nullptr;
+  size_t (*size)(const void*) = nullptr;
+  const void* (*at)(const void*, size_t) = nullptr;
+  void* (*append)(void*) = nullptr;  // adds an empty item, returns it
+  void (*clear)(void*) = nullptr;
+
+  std::string toText(const void* v) const { return toTextOf(*this, v); }
+  void fromText(void* v, std::string_view s) const { fromTextOf(*this, v, s); }
 };
 
-struct PropInfo {
-  std::string name;  // element name
-  const TypeDesc* type = nullptr;
-  uint8_t flags = efNone;
-  std::function<void*(TRemotable&)> field;
-  std::function<bool*(TRemotable&)> specified;  // empty when not optional
+// The specified flag of an optional property: a bool at a byte offset of the
+// object, or none.
+struct SpecifiedFlag {
+  int32_t offset = -1;
+  explicit constexpr operator bool() const { return offset >= 0; }
+  bool* operator()(TRemotable& o) const { return reinterpret_cast<bool*>(reinterpret_cast<char*>(&o) + offset); }
+};
 
-  const void* Field(const TRemotable& o) const { return field(const_cast<TRemotable&>(o)); }
-  bool IsStored(const TRemotable& o) const {
-    return !specified || *specified(const_cast<TRemotable&>(o));
-  }
+// One member of a class. Offsets count from the object's start, which is
+// its TRemotable base (a data-contract class derives from it alone, so the
+// base sits at offset 0).
+struct PropInfo {
+  const char* name;  // element name
+  const TypeDesc* type;
+  uint8_t flags = efNone;
+  uint32_t offset = 0;
+  SpecifiedFlag specified;  // none when not optional
+
+  void* field(TRemotable& o) const { return reinterpret_cast<char*>(&o) + offset; }
+  const void* Field(const TRemotable& o) const { return reinterpret_cast<const char*>(&o) + offset; }
+  bool IsStored(const TRemotable& o) const { return !specified || *specified(const_cast<TRemotable&>(o)); }
 };
 
 struct ClassInfo {
-  std::string name;                 // C++ class name
+  const char* name;                   // C++ class name
   const ClassInfo* parent = nullptr;  // the member class of an element class
-  std::function<std::unique_ptr<TRemotable>()> create;
-  std::vector<PropInfo> props;      // wire order
+  std::unique_ptr<TRemotable> (*create)() = nullptr;
+  std::span<const PropInfo> props;    // wire order
   const PropInfo* Find(std::string_view prop) const;
   bool InheritsFrom(const ClassInfo& other) const;
 };
@@ -157,10 +174,20 @@ public:
   virtual const ClassInfo& ClassType() const = 0;
 };
 
+// A class whose description is written by hand (ClassBuilder, in its
+// StaticClassInfo()).
 #define NF_REMOTABLE(Class)                                                    \
 public:                                                                        \
   static const ::nf::soap::ClassInfo& StaticClassInfo();                       \
   const ::nf::soap::ClassInfo& ClassType() const override { return StaticClassInfo(); }
+
+// A class whose description is a constant table (the generated classes):
+// kClassInfo is defined beside the class's members table.
+#define NF_REMOTABLE_DATA(Class)                                               \
+public:                                                                        \
+  static const ::nf::soap::ClassInfo kClassInfo;                               \
+  static const ::nf::soap::ClassInfo& StaticClassInfo() { return kClassInfo; } \
+  const ::nf::soap::ClassInfo& ClassType() const override { return kClassInfo; }
 
 // ---- value descriptions per C++ type --------------------------------------
 
@@ -176,105 +203,131 @@ struct TNamedText {
   std::string Value;
 };
 
-// Enumerations declare `const EnumInfo& EnumInfoOf(E*)` beside themselves.
+// Enumerations written by hand declare `const EnumInfo& EnumInfoOf(E*)`
+// beside themselves; generated ones have a description of their own.
 template <class E>
 concept RemotableEnum = std::is_enum_v<E> && requires(E* p) {
   { EnumInfoOf(p) } -> std::same_as<const EnumInfo&>;
 };
 
 namespace detail {
-const TypeDesc& TextDesc();
-const TypeDesc& Int16Desc();
-const TypeDesc& Int32Desc();
-const TypeDesc& Int64Desc();
-const TypeDesc& ByteDesc();
-const TypeDesc& BooleanDesc();
-const TypeDesc& DoubleDesc();
-const TypeDesc& DecimalDesc();
-const TypeDesc& DateTimeDesc();
-const TypeDesc& BytesDesc();
-const TypeDesc& VariantDesc();
-const TypeDesc& XmlDesc();
-TypeDesc MakeEnumDesc(const EnumInfo& info, std::function<int(const void*)> get,
-                      std::function<void(void*, int)> set);
+extern const TypeDesc kText, kInt16, kInt32, kInt64, kByte, kBoolean, kDouble, kDecimal, kDateTime, kBytes,
+    kVariant, kXml;
+inline const TypeDesc& TextDesc() { return kText; }
+inline const TypeDesc& Int16Desc() { return kInt16; }
+inline const TypeDesc& Int32Desc() { return kInt32; }
+inline const TypeDesc& Int64Desc() { return kInt64; }
+inline const TypeDesc& ByteDesc() { return kByte; }
+inline const TypeDesc& BooleanDesc() { return kBoolean; }
+inline const TypeDesc& DoubleDesc() { return kDouble; }
+inline const TypeDesc& DecimalDesc() { return kDecimal; }
+inline const TypeDesc& DateTimeDesc() { return kDateTime; }
+inline const TypeDesc& BytesDesc() { return kBytes; }
+inline const TypeDesc& VariantDesc() { return kVariant; }
+inline const TypeDesc& XmlDesc() { return kXml; }
+
+// An enumeration's value is its ordinal, held as an int (every enumeration
+// that travels has int as its underlying type).
+std::string EnumToText(const TypeDesc& t, const void* v);
+void EnumFromText(const TypeDesc& t, void* v, std::string_view text);
+
+// The functions of an object member: a std::unique_ptr<C>.
+template <class C>
+struct Holder {
+  using P = std::unique_ptr<C>;
+  static bool IsNull(const void* v) { return !*static_cast<const P*>(v); }
+  static const TRemotable* Object(const void* v) { return static_cast<const P*>(v)->get(); }
+  static void Reset(void* v) { static_cast<P*>(v)->reset(); }
+  static TRemotable* New(void* v) {
+    P& p = *static_cast<P*>(v);
+    p = std::make_unique<C>();
+    return p.get();
+  }
+};
+
+template <class C>
+std::unique_ptr<TRemotable> Create() { return std::make_unique<C>(); }
+
+template <class C>
+inline constexpr TypeDesc kHolderOf{
+    .kind = Kind::Class,
+    .isNull = &Holder<C>::IsNull,
+    .reset = &Holder<C>::Reset,
+    .declaredClass = &C::StaticClassInfo,
+    .object = &Holder<C>::Object,
+    .newObject = &Holder<C>::New,
+};
+
+// The functions of an array: a vector (or a type derived from one) V.
+template <class V>
+struct ArrayOps {
+  static size_t Size(const void* v) { return static_cast<const V*>(v)->size(); }
+  static const void* At(const void* v, size_t i) { return &(*static_cast<const V*>(v))[i]; }
+  static void* Append(void* v) { return &static_cast<V*>(v)->emplace_back(); }
+  static void Clear(void* v) { static_cast<V*>(v)->clear(); }
+};
+
+template <class V, class T>
+inline constexpr TypeDesc kArrayOf{
+    .kind = Kind::Array,
+    .item = &TypeOf<T>,
+    .size = &ArrayOps<V>::Size,
+    .at = &ArrayOps<V>::At,
+    .append = &ArrayOps<V>::Append,
+    .clear = &ArrayOps<V>::Clear,
+};
+
+template <class Tag>
+struct NamedText {
+  static std::string To(const TypeDesc&, const void* v) { return static_cast<const TNamedText<Tag>*>(v)->Value; }
+  static void From(const TypeDesc&, void* v, std::string_view s) {
+    static_cast<TNamedText<Tag>*>(v)->Value = std::string(s);
+  }
+};
 }  // namespace detail
 
-template <> struct TypeOfT<std::string> { static const TypeDesc& get() { return detail::TextDesc(); } };
-template <> struct TypeOfT<int16_t> { static const TypeDesc& get() { return detail::Int16Desc(); } };
-template <> struct TypeOfT<int32_t> { static const TypeDesc& get() { return detail::Int32Desc(); } };
-template <> struct TypeOfT<int64_t> { static const TypeDesc& get() { return detail::Int64Desc(); } };
-template <> struct TypeOfT<uint8_t> { static const TypeDesc& get() { return detail::ByteDesc(); } };
-template <> struct TypeOfT<bool> { static const TypeDesc& get() { return detail::BooleanDesc(); } };
-template <> struct TypeOfT<double> { static const TypeDesc& get() { return detail::DoubleDesc(); } };
-template <> struct TypeOfT<std::unique_ptr<TXSDecimal>> { static const TypeDesc& get() { return detail::DecimalDesc(); } };
-template <> struct TypeOfT<std::unique_ptr<TXSDateTime>> { static const TypeDesc& get() { return detail::DateTimeDesc(); } };
-template <> struct TypeOfT<TByteDynArray> { static const TypeDesc& get() { return detail::BytesDesc(); } };
-template <> struct TypeOfT<core::Variant> { static const TypeDesc& get() { return detail::VariantDesc(); } };
-template <> struct TypeOfT<TXMLData> { static const TypeDesc& get() { return detail::XmlDesc(); } };
+template <> struct TypeOfT<std::string> { static const TypeDesc& get() { return detail::kText; } };
+template <> struct TypeOfT<int16_t> { static const TypeDesc& get() { return detail::kInt16; } };
+template <> struct TypeOfT<int32_t> { static const TypeDesc& get() { return detail::kInt32; } };
+template <> struct TypeOfT<int64_t> { static const TypeDesc& get() { return detail::kInt64; } };
+template <> struct TypeOfT<uint8_t> { static const TypeDesc& get() { return detail::kByte; } };
+template <> struct TypeOfT<bool> { static const TypeDesc& get() { return detail::kBoolean; } };
+template <> struct TypeOfT<double> { static const TypeDesc& get() { return detail::kDouble; } };
+template <> struct TypeOfT<std::unique_ptr<TXSDecimal>> { static const TypeDesc& get() { return detail::kDecimal; } };
+template <> struct TypeOfT<std::unique_ptr<TXSDateTime>> { static const TypeDesc& get() { return detail::kDateTime; } };
+template <> struct TypeOfT<TByteDynArray> { static const TypeDesc& get() { return detail::kBytes; } };
+template <> struct TypeOfT<core::Variant> { static const TypeDesc& get() { return detail::kVariant; } };
+template <> struct TypeOfT<TXMLData> { static const TypeDesc& get() { return detail::kXml; } };
 
 template <class Tag>
 struct TypeOfT<TNamedText<Tag>> {
-  static const TypeDesc& get() {
-    static const TypeDesc d = [] {
-      TypeDesc t = detail::TextDesc();
-      t.toText = [](const void* v) { return static_cast<const TNamedText<Tag>*>(v)->Value; };
-      t.fromText = [](void* v, std::string_view s) { static_cast<TNamedText<Tag>*>(v)->Value = std::string(s); };
-      return t;
-    }();
-    return d;
-  }
+  static constexpr TypeDesc d{.kind = Kind::Text,
+                              .schemaName = "string",
+                              .toTextOf = &detail::NamedText<Tag>::To,
+                              .fromTextOf = &detail::NamedText<Tag>::From};
+  static const TypeDesc& get() { return d; }
 };
 
 template <RemotableEnum E>
 struct TypeOfT<E> {
+  static_assert(sizeof(E) == sizeof(int), "an enumeration travels as an int");
   static const TypeDesc& get() {
-    static const TypeDesc d = detail::MakeEnumDesc(
-        EnumInfoOf(static_cast<E*>(nullptr)),
-        [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); },
-        [](void* v, int o) { *static_cast<E*>(v) = static_cast<E>(o); });
+    static const TypeDesc d{.kind = Kind::Enum,
+                            .toTextOf = &detail::EnumToText,
+                            .fromTextOf = &detail::EnumFromText,
+                            .enumInfo = &EnumInfoOf(static_cast<E*>(nullptr))};
     return d;
   }
 };
 
 template <class C>
 struct TypeOfT<std::unique_ptr<C>, std::enable_if_t<std::is_base_of_v<TRemotable, C>>> {
-  static const TypeDesc& get() {
-    static const TypeDesc d = [] {
-      TypeDesc t{Kind::Class, ""};
-      t.isNull = [](const void* v) { return !*static_cast<const std::unique_ptr<C>*>(v); };
-      t.declaredClass = []() -> const ClassInfo& { return C::StaticClassInfo(); };
-      t.object = [](const void* v) -> const TRemotable* { return static_cast<const std::unique_ptr<C>*>(v)->get(); };
-      t.reset = [](void* v) { static_cast<std::unique_ptr<C>*>(v)->reset(); };
-      t.newObject = [](void* v) -> TRemotable* {
-        auto& p = *static_cast<std::unique_ptr<C>*>(v);
-        p = std::make_unique<C>();
-        return p.get();
-      };
-      return t;
-    }();
-    return d;
-  }
+  static const TypeDesc& get() { return detail::kHolderOf<C>; }
 };
-
-namespace detail {
-template <class V, class T>
-TypeDesc ArrayDesc() {
-  TypeDesc t{Kind::Array, ""};
-  t.item = []() -> const TypeDesc& { return TypeOf<T>(); };
-  t.size = [](const void* v) { return static_cast<const V*>(v)->size(); };
-  t.at = [](const void* v, size_t i) -> const void* { return &(*static_cast<const V*>(v))[i]; };
-  t.append = [](void* v) -> void* { return &static_cast<V*>(v)->emplace_back(); };
-  t.clear = [](void* v) { static_cast<V*>(v)->clear(); };
-  return t;
-}
-}  // namespace detail
 
 template <class T>
 struct TypeOfT<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
-  static const TypeDesc& get() {
-    static const TypeDesc d = detail::ArrayDesc<std::vector<T>, T>();
-    return d;
-  }
+  static const TypeDesc& get() { return detail::kArrayOf<std::vector<T>, T>; }
 };
 
 // An array type with a registration of its own where two array types share
@@ -287,55 +340,58 @@ struct TNamedArray : std::vector<T> {
 
 template <class T, class Tag>
 struct TypeOfT<TNamedArray<T, Tag>> {
-  static const TypeDesc& get() {
-    static const TypeDesc d = detail::ArrayDesc<TNamedArray<T, Tag>, T>();
-    return d;
-  }
+  static const TypeDesc& get() { return detail::kArrayOf<TNamedArray<T, Tag>, T>; }
 };
 
-// ---- class descriptions ------------------------------------------------------
+// ---- class descriptions written by hand ----------------------------------------
+
+namespace detail {
+// Keeps the member tables that ClassBuilder made for as long as the process.
+std::span<const PropInfo> KeepProps(std::vector<PropInfo> props);
+}  // namespace detail
 
 // Builds the ClassInfo of C from its member fields, in wire order:
 //   ClassBuilder<fieldTO>("fieldTO")
 //     .Prop("key", &fieldTO::Fkey, efOptional | efUnqualified, &fieldTO::Fkey_Specified)
 //     .Build();
-// An optional property must name its specified flag.
+// An optional property must name its specified flag. The offsets are read
+// from one object of the class.
 template <class C>
 class ClassBuilder {
 public:
-  explicit ClassBuilder(std::string name) {
-    info_.name = std::move(name);
-    info_.create = [] { return std::unique_ptr<TRemotable>(new C()); };
-  }
+  explicit ClassBuilder(const char* name) { info_.name = name; info_.create = &detail::Create<C>; }
   template <class F>
-  ClassBuilder& Prop(std::string name, F C::*field, uint8_t flags = efNone,
-                     bool C::*specified = nullptr) {
-    PropInfo p;
-    p.name = std::move(name);
-    p.type = &TypeOf<F>();
-    p.flags = flags;
-    p.field = [field](TRemotable& o) -> void* { return &(static_cast<C&>(o).*field); };
-    if (specified)
-      p.specified = [specified](TRemotable& o) -> bool* { return &(static_cast<C&>(o).*specified); };
+  ClassBuilder& Prop(const char* name, F C::*field, uint8_t flags = efNone, bool C::*specified = nullptr) {
     if ((flags & efOptional) && !specified)
-      throw core::Exception("Optional property " + info_.name + "." + p.name + " has no specified flag");
-    info_.props.push_back(std::move(p));
+      throw core::Exception(std::string("Optional property ") + info_.name + "." + name + " has no specified flag");
+    PropInfo p{name, &TypeOf<F>(), flags, Offset(&(probe_.*field)), {}};
+    if (specified) p.specified.offset = static_cast<int32_t>(Offset(&(probe_.*specified)));
+    props_.push_back(p);
     return *this;
   }
-  ClassInfo Build() { return std::move(info_); }
+  ClassInfo Build() {
+    info_.props = detail::KeepProps(std::move(props_));
+    return info_;
+  }
 
 private:
-  ClassInfo info_;
+  uint32_t Offset(const void* member) const {
+    const TRemotable* base = &probe_;
+    return static_cast<uint32_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(base));
+  }
+  C probe_;
+  ClassInfo info_{};
+  std::vector<PropInfo> props_;
 };
 
 // The ClassInfo of an element class: the member class's properties under the
 // element class's own name and factory.
 template <class Element, class Member>
-ClassInfo ElementClassInfo(std::string name) {
+ClassInfo ElementClassInfo(const char* name) {
   ClassInfo info = Member::StaticClassInfo();
-  info.name = std::move(name);
+  info.name = name;
   info.parent = &Member::StaticClassInfo();
-  info.create = [] { return std::unique_ptr<TRemotable>(new Element()); };
+  info.create = &detail::Create<Element>;
   return info;
 }
 

@@ -301,7 +301,7 @@ void SoapXmlWriter::WriteObject(pugi::xml_node parent, const TRemotable* obj, co
   if (!obj) return WriteNil(parent, name, ns, flags);
   const ClassInfo& cls = obj->ClassType();
   const XSTypeEntry* entry = types_.FindClass(cls);
-  if (!entry) throw ESOAPDomConvertError("Class " + cls.name + " is not registered");
+  if (!entry) throw ESOAPDomConvertError("Class " + std::string(cls.name) + " is not registered");
   auto el = AddElement(parent, name, ns);
   if (encoded_) {
     const std::string xsi = PrefixFor(el, kXsiNs);

@@ -2,6 +2,9 @@
 #include "tms/soap/TypeRegistry.h"
 
 #include <cctype>
+#include <cstring>
+
+#include "tms/soap/SoapXml.h"
 
 namespace nf::soap {
 
@@ -34,6 +37,26 @@ std::map<std::string, std::string> ParseInfoText(std::string_view info) {
   return out;
 }
 
+void TRemotableTypeRegistry::RegisterTable(std::span<const TypeRegistration> rows) {
+  // Neighbouring rows mostly share a namespace: made once for them.
+  std::string ns;
+  const char* from = nullptr;
+  bool made = false;
+  for (const auto& r : rows) {
+    const bool same = made && (from == r.ns || (from && r.ns && std::strcmp(from, r.ns) == 0));
+    if (!same) {
+      ns = r.ns ? DataContractNs(r.ns) : std::string(kWcfArraysNs);
+      from = r.ns;
+      made = true;
+    }
+    switch (r.what) {
+      case TypeRegistration::Class: RegisterXSClass(*r.cls, ns, r.name, r.externalName); break;
+      case TypeRegistration::Type: RegisterXSInfo(*r.type, ns, r.name, r.externalName); break;
+      case TypeRegistration::ArrayItems: RegisterExternalPropName(*r.cls, r.name, r.info); break;
+    }
+  }
+}
+
 void TRemotableTypeRegistry::RegisterXSClass(const ClassInfo& cls, const std::string& ns, const std::string& name,
                                              const std::string& externalName, bool scalar, MultiRefOption multiRef) {
   for (const auto& e : entries_)
@@ -64,7 +87,7 @@ void TRemotableTypeRegistry::RegisterXSInfo(const TypeDesc& type, const std::str
 
 void TRemotableTypeRegistry::RegisterExternalPropName(const ClassInfo& cls, const std::string& prop,
                                                       const std::string& info) {
-  if (!cls.Find(prop)) throw ESOAPDomConvertError("Class " + cls.name + " has no property " + prop);
+  if (!cls.Find(prop)) throw ESOAPDomConvertError("Class " + std::string(cls.name) + " has no property " + prop);
   auto parsed = ParseInfoText(info);
   for (const auto& e : propNames_)
     if (e.cls == &cls && e.prop == prop && e.info == info) return;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,27 @@ struct ExternalPropEntry {
   std::string arrayItemName;  // from [ArrayItemName="..."]
 };
 
+// One row of a service's registration table (the generated data contracts
+// register through these, a table per unit, read by RegisterTable).
+struct TypeRegistration {
+  enum What : uint8_t {
+    Class,       // RegisterXSClass(*cls, ns, name, externalName)
+    Type,        // RegisterXSInfo(*type, ns, name, externalName)
+    ArrayItems,  // RegisterExternalPropName(*cls, name, info): name is the property
+  };
+  What what;
+  const ClassInfo* cls;
+  const TypeDesc* type;
+  const char* ns;            // a data-contract namespace name; nullptr: the WCF arrays namespace
+  const char* name;
+  const char* externalName;  // "" when the XML name is the name
+  const char* info;          // ArrayItems: the information text
+};
+
 class TRemotableTypeRegistry {
 public:
+  // Registers every row, in order.
+  void RegisterTable(std::span<const TypeRegistration> rows);
   // Registering the same class (or type) again under the same namespace and
   // name changes nothing.
   void RegisterXSClass(const ClassInfo& cls, const std::string& ns, const std::string& name,

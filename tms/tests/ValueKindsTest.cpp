@@ -18,7 +18,8 @@ const char kItemsNs[] = "urn:teste-soap-itens";
 
 enum class Situacao { Aberta, EmAntamento, Atrazada };
 const EnumInfo& EnumInfoOf(Situacao*) {
-  static const EnumInfo info{"Situacao", {"Aberta", "EmAntamento", "Atrazada"}};
+  static constexpr const char* kValues[] = {"Aberta", "EmAntamento", "Atrazada"};
+  static const EnumInfo info{"Situacao", kValues};
   return info;
 }
 

@@ -5,6 +5,7 @@
 // ("LoadExt="), and its entry point registers them for the connection being
 // opened on this thread.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 #include "platform/db/oracle/Functions.h"
@@ -28,3 +29,4 @@ public:
 };
 
 }  // namespace db::odbc
+#pragma GCC visibility pop

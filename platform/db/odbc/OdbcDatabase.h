@@ -19,6 +19,7 @@
 // "ORA-" on. The password of the connection string is never logged nor put
 // in a message.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 
@@ -68,3 +69,4 @@ std::string ConnectionString(const std::string& dataSource, const core::TStringL
 std::string MaskPassword(const std::string& text);
 
 }  // namespace db::odbc
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // statement, the OUT binds of anonymous blocks, the Oracle error inside a
 // driver's diagnostic, and NUMBER values read as text.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -109,3 +110,4 @@ core::Variant NumberFromText(const std::string& text, TFieldType fieldType);
 bool IsDecimalText(const std::string& text, std::string& normalized);
 
 }  // namespace db::odbc
+#pragma GCC visibility pop

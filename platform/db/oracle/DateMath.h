@@ -2,6 +2,7 @@
 // fraction the time of day) for the dialect's date functions. Pure
 // functions; nothing here reads the clock.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 namespace db::oracle {
@@ -20,3 +21,4 @@ bool ParseIsoDate(const std::string& text, double& out);
 double AddMonths(double dt, int months);  // Oracle ADD_MONTHS: last day stays last day
 
 }  // namespace db::oracle
+#pragma GCC visibility pop

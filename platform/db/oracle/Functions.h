@@ -6,6 +6,7 @@
 // number"); the connection turns a message that starts with "ORA-" back into
 // EOracleError with that code.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -129,3 +130,4 @@ bool TextFits(std::string_view text, int size);
 bool ImplicitDate(const std::string& text, const Nls& nls, double& out);
 
 }  // namespace db::oracle
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // operators), dropping comments and white space. Unquoted identifiers are
 // reported in upper case, as Oracle folds them.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 #include <vector>
 
@@ -31,3 +32,4 @@ inline constexpr double kNumberLimit = 1e126;
 std::vector<Token> Tokenize(const std::string& sql);
 
 }  // namespace db::oracle
+#pragma GCC visibility pop

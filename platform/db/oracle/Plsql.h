@@ -7,6 +7,7 @@
 // The whole block is parsed before anything runs: a construct the layer does
 // not offer fails with EOracleError naming it, and nothing has happened yet.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,3 +57,4 @@ void Run(const Program& program, Engine& engine, std::vector<Bind>& binds);
 
 }  // namespace plsql
 }  // namespace db::oracle
+#pragma GCC visibility pop

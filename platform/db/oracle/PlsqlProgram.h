@@ -6,6 +6,7 @@
 // binds :"PL$n": the pseudo variables (SQL%ROWCOUNT, SQLCODE...) first, then
 // the others as the parser creates them.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <map>
 #include <memory>
 #include <string>
@@ -119,3 +120,4 @@ inline std::string SlotBind(int slot) { return ":\"PL$" + std::to_string(slot) +
 inline std::string SlotBindName(int slot) { return "PL$" + std::to_string(slot); }
 
 }  // namespace db::oracle::plsql
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // exists when the text is malformed or uses a construct the embedded
 // database does not offer (the message names the construct).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 #include <utility>
@@ -173,3 +174,4 @@ Translation Translate(const std::string& oracleSql, Catalog& catalog, const Bind
 std::string QuoteIdent(const std::string& name);
 
 }  // namespace db::oracle
+#pragma GCC visibility pop

@@ -25,6 +25,7 @@
 // A Parser reads one statement once; it keeps references to the catalog and
 // to the caller's bind list, which must outlive it.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -304,3 +305,4 @@ private:
 };
 
 }  // namespace db::oracle::translator
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Oracle dialect above (see platform/db/oracle/ for the translator and the
 // PL/SQL interpreter).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
 
@@ -67,3 +68,4 @@ struct EmbeddedCounters {
 EmbeddedCounters CountersOf(const Connection& session);
 
 }  // namespace db::sqlite
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // by the embedded backend and by the ODBC backend when it runs the embedded
 // dialect on an SQLite database.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
 
 #include "platform/db/Backend.h"
@@ -17,3 +18,4 @@ namespace db::sqlite {
 EOracleError OracleErrorOf(const std::string& message, int resultCode);
 
 }  // namespace db::sqlite
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // are looked up by the exact statement text, every call is logged, and a
 // statement can be made to fail.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <functional>
 #include <map>
 #include <string>
@@ -62,3 +63,4 @@ public:
 };
 
 }  // namespace dbtest
+#pragma GCC visibility pop

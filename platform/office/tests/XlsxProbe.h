@@ -1,6 +1,7 @@
 // Test helper: reads the cells of an XLSX sheet back (libzip for the
 // package, pugixml for the sheet and shared-string XML).
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <zip.h>
 
 #include <map>
@@ -77,3 +78,4 @@ inline std::map<std::string, XlsxCell> ReadXlsx(const std::string& path, int n =
 }
 
 }  // namespace probe
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // images through poppler's command-line tools (started with argument
 // vectors), PNG sizes, and a private scratch folder per test.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -150,3 +151,4 @@ private:
 };
 
 }  // namespace probe
+#pragma GCC visibility pop

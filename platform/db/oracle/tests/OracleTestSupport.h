@@ -2,6 +2,7 @@
 // the host's emulated objects and a fixed clock (2026-03-15 10:30:00), for
 // the dialect tests.
 #pragma once
+#pragma GCC visibility push(default)  // the platform's public API: exported
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,3 +65,4 @@ protected:
 };
 
 }  // namespace oratest
+#pragma GCC visibility pop
