@@ -6,6 +6,7 @@
 #include "module/Exports.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include "boletos/Registro.h"
 #include "certificates/Registro.h"
@@ -69,7 +70,25 @@ bool DesteModulo(const ui::TComponent* c) {
   return dladdr(vtable, &info) && info.dli_fbase == self.dli_fbase;
 }
 
+// Whether this code is part of the program itself (a test that links the
+// module's objects) rather than a library the program loaded.
+bool InMainProgram() {
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&TrataExcecao), &self)) return false;
+  const void* mainBase = nullptr;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        *static_cast<const void**>(out) = reinterpret_cast<const void*>(info->dlpi_addr);
+        return 1;  // the first one is the program
+      },
+      &mainBase);
+  return self.dli_fbase == mainBase;
+}
+
 __attribute__((destructor)) void LibUnload() {
+  // Linked into a program, this runs after the program's exit has already
+  // destroyed the platform's objects; the process ends anyway.
+  if (InMainProgram()) return;
   try {
     // A host that skipped LibExit; then modeless invoice browsers, which
     // live until the module unloads.

@@ -3,10 +3,14 @@
 
 A service's data contracts (classes with their members in wire order,
 enumerations, arrays, XML names and namespaces) are written once in a
-description file; this script turns it into C++: one header declaring every
-class, enumeration and array type, one source per unit of the description
-(member descriptions, out-of-line setters, destructors, enumeration value
-lists) and one source with the start-up registration of every type.
+description file; this script turns it into C++ that holds them as data:
+per unit of the description a header with its classes and enumerations and
+a source with their constant descriptions (per class a table of its members:
+name, type, flags, byte offsets; enumerations as tables of wire values), the
+out-of-line setters and destructors and the unit's registration table; a
+header naming every type (_Declarations.h), so that a unit's header needs
+no other unit's; a header including them all; and one source whose
+start-up registration reads the units' tables in order.
 
     GenerateDataContracts.py DESCRIPTION OUTDIR          writes the files
     GenerateDataContracts.py DESCRIPTION OUTDIR --list   prints their paths

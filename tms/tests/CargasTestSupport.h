@@ -21,7 +21,7 @@ inline std::string Ns(const char* contract) { return soap::DataContractNs(contra
 // obj written as the element of its registered XML type.
 inline std::string Xml(const soap::TRemotable& obj) {
   const soap::XSTypeEntry* e = soap::RemClassRegistry().FindClass(obj.ClassType());
-  if (!e) throw std::runtime_error(obj.ClassType().name + " is not registered");
+  if (!e) throw std::runtime_error(std::string(obj.ClassType().name) + " is not registered");
   return soap::ObjectToXml(obj, e->XmlName(), e->ns);
 }
 

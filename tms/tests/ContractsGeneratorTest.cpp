@@ -61,7 +61,8 @@ TEST_F(ContractsGenerator, ASoundDescriptionGivesAHeaderASourcePerUnitAndTheRegi
   std::string out;
   ASSERT_EQ(Run(kSound, out, " --list"), 0) << out;
   const std::string o = (dir_ / "out").string() + "/tms/teste/TesteTypes";
-  EXPECT_EQ(out, o + ".h;" + o + "_Primeira.cpp;" + o + "_Segunda.cpp;" + o + "_Registration.cpp\n");
+  EXPECT_EQ(out, o + ".h;" + o + "_Declarations.h;" + o + "_Primeira.h;" + o + "_Primeira.cpp;" + o + "_Segunda.h;" +
+                     o + "_Segunda.cpp;" + o + "_Registration.cpp\n");
   ASSERT_EQ(Run(kSound, out), 0) << out;
   EXPECT_TRUE(fs::exists(o + "_Segunda.cpp"));
 }
