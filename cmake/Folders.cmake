@@ -75,6 +75,8 @@ function(nf_link_module_objects target)
     endif()
   endforeach()
   target_link_libraries(${target} PRIVATE nfplatform)
+  # Its exports stay findable by name in the program (testkit's ModuleExports).
+  set_property(TARGET ${target} PROPERTY ENABLE_EXPORTS ON)
 endfunction()
 
 # Each bench/<name>.cpp is one program. One that includes no module header

@@ -9,8 +9,12 @@
 namespace testkit::modulo {
 
 namespace {
+// The program itself when it links the module's objects (one copy of the
+// module, the one its C++ classes are), else the module library.
 void* Library() {
   static void* handle = [] {
+    void* self = dlopen(nullptr, RTLD_NOW);
+    if (self && dlsym(self, "DBSync")) return self;
     void* h = dlopen(NF_MODULE_PATH, RTLD_NOW);
     if (!h) throw std::runtime_error(std::string("cannot load the module: ") + dlerror());
     return h;

@@ -1,5 +1,6 @@
 // The module's exports as a host finds them: by name, with dlsym, in the
-// module library (NF_MODULE_PATH). Tests of the subsystems call the exports
+// module library (NF_MODULE_PATH), or in the program itself when it links
+// the module's objects (the module is then the program's one copy). Tests of the subsystems call the exports
 // through these, as a host does, instead of seeing the module's top.
 //
 // The library stays loaded for the rest of the test program once any of
