@@ -119,13 +119,20 @@ void RegisterBoletosObjects() {
               {Liga("T", Arg(call, 0))});
   });
   h.RegisterFunction("KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](db::HostCall& call) {
-    return Um(call.session,
-              "SELECT ROUND(NVL(VALOR_ABERTO, NVL(VALOR, 0))\n"
-              "             + DECODE(SIGN(TRUNC(:D) - TRUNC(DATA_VENCIMENTO)), 1,\n"
-              "                      NVL(VALOR_ABERTO, NVL(VALOR, 0)) * NVL(MULTA, 0) / 100\n"
-              "                      + NVL(MORA_DIARIA, 0) * (TRUNC(:D) - TRUNC(DATA_VENCIMENTO)), 0), 2)\n"
-              "  FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-              {Liga("D", Arg(call, 1)), Liga("T", Arg(call, 0))});
+    std::vector<db::Bind> binds{Liga("T", Arg(call, 0))};
+    db::StatementResult r = call.session.Execute(
+        "SELECT NVL(VALOR_ABERTO, NVL(VALOR, 0)), NVL(MULTA, 0), NVL(MORA_DIARIA, 0), TRUNC(DATA_VENCIMENTO)\n"
+        "  FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+        binds);
+    if (r.rows.empty()) return core::Variant::Null();
+    const auto& l = r.rows[0];
+    double valor = l[0].AsFloat();
+    core::Variant data = Arg(call, 1);
+    if (!data.IsNull() && !l[3].IsNull()) {
+      const double atraso = std::floor(data.AsDateTime()) - l[3].AsDateTime();
+      if (atraso > 0) valor += valor * l[1].AsFloat() / 100 + l[2].AsFloat() * atraso;
+    }
+    return core::Variant(std::round(valor * 100) / 100);
   });
   h.RegisterFunction("KORVA.FORMATA_CNPJ", [](db::HostCall& call) {
     core::Variant v = Arg(call, 0);

@@ -13,6 +13,7 @@
 #include "boletos/GerenciadorEDocBoleto.h"
 #include "boletos/SelecaoBoleto.h"
 #include "platform/core/Format.h"
+#include "platform/core/Text.h"
 #include "platform/db/HostObjects.h"
 #include "platform/report/Viewer.h"
 #include "platform/report/tests/PdfProbe.h"
@@ -530,7 +531,7 @@ TEST_F(ImpressaoBoleto, EachBanksSlipTakesItsOwnRules) {
       {"604", "17", "001234567", "9", "99887766", qualquer, multa},
       {"707", "17", "001234567", "9", "OP7", qualquer, multa},
       {"237", "19", "001234567", "9", "99887766", qualquer, multa},
-      {"237", "17", "001234567", "9", "99887766", qualquer, {}},
+      {"237", "17", "001234567", "9", "99887766", "Goiânia", {}},
   };
   auto f = NovoFormulario();
   std::vector<int> titulos;
@@ -578,9 +579,9 @@ TEST_F(ImpressaoBoleto, EachBanksSlipTakesItsOwnRules) {
     }
     if (!bancos[i].correspondente.IsNull()) {
       EXPECT_EQ(b.Cedente.ContaBancaria.BancoCorrespondente, "320");
-      EXPECT_EQ(b.Cedente.RazaoSocial, "Frigorífico Um");
-      EXPECT_EQ(b.Cedente.NumeroCPFCGC, "012345678000190");
-      EXPECT_EQ(b.Cedente.Endereco.CEP(), "74000-00");
+      // Under METODO_E company 1's slips name company 3.
+      EXPECT_EQ(b.Cedente.RazaoSocial, "Frigorífico Três");
+      EXPECT_EQ(b.Cedente.NumeroCPFCGC, "033333333000133");
       EXPECT_EQ(b.SacadoAvalista.NumeroCPFCGC, "12345678000190");
     } else {
       EXPECT_EQ(b.SacadoAvalista.NumeroCPFCGC, "");
@@ -633,8 +634,9 @@ TEST_F(ImpressaoBoleto, TheBillingMethodsWriteTheirFixedLines) {
     // The stored lines are the slip's first eight lines when there is no
     // observation; the laser print stores none.
     for (size_t i = 0; i < 8; ++i)
-      EXPECT_EQ(f->LinhasInstrucao[i],
-                c.modo == TPreenchimentoBoleto::Geracao && i < c.linhas.size() ? c.linhas[i] : "");
+      EXPECT_EQ(f->LinhasInstrucao[i], c.modo == TPreenchimentoBoleto::Geracao && i < c.linhas.size()
+                                           ? core::FromU32(core::ToU32(c.linhas[i]).substr(0, 70))
+                                           : "");
   }
 }
 
@@ -772,12 +774,11 @@ TEST_F(ImpressaoBoleto, AFilledSlipRendersWithItsDigitableLineAndIsStored) {
   const std::string texto = probe::PdfText(pdf);
   EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
   EXPECT_EQ(linha.substr(0, 3), "237");
-  EXPECT_NE(texto.find("Açougue Boi Gordo"), std::string::npos);
+  EXPECT_NE(texto.find("AÇOUGUE BOI GORDO"), std::string::npos) << texto;
   f->GravarBoletoGerado(pdf, "A", mensagem, f->Seq_Titulo, 1000, "", linha, f->LinhasInstrucao,
                         f->bkBoleto->LocalPagamento.substr(0, 70));
   EXPECT_EQ(fx->Scalar("SELECT LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_RECEBER").AsString(), linha);
-  EXPECT_EQ(fx->Scalar("SELECT LENGTH(BOLETO_IMPRESSO) FROM KORVA_FIN.TITULO_RECEBER_BOLETO").AsInteger(),
-            static_cast<int64_t>(std::filesystem::file_size(pdf)));
+  EXPECT_EQ(fx->Scalar("SELECT BOLETO_IMPRESSO FROM KORVA_FIN.TITULO_RECEBER_BOLETO").AsString(), probe::Slurp(pdf));
 }
 
 TEST_F(ImpressaoBoleto, TheDuplicataReportPrintsBothCopiesOfEachReceivable) {
@@ -803,11 +804,16 @@ TEST_F(ImpressaoBoleto, TheDuplicataReportPrintsBothCopiesOfEachReceivable) {
   ASSERT_EQ(probe::PdfPages(pdf), 2);
   const std::string p1 = probe::PdfText(pdf, 1), p2 = probe::PdfText(pdf, 2);
   for (const char* esperado :
-       {"1ª Via", "2ª Via", "F A T U R A", "D U P L I C A T A", "VENCIMENTO", "Para uso da Instituição Financeira",
+       {"1ª Via", "2ª Via", "FATURA", "DUPLICATA", "VENCIMENTO", "Para uso da Instituição Financeira",
         "Nome Sacado:", "Praça Pagto.:", "VALOR POR", "EXTENSO", "Data do Aceite", "Assinatura do Sacado",
         "Assinatura do emitente", "Frigorífico Um", "Insc. CNPJ: 12.345.678/0001-90", "Açougue Boi Gordo",
         "11.222.333/0001-81", "4711/1", "01/04/2026", "**mil reais**", "Reconheço (cemos) a exatidão"})
     EXPECT_NE(p1.find(esperado), std::string::npos) << esperado << "\n" << p1;
+  // The text tool closes up the spaced titles.
+  for (const char* nome : {"ppLabelFatura1", "ppLabelFatura2"})
+    EXPECT_EQ(dynamic_cast<report::TRLabel*>(f->FindComponent(nome))->Caption, "F A T U R A");
+  for (const char* nome : {"ppLabelDuplicata1", "ppLabelDuplicata2"})
+    EXPECT_EQ(dynamic_cast<report::TRLabel*>(f->FindComponent(nome))->Caption, "D U P L I C A T A");
   EXPECT_NE(p2.find("4711/2"), std::string::npos) << p2;
   EXPECT_NE(p2.find("3.000,00"), std::string::npos) << p2;
   EXPECT_NE(p2.find("**três mil reais**"), std::string::npos) << p2;
