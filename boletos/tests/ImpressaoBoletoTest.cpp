@@ -19,6 +19,7 @@
 #include "platform/report/tests/PdfProbe.h"
 #include "platform/ui/Owned.h"
 #include "runtime/Library.h"
+#include "runtime/TextHelpers.h"
 #include "host/SchemaLoader.h"
 #include "runtime/tests/ModuleFixture.h"
 #include "testkit/Raised.h"
@@ -740,6 +741,22 @@ TEST_F(Observacao, TheStoredLinesAreTheObservationsSentences) {
   Observa(std::string(80, 'x') + ".", 0);
   Preenche(*f);
   EXPECT_EQ(f->LinhasInstrucao[0], std::string(70, 'x'));
+}
+
+// The homologation check reads the selection's row, the parameter queries
+// and the texts the fill kept.
+TEST_F(ImpressaoBoleto, TheHomologationKeyIsBuiltFromTheFilledForm) {
+  SemeiaBancos({{1}});
+  auto f = NovoFormulario();
+  Abre(*f, TTextoSelecaoBoleto::Laser, false, {5000});
+  Preenche(*f);
+  const std::vector<std::string> valores = nf::DivideTexto(MontarChaveHomologacao(f->Homologacao()), "|");
+  ASSERT_EQ(valores.size(), LayoutChaveHomologacao().size());
+  EXPECT_EQ(valores[8], "17");         // CARTEIRA
+  EXPECT_EQ(valores[19], "1234567-9");  // CODIGO_CEDENTE_FORMATADO
+  EXPECT_EQ(valores[43], "07");         // the agency post
+  EXPECT_EQ(valores[46], "1234");       // the agency
+  EXPECT_EQ(valores[47], "5");
 }
 
 TEST_F(ImpressaoBoleto, APayerWithoutDigitsInItsTaxNumberGetsFifteenZeros) {
