@@ -97,10 +97,10 @@ double Valor(db::TDataSet& q, const char* campo) { return q.FieldByName(campo).A
 int Inteiro(db::TDataSet& q, const char* campo) { return static_cast<int>(q.FieldByName(campo).AsInteger()); }
 std::string Texto(db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsString(); }
 
-// A beneficiary code as "000000000" (or "0000000").
-std::string CodigoFormatado(const std::string& mascara, const std::string& codigo) {
-  std::string t = core::Trim(codigo);
-  return core::FormatFloat(mascara, t.empty() ? 0.0 : std::stod(t));
+// A beneficiary code as "000000000" (or "0000000"); a code that is not a
+// number raises the conversion's error.
+std::string CodigoFormatado(const std::string& mascara, const db::TField& codigo) {
+  return core::FormatFloat(mascara, codigo.AsFloat());
 }
 
 }  // namespace
@@ -593,7 +593,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
     const TRegraCedente& r = RegraCedente(banco, modo);
     const std::string codigo = Texto(q, r.codigo);
     const bool sete = r.mascara == TMascaraCedente::SeteOuNove && core::ToU32(codigo).size() <= 7;
-    b.Cedente.CodigoCedente = CodigoFormatado(sete ? "0000000" : "000000000", codigo);
+    b.Cedente.CodigoCedente = CodigoFormatado(sete ? "0000000" : "000000000", q.FieldByName(r.codigo));
     b.Cedente.DigitoCodigoCedente = Texto(q, r.digito);
     b.Cedente.CodigoConvenio = Texto(q, r.convenio);
     if (geracao && banco == 104) b.Cedente.Cedente7posicoes = core::ToU32(Texto(q, "CODIGO_CEDENTE")).size() == 7;
@@ -685,7 +685,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
     b.Instrucoes.Add(observacao);
     if (geracao) vObservacaoBoleto_ = bruta;
   }
-  PreencheInstrucoes(modo, OpcaoValor, temObservacao ? observacao : std::string());
+  PreencheInstrucoes(modo, OpcaoValor);
   // 14. Payer.
   b.Sacado.Nome = Texto(q, "NOME_CLIENTE");
   if (Texto(q, "TIPO_INSCRICAO") == "F") {
@@ -717,15 +717,13 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
   if (geracao) MontaLinhasInstrucao(temObservacao ? observacao : std::string());
 }
 
-void TF_eDocImpressaoBoleto::PreencheInstrucoes(TPreenchimentoBoleto modo, int OpcaoValor,
-                                                const std::string& observacao) {
+void TF_eDocImpressaoBoleto::PreencheInstrucoes(TPreenchimentoBoleto modo, int OpcaoValor) {
   const bool geracao = modo == TPreenchimentoBoleto::Geracao;
   db::TDataSet& q = Q_Impressao_Boleto_Laser;
   TbkTitulo& b = *bkBoleto;
   const int banco = static_cast<int>(Codigo_Banco);
   const std::string correspondente = Banco_Correspondente.IsNull() ? "" : Banco_Correspondente.AsString();
   const bool presente = !Q_Observacao_Banco.IsEmpty() && !Q_Observacao_Banco.FieldByName("OBSERVACAO_BOLETO").IsNull();
-  (void)observacao;
   auto linha = [&b](const std::string& s) { b.Instrucoes.Add(s); };
   const std::string branca = "  ";
 

@@ -205,7 +205,8 @@ private:
 
   void CriaComponentes();
   void CriaDuplicata();
-  void PreencheInstrucoes(TPreenchimentoBoleto modo, int OpcaoValor, const std::string& observacao);
+  // Steps 3 to 6 of the instructions: the species and the fixed lines.
+  void PreencheInstrucoes(TPreenchimentoBoleto modo, int OpcaoValor);
   void MontaLinhasInstrucao(const std::string& observacao);
 
   int FEnviaBoletoApenasSeNaoExistir = 0;

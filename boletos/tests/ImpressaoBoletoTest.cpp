@@ -140,9 +140,8 @@ protected:
     fx->ClearLog();
   }
 
-  std::unique_ptr<TF_eDocImpressaoBoleto> NovoFormulario() {
-    auto* f = ui::Create<TF_eDocImpressaoBoleto>(ui::Application());
-    return std::unique_ptr<TF_eDocImpressaoBoleto>(f);
+  ui::Owned<TF_eDocImpressaoBoleto> NovoFormulario() {
+    return ui::CreateOwned<TF_eDocImpressaoBoleto>(ui::Application());
   }
 
   // Opens the selection of the form with one of its texts, by receivables
