@@ -593,9 +593,7 @@ void TF_eDoc::gerenciarNFe(int32_t id_nota_fiscal, TNFe& nfe) {
     V_ExistGuiaRecolhimento = false;
     if (Q_NFe.FieldByName("ORIGEM").AsString() == "FE") {
       db::TQuery q;
-      q.Name = "Q_OrdemCompraNota";
-      q.SetDatabaseName(kDataBase);
-      q.SQL.SetText(
+      consulta::Prepara(q, "Q_OrdemCompraNota",
           "SELECT A.ID_ORDEM_COMPRA_GADO\n"
           "  FROM KORVA_PEC.ACERTO_NOTA_FISCAL AN, KORVA_PEC.ACERTO A\n"
           " WHERE A.ID_ACERTO = AN.ID_ACERTO\n"
@@ -722,9 +720,7 @@ void TF_eDoc::verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem) {
 
 bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const core::Variant& empresa) {
   db::TQuery q;
-  q.Name = "Q_GuiaRecolhimento";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_GuiaRecolhimento",
       "SELECT COUNT(*) QTDE\n"
       "  FROM KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P, KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G\n"
       " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
