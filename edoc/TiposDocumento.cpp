@@ -91,6 +91,36 @@ const TTipoDocumento kTipoNFe = {
               .falhaAplicacao = nullptr},
     .consulta = {.campos = "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
                            "numero,serie,nprotcanc"},
+    .situacoes =
+        {.processamento = {.sql = "BEGIN\n"
+                                  "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                                  "     SET SITUACAO = 'P',\n"
+                                  "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                  "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                                  "  COMMIT;\n"
+                                  "END;",
+                           .erro = "Problemas ao setar a NFe em processamento\r"},
+         .digitacao = {.sql = "BEGIN\n"
+                              "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                              "     SET SITUACAO = 'D'\n"
+                              "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                              "  COMMIT;\n"
+                              "END;",
+                       .erro = "Problemas ao setar a NFe em digitação\r"},
+         .autorizada = {.sql = "BEGIN\n"
+                               "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                               "     SET SITUACAO = 'A',\n"
+                               "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),\n"
+                               "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
+                               "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                               "  COMMIT;\n"
+                               "END;",
+                        .erro = "Problemas ao setar a NFe para Autorizada\r"},
+         .denegada = {.sql = "BEGIN\n"
+                             "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);\n"
+                             "  COMMIT;\n"
+                             "END;",
+                      .erro = "Problemas ao setar a situação da NFe para Denegada!\r"}},
     .resolve = {.pendentes = kPendentesNFe,
                 .quantosPendentes = 5,
                 .naoEncontrada = "EspdManNFeHandleNotFoundException",
@@ -163,6 +193,47 @@ const TTipoDocumento kTipoCTe = {
               .falhaAplicacao = &TF_eDoc::falhaAplicacaoCTe},
     .consulta = {.campos = "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,"
                            "dtAutorizacao,numero,serie"},
+    .situacoes = {.processamento = {.sql = "BEGIN\n"
+                                           "  UPDATE KORVA_FIS.CTE\n"
+                                           "     set situacao = 'P' ,\n"
+                                           "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                           "   WHERE ID_CTE = :ID_CTE;\n"
+                                           "  COMMIT;\n"
+                                           "END;",
+                                    .erro = "Problemas ao setar a CTe em processamento\r"},
+                  .digitacao = {.sql = "BEGIN\n"
+                                       "  UPDATE KORVA_FIS.CTE\n"
+                                       "     SET SITUACAO = 'D',\n"
+                                       "         FORMA_EMISSAO = 1\n"
+                                       "   WHERE ID_CTE = :ID_CTE;\n"
+                                       "  COMMIT;\n"
+                                       "END;",
+                                .erro = "Problemas ao setar a CTe em digitação\r"},
+                  .autorizada = {.sql = "BEGIN\n"
+                                        "  UPDATE KORVA_FIS.CTE\n"
+                                        "     SET SITUACAO = 'A',\n"
+                                        "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao,'dd/MM/YYYY "
+                                        "HH24:MI:ss'),\n"
+                                        "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
+                                        "   WHERE ID_CTE = :ID_CTE;\n"
+                                        "  COMMIT;\n"
+                                        "END;",
+                                 .erro = "Problemas ao setar a CTe para Autorizada\r"},
+                  .denegada = {.sql = "BEGIN\n"
+                                      "  BEGIN\n"
+                                      "    korva.pkg_rpl.enable_replication_mode;\n"
+                                      "    UPDATE KORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE;\n"
+                                      "    korva.pkg_rpl.disable_replication_mode;\n"
+                                      "  EXCEPTION\n"
+                                      "    WHEN OTHERS THEN\n"
+                                      "      korva.pkg_rpl.disable_replication_mode;\n"
+                                      "      RAISE;\n"
+                                      "  END;\n"
+                                      "  COMMIT;\n"
+                                      "  korva_fis.pkg_cte.cancelar_cte(:id_cte,sysdate,'G');\n"
+                                      "  COMMIT;\n"
+                                      "END;",
+                               .erro = "Problemas ao setar a CTe para Denegada\r"}},
     .resolve = {.pendentes = kPendentesCTe,
                 .quantosPendentes = 5,
                 .naoEncontrada = "EspdManCTeHandleNotFoundException",
@@ -205,6 +276,19 @@ void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
   } catch (const std::exception& e) {
     throw core::Exception(prefixo + std::string(e.what()));
   }
+}
+
+void GravaSituacao(const TTipoDocumento& tipo, const TTipoDocumento::Escrita& escrita, double id,
+                   const TRetornoManager* autorizacao) {
+  BlocoSituacao(
+      tipo, escrita.sql,
+      [&](db::TQuery& q) {
+        q.ParamByName(tipo.campoId).SetAsFloat(id);
+        if (!autorizacao) return;
+        q.ParamByName("DATA_AUTORIZACAO").SetAsString(autorizacao->dataAutorizacao);
+        q.ParamByName("NUMERO_PROTOCOLO").SetAsString(autorizacao->protocolo);
+      },
+      escrita.erro);
 }
 
 int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao) {

@@ -83,6 +83,17 @@ struct TTipoDocumento {
     const char* campos;  // of the consult of one key
   } consulta;
 
+  // The state writes of one document: a block each, the document's id bound
+  // as `campoId` (and the authorised one's date and protocol), and the text
+  // a failure starts with.
+  struct Escrita {
+    const char* sql;
+    const char* erro;
+  };
+  struct Situacoes {
+    Escrita processamento, digitacao, autorizada, denegada;
+  } situacoes;
+
   // One document in processing: consulted, resolved in the manager while
   // the manager still holds it pending, brought to the state it reports.
   struct Resolve {
@@ -139,6 +150,10 @@ extern const TTipoDocumento kTipoCTe;
 // be empty) binds its parameters. Any failure becomes `prefixo` + message.
 void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
                    const std::function<void(db::TQuery&)>& liga, const std::string& prefixo);
+// The write of one document's state (`autorizacao`: the authorised one's
+// date and protocol, null for the others).
+void GravaSituacao(const TTipoDocumento& tipo, const TTipoDocumento::Escrita& escrita, double id,
+                   const TRetornoManager* autorizacao = nullptr);
 
 // The batch's header: a number drawn from the kind's sequence and the kind's
 // header lines (`versao` for the line that carries it); AbreLote adds

@@ -324,65 +324,20 @@ void TF_eDoc::descartarCTe(const std::string& chave) {
 // --- states ---------------------------------------------------------------------------------------
 
 void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte) {
-  BlocoCTe(
-      "BEGIN\n"
-      "  UPDATE KORVA_FIS.CTE\n"
-      "     set situacao = 'P' ,\n"
-      "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;",
-      id_cte, nullptr, "Problemas ao setar a CTe em processamento\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.processamento, id_cte);
 }
 
 void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& r) {
   if (r.situacao != "A") return;
-  BlocoCTe(
-      "BEGIN\n"
-      "  UPDATE KORVA_FIS.CTE\n"
-      "     SET SITUACAO = 'A',\n"
-      "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao,'dd/MM/YYYY HH24:MI:ss'),\n"
-      "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;",
-      r.id_documento,
-      [&](db::TQuery& q) {
-        q.ParamByName("data_autorizacao").SetAsString(r.dataAutorizacao);
-        q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
-      },
-      "Problemas ao setar a CTe para Autorizada\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.autorizada, r.id_documento, &r);
 }
 
 void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
-  BlocoCTe(
-      "BEGIN\n"
-      "  BEGIN\n"
-      "    korva.pkg_rpl.enable_replication_mode;\n"
-      "    UPDATE KORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE;\n"
-      "    korva.pkg_rpl.disable_replication_mode;\n"
-      "  EXCEPTION\n"
-      "    WHEN OTHERS THEN\n"
-      "      korva.pkg_rpl.disable_replication_mode;\n"
-      "      RAISE;\n"
-      "  END;\n"
-      "  COMMIT;\n"
-      "  korva_fis.pkg_cte.cancelar_cte(:id_cte,sysdate,'G');\n"
-      "  COMMIT;\n"
-      "END;",
-      id_cte, nullptr, "Problemas ao setar a CTe para Denegada\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.denegada, id_cte);
 }
 
 void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
-  BlocoCTe(
-      "BEGIN\n"
-      "  UPDATE KORVA_FIS.CTE\n"
-      "     SET SITUACAO = 'D',\n"
-      "         FORMA_EMISSAO = 1\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;",
-      id_cte, nullptr, "Problemas ao setar a CTe em digitação\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.digitacao, id_cte);
 }
 
 // --- resolve ------------------------------------------------------------------------------------

@@ -309,47 +309,16 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& r, bool permiteReenvio) {
 }
 
 void TF_eDoc::marcarNFeEmProcessamento(double id_nota) {
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
-                "     SET SITUACAO = 'P',\n"
-                "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
-                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-                "Problemas ao setar a NFe em processamento\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.processamento, id_nota);
 }
 
 void TF_eDoc::marcarNFeEmDigitacao(double id_nota) {
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
-                "     SET SITUACAO = 'D'\n"
-                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-                "Problemas ao setar a NFe em digitação\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.digitacao, id_nota);
 }
 
 void TF_eDoc::marcarNFeAutorizada(const TRetornoManager& r) {
   if (r.situacao != "A") return;
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
-                "     SET SITUACAO = 'A',\n"
-                "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),\n"
-                "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
-                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) {
-                  q.ParamByName("DATA_AUTORIZACAO").SetAsString(r.dataAutorizacao);
-                  q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
-                  q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(r.id_documento);
-                },
-                "Problemas ao setar a NFe para Autorizada\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.autorizada, r.id_documento, &r);
 }
 
 void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
@@ -378,13 +347,7 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
 }
 
 void TF_eDoc::denegarNFe(double id_nota) {
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-                "Problemas ao setar a situação da NFe para Denegada!\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.denegada, id_nota);
 }
 
 void TF_eDoc::descartarNFe(const std::string& chave) {

@@ -494,3 +494,34 @@ TEST_F(EmailsNotaTest, AnAddressWithALineBreakStaysOneLine) {
 
 }  // namespace
 }  // namespace edoctest
+
+namespace edoctest {
+namespace {
+
+// The windows that read and check their credentials themselves hand them to
+// the client: the address as given, the cookie encoded as the set-up's.
+TEST_F(ClienteEDocTest, WindowsCredentialsGoThroughTheClientsCookie) {
+  RawCapture raw;
+  TClienteEDoc c;
+  c.ConfigurarCredenciais("http://127.0.0.1:" + std::to_string(raw.port), kCnpj, "GRUPO;2", "admin", "a&b=c", "#");
+  EXPECT_TRUE(c.Configurado());
+  EXPECT_EQ(c.delimitador, "#");
+  EXPECT_EQ(c.Parametros.cnpj, "");
+  EXPECT_EQ(c.Get("nfe", "status"), "OK");
+  EXPECT_EQ(raw.Cookie(), "ManagerAPIWeb=cnpj=12345678000199&grupo=GRUPO%3B2&usuario=admin&senha=a%26b%3Dc;");
+  EXPECT_EQ(nf::edoc::CookieManager("1", "g", "u", "s"), "Cookie: ManagerAPIWeb=cnpj=1&grupo=g&usuario=u&senha=s;");
+}
+
+// The print request's query reads as an address: a blank is "%20", a "+" or
+// "&" inside a value stays in it.
+TEST_F(ClienteEDocTest, AddressEncodedQueryKeepsEachValueWhole) {
+  ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
+  cliente->GetEndereco("nfe", "imprime", {{"ChaveNota", "3526"}, {"Impressora", "HP Laser & Cia+1"}, {"url", "1"}});
+  auto r = manager->Requests().back();
+  EXPECT_EQ(r.Path, "/ManagerAPIWeb/nfe/imprime");
+  EXPECT_EQ(r.Query, "ChaveNota=3526&Impressora=HP%20Laser%20%26%20Cia%2B1&url=1");
+  EXPECT_EQ(r.Header("Cookie"), "ManagerAPIWeb=cnpj=12345678000199&grupo=GRUPO1&usuario=admin&senha=s3nh@;");
+}
+
+}  // namespace
+}  // namespace edoctest
