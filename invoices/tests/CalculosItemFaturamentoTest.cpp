@@ -50,7 +50,8 @@ TEST(QuantidadeTributavel, ConvertsKilogramsToTheTaxableUnit) {
 TEST(EscolheGrupoIcms, FollowsTheBuyersSimplesAndFinalConsumerFlags) {
   LinhaGrupoIcms linha{.aliquota = 12, .aliquotaSimplesNacional = 7, .aliquotaConsumidorFinal = 18,
                        .reducao = 10, .reducaoSimplesNacional = 5, .reducaoConsumidorFinal = 20,
-                       .icmsDiferido = 33.33, .icmsDiferidoSimplesNacional = 11, .icmsDiferidoConsumidorFinal = 22};
+                       .icmsDiferido = 33.33, .icmsDiferidoSimplesNacional = 11, .icmsDiferidoConsumidorFinal = 22,
+                       .possuiExcecaoSimplesNacional = std::nullopt};
   LinhaGrupoIcms comExcecao = linha;
   comExcecao.possuiExcecaoSimplesNacional = 1;
   LinhaGrupoIcms semColunasConsumidor = linha;
@@ -106,7 +107,9 @@ TEST(ValorIcmsSt, DeductsTheOwnIcmsNotAnnulled) {
   for (const Caso& c : casos) {
     std::optional<double> v = ValorIcmsSt(c.e);
     ASSERT_EQ(v.has_value(), c.valor.has_value()) << c.e.aliquotaSt;
-    if (v) EXPECT_DOUBLE_EQ(*v, *c.valor);
+    if (v) {
+      EXPECT_DOUBLE_EQ(*v, *c.valor);
+    }
   }
 }
 
@@ -200,7 +203,9 @@ TEST(RegrasSituacao, StCases) {
     for (Controle k : {Controle::modalidadeSt, Controle::baseSt, Controle::valorSt, Controle::aliquotaSt,
                        Controle::anulacao}) {
       EXPECT_EQ(Estado(r, k)->habilitado, c.habilitados);
-      if (!c.habilitados) EXPECT_EQ(Estado(r, k)->cor, kClInactiveBorder);
+      if (!c.habilitados) {
+        EXPECT_EQ(Estado(r, k)->cor, kClInactiveBorder);
+      }
     }
     EXPECT_EQ(Estado(r, Controle::reducaoSt)->habilitado, c.reducaoSt);
     EXPECT_EQ(r.modalidadeStDaIcms, c.modalidadeDaIcms);
@@ -214,12 +219,12 @@ TEST(RegrasSituacao, StCases) {
 
 TEST(RegrasSituacao, PisCofinsTypesAndRevenueNature) {
   for (int tipo : {1, 3}) {
-    EfeitoSituacao r = RegrasSituacao({.tipoPis = tipo, .obrigaNaturezaReceita = false});
+    EfeitoSituacao r = RegrasSituacao({.icms = {}, .tipoPis = tipo, .obrigaNaturezaReceita = false});
     EXPECT_TRUE(Estado(r, Controle::aliquotaPis)->habilitado) << tipo;
     EXPECT_TRUE(Estado(r, Controle::aliquotaCofins)->habilitado) << tipo;
     EXPECT_FALSE(Valor(r, "VALOR_PIS_NFE")) << tipo;
   }
-  EfeitoSituacao r = RegrasSituacao({.tipoPis = 2, .obrigaNaturezaReceita = true});
+  EfeitoSituacao r = RegrasSituacao({.icms = {}, .tipoPis = 2, .obrigaNaturezaReceita = true});
   for (const char* c : {"VALOR_PIS_NFE", "VALOR_COFINS_NFE", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"})
     EXPECT_DOUBLE_EQ(Valor(r, c)->AsFloat(), 0) << c;
   EXPECT_FALSE(Estado(r, Controle::aliquotaPis)->habilitado);
@@ -227,7 +232,7 @@ TEST(RegrasSituacao, PisCofinsTypesAndRevenueNature) {
   EXPECT_TRUE(Estado(r, Controle::naturezaReceita)->habilitado);
   EXPECT_FALSE(Valor(r, "CODIGO_NATUREZA_RECEITA"));
 
-  r = RegrasSituacao({.tipoPis = 1, .obrigaNaturezaReceita = false});
+  r = RegrasSituacao({.icms = {}, .tipoPis = 1, .obrigaNaturezaReceita = false});
   EXPECT_FALSE(Estado(r, Controle::naturezaReceita)->habilitado);
   EXPECT_EQ(Estado(r, Controle::naturezaReceita)->cor, kClMenu);
   for (const char* c : {"ID_NATUREZA_RECEITA_PIS_COFINS", "CODIGO_NATUREZA_RECEITA", "DESCRICAO_NATUREZA_RECEITA_PC"})
