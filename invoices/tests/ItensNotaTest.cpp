@@ -383,6 +383,11 @@ TEST_F(ItensNotaTest, ManualItemSaveChecksTheCfopAndCopiesRatesAndSituations) {
         EXPECT_EQ(testkit::Raised([&] { editor.Grava(); }), "Operation aborted") << cfop;
         EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
       }
+      // a changed ST value reaches the item editor with the item's nature
+      auto& falso = static_cast<EditorFaturamentoFalso&>(editor);
+      q.FieldByName("VALOR_ICMS_ST").SetAsFloat(7.5);
+      EXPECT_EQ(falso.dief, Textos{"S|DE|7,5"});
+      q.FieldByName("VALOR_ICMS_ST").Clear();
       e.v_calculo_faturamento = "METODO_C";
       q.FieldByName("CODIGO_NATUREZA_OPERACAO").Clear();
       dialogs->Expect("O campo natureza operação não pode ser nulo!", ui::TMsgDlgType::mtInformation);
