@@ -454,6 +454,12 @@ private:
 
   // ---- Running one ODBC statement ----
 
+  // The backend stores a value exactly or refuses it.
+  [[noreturn]] static void Unstorable(const Bind& bind, const std::string& what) {
+    throw core::EDatabaseError("The value of the parameter '" + bind.name + "' " + what +
+                               ", which the database cannot store");
+  }
+
   void BindIn(SQLHSTMT s, SQLUSMALLINT n, const Bind* bind, ParamBuffer& p) {
     const core::Variant* v = bind ? &bind->value : nullptr;
     ValueClass cls = bind ? ClassOf(*bind) : ValueClass::Text;
@@ -497,6 +503,7 @@ private:
           break;
         case core::varDouble: case core::varSingle: case core::varCurrency:
           p.d = v->AsFloat();
+          if (std::isnan(p.d)) Unstorable(*bind, "is not a number (NaN)");  // a driver would store NULL
           p.cType = SQL_C_DOUBLE; sqlType = SQL_DOUBLE; data = &p.d;
           break;
         case core::varDate:
@@ -523,6 +530,8 @@ private:
         }
         default: {
           const std::string& text = v->RawText();
+          // A driver ends a text at its first NUL.
+          if (text.find('\0') != std::string::npos) Unstorable(*bind, "holds a NUL character");
           std::string decimal;
           if (text.empty()) {  // Oracle: '' is NULL
             null();
@@ -568,6 +577,7 @@ private:
       case ValueClass::Float:
         p.cType = SQL_C_DOUBLE; sqlType = SQL_DOUBLE; data = &p.d;
         if (in) { p.d = bind.value.AsFloat(); p.ind = 0; }
+        if (in && std::isnan(p.d)) Unstorable(bind, "is not a number (NaN)");
         break;
       case ValueClass::Date:
         p.cType = SQL_C_TYPE_TIMESTAMP; sqlType = SQL_TYPE_TIMESTAMP; size = 19; data = &p.ts;
@@ -578,6 +588,7 @@ private:
         p.cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
         sqlType = binary ? SQL_VARBINARY : (cls == ValueClass::Clob ? SQL_LONGVARCHAR : SQL_VARCHAR);
         std::string value = in ? (binary ? bind.value.RawText() : bind.value.AsString()) : std::string();
+        if (!binary && value.find('\0') != std::string::npos) Unstorable(bind, "holds a NUL character");
         if (value.size() > kOutBytes)
           throw core::EDatabaseError("The value of the IN OUT parameter '" + bind.name + "' is longer than " +
                                      std::to_string(kOutBytes) + " bytes");
@@ -909,23 +920,7 @@ private:
     catalogLoaded_ = false;
   }
 
-  const oracle::TableDef* Lookup(const std::string& name) const {
-    std::string key = Upper(name);
-    auto it = tables_.find(key);
-    if (it != tables_.end()) return &it->second;
-    if (key.find('.') != std::string::npos) return nullptr;
-    // An unqualified name the user's schema does not hold: a table of that
-    // name in exactly one schema (the host's public synonyms).
-    const oracle::TableDef* found = nullptr;
-    for (const auto& [k, t] : tables_) {
-      size_t dot = k.find('.');
-      if (dot != std::string::npos && k.compare(dot + 1, std::string::npos, key) == 0) {
-        if (found) return nullptr;
-        found = &t;
-      }
-    }
-    return found;
-  }
+  const oracle::TableDef* Lookup(const std::string& name) const { return oracle::LookupTable(tables_, name); }
 
   void LoadCatalog() {
     tables_.clear();
@@ -1002,7 +997,7 @@ private:
   // The test road.
   oracle::SessionContext ctx_;
   bool catalogLoaded_ = false;
-  std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
+  oracle::TableMap tables_;  // by upper-case name
   std::unordered_map<std::string, std::shared_ptr<const oracle::Translation>> translations_;
   std::vector<std::string> savepoints_;  // open savepoints, outermost first
 };

@@ -652,7 +652,7 @@ private:
   bool inTransaction_ = false;
   int savepointDepth_ = 0;
   bool catalogLoaded_ = false;
-  std::unordered_map<std::string, oracle::TableDef> tables_;  // by upper-case name
+  oracle::TableMap tables_;  // by upper-case name
   std::unordered_map<std::string, std::unique_ptr<Entry>> cache_;
   std::unordered_map<std::string, std::unique_ptr<Statement>> control_;  // see Control
   // The local entry EntryFor found last, and its key in cache_.
@@ -795,23 +795,7 @@ private:
     for (const auto& name : deleteRows_) Exec("DELETE FROM temp." + oracle::QuoteIdent(name));
   }
 
-  const oracle::TableDef* Lookup(const std::string& name) const {
-    std::string key = Upper(name);
-    auto it = tables_.find(key);
-    if (it != tables_.end()) return &it->second;
-    if (key.find('.') != std::string::npos) return nullptr;
-    // An unqualified name the user's schema does not hold: a table of that
-    // name in exactly one schema (the host's public synonyms).
-    const oracle::TableDef* found = nullptr;
-    for (const auto& [k, t] : tables_) {
-      size_t dot = k.find('.');
-      if (dot != std::string::npos && k.compare(dot + 1, std::string::npos, key) == 0) {
-        if (found) return nullptr;
-        found = &t;
-      }
-    }
-    return found;
-  }
+  const oracle::TableDef* Lookup(const std::string& name) const { return oracle::LookupTable(tables_, name); }
 
   void LoadCatalog() {
     tables_.clear();
@@ -1389,13 +1373,13 @@ private:
         return IntegerOf(cell);
       case SqlKind::Number:
         if (type == SQLITE_TEXT) break;
-        return core::Variant(sqlite3_value_double(cell));
+        return core::Variant(NumberOf(cell));
       default:
         break;
     }
     switch (type) {
       case SQLITE_INTEGER: return IntegerOf(cell);
-      case SQLITE_FLOAT: return core::Variant(sqlite3_value_double(cell));
+      case SQLITE_FLOAT: return core::Variant(NumberOf(cell));
       case SQLITE_BLOB: {
         const char* p = static_cast<const char*>(sqlite3_value_blob(cell));
         return core::Variant::FromBytes(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(cell))));
@@ -1415,6 +1399,14 @@ private:
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
     if (!p) return {};
     return std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(cell)));
+  }
+  // A number as it leaves for the caller: arithmetic past NUMBER's range
+  // overflows there as in the host's database, never reaching it as an
+  // infinity.
+  static double NumberOf(sqlite3_value* cell) {
+    double d = sqlite3_value_double(cell);
+    if (std::isinf(d)) throw EOracleError(1426, "ORA-01426: numeric overflow");
+    return d;
   }
   static core::Variant IntegerOf(sqlite3_value* cell) {
     sqlite3_int64 v = sqlite3_value_int64(cell);
@@ -1464,13 +1456,13 @@ private:
         return rows.PutInt(col, sqlite3_value_int64(cell));
       case SqlKind::Number:
         if (type == SQLITE_TEXT) break;
-        return rows.PutFloat(col, sqlite3_value_double(cell));
+        return rows.PutFloat(col, NumberOf(cell));
       default:
         break;
     }
     switch (type) {
       case SQLITE_INTEGER: return rows.PutInt(col, sqlite3_value_int64(cell));
-      case SQLITE_FLOAT: return rows.PutFloat(col, sqlite3_value_double(cell));
+      case SQLITE_FLOAT: return rows.PutFloat(col, NumberOf(cell));
       case SQLITE_BLOB: {
         const char* p = static_cast<const char*>(sqlite3_value_blob(cell));
         return rows.PutBytes(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(cell))));
