@@ -36,7 +36,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 // Heap accounting: every operator new of the process (the libraries' too)
 // passes here. Each block carries its size in a header, counted as what

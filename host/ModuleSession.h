@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
 

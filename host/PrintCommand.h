@@ -14,7 +14,7 @@
 
 #include "platform/db/Backend.h"
 #include "platform/host/CertificadoInspecao.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
 

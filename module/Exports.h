@@ -11,7 +11,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
 class TF_CertificadoInspecao;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/DateTime.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 #include "platform/ui/Form.h"
 
 namespace host {

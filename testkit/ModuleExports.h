@@ -6,7 +6,7 @@
 // these is first called. A missing export fails the calling test with its
 // name.
 #pragma once
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace testkit::modulo {
 

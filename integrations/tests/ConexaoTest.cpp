@@ -10,6 +10,7 @@
 
 #include "integrations/tests/ConsoleFixture.h"
 #include "platform/net/Http.h"
+#include "platform/net/Json.h"
 #include "testkit/HttpTestServer.h"
 #include "testkit/Raised.h"
 
@@ -251,6 +252,27 @@ TEST_F(ConexaoTest, ALaterCallResolvesThePendingRowOfItsKeyAndOperation) {
                                              "4|5|EXCLUSÃO|77|Integração Pendente (Servidor)|0|5",
                                              "5|5|EXCLUSÃO|77|Integração Concluida|0|"}));
   EXPECT_EQ(Recurso(), "Integração com pendências|18/12/2026 08:30");
+}
+
+// An error reply whose text is not UTF-8 still leaves its failure row, so
+// the document stays pending and is sent again; the texts logged and raised
+// carry the bad bytes replaced.
+TEST_F(ConexaoTest, AnErrorReplyThatIsNotUtf8StillLeavesTheDocumentPending) {
+  peer.Reply(500, "Falha interna");
+  Envia();  // 1: pending
+  peer.Reply(200, "{\"status\":\"Erro\",\"message\":\"Produto \xC3 bloqueado\"}");
+  EXPECT_EQ(Envia(), "");
+  EXPECT_NE(erro, "");
+  EXPECT_EQ(erro.find('\xC3'), std::string::npos) << erro;
+  EXPECT_EQ(Log(), (std::vector<std::string>{"1|5|EXCLUSÃO|77|Integração Pendente (Servidor)|0|2",
+                                             "2|5|EXCLUSÃO|77|Integração Concluida|0|",
+                                             "3|5|EXCLUSÃO|77|Integração Pendente (Cliente)|1|"}));
+  LinhaLog l = Linha(3);
+  EXPECT_NE(l.retornado.find("\xEF\xBF\xBD"), std::string::npos) << l.retornado;
+  EXPECT_EQ(l.retornado.find("\xC3 "), std::string::npos);
+  EXPECT_EQ(net::ParseJson(l.retornado)["status"], "Erro");
+  // The error document itself never fails on such a text.
+  EXPECT_EQ(ErroJson("a\xFF" "b"), "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"a\xEF\xBF\xBD" "b\"}");
 }
 
 TEST_F(ConexaoTest, WithoutAnAddressNothingIsSentOrLogged) {

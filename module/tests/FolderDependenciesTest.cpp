@@ -178,7 +178,7 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
   write("permits/Guia.cpp", "// a permit\n#include \"runtime/Library.h\"\n#include \"certificates/LayoutGrande.h\"\n");
   write("certificates/Certificado.cpp", "#include \"permits/LayoutsGrandes.h\"\n");
   write("platform/db/Base.cpp",
-        "#include \"platform/host/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
+        "#include \"platform/db/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
   write("platform/core/Nucleo.cpp", "  #  include \"platform/ui/Form.h\"\n#include <string>\n");
   write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
   write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/ui/qt/FrontEnd.h\"\n");

@@ -655,3 +655,124 @@ TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer on 127.0.0.1 that answers every GET on a kept-alive connection and
+// drops the connection of the first request of any other method without a
+// word, answering later ones; it counts what arrives by method.
+class DroppingPeer {
+public:
+  DroppingPeer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] {
+      for (;;) {
+        int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::lock_guard<std::mutex> lock(m_);
+        if (stopping_) {
+          ::close(c);
+          return;
+        }
+        connections_.emplace_back([this, c] { Serve(c); });
+      }
+    });
+  }
+  ~DroppingPeer() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stopping_ = true;
+    }
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    acceptor_.join();
+    for (auto& t : connections_) t.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int Arrivals(const std::string& method) {
+    std::lock_guard<std::mutex> lock(m_);
+    return method == "GET" ? gets_ : others_;
+  }
+
+private:
+  void Serve(int c) {
+    std::string pending;
+    char buf[4096];
+    for (;;) {
+      size_t end;
+      while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+        ssize_t n = ::read(c, buf, sizeof buf);
+        if (n <= 0) {
+          ::close(c);
+          return;
+        }
+        pending.append(buf, static_cast<size_t>(n));
+      }
+      std::string head = pending.substr(0, end);
+      size_t length = 0;
+      size_t cl = head.find("Content-Length: ");
+      if (cl != std::string::npos) length = std::stoul(head.substr(cl + 16));
+      while (pending.size() < end + 4 + length) {
+        ssize_t n = ::read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        pending.append(buf, static_cast<size_t>(n));
+      }
+      pending.erase(0, std::min(pending.size(), end + 4 + length));
+      bool drop = false;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        if (head.rfind("GET ", 0) == 0) {
+          ++gets_;
+        } else {
+          drop = ++others_ == 1;
+        }
+      }
+      if (drop) {
+        ::close(c);
+        return;
+      }
+      Send(c, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::mutex m_;
+  bool stopping_ = false;
+  int gets_ = 0, others_ = 0;
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;
+};
+
+}  // namespace
+
+// A request that changes state is never sent again by the transport: when
+// the peer drops the connection without answering, the caller hears of it
+// and the peer has seen the request once.
+TEST(HttpClientDropTest, ARequestThatChangesStateReachesThePeerOnceWhenTheConnectionDrops) {
+  const char* methods[] = {"POST", "PATCH", "PUT", "DELETE"};
+  for (const char* method : methods) {
+    SCOPED_TRACE(method);
+    DroppingPeer peer;
+    THttpClient client;
+    EXPECT_EQ(client.Get(peer.Url("/ManagerAPIWeb/nfe/status")), "ok");
+    net::HttpRequest r;
+    r.Method = method;
+    r.Url = peer.Url("/ManagerAPIWeb/nfe/envia");
+    r.HasBody = true;
+    r.Body = "arquivo=x";
+    r.ContentType = "application/x-www-form-urlencoded";
+    EXPECT_THROW(client.Execute(r), net::EConnectionClosed);
+    EXPECT_EQ(peer.Arrivals(method), 1);
+    // A GET may still go on the connection kept alive.
+    EXPECT_EQ(client.Get(peer.Url("/ManagerAPIWeb/nfe/status")), "ok");
+  }
+}
