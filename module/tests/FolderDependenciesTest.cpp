@@ -285,7 +285,7 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
   write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
   write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/ui/qt/FrontEnd.h\"\n");
   write("host/Gui.cpp", "#include \"platform/ui/qt/FrontEnd.h\"\n");
-  write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/Registro.h\"\n");
+  write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/LayoutsMemo.h\"\n");
 
   RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
   std::vector<Violation> v = Check(root, table);
