@@ -237,8 +237,7 @@ RemetenteEmbarcador ResolveRemetente(const std::string& remetente, const std::st
     consulta::Prepara(q, "QryRemetente");
     q.SQL.Add("SELECT Razao_Social FROM KORVA_FIS.EMPRESA WHERE codigo_empresa = :CODIGO_EMPRESA");
     q.ParamByName("CODIGO_EMPRESA").SetAsInteger(kRemetenteFixo.empresa);
-    q.Open();
-    r.remetente = q.IsEmpty() ? "" : q.FieldByName("RAZAO_SOCIAL").AsString();
+    r.remetente = consulta::Texto(consulta::Valor(q, "RAZAO_SOCIAL"));
   }
   return r;
 }

@@ -48,11 +48,6 @@ inline core::Variant Valor(db::TQuery& q, const std::string& campo) {
   q.Open();
   return q.IsEmpty() ? core::Variant::Null() : q.FieldByName(campo).Value();
 }
-// The first column's.
-inline core::Variant Valor(db::TQuery& q) {
-  q.Open();
-  return q.IsEmpty() ? core::Variant::Null() : q.Fields()[0].Value();
-}
 
 inline std::string Texto(const db::TField& f) { return f.IsNull() ? std::string() : f.AsString(); }
 inline std::string Texto(const db::TDataSet& q, const char* campo) { return Texto(q.FieldByName(campo)); }

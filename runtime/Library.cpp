@@ -57,7 +57,9 @@ core::Variant RetornaValorCampo(const std::string& tabela, const std::string& co
   consulta::Prepara(q, "Q_Temp", {"SELECT " + coluna + " FROM " + tabela + " WHERE " + colunaChave + " = :1"});
   if (!condicao.empty()) q.SQL.Add("AND (" + condicao + ")");
   q.ParamByName("1").SetAsString(core::VarToStr(valorChave));
-  return consulta::Valor(q);
+  q.Open();
+  if (q.IsEmpty()) return core::Variant::Null();
+  return q.Fields()[0].Value();
 }
 
 double ProximoValorSequencia(const std::string& sequencia) {

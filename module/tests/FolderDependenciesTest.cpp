@@ -46,6 +46,14 @@ struct RoomTable {
     return t;
   }
 
+  // What "platform" stands for: every platform layer.
+  std::vector<std::string> Layers() const {
+    std::vector<std::string> layers;
+    for (const auto& p : rooms)
+      if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos) layers.push_back(p);
+    return layers;
+  }
+
   // The closure: what the room may include, directly or through the rooms
   // it names.
   std::set<std::string> Allowed(const std::string& room) const {
@@ -59,9 +67,7 @@ struct RoomTable {
       if (it == direct.end()) continue;
       for (const auto& e : it->second) {
         if (e == "platform") {
-          for (const auto& p : rooms)
-            if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos)
-              allowed.insert(p), todo.push_back(p);
+          for (const auto& p : Layers()) allowed.insert(p), todo.push_back(p);
         } else {
           allowed.insert(e);
           if (e.size() < 2 || e.substr(e.size() - 2) != ".h") todo.push_back(e);
@@ -97,12 +103,10 @@ struct RoomTable {
       auto& out = edges[Folder(r)];
       for (const auto& e : direct.at(r)) {
         std::vector<std::string> targets;
-        if (e == "platform") {
-          for (const auto& p : rooms)
-            if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos) targets.push_back(p);
-        } else {
+        if (e == "platform")
+          targets = Layers();
+        else
           targets.push_back(RoomOf(e).empty() ? e : RoomOf(e));
-        }
         for (const auto& t : targets)
           if (Folder(t) != Folder(r)) out.insert(Folder(t));
       }
