@@ -20,6 +20,7 @@
 #include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "invoices/Registro.h"
+#include "module/GerenciadorBoletos.h"
 #include "module/Integracoes.h"
 #include "permits/Almerind.h"
 #include "permits/Corvalho.h"
@@ -57,6 +58,7 @@ __attribute__((constructor)) void LibEntry() {
     nf::RegistraFormularios();
     nf::edoc::RegistraGerenciador();
     nf::modulo::RegistraIntegracoes();
+    nf::modulo::RegistraGerenciadorBoletos();
     nf::notas::RegistraNotasFiscais();
   } catch (...) {
     // A unit that failed to register is missing when used; the module loads.
