@@ -35,9 +35,9 @@ function(nf_add_test_folders)
     set(exe "test_${name}")
     file(GLOB _srcs CONFIGURE_DEPENDS "${d}/*.cpp")
     add_executable(${exe} ${_srcs})
-    # The module runs its start block when loaded: platform, host and testkit
-    # tests must not load it by chance through a shared template symbol.
-    if(rel MATCHES "^(platform|host|testkit)(/|$)")
+    # The module runs its start block when loaded: platform, host, peers and
+    # testkit tests must not load it by chance through a shared template symbol.
+    if(rel MATCHES "^(platform|host|peers|testkit)(/|$)")
       target_link_libraries(${exe} PRIVATE testkit GTest::gtest_main)
     else()
       target_link_libraries(${exe} PRIVATE testkit notasfiscais GTest::gtest_main)

@@ -23,7 +23,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 
 namespace fs = std::filesystem;
 
@@ -557,7 +557,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
 // --- the demo's document manager and answers -------------------------------------
 
 struct DemoDocumentManager::Server {
-  std::unique_ptr<testkit::DocumentManagerServer> manager;
+  std::unique_ptr<peers::DocumentManagerServer> manager;
 };
 
 namespace {
@@ -579,8 +579,8 @@ std::string SenhaDaExecucao() {
 
 DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : server_(std::make_unique<Server>()) {
   const std::string senha = SenhaDaExecucao();
-  server_->manager = std::make_unique<testkit::DocumentManagerServer>(
-      testkit::ManagerCredentials{kCnpjDemonstracao, "DEMONSTRACAO", "demo", senha}, "|");
+  server_->manager = std::make_unique<peers::DocumentManagerServer>(
+      peers::ManagerCredentials{kCnpjDemonstracao, "DEMONSTRACAO", "demo", senha}, "|");
   server_->manager->SetEnvironment("2 - Homologação");
   server_->manager->SetCertificateExpiry(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Date() + 730 + 0.5));
   // The events the authority registered for the demo's other invoices, for

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "edoc/tests/EdocFixture.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -81,8 +81,8 @@ class ClienteEDocTest : public EdocTest {
 protected:
   void SetUp() override {
     EdocTest::SetUp();
-    manager = std::make_unique<testkit::DocumentManagerServer>(
-        testkit::ManagerCredentials{kCnpj, "GRUPO1", "admin", "s3nh@"}, "|");
+    manager = std::make_unique<peers::DocumentManagerServer>(
+        peers::ManagerCredentials{kCnpj, "GRUPO1", "admin", "s3nh@"}, "|");
     manager->Start();
     fx->Seed("KORVA_FIS.EMPRESA", {{{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico Modelo"},
                                     {"CGC", "12.345.678/0001-99"}, {"UF", "SP"}, {"CIDADE", "Campinas"}},
@@ -111,7 +111,7 @@ protected:
   }
   std::string CookieRecebido() const { return manager->Requests().back().Header("Cookie"); }
 
-  std::unique_ptr<testkit::DocumentManagerServer> manager;
+  std::unique_ptr<peers::DocumentManagerServer> manager;
   std::unique_ptr<TClienteEDoc> cliente;
 };
 
@@ -174,7 +174,7 @@ TEST_F(ClienteEDocTest, PasswordSeparatorsCannotBreakTheCookie) {
       EXPECT_EQ(c1.Get("nfe", "status"), "OK");
       EXPECT_EQ(raw.Cookie(), "ManagerAPIWeb=cnpj=12345678000199&grupo=GRUPO1&usuario=admin&senha=" + c.enviada + ";");
     }
-    testkit::DocumentManagerServer peer({kCnpj, "GRUPO1", "admin", c.senha});
+    peers::DocumentManagerServer peer({kCnpj, "GRUPO1", "admin", c.senha});
     peer.Start();
     fx->Exec("UPDATE KORVA_NFE.PARAMETROS SET EDOC_PORTA = :P WHERE CODIGO_EMPRESA = :E",
              {db::Bind{"P", std::to_string(peer.Port())}, db::Bind{"E", empresa}});
@@ -349,7 +349,7 @@ TEST_F(ClienteEDocTest, CancellationReplyKeepsItsTextAndConsultsTheInvoice) {
   auto form = InstallForm();
   ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
   const std::string chave = "35261212345678000199550010000000011000000010";
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfe";
   d.Chave = chave;
   d.Handle = "1";
@@ -377,7 +377,7 @@ TEST_F(ClienteEDocTest, CancellationReplyKeepsItsTextAndConsultsTheInvoice) {
 TEST_F(ClienteEDocTest, RenderedFilesAreFetchedOnlyFromTheManager) {
   ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
   const std::string chave = "35261212345678000199550010000000011000000010";
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfe";
   d.Chave = chave;
   d.Handle = "1";

@@ -11,7 +11,7 @@
 #include "integrations/tests/ConsoleFixture.h"
 #include "platform/net/Http.h"
 #include "platform/net/Json.h"
-#include "testkit/HttpTestServer.h"
+#include "peers/HttpTestServer.h"
 #include "testkit/Raised.h"
 
 namespace integracoestest {
@@ -211,7 +211,7 @@ TEST_F(ConexaoTest, EachKindOfReplyGivesItsResultAndLogRows) {
 }
 
 TEST_F(ConexaoTest, ARefusedConnectionIsLoggedAsSuchAndRaised) {
-  const int porta = testkit::UnusedLocalPort();
+  const int porta = peers::UnusedLocalPort();
   fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'https://127.0.0.1:" + std::to_string(porta) + "'");
   EXPECT_EQ(Envia(), "");
   const std::string mensagem = "Connection refused: 127.0.0.1:" + std::to_string(porta);
@@ -227,7 +227,7 @@ TEST_F(ConexaoTest, ARefusedConnectionIsLoggedAsSuchAndRaised) {
 TEST_F(ConexaoTest, APeerWhoseCertificateIsNotTrustedGetsNothing) {
   const std::string pasta = fx->Path() + ".outra-ca";
   std::filesystem::create_directory(pasta);
-  net::DefaultHttpSettings().CAFile = testkit::MakeSelfSignedCertificate(pasta, "IP:127.0.0.1").CertFile;
+  net::DefaultHttpSettings().CAFile = peers::MakeSelfSignedCertificate(pasta, "IP:127.0.0.1").CertFile;
   EXPECT_EQ(Envia(), "");
   std::filesystem::remove_all(pasta);
   EXPECT_EQ(erro.rfind("TLS error with " + peer.BaseUrl().substr(8) + ": ", 0), 0u) << erro;

@@ -16,7 +16,7 @@
 
 #include "platform/net/Http.h"
 #include "platform/net/Json.h"
-#include "testkit/HttpTestServer.h"
+#include "peers/HttpTestServer.h"
 #include "testkit/Raised.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +114,7 @@ protected:
     return ss.str();
   }
 
-  testkit::HttpTestServer server;
+  peers::HttpTestServer server;
   std::mutex mutex;
   std::condition_variable released;
   bool release = false;
@@ -280,7 +280,7 @@ TEST_F(HttpClientTest, ErrorStatusCarriesStatusHeadersAndBody) {
 
 TEST_F(HttpClientTest, TransportFailuresAreToldApart) {
   THttpClient client;
-  int port = testkit::UnusedLocalPort();
+  int port = peers::UnusedLocalPort();
   try {
     client.Get("http://127.0.0.1:" + std::to_string(port) + "/x");
     FAIL() << "no error raised";
@@ -503,7 +503,7 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNothing) {
             "HTTP/1.1 404 Not Found");
   EXPECT_EQ(client.Response().Body, "Documento inexistente");
   EXPECT_EQ(ReadFile(target), "anterior");
-  const std::string closed = "127.0.0.1:" + std::to_string(testkit::UnusedLocalPort());
+  const std::string closed = "127.0.0.1:" + std::to_string(peers::UnusedLocalPort());
   EXPECT_EQ(testkit::Raised<net::EConnectionRefused>([&] { client.Download("http://" + closed, target.string()); }),
             "Connection refused: " + closed);
   int files = 0;
@@ -520,7 +520,7 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNothing) {
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndNeverCarryCredentialsAway) {
-  testkit::HttpTestServer other;  // outlives the client's kept-alive connection
+  peers::HttpTestServer other;  // outlives the client's kept-alive connection
   other.Server().Get("/echo", Echo);
   other.Server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(Url("/echo"));
@@ -603,18 +603,18 @@ protected:
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "good");
     fs::create_directories(dir / "other");
-    good = testkit::MakeSelfSignedCertificate((dir / "good").string(), "IP:127.0.0.1");
-    other = testkit::MakeSelfSignedCertificate((dir / "other").string(), "DNS:outro.example");
+    good = peers::MakeSelfSignedCertificate((dir / "good").string(), "IP:127.0.0.1");
+    other = peers::MakeSelfSignedCertificate((dir / "other").string(), "DNS:outro.example");
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
-  testkit::TestCertificate good, other;
+  peers::TestCertificate good, other;
 };
 
 TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
   std::string url;
   {
-    testkit::HttpTestServer server(good.CertFile, good.KeyFile);
+    peers::HttpTestServer server(good.CertFile, good.KeyFile);
     server.Server().Get("/x", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("seguro", "text/plain");
     });
@@ -640,7 +640,7 @@ TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
               "TLS error with " + peer + ": SSL certificate problem: self-signed certificate");
   }
   // A certificate that the client trusts but that names another host.
-  testkit::HttpTestServer server(other.CertFile, other.KeyFile);
+  peers::HttpTestServer server(other.CertFile, other.KeyFile);
   server.Server().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   server.Start();
   THttpClient client;

@@ -1,5 +1,5 @@
 // HttpTestServer: bind first so the port is known, then serve on a thread.
-#include "testkit/HttpTestServer.h"
+#include "peers/HttpTestServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,7 +16,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace testkit {
+namespace peers {
 
 // Replies go out as headers and body in two writes: without TCP_NODELAY the
 // second waits for the client's delayed acknowledgement (about 40 ms).
@@ -65,9 +65,9 @@ int UnusedLocalPort() {
   return port;
 }
 
-}  // namespace testkit
+}  // namespace peers
 
-namespace testkit {
+namespace peers {
 
 TestCertificate MakeSelfSignedCertificate(const std::string& dir, const std::string& subjectAltName) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -172,4 +172,4 @@ TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, co
   return out;
 }
 
-}  // namespace testkit
+}  // namespace peers

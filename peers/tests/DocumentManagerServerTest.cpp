@@ -10,12 +10,12 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/net/Http.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 #include "testkit/Raised.h"
 
 namespace fs = std::filesystem;
-using testkit::DocumentManagerServer;
-using testkit::ManagerOutcome;
+using peers::DocumentManagerServer;
+using peers::ManagerOutcome;
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A local eDoc document manager for tests: a real HTTP server on 127.0.0.1
+// A local eDoc document manager for the tests and the demo: a real HTTP server on 127.0.0.1
 // that speaks the manager's text API under "/ManagerAPIWeb/<kind>/<operation>"
 // (kinds nfe, cte, mdfe, nfse, nfce).
 //
@@ -52,9 +52,9 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/HttpTestServer.h"
+#include "peers/HttpTestServer.h"
 
-namespace testkit {
+namespace peers {
 
 struct ManagerCredentials {
   std::string Cnpj;     // digits only
@@ -288,4 +288,4 @@ private:
   std::chrono::milliseconds holdLimit_{2000};
 };
 
-}  // namespace testkit
+}  // namespace peers

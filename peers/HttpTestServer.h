@@ -1,5 +1,5 @@
 // A cpp-httplib server on 127.0.0.1 and a free port, run on its own thread
-// for the length of a test. Register handlers on Server() before Start().
+// for the length of a test or a demo run. Register handlers on Server() before Start().
 //
 // Ownership: the object owns the server and its thread; Stop() (also run by
 // the destructor) waits for the thread, and for connections that clients
@@ -17,7 +17,7 @@
 #endif
 #include <httplib.h>
 
-namespace testkit {
+namespace peers {
 
 class HttpTestServer {
 public:
@@ -66,4 +66,4 @@ TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, co
 // refused-connection tests.
 int UnusedLocalPort();
 
-}  // namespace testkit
+}  // namespace peers

@@ -11,7 +11,7 @@
 //   anything but AUTORIZADA/CANCELADA/DENEGADA -> gone    [descarta]
 // The server decodes fields on its own (not with the client's helpers) so that
 // a fault in the client's encoding shows up as a wrong field here.
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 
 #include <netinet/in.h>
 #include <signal.h>
@@ -25,7 +25,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
 
-namespace testkit {
+namespace peers {
 
 namespace {
 
@@ -1129,4 +1129,4 @@ DocumentManagerServer::Reply DocumentManagerServer::Eventos(const RecordedReques
   return {200, reply};
 }
 
-}  // namespace testkit
+}  // namespace peers
