@@ -17,8 +17,8 @@
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
-#include "platform/ui/qt/FrontEnd.h"
-#include "platform/ui/qt/GridModel.h"
+#include "platform/qt/FrontEnd.h"
+#include "platform/qt/GridModel.h"
 
 namespace {
 

@@ -18,9 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kFrontEnd = "platform/qt";
+
 // The table as the build reads it: each room with what it may include
 // (rooms or single headers), "platform" standing for every platform layer
-// (a folder right under platform/, so not the front end nested in one).
+// (a folder right under platform/) but the Qt front end, which only hosts
+// name.
 struct RoomTable {
   std::vector<std::string> rooms;
   std::map<std::string, std::vector<std::string>> direct;
@@ -54,7 +57,7 @@ struct RoomTable {
       for (const auto& e : it->second) {
         if (e == "platform") {
           for (const auto& p : rooms)
-            if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos)
+            if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos && p != kFrontEnd)
               allowed.insert(p), todo.push_back(p);
         } else {
           allowed.insert(e);
@@ -85,8 +88,7 @@ std::ostream& operator<<(std::ostream& os, const Violation& v) {
   return os << v.file << ":" << v.line << " includes \"" << v.include << "\"";
 }
 
-// A file of a room nested in an allowed one (platform/ui/qt in platform/ui)
-// needs the nested room itself.
+// A file of a room nested in an allowed one needs the nested room itself.
 bool Allows(const RoomTable& table, const std::set<std::string>& allowed, const std::string& include) {
   if (allowed.count(include)) return true;
   return allowed.count(table.RoomOf(include)) > 0;
@@ -181,8 +183,8 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
         "#include \"platform/host/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
   write("platform/core/Nucleo.cpp", "  #  include \"platform/ui/Form.h\"\n#include <string>\n");
   write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
-  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/ui/qt/FrontEnd.h\"\n");
-  write("host/Gui.cpp", "#include \"platform/ui/qt/FrontEnd.h\"\n");
+  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/qt/FrontEnd.h\"\n");
+  write("host/Gui.cpp", "#include \"platform/qt/FrontEnd.h\"\n");
   write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/Registro.h\"\n");
 
   RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
@@ -194,7 +196,7 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
       {"platform/core/Nucleo.cpp", 1, "platform/ui/Form.h"},
       {"platform/db/Base.cpp", 2, "platform/host/CertificadoInspecao.h"},
       {"runtime/Rotina.cpp", 2, "forms/Listagem.h"},
-      {"runtime/Tela.cpp", 2, "platform/ui/qt/FrontEnd.h"},
+      {"runtime/Tela.cpp", 2, "platform/qt/FrontEnd.h"},
   };
   EXPECT_EQ(v, expected);
 }

@@ -16,8 +16,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
-#include "platform/ui/qt/FrontEnd.h"
-#include "platform/ui/qt/GridModel.h"
+#include "platform/qt/FrontEnd.h"
+#include "platform/qt/GridModel.h"
 #include "testkit/DbFixture.h"
 #include "testkit/QtScreen.h"
 

@@ -1,6 +1,6 @@
 // The front end: form views, the sync from the model, user input to the
 // model, and the layout of aligned, placed and flowing controls.
-#include "platform/ui/qt/FrontEnd.h"
+#include "platform/qt/FrontEnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,10 +26,11 @@
 #include "platform/core/Text.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RadioButton.h"
-#include "platform/ui/qt/GridModel.h"
-#include "platform/ui/qt/Internal.h"
+#include "platform/qt/GridModel.h"
+#include "platform/qt/Internal.h"
 
 namespace ui::qt {
 
@@ -40,7 +41,14 @@ constexpr int kMargin = 6;    // around flowing controls
 constexpr int kSpacing = 6;   // between flowing rows
 constexpr int kLabelGap = 8;  // between a label and its control
 
-bool IsLabel(const TControl* c) { return dynamic_cast<const TLabel*>(c) != nullptr; }
+// A caption: a label that is not a data field's text (which is a value,
+// shown beside its own caption).
+bool IsLabel(const TControl* c) { return dynamic_cast<const TLabel*>(c) && !dynamic_cast<const TDBText*>(c); }
+// Buttons flowing one after another share rows, wrapping at the width.
+bool IsButton(const TControl* c) {
+  return dynamic_cast<const TButton*>(c) || dynamic_cast<const TSpeedButton*>(c) ||
+         dynamic_cast<const TToolButton*>(c);
+}
 }  // namespace
 
 // --- FormWindow -------------------------------------------------------------------------
@@ -241,20 +249,62 @@ QSize Insets(const Node* n, QWidget* w) {
 
 bool Placed(const TControl& c) { return c.Align == TAlign::alNone && (c.Left != 0 || c.Top != 0); }
 
-struct Flow {
-  std::vector<TControl*> items;
-};
-
 }  // namespace
+
+std::vector<FlowRow> FormView::FlowRows(const std::vector<TControl*>& flow, int width, int& labelW) {
+  labelW = 0;
+  for (size_t i = 0; i + 1 < flow.size(); ++i)
+    if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
+  std::vector<FlowRow> rows;
+  for (size_t i = 0; i < flow.size(); ++i) {
+    FlowRow row;
+    QSize a = NaturalSize(*flow[i]);
+    row.items.push_back(flow[i]);
+    if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
+      QSize b = NaturalSize(*flow[++i]);
+      row.items.push_back(flow[i]);
+      row.labelled = true;
+      row.size = QSize(labelW + kLabelGap + b.width(), std::max(a.height(), b.height()));
+    } else if (IsButton(flow[i])) {
+      row.size = a;
+      while (i + 1 < flow.size() && IsButton(flow[i + 1])) {
+        QSize b = NaturalSize(*flow[i + 1]);
+        if (b.isEmpty()) {
+          row.items.push_back(flow[++i]);
+          continue;
+        }
+        if (row.size.width() > 0 && row.size.width() + kSpacing + b.width() > width) break;
+        row.items.push_back(flow[++i]);
+        row.size = QSize(row.size.width() + (row.size.width() ? kSpacing : 0) + b.width(),
+                         std::max(row.size.height(), b.height()));
+      }
+    } else {
+      row.size = a;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+int FormView::FlowWidth(const Node* n) const {
+  // What the flow has across: the container as last laid out, else the
+  // form's designed width.
+  QWidget* client = n ? n->client.data() : client_.data();
+  int w = client && client->width() > 40 ? client->width() : (form_.Width > 0 ? form_.Width : 760);
+  return std::max(80, w - 2 * kMargin - (n ? Insets(n, n->widget).width() : 0));
+}
 
 QSize FormView::NaturalSize(TControl& c) {
   Node* n = NodeOf(&c);
   QSize s(0, 0);
   if (n && n->widget) s = WidgetNaturalSize(*this, *n);
   auto* w = dynamic_cast<TWinControl*>(&c);
-  if (n && n->client && w && n->kind != Kind::ScrollBox) s = s.expandedTo(ContentSize(*w, n));
+  const bool holds = n && n->client && w && n->kind != Kind::ScrollBox;
   if (c.Width > 0) s.setWidth(c.Width);
   if (c.Height > 0) s.setHeight(c.Height);
+  // A panel, group or page control never cuts what it holds (a scroll box
+  // scrolls it instead).
+  if (holds) s = s.expandedTo(ContentSize(*w, n));
   return s;
 }
 
@@ -293,21 +343,19 @@ QSize FormView::ContentSize(TWinControl& w, const Node* n) {
       flowH = std::max(flowH, ks.height() + 4);
     }
     if (flowW) flowW += 2;
+  } else if (n && n->kind == Kind::PageControl) {
+    // The pages lie on top of each other: the largest one counts.
+    for (TControl* k : flow) {
+      QSize ks = NaturalSize(*k);
+      flowW = std::max(flowW, ks.width());
+      flowH = std::max(flowH, ks.height());
+    }
   } else {
-    for (size_t i = 0; i + 1 < flow.size(); ++i)
-      if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
     int rows = 0;
-    for (size_t i = 0; i < flow.size(); ++i) {
-      QSize a = NaturalSize(*flow[i]);
-      int rowW = a.width(), rowH = a.height();
-      if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
-        QSize b = NaturalSize(*flow[++i]);
-        rowW = labelW + kLabelGap + b.width();
-        rowH = std::max(a.height(), b.height());
-      }
-      if (rowH <= 0) continue;
-      flowW = std::max(flowW, rowW);
-      flowH += rowH + (rows++ ? kSpacing : 0);
+    for (const FlowRow& row : FlowRows(flow, FlowWidth(n), labelW)) {
+      if (row.size.height() <= 0) continue;
+      flowW = std::max(flowW, row.size.width());
+      flowH += row.size.height() + (rows++ ? kSpacing : 0);
     }
     if (rows) {
       flowW += 2 * kMargin;
@@ -413,30 +461,31 @@ void FormView::LayoutTree(TWinControl& parent, QWidget* client) {
         if (!s.isEmpty()) x += s.width() + 2;
       }
     } else if (!flow.empty()) {
-      int labelW = 0;
-      for (size_t i = 0; i + 1 < flow.size(); ++i)
-        if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
       int y = area.top() + kMargin;
       const int x = area.left() + kMargin;
       const int fullW = std::max(0, area.width() - 2 * kMargin);
+      int labelW = 0;
       bool any = false;
-      for (size_t i = 0; i < flow.size(); ++i) {
-        TControl* a = flow[i];
+      for (const FlowRow& row : FlowRows(flow, fullW, labelW)) {
+        TControl* a = row.items[0];
         QSize as = NaturalSize(*a);
         if (dynamic_cast<TBevel*>(a) && a->Width <= 0) as.setWidth(fullW);
-        if (IsLabel(a) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
-          TControl* b = flow[++i];
+        if (row.labelled) {
+          TControl* b = row.items[1];
           QSize bs = NaturalSize(*b);
-          int h = std::max(as.height(), bs.height());
+          int h = row.size.height();
           place(a, QRect(x, y + (h - as.height()) / 2, as.width(), as.height()));
-          place(b, QRect(x + labelW + kLabelGap, y, bs.width(), bs.height()));
-          y += h + kSpacing;
-          any = true;
-          continue;
+          place(b, QRect(x + labelW + kLabelGap, y + (h - bs.height()) / 2, bs.width(), bs.height()));
+        } else {
+          int bx = x;
+          for (TControl* k : row.items) {
+            QSize ks = k == a ? as : NaturalSize(*k);
+            place(k, QRect(bx, y, ks.width(), ks.height()));
+            if (!ks.isEmpty()) bx += ks.width() + kSpacing;
+          }
         }
-        place(a, QRect(x, y, as.width(), as.height()));
-        if (as.height() > 0) {
-          y += as.height() + kSpacing;
+        if (row.size.height() > 0) {
+          y += row.size.height() + kSpacing;
           any = true;
         }
       }
