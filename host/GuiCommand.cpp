@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -64,6 +66,7 @@ public:
   Passeio(ui::qt::TQtFrontEnd& fe, std::string dir, std::ostream& out) : fe_(fe), dir_(std::move(dir)), out_(out) {}
 
   void Mostrada(ui::TForm& f) {
+    mostradas_.push_back(f.Name);
     if (f.Name == "F_NotasFiscais") Navegador(f);
     else if (f.Name == "F_NotasFiscaisDetalhe") Editor(f);
     else if (f.Name == "F_eDoc") Gerenciador(f);
@@ -84,6 +87,17 @@ public:
     if (b) b->click();
   }
 
+  // What went wrong on the way: a window the road did not reach, a click
+  // that changed nothing, a window that showed unpainted. Empty: all well.
+  std::vector<std::string> Faltas() const {
+    std::vector<std::string> faltas = faltas_;
+    for (const char* f : {"F_NotasFiscais", "F_HistoricoAlteracaoNFSaida", "F_Consultar_Eventos_NFe",
+                          "F_NotasFiscaisDetalhe", "F_eDoc", "F_CertificadoInspecao", "F_PaginasImpressas"})
+      if (std::find(mostradas_.begin(), mostradas_.end(), f) == mostradas_.end())
+        faltas.push_back(std::string("the road did not reach ") + f);
+    return faltas;
+  }
+
 private:
   template <class T = QWidget>
   T* W(ui::TForm& f, const std::string& name) {
@@ -91,11 +105,25 @@ private:
     return c ? qobject_cast<T*>(fe_.Widget(*c)) : nullptr;
   }
 
-  // A press and release of the left button on the widget, delivered as the
-  // window system's are to a widget.
+  // A press and release of the left button on the widget: with
+  // NF_GUI_XDOTOOL set on an X server, through the X server (xdotool), as a
+  // clerk's mouse; otherwise delivered to the widget as the window system's
+  // events are.
+  static bool PeloServidorX() {
+    static const bool sim = std::getenv("NF_GUI_XDOTOOL") && QGuiApplication::platformName() == "xcb";
+    return sim;
+  }
   static void Clique(QWidget* w, QPoint em = {}) {
     if (!w) return;
     if (em.isNull()) em = w->rect().center();
+    if (PeloServidorX()) {
+      const QPoint g = w->mapToGlobal(em);
+      const std::string comando =
+          "xdotool mousemove --sync " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 1";
+      if (std::system(comando.c_str()) != 0) throw core::Exception("xdotool falhou: " + comando);
+      Espera();
+      return;
+    }
     const QPointF local(em), global(w->mapToGlobal(em));
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -127,7 +155,7 @@ private:
       }
   }
   static void Espera() {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (PeloServidorX() ? 20 : 5); ++i) {
       QApplication::processEvents();
       QThread::msleep(10);
     }
@@ -146,7 +174,15 @@ private:
     if (QGuiApplication::platformName() != "offscreen" && w->windowHandle() && w->screen())
       img = w->screen()->grabWindow(w->winId()).toImage();
     if (img.isNull() || img.size() != w->size()) img = fe_.Grab(f);
+    if (Cores(img) <= 2) faltas_.push_back(nome + " showed no painted controls");
     Salva(img, nome);
+  }
+  // How many colours a sample of the picture holds (one: nothing painted).
+  static int Cores(const QImage& img) {
+    std::set<QRgb> vistas;
+    for (int y = 0; y < img.height(); y += 3)
+      for (int x = 0; x < img.width(); x += 3) vistas.insert(img.pixel(x, y));
+    return static_cast<int>(vistas.size());
   }
   void Salva(const QImage& img, const std::string& nome) {
     const std::string png = (std::filesystem::path(dir_) / (nome + ".png")).string();
@@ -156,7 +192,12 @@ private:
   }
 
   void Navegador(ui::TForm& f) {
-    for (const char* caixa : {"CkbEmEmissao", "CkbEmitidas", "CkbCanceladas"}) Clique(W(f, caixa));
+    for (const char* caixa : {"CkbEmEmissao", "CkbEmitidas", "CkbCanceladas"}) {
+      auto* c = dynamic_cast<ui::TCheckBox*>(f.FindComponent(caixa));
+      const bool antes = c && c->Checked();
+      Clique(W(f, caixa));
+      if (!c || c->Checked() == antes) faltas_.push_back(std::string("a click on ") + caixa + " changed nothing");
+    }
     Clica(f, "B_Localiza");
     Foto(f, f.Name);
     // The list is newest first: 1003, 1002 (with its history), 1001 (in issue).
@@ -197,6 +238,7 @@ private:
   std::string dir_;
   std::ostream& out_;
   int caixas_ = 0;
+  std::vector<std::string> mostradas_, faltas_;
 };
 
 // The printed pages as text, in a window of their own.
@@ -317,6 +359,11 @@ int GuiCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       module.Step("the host's certificate window", [&] { JanelaCertificado(module, o); });
     };
     RunModuleRoad(road, out);
+    if (passeio)
+      if (std::vector<std::string> faltas = passeio->Faltas(); !faltas.empty()) {
+        for (const auto& f : faltas) err << "nfhost gui: " << f << "\n";
+        return 1;
+      }
     return 0;
   } catch (const std::exception& e) {
     err << "nfhost gui: " << e.what() << "\n";

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# nfhost gui: unattended on the offscreen platform every window of the road
-# is saved as a picture (the certificate window prints first); without a
+# nfhost gui: unattended on the offscreen platform the road is walked through
+# its windows' widgets and each window is saved as a picture; without a
 # display the console demo runs instead.
 set -euo pipefail
 nfhost="$1"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-"$nfhost" gui --data "$dir/data" --shots "$dir/shots" </dev/null >"$dir/gui.txt" 2>&1 || { cat "$dir/gui.txt"; exit 1; }
-for form in F_NotasFiscais F_CertificadoInspecao F_PaginasImpressas; do
+env -u DISPLAY -u WAYLAND_DISPLAY "$nfhost" gui --data "$dir/data" --shots "$dir/shots" </dev/null >"$dir/gui.txt" 2>&1 || { cat "$dir/gui.txt"; exit 1; }
+for form in F_NotasFiscais F_HistoricoAlteracaoNFSaida F_Consultar_Eventos_NFe F_NotasFiscaisDetalhe \
+            F_NotasFiscaisDetalhe_Itens F_eDoc F_eDoc_Envio F_NotasFiscais_Enviada F_CertificadoInspecao \
+            F_PaginasImpressas; do
   [ -s "$dir/shots/$form.png" ] || { echo "no picture of $form"; cat "$dir/gui.txt"; exit 1; }
   head -c 8 "$dir/shots/$form.png" | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" || { echo "$form.png is no PNG"; exit 1; }
 done

@@ -252,15 +252,17 @@ bool Placed(const TControl& c) { return c.Align == TAlign::alNone && (c.Left != 
 }  // namespace
 
 std::vector<FlowRow> FormView::FlowRows(const std::vector<TControl*>& flow, int width, int& labelW) {
+  // A caption pairs with the field after it, not with a button.
+  auto pairs = [&](size_t i) { return IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1]) && !IsButton(flow[i + 1]); };
   labelW = 0;
   for (size_t i = 0; i + 1 < flow.size(); ++i)
-    if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
+    if (pairs(i)) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
   std::vector<FlowRow> rows;
   for (size_t i = 0; i < flow.size(); ++i) {
     FlowRow row;
     QSize a = NaturalSize(*flow[i]);
     row.items.push_back(flow[i]);
-    if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
+    if (pairs(i)) {
       QSize b = NaturalSize(*flow[++i]);
       row.items.push_back(flow[i]);
       row.labelled = true;
@@ -287,9 +289,10 @@ std::vector<FlowRow> FormView::FlowRows(const std::vector<TControl*>& flow, int 
 }
 
 int FormView::FlowWidth(const Node* n) const {
-  // What the flow has across: the container as last laid out, else the
-  // form's designed width.
-  QWidget* client = n ? n->client.data() : client_.data();
+  // What the flow has across: a docked container as last laid out; one that
+  // sizes itself to what it holds, the window's width.
+  const bool docked = n && n->control && n->control->Align != TAlign::alNone;
+  QWidget* client = docked ? n->client.data() : client_.data();
   int w = client && client->width() > 40 ? client->width() : (form_.Width > 0 ? form_.Width : 760);
   return std::max(80, w - 2 * kMargin - (n ? Insets(n, n->widget).width() : 0));
 }
@@ -370,9 +373,10 @@ QSize FormView::ContentSize(TWinControl& w, const Node* n) {
 }
 
 QSize FormView::WindowSize() {
+  // The designed size, grown to what the form holds.
   QSize s = ContentSize(form_, nullptr);
-  if (form_.Width > 0) s.setWidth(form_.Width);
-  if (form_.Height > 0) s.setHeight(form_.Height);
+  if (form_.Width > 0) s.setWidth(std::max(form_.Width, s.width()));
+  if (form_.Height > 0) s.setHeight(std::max(form_.Height, s.height()));
   bool wantsRoom = false;
   for (int i = 0; i < form_.ControlCount(); ++i)
     if (form_.Controls(i)->Align == TAlign::alClient && form_.Controls(i)->Visible()) wantsRoom = true;
@@ -383,6 +387,8 @@ QSize FormView::WindowSize() {
   // made-up screen bounds nothing).
   if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != "offscreen")
     s = s.boundedTo(screen->availableGeometry().size() * 0.9);
+  else
+    s = s.boundedTo(QSize(1280, 900));
   return s;
 }
 

@@ -1000,7 +1000,9 @@ QSize WidgetNaturalSize(FormView& view, Node& n) {
   switch (n.kind) {
     case Kind::Edit: {
       int width = dynamic_cast<TNumEdit*>(n.control) || dynamic_cast<TDateEdit*>(n.control) ? 100 : 160;
-      return {width, hint.height()};
+      // Wide enough for what it shows (a name, a key), up to a limit.
+      const int text = w->fontMetrics().horizontalAdvance(static_cast<QLineEdit*>(w)->text()) + 16;
+      return {std::clamp(text, width, 420), hint.height()};
     }
     case Kind::ComboBox:
     case Kind::LookupCombo:
