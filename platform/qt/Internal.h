@@ -185,6 +185,12 @@ void ForgetMenuItem(const TComponent* c);
 // Shows a form's window (sized and placed the first time) and syncs it.
 void ShowWindow(FormView& view);
 
+// --- input (Input.cpp) ---------------------------------------------------------------
+
+// The application-wide filter that turns a form's input events into the
+// model's keys and clicks.
+std::unique_ptr<QObject> NewInputFilter(FrontEndState& state);
+
 // --- keys (Keys.cpp) -----------------------------------------------------------------
 
 // The model's key code of a Qt key (0 when it has none) and the shift
