@@ -26,6 +26,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menus.h"
@@ -525,4 +526,38 @@ TEST_F(FrontEndTest, AGrabShowsTheControlsPainted) {
   d->Show();
   QApplication::processEvents();
   EXPECT_GT(Colours(fe->Grab(*d)), 2);
+}
+
+// A panel designed too low for its buttons grows to hold them, in rows
+// that wrap at the window's width; a caption and the data text after it
+// share a row.
+TEST_F(FrontEndTest, EveryButtonOfAPanelIsReachableAndDataTextsHaveTheirCaptions) {
+  f->Width = 500;
+  auto* painel = Put<TPanel>(f, f->Dados, "Operacoes");
+  painel->Height = 30;
+  Put<TLabel>(f, painel, "lblOperacoes", "Operações");
+  std::vector<TSpeedButton*> botoes;
+  int clicado = -1;
+  for (int i = 0; i < 16; ++i) {
+    auto* b = Put<TSpeedButton>(f, painel, "Botao" + std::to_string(i), "Operação " + std::to_string(i));
+    b->OnClick = [&clicado, i](TObject*) { clicado = i; };
+    botoes.push_back(b);
+  }
+  auto* rotulo = Put<TLabel>(f, f->Dados, "LabelChave", "Chave de acesso");
+  auto* chave = Put<TDBText>(f, f->Dados, "DBTextChave");
+  Show();
+  QWidget* win = fe->Window(*f);
+  QWidget* panel = fe->Widget(*painel);
+  for (TSpeedButton* b : botoes) {
+    QWidget* w = fe->Widget(*b);
+    SCOPED_TRACE(b->Name);
+    EXPECT_TRUE(panel->rect().contains(w->geometry())) << "cut by its panel";
+    EXPECT_LE(w->mapTo(win, QPoint(w->width(), 0)).x(), win->width()) << "off the window";
+  }
+  EXPECT_GT(fe->Widget(*botoes.back())->y(), fe->Widget(*botoes.front())->y());  // wrapped
+  QTest::mouseClick(static_cast<QToolButton*>(fe->Widget(*botoes.back())), Qt::LeftButton);
+  EXPECT_EQ(15, clicado);
+  const QRect r = fe->Widget(*rotulo)->geometry(), c = fe->Widget(*chave)->geometry();
+  EXPECT_LT(r.right(), c.left());
+  EXPECT_EQ(r.center().y(), c.center().y());
 }
