@@ -568,11 +568,15 @@ void ShowWindow(FormView& v) {
   v.Sync();
   FormWindow* w = v.Window();
   if (!v.placed) PlaceWindow(v);
+  // Painted once, from the event loop, when shown and laid out: not also
+  // on the expose that showing gives at once on some platforms.
+  w->setUpdatesEnabled(false);
   if (v.Form().WindowState == TWindowState::wsMaximized) w->showMaximized();
   else w->show();
   if (QGuiApplication::platformName() != "offscreen") w->raise();  // it has no stacking
   w->activateWindow();
   v.Relayout();
+  w->setUpdatesEnabled(true);
 }
 
 void FrontEndState::SyncDirty() {
