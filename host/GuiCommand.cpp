@@ -199,6 +199,8 @@ private:
       if (!c || c->Checked() == antes) faltas_.push_back(std::string("a click on ") + caixa + " changed nothing");
     }
     Clica(f, "B_Localiza");
+    if (auto* t = W<QTableView>(f, "DBGrid1"); !t || t->model()->rowCount() == 0)
+      faltas_.push_back("the browser's list is empty after Localiza");
     Foto(f, f.Name);
     // The list is newest first: 1003, 1002 (with its history), 1001 (in issue).
     Linha(f, "DBGrid1", 1);

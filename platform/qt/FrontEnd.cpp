@@ -267,6 +267,18 @@ std::vector<FlowRow> FormView::FlowRows(const std::vector<TControl*>& flow, int 
       row.items.push_back(flow[i]);
       row.labelled = true;
       row.size = QSize(labelW + kLabelGap + b.width(), std::max(a.height(), b.height()));
+      // Uncaptioned pieces of the same field (a code's name, its search
+      // button) go on with it while they fit.
+      auto piece = [&](TControl* c) {
+        const Node* n = NodeOf(c);
+        return !IsLabel(c) && c->Caption().empty() && !(n && n->client);
+      };
+      while (i + 1 < flow.size() && piece(flow[i + 1]) && !pairs(i + 1)) {
+        QSize k = NaturalSize(*flow[i + 1]);
+        if (k.height() > 2 * row.size.height() || row.size.width() + kSpacing + k.width() > width) break;
+        row.items.push_back(flow[++i]);
+        row.size = QSize(row.size.width() + kSpacing + k.width(), std::max(row.size.height(), k.height()));
+      }
     } else if (IsButton(flow[i])) {
       row.size = a;
       while (i + 1 < flow.size() && IsButton(flow[i + 1])) {
@@ -477,11 +489,14 @@ void FormView::LayoutTree(TWinControl& parent, QWidget* client) {
         QSize as = NaturalSize(*a);
         if (dynamic_cast<TBevel*>(a) && a->Width <= 0) as.setWidth(fullW);
         if (row.labelled) {
-          TControl* b = row.items[1];
-          QSize bs = NaturalSize(*b);
           int h = row.size.height();
           place(a, QRect(x, y + (h - as.height()) / 2, as.width(), as.height()));
-          place(b, QRect(x + labelW + kLabelGap, y + (h - bs.height()) / 2, bs.width(), bs.height()));
+          int bx = x + labelW + kLabelGap;
+          for (size_t k = 1; k < row.items.size(); ++k) {
+            QSize bs = NaturalSize(*row.items[k]);
+            place(row.items[k], QRect(bx, y + (h - bs.height()) / 2, bs.width(), bs.height()));
+            if (!bs.isEmpty()) bx += bs.width() + kSpacing;
+          }
         } else {
           int bx = x;
           for (TControl* k : row.items) {

@@ -191,6 +191,10 @@ public:
       still->dirty = true;
       s_.ScheduleSync();
     }
+    // The keys go back to the window below, as the mouse does.
+    if (!s_.modalRuns.empty())
+      if (FormView* below = s_.ViewOf(s_.modalRuns.back()->form); below && below->Window())
+        below->Window()->activateWindow();
   }
 
 private:
