@@ -1,7 +1,7 @@
 # Folders are rooms: every .cpp below a folder belongs to its target, except
 # what sits under a tests/ folder, and so do the sources generated for the
 # room (cmake/SoapContracts.cmake). New files need no CMake edit. A room nested
-# in the folder (platform/ui/qt in platform/ui) keeps its own files.
+# in the folder keeps its own files.
 function(nf_sources out folder)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   list(FILTER _all EXCLUDE REGEX "/tests/")
@@ -45,7 +45,7 @@ function(nf_add_test_folders)
     # Only the tests that drive the Qt front end link it.
     set(_qt FALSE)
     foreach(src ${_srcs})
-      file(STRINGS ${src} _hit REGEX "#include \"platform/ui/qt/")
+      file(STRINGS ${src} _hit REGEX "#include \"platform/qt/")
       if(_hit)
         set(_qt TRUE)
       endif()
@@ -70,7 +70,7 @@ function(nf_add_benchmarks)
     get_filename_component(n ${b} NAME_WE)
     add_executable(bench_${n} ${b})
     target_link_libraries(bench_${n} PRIVATE nfhostlib notasfiscais benchmark::benchmark SQLite::SQLite3)
-    file(STRINGS ${b} _hit REGEX "#include \"platform/ui/qt/")
+    file(STRINGS ${b} _hit REGEX "#include \"platform/qt/")
     if(_hit)
       target_link_libraries(bench_${n} PRIVATE nfplatformqt)
     endif()

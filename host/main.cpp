@@ -143,8 +143,9 @@ void HelpGui(std::ostream& out) {
          "  --data DIR    the demo database folder (default: "
       << DataFolderForHelp()
       << ")\n"
-         "  --shots DIR   unattended, off screen: each window is saved as DIR/<form>.png\n"
-         "                and closed (the certificate window prints once first)\n";
+         "  --shots DIR   unattended: the road is walked through the windows' widgets\n"
+         "                and each window is saved as DIR/<window>.png (off screen\n"
+         "                without a display; NF_GUI_XDOTOOL=1 clicks through X)\n";
 }
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }

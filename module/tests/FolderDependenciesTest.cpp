@@ -20,9 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kFrontEnd = "platform/qt";
+
 // The table as the build reads it: each room with what it may include
 // (rooms or single headers), "platform" standing for every platform layer
-// (a folder right under platform/, so not the front end nested in one).
+// (a folder right under platform/) but the Qt front end, which only hosts
+// name.
 struct RoomTable {
   std::vector<std::string> rooms;
   std::map<std::string, std::vector<std::string>> direct;
@@ -46,11 +49,12 @@ struct RoomTable {
     return t;
   }
 
-  // What "platform" stands for: every platform layer.
+  // What "platform" stands for: every platform layer but the front end.
   std::vector<std::string> Layers() const {
     std::vector<std::string> layers;
     for (const auto& p : rooms)
-      if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos) layers.push_back(p);
+      if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos && p != kFrontEnd)
+        layers.push_back(p);
     return layers;
   }
 
@@ -154,8 +158,7 @@ std::ostream& operator<<(std::ostream& os, const Violation& v) {
   return os << v.file << ":" << v.line << " includes \"" << v.include << "\"";
 }
 
-// A file of a room nested in an allowed one (platform/ui/qt in platform/ui)
-// needs the nested room itself.
+// A file of a room nested in an allowed one needs the nested room itself.
 bool Allows(const RoomTable& table, const std::set<std::string>& allowed, const std::string& include) {
   if (allowed.count(include)) return true;
   return allowed.count(table.RoomOf(include)) > 0;
@@ -287,8 +290,8 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
         "#include \"platform/db/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
   write("platform/core/Nucleo.cpp", "  #  include \"platform/ui/Form.h\"\n#include <string>\n");
   write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
-  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/ui/qt/FrontEnd.h\"\n");
-  write("host/Gui.cpp", "#include \"platform/ui/qt/FrontEnd.h\"\n");
+  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/qt/FrontEnd.h\"\n");
+  write("host/Gui.cpp", "#include \"platform/qt/FrontEnd.h\"\n");
   write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/LayoutsMemo.h\"\n");
 
   RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
@@ -300,7 +303,7 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
       {"platform/core/Nucleo.cpp", 1, "platform/ui/Form.h"},
       {"platform/db/Base.cpp", 2, "platform/host/CertificadoInspecao.h"},
       {"runtime/Rotina.cpp", 2, "forms/Listagem.h"},
-      {"runtime/Tela.cpp", 2, "platform/ui/qt/FrontEnd.h"},
+      {"runtime/Tela.cpp", 2, "platform/qt/FrontEnd.h"},
   };
   EXPECT_EQ(v, expected);
 }

@@ -21,16 +21,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "platform/core/DateTime.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/RadioButton.h"
-#include "platform/ui/qt/FrontEnd.h"
+#include "platform/qt/FrontEnd.h"
 #include "testkit/QtScreen.h"
 
 using namespace ui;
@@ -446,4 +448,116 @@ TEST_F(FrontEndTest, AModalRunIsAQtEventLoopThatEndsWithTheModalResult) {
   // Closing the window ends the run as Cancel.
   fe->OnModalShown = [&](TForm& m) { fe->Window(m)->close(); };
   EXPECT_EQ(mrCancel, d->ShowModal());
+}
+
+namespace {
+// A click as the window system delivers it: through the window, where Qt
+// drops input to windows a modal one blocks (QTest on a widget skips that).
+void ClickThroughWindow(QWidget* w, QPoint at = {}) {
+  if (at.isNull()) at = w->rect().center();
+  QWidget* top = w->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+  QApplication::processEvents();
+}
+
+// How many colours a picture holds (1: a flat colour, nothing painted).
+int Colours(const QImage& image) {
+  std::set<QRgb> seen;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
+  return static_cast<int>(seen.size());
+}
+}  // namespace
+
+// The road a clerk takes: the window is shown modally, a button opens a
+// child window that closes, and the parent takes the mouse and keys again,
+// whether the child was freed after its run or kept.
+TEST_F(FrontEndTest, AClosedChildGivesTheMouseBackToItsParent) {
+  for (bool freed : {true, false}) {
+    SCOPED_TRACE(freed ? "child freed" : "child kept");
+    TF_Dialogo* kept = freed ? nullptr : Create<TF_Dialogo>(Application());
+    int filhos = 0;
+    f->B_Novo->OnClick = [&](TObject*) {
+      ++filhos;
+      if (kept) {
+        kept->ShowModal();
+        return;
+      }
+      auto* d = Create<TF_Dialogo>(Application());
+      d->ShowModal();
+      d->Free();
+    };
+    bool ativo = false;
+    std::string nome;
+    fe->OnModalShown = [&](TForm& m) {
+      if (&m != f) {
+        QImage child = fe->Grab(m);
+        EXPECT_GT(Colours(child), 2) << "the child window is not painted";
+        ClickThroughWindow(fe->Widget(*static_cast<TF_Dialogo&>(m).OK));
+        return;
+      }
+      ClickThroughWindow(W_<QToolButton>("B_Novo"));
+      ASSERT_EQ(1, filhos);
+      ASSERT_EQ(1, fe->ModalDepth()) << "the child's run did not end";
+      // Back on the parent: a click changes the model, and so do keys.
+      const bool antes = f->Ativo->Checked();
+      ClickThroughWindow(W_<QCheckBox>("Ativo"));
+      ativo = f->Ativo->Checked() != antes;
+      ClickThroughWindow(W_<QLineEdit>("Nome"));
+      for (char k : std::string("Alcatra")) QTest::keyClick(fe->Window(*f)->windowHandle(), k);
+      QApplication::processEvents();
+      nome = f->Nome->Text();
+      f->Close();
+    };
+    f->Nome->SetText("");
+    f->ShowModal();
+    EXPECT_TRUE(ativo) << "the parent ignored the click after the child closed";
+    EXPECT_EQ("Alcatra", nome);
+    if (kept) kept->Free();
+    fe->OnModalShown = nullptr;
+  }
+}
+
+// Each window's picture shows its controls painted, not one flat colour.
+TEST_F(FrontEndTest, AGrabShowsTheControlsPainted) {
+  Show();
+  EXPECT_GT(Colours(fe->Grab(*f)), 4);
+  auto* d = Create<TF_Dialogo>(Application());
+  d->Show();
+  QApplication::processEvents();
+  EXPECT_GT(Colours(fe->Grab(*d)), 2);
+}
+
+// A panel designed too low for its buttons grows to hold them, in rows
+// that wrap at the window's width; a caption and the data text after it
+// share a row.
+TEST_F(FrontEndTest, EveryButtonOfAPanelIsReachableAndDataTextsHaveTheirCaptions) {
+  f->Width = 500;
+  auto* painel = Put<TPanel>(f, f->Dados, "Operacoes");
+  painel->Height = 30;
+  Put<TLabel>(f, painel, "lblOperacoes", "Operações");
+  std::vector<TSpeedButton*> botoes;
+  int clicado = -1;
+  for (int i = 0; i < 16; ++i) {
+    auto* b = Put<TSpeedButton>(f, painel, "Botao" + std::to_string(i), "Operação " + std::to_string(i));
+    b->OnClick = [&clicado, i](TObject*) { clicado = i; };
+    botoes.push_back(b);
+  }
+  auto* rotulo = Put<TLabel>(f, f->Dados, "LabelChave", "Chave de acesso");
+  auto* chave = Put<TDBText>(f, f->Dados, "DBTextChave");
+  Show();
+  QWidget* win = fe->Window(*f);
+  QWidget* panel = fe->Widget(*painel);
+  for (TSpeedButton* b : botoes) {
+    QWidget* w = fe->Widget(*b);
+    SCOPED_TRACE(b->Name);
+    EXPECT_TRUE(panel->rect().contains(w->geometry())) << "cut by its panel";
+    EXPECT_LE(w->mapTo(win, QPoint(w->width(), 0)).x(), win->width()) << "off the window";
+  }
+  EXPECT_GT(fe->Widget(*botoes.back())->y(), fe->Widget(*botoes.front())->y());  // wrapped
+  QTest::mouseClick(static_cast<QToolButton*>(fe->Widget(*botoes.back())), Qt::LeftButton);
+  EXPECT_EQ(15, clicado);
+  const QRect r = fe->Widget(*rotulo)->geometry(), c = fe->Widget(*chave)->geometry();
+  EXPECT_LT(r.right(), c.left());
+  EXPECT_EQ(r.center().y(), c.center().y());
 }

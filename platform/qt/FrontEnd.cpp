@@ -1,6 +1,6 @@
 // The front end: form views, the sync from the model, user input to the
 // model, and the layout of aligned, placed and flowing controls.
-#include "platform/ui/qt/FrontEnd.h"
+#include "platform/qt/FrontEnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,10 +26,11 @@
 #include "platform/core/Text.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RadioButton.h"
-#include "platform/ui/qt/GridModel.h"
-#include "platform/ui/qt/Internal.h"
+#include "platform/qt/GridModel.h"
+#include "platform/qt/Internal.h"
 
 namespace ui::qt {
 
@@ -40,7 +41,14 @@ constexpr int kMargin = 6;    // around flowing controls
 constexpr int kSpacing = 6;   // between flowing rows
 constexpr int kLabelGap = 8;  // between a label and its control
 
-bool IsLabel(const TControl* c) { return dynamic_cast<const TLabel*>(c) != nullptr; }
+// A caption: a label that is not a data field's text (which is a value,
+// shown beside its own caption).
+bool IsLabel(const TControl* c) { return dynamic_cast<const TLabel*>(c) && !dynamic_cast<const TDBText*>(c); }
+// Buttons flowing one after another share rows, wrapping at the width.
+bool IsButton(const TControl* c) {
+  return dynamic_cast<const TButton*>(c) || dynamic_cast<const TSpeedButton*>(c) ||
+         dynamic_cast<const TToolButton*>(c);
+}
 }  // namespace
 
 // --- FormWindow -------------------------------------------------------------------------
@@ -241,20 +249,77 @@ QSize Insets(const Node* n, QWidget* w) {
 
 bool Placed(const TControl& c) { return c.Align == TAlign::alNone && (c.Left != 0 || c.Top != 0); }
 
-struct Flow {
-  std::vector<TControl*> items;
-};
-
 }  // namespace
+
+std::vector<FlowRow> FormView::FlowRows(const std::vector<TControl*>& flow, int width, int& labelW) {
+  // A caption pairs with the field after it, not with a button.
+  auto pairs = [&](size_t i) { return IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1]) && !IsButton(flow[i + 1]); };
+  labelW = 0;
+  for (size_t i = 0; i + 1 < flow.size(); ++i)
+    if (pairs(i)) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
+  std::vector<FlowRow> rows;
+  for (size_t i = 0; i < flow.size(); ++i) {
+    FlowRow row;
+    QSize a = NaturalSize(*flow[i]);
+    row.items.push_back(flow[i]);
+    if (pairs(i)) {
+      QSize b = NaturalSize(*flow[++i]);
+      row.items.push_back(flow[i]);
+      row.labelled = true;
+      row.size = QSize(labelW + kLabelGap + b.width(), std::max(a.height(), b.height()));
+      // Uncaptioned pieces of the same field (a code's name, its search
+      // button) go on with it while they fit.
+      auto piece = [&](TControl* c) {
+        const Node* n = NodeOf(c);
+        return !IsLabel(c) && c->Caption().empty() && !(n && n->client);
+      };
+      while (i + 1 < flow.size() && piece(flow[i + 1]) && !pairs(i + 1)) {
+        QSize k = NaturalSize(*flow[i + 1]);
+        if (k.height() > 2 * row.size.height() || row.size.width() + kSpacing + k.width() > width) break;
+        row.items.push_back(flow[++i]);
+        row.size = QSize(row.size.width() + kSpacing + k.width(), std::max(row.size.height(), k.height()));
+      }
+    } else if (IsButton(flow[i])) {
+      row.size = a;
+      while (i + 1 < flow.size() && IsButton(flow[i + 1])) {
+        QSize b = NaturalSize(*flow[i + 1]);
+        if (b.isEmpty()) {
+          row.items.push_back(flow[++i]);
+          continue;
+        }
+        if (row.size.width() > 0 && row.size.width() + kSpacing + b.width() > width) break;
+        row.items.push_back(flow[++i]);
+        row.size = QSize(row.size.width() + (row.size.width() ? kSpacing : 0) + b.width(),
+                         std::max(row.size.height(), b.height()));
+      }
+    } else {
+      row.size = a;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+int FormView::FlowWidth(const Node* n) const {
+  // What the flow has across: a docked container as last laid out; one that
+  // sizes itself to what it holds, the window's width.
+  const bool docked = n && n->control && n->control->Align != TAlign::alNone;
+  QWidget* client = docked ? n->client.data() : client_.data();
+  int w = client && client->width() > 40 ? client->width() : (form_.Width > 0 ? form_.Width : 760);
+  return std::max(80, w - 2 * kMargin - (n ? Insets(n, n->widget).width() : 0));
+}
 
 QSize FormView::NaturalSize(TControl& c) {
   Node* n = NodeOf(&c);
   QSize s(0, 0);
   if (n && n->widget) s = WidgetNaturalSize(*this, *n);
   auto* w = dynamic_cast<TWinControl*>(&c);
-  if (n && n->client && w && n->kind != Kind::ScrollBox) s = s.expandedTo(ContentSize(*w, n));
+  const bool holds = n && n->client && w && n->kind != Kind::ScrollBox;
   if (c.Width > 0) s.setWidth(c.Width);
   if (c.Height > 0) s.setHeight(c.Height);
+  // A panel, group or page control never cuts what it holds (a scroll box
+  // scrolls it instead).
+  if (holds) s = s.expandedTo(ContentSize(*w, n));
   return s;
 }
 
@@ -293,21 +358,19 @@ QSize FormView::ContentSize(TWinControl& w, const Node* n) {
       flowH = std::max(flowH, ks.height() + 4);
     }
     if (flowW) flowW += 2;
+  } else if (n && n->kind == Kind::PageControl) {
+    // The pages lie on top of each other: the largest one counts.
+    for (TControl* k : flow) {
+      QSize ks = NaturalSize(*k);
+      flowW = std::max(flowW, ks.width());
+      flowH = std::max(flowH, ks.height());
+    }
   } else {
-    for (size_t i = 0; i + 1 < flow.size(); ++i)
-      if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
     int rows = 0;
-    for (size_t i = 0; i < flow.size(); ++i) {
-      QSize a = NaturalSize(*flow[i]);
-      int rowW = a.width(), rowH = a.height();
-      if (IsLabel(flow[i]) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
-        QSize b = NaturalSize(*flow[++i]);
-        rowW = labelW + kLabelGap + b.width();
-        rowH = std::max(a.height(), b.height());
-      }
-      if (rowH <= 0) continue;
-      flowW = std::max(flowW, rowW);
-      flowH += rowH + (rows++ ? kSpacing : 0);
+    for (const FlowRow& row : FlowRows(flow, FlowWidth(n), labelW)) {
+      if (row.size.height() <= 0) continue;
+      flowW = std::max(flowW, row.size.width());
+      flowH += row.size.height() + (rows++ ? kSpacing : 0);
     }
     if (rows) {
       flowW += 2 * kMargin;
@@ -322,9 +385,10 @@ QSize FormView::ContentSize(TWinControl& w, const Node* n) {
 }
 
 QSize FormView::WindowSize() {
+  // The designed size, grown to what the form holds.
   QSize s = ContentSize(form_, nullptr);
-  if (form_.Width > 0) s.setWidth(form_.Width);
-  if (form_.Height > 0) s.setHeight(form_.Height);
+  if (form_.Width > 0) s.setWidth(std::max(form_.Width, s.width()));
+  if (form_.Height > 0) s.setHeight(std::max(form_.Height, s.height()));
   bool wantsRoom = false;
   for (int i = 0; i < form_.ControlCount(); ++i)
     if (form_.Controls(i)->Align == TAlign::alClient && form_.Controls(i)->Visible()) wantsRoom = true;
@@ -335,6 +399,8 @@ QSize FormView::WindowSize() {
   // made-up screen bounds nothing).
   if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != "offscreen")
     s = s.boundedTo(screen->availableGeometry().size() * 0.9);
+  else
+    s = s.boundedTo(QSize(1280, 900));
   return s;
 }
 
@@ -413,30 +479,34 @@ void FormView::LayoutTree(TWinControl& parent, QWidget* client) {
         if (!s.isEmpty()) x += s.width() + 2;
       }
     } else if (!flow.empty()) {
-      int labelW = 0;
-      for (size_t i = 0; i + 1 < flow.size(); ++i)
-        if (IsLabel(flow[i]) && !IsLabel(flow[i + 1])) labelW = std::max(labelW, NaturalSize(*flow[i]).width());
       int y = area.top() + kMargin;
       const int x = area.left() + kMargin;
       const int fullW = std::max(0, area.width() - 2 * kMargin);
+      int labelW = 0;
       bool any = false;
-      for (size_t i = 0; i < flow.size(); ++i) {
-        TControl* a = flow[i];
+      for (const FlowRow& row : FlowRows(flow, fullW, labelW)) {
+        TControl* a = row.items[0];
         QSize as = NaturalSize(*a);
         if (dynamic_cast<TBevel*>(a) && a->Width <= 0) as.setWidth(fullW);
-        if (IsLabel(a) && i + 1 < flow.size() && !IsLabel(flow[i + 1])) {
-          TControl* b = flow[++i];
-          QSize bs = NaturalSize(*b);
-          int h = std::max(as.height(), bs.height());
+        if (row.labelled) {
+          int h = row.size.height();
           place(a, QRect(x, y + (h - as.height()) / 2, as.width(), as.height()));
-          place(b, QRect(x + labelW + kLabelGap, y, bs.width(), bs.height()));
-          y += h + kSpacing;
-          any = true;
-          continue;
+          int bx = x + labelW + kLabelGap;
+          for (size_t k = 1; k < row.items.size(); ++k) {
+            QSize bs = NaturalSize(*row.items[k]);
+            place(row.items[k], QRect(bx, y + (h - bs.height()) / 2, bs.width(), bs.height()));
+            if (!bs.isEmpty()) bx += bs.width() + kSpacing;
+          }
+        } else {
+          int bx = x;
+          for (TControl* k : row.items) {
+            QSize ks = k == a ? as : NaturalSize(*k);
+            place(k, QRect(bx, y, ks.width(), ks.height()));
+            if (!ks.isEmpty()) bx += ks.width() + kSpacing;
+          }
         }
-        place(a, QRect(x, y, as.width(), as.height()));
-        if (as.height() > 0) {
-          y += as.height() + kSpacing;
+        if (row.size.height() > 0) {
+          y += row.size.height() + kSpacing;
           any = true;
         }
       }
@@ -513,11 +583,15 @@ void ShowWindow(FormView& v) {
   v.Sync();
   FormWindow* w = v.Window();
   if (!v.placed) PlaceWindow(v);
+  // Painted once, from the event loop, when shown and laid out: not also
+  // on the expose that showing gives at once on some platforms.
+  w->setUpdatesEnabled(false);
   if (v.Form().WindowState == TWindowState::wsMaximized) w->showMaximized();
   else w->show();
   if (QGuiApplication::platformName() != "offscreen") w->raise();  // it has no stacking
   w->activateWindow();
   v.Relayout();
+  w->setUpdatesEnabled(true);
 }
 
 void FrontEndState::SyncDirty() {
@@ -572,214 +646,6 @@ void FrontEndState::PushClipboard() {
   cb->setText(QString::fromStdString(clipboard));
 }
 
-// --- user input -------------------------------------------------------------------------------
-
-namespace {
-
-// Alt+letter: the control whose caption marks that letter acts as if clicked
-// (a label focuses its focus control, a page tab shows its page).
-bool Accelerate(TForm& form, TWinControl& parent, char32_t letter) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl* c = parent.Controls(i);
-    auto* sheet = dynamic_cast<TTabSheet*>(c);
-    // A page's tab takes its accelerator while the page is hidden.
-    const bool shown = sheet ? sheet->TabVisible : c->Visible();
-    if (!shown || !c->Enabled()) continue;
-    if (Accelerator(c->Caption()) == letter) {
-      if (auto* l = dynamic_cast<TLabel*>(c)) {
-        if (l->FocusControl && l->FocusControl->CanFocus()) {
-          form.SetActiveControl(l->FocusControl);
-          return true;
-        }
-      } else if (auto* t = dynamic_cast<TTabSheet*>(c)) {
-        if (t->PageControl()) {
-          t->PageControl()->SetActivePage(t);
-          return true;
-        }
-      } else if (dynamic_cast<TButton*>(c) || dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TToolButton*>(c) ||
-                 dynamic_cast<TCheckBox*>(c) || dynamic_cast<TRadioButton*>(c)) {
-        auto* w = dynamic_cast<TWinControl*>(c);
-        if (w && w->CanFocus() && !w->Focused() && !form.SetActiveControl(w)) return true;
-        c->Click();
-        return true;
-      }
-    }
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && c->Visible())
-      if (Accelerate(form, *w, letter)) return true;
-  }
-  return false;
-}
-
-class InputFilter : public QObject {
-public:
-  explicit InputFilter(FrontEndState& s) : s_(s) {}
-
-  bool eventFilter(QObject* obj, QEvent* ev) override {
-    switch (ev->type()) {
-      case QEvent::ShortcutOverride:
-        // Keys of a form's window are the model's, never Qt short-cuts.
-        if (s_.ViewOfWidget(obj)) {
-          ev->accept();
-          return true;
-        }
-        return false;
-      case QEvent::KeyPress:
-        if (FormView* v = s_.ViewOfWidget(obj)) {
-          Key(*v, static_cast<QKeyEvent*>(ev));
-          return true;
-        }
-        return false;
-      case QEvent::KeyRelease:
-      case QEvent::InputMethod:
-        return s_.ViewOfWidget(obj) != nullptr;
-      case QEvent::MouseButtonPress:
-        if (FormView* v = s_.ViewOfWidget(obj)) return Press(*v, obj, static_cast<QMouseEvent*>(ev));
-        return false;
-      case QEvent::MouseButtonRelease:
-        if (FormView* v = s_.ViewOfWidget(obj)) Release(*v, obj, static_cast<QMouseEvent*>(ev));
-        return false;
-      case QEvent::MouseButtonDblClick:
-        if (FormView* v = s_.ViewOfWidget(obj)) return DoubleClick(*v, obj);
-        return false;
-      case QEvent::ContextMenu:
-        if (FormView* v = s_.ViewOfWidget(obj)) {
-          ContextMenu(*v, obj, static_cast<QContextMenuEvent*>(ev));
-          return true;
-        }
-        return false;
-      case QEvent::Wheel:
-        if (FormView* v = s_.ViewOfWidget(obj)) return Wheel(*v, obj, static_cast<QWheelEvent*>(ev));
-        return false;
-      default: return false;
-    }
-  }
-
-private:
-  void Key(FormView& v, QKeyEvent* e) {
-    TForm* f = &v.Form();
-    const int qk = e->key();
-    const uint16_t vk = VirtualKey(qk);
-    const TShiftState shift = Shift(e->modifiers());
-    const bool ctrl = shift & ssCtrl, alt = shift & ssAlt;
-    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return;
-    char32_t ch = 0;
-    if (ctrl && !alt && qk >= Qt::Key_A && qk <= Qt::Key_Z) {
-      ch = static_cast<char32_t>(qk - Qt::Key_A + 1);
-    } else if (!ctrl && !alt) {
-      if (qk == Qt::Key_Return || qk == Qt::Key_Enter) ch = 13;
-      else if (qk == Qt::Key_Escape) ch = 27;
-      else if (qk == Qt::Key_Backspace) ch = 8;
-      else if (qk != Qt::Key_Tab && qk != Qt::Key_Backtab && qk != Qt::Key_Delete) {
-        std::u32string t = e->text().toStdU32String();
-        if (!t.empty() && t[0] >= 32 && t[0] != 127) ch = t[0];
-      }
-    }
-    s_.PullClipboard();
-    s_.fe.Deliver(f, [f, vk, shift, ch, alt, ctrl] {
-      uint16_t k = vk;
-      if (k) {
-        f->KeyDown(k, shift);
-        if (k == 0) return;
-      }
-      if (alt && !ctrl) {
-        if (vk >= 'A' && vk <= 'Z') Accelerate(*f, *f, static_cast<char32_t>(vk));
-        return;
-      }
-      if (ch) {
-        char32_t c = ch;
-        f->KeyPress(c);
-      }
-    });
-  }
-
-  bool Press(FormView& v, QObject* obj, QMouseEvent* e) {
-    TControl* c = v.ControlAt(obj);
-    pressFocused_ = nullptr;
-    if (!c || c == &v.Form()) return false;
-    // A page tab: the model changes the page (or refuses); the bar never
-    // switches on its own.
-    if (auto* bar = qobject_cast<QTabBar*>(obj); bar && dynamic_cast<TPageControl*>(c)) {
-      auto* pc = static_cast<TPageControl*>(c);
-      const int i = bar->tabAt(e->position().toPoint());
-      if (e->button() == Qt::LeftButton && i >= 0)
-        s_.fe.Deliver(pc, [pc, i] {
-          if (pc->CanFocus() && !pc->Focused())
-            if (TForm* f = pc->ParentForm(); f && !f->SetActiveControl(pc)) return;
-          if (i < pc->PageCount()) pc->SetActivePageIndex(i);
-        });
-      return true;
-    }
-    if (e->button() == Qt::MiddleButton) return true;  // no pasting of the selection
-    if (e->button() != Qt::LeftButton) return false;
-    auto* w = dynamic_cast<TWinControl*>(c);
-    TForm* f = &v.Form();
-    if (w && w->IsInputControl() && w->CanFocus() && f->ActiveControl() != w) {
-      s_.fe.Deliver(w, [f, w] { f->SetActiveControl(w); });
-      // The control that had the focus kept it: the click does nothing.
-      if (s_.ViewOf(f) != &v || f->ActiveControl() != w) return true;
-    } else if (w && f->ActiveControl() == w) {
-      pressFocused_ = w;
-    }
-    return false;
-  }
-
-  void Release(FormView& v, QObject* obj, QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    TControl* c = v.ControlAt(obj);
-    auto* edit = dynamic_cast<TCustomEdit*>(c);
-    if (!edit) return;
-    // After the line edit has placed its own caret: the caret of a box that
-    // already had the focus goes to the model, then the click.
-    QPointer<QLineEdit> line = qobject_cast<QLineEdit*>(v.NodeOf(edit) ? v.NodeOf(edit)->widget.data() : nullptr);
-    const bool caret = pressFocused_ == edit;
-    TForm* f = &v.Form();
-    FrontEndState* s = &s_;
-    QTimer::singleShot(0, qApp, [s, f, edit, line, caret] {
-      FormView* view = s->ViewOf(f);
-      if (!view || !line || !view->NodeOf(edit)) return;
-      int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-      int length = line->hasSelectedText() ? static_cast<int>(line->selectedText().toStdU32String().size()) : 0;
-      s->fe.Deliver(edit, [edit, start, length, caret] {
-        if (caret) {
-          edit->SetSelStart(start);
-          edit->SetSelLength(length);
-        }
-        edit->Click();
-      });
-    });
-  }
-
-  bool DoubleClick(FormView& v, QObject* obj) {
-    TControl* c = v.ControlAt(obj);
-    if (!c || c == &v.Form()) return false;
-    Node* n = v.NodeOf(c);
-    if (n && (n->kind == Kind::Grid || n->kind == Kind::CxGrid)) return false;  // the view's own signal
-    if (!c->OnDblClick) return false;
-    s_.fe.Deliver(c, [c] { c->OnDblClick(c); });
-    return true;
-  }
-
-  void ContextMenu(FormView& v, QObject* obj, QContextMenuEvent* e) {
-    TControl* c = v.ControlAt(obj);
-    TPopupMenu* menu = nullptr;
-    for (TControl* k = c; k && !menu; k = k->Parent()) menu = k->PopupMenu;
-    if (!menu) return;
-    PopupMenu(s_, *menu, c, e->globalPos());
-  }
-
-  bool Wheel(FormView& v, QObject* obj, QWheelEvent* e) {
-    auto* viewer = dynamic_cast<report::TppViewer*>(v.ControlAt(obj));
-    if (!viewer) return false;
-    const int steps = -e->angleDelta().y() / 40;
-    if (steps) s_.fe.Deliver(viewer, [viewer, steps] { viewer->ScrollBy(steps); });
-    return true;
-  }
-
-  FrontEndState& s_;
-  TWinControl* pressFocused_ = nullptr;
-};
-
-}  // namespace
 
 // --- TQtFrontEnd --------------------------------------------------------------------------------
 
@@ -788,7 +654,7 @@ TQtFrontEnd::TQtFrontEnd() : state_(std::make_unique<FrontEndState>(*this)) {
   if (g_instance) throw core::Exception("A Qt front end is already running");
   g_instance = this;
   AddModelObserver(this);
-  state_->filter = std::make_unique<InputFilter>(*state_);
+  state_->filter = NewInputFilter(*state_);
   qApp->installEventFilter(state_->filter.get());
   // The model's message loop (posted actions, deferred releases, timers)
   // runs while the event loop waits.

@@ -1,5 +1,5 @@
 // Qt keys in the model's key codes.
-#include "platform/ui/qt/Internal.h"
+#include "platform/qt/Internal.h"
 
 namespace ui::qt {
 

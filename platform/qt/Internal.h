@@ -15,7 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/qt/FrontEnd.h"
+#include "platform/qt/FrontEnd.h"
 
 class QEventLoop;
 class QMenuBar;
@@ -49,6 +49,7 @@ struct Node {
   // What the widget was last built from, where rebuilding is dearer than
   // comparing (radio group items, list rows, combo items).
   std::string shape;
+  std::vector<int> fit;  // a grid's column widths as its titles and first rows need
 };
 
 // The top-level window of a form.
@@ -67,6 +68,14 @@ private:
 };
 
 class FrontEndState;
+
+// A row of a vertical flow: a caption and its control, a run of buttons
+// (wrapped at the width), or one control.
+struct FlowRow {
+  std::vector<TControl*> items;
+  bool labelled = false;
+  QSize size;
+};
 
 class FormView {
 public:
@@ -97,6 +106,8 @@ public:
   QSize WindowSize();
 
 private:
+  std::vector<FlowRow> FlowRows(const std::vector<TControl*>& flow, int width, int& labelW);
+  int FlowWidth(const Node* n) const;
   void SyncChildren(TWinControl& parent, QWidget* client);
   void SyncMenuBar();
   void LayoutTree(TWinControl& parent, QWidget* client);
@@ -173,6 +184,12 @@ void ForgetMenuItem(const TComponent* c);
 
 // Shows a form's window (sized and placed the first time) and syncs it.
 void ShowWindow(FormView& view);
+
+// --- input (Input.cpp) ---------------------------------------------------------------
+
+// The application-wide filter that turns a form's input events into the
+// model's keys and clicks.
+std::unique_ptr<QObject> NewInputFilter(FrontEndState& state);
 
 // --- keys (Keys.cpp) -----------------------------------------------------------------
 

@@ -16,7 +16,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/qt/Internal.h"
+#include "platform/qt/Internal.h"
 
 namespace ui::qt {
 
@@ -183,11 +183,18 @@ public:
     s_.modalRuns.erase(std::remove(s_.modalRuns.begin(), s_.modalRuns.end(), &run), s_.modalRuns.end());
     if (run.formGone) return;
     if (FormView* still = s_.ViewOf(&form); still && still->Window()) {
-      // The form decides next: it may stay (a refused close) or hide.
+      // Qt takes a change of modality only while the window is hidden: one
+      // that kept it would go on blocking the mouse of every other window.
+      // The form decides next: it may show again (a refused close) or hide.
+      still->Window()->hide();
       still->Window()->setWindowModality(Qt::NonModal);
       still->dirty = true;
       s_.ScheduleSync();
     }
+    // The keys go back to the window below, as the mouse does.
+    if (!s_.modalRuns.empty())
+      if (FormView* below = s_.ViewOf(s_.modalRuns.back()->form); below && below->Window())
+        below->Window()->activateWindow();
   }
 
 private:

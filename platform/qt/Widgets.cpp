@@ -1,5 +1,5 @@
-// One widget per control kind: how it is built, how the model's properties
-// reach it, and what a user's act on it delivers to the model.
+// The widgets in step with their controls: captions, the model's
+// properties copied to each kind of widget, natural sizes, and menus.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +34,9 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/RadioButton.h"
-#include "platform/ui/qt/GridModel.h"
-#include "platform/ui/qt/Internal.h"
+#include "platform/qt/GridModel.h"
+#include "platform/qt/Internal.h"
+#include "platform/qt/WidgetKinds.h"
 
 namespace ui::qt {
 
@@ -73,124 +74,12 @@ namespace {
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 bool SystemColor(TColor c) { return (c & 0x80000000u) != 0; }
 
-// The control behind a connection, when it is still on a form this front end
-// shows; the widget may outlive it until the event loop deletes it.
-template <class T>
-T* Live(FrontEndState* s, TForm* form, T* c) {
-  FormView* v = s->ViewOf(form);
-  return v && v->NodeOf(c) ? c : nullptr;
-}
-
-// A click as a user gives it: a windowed control takes the focus first.
-void DeliverClick(FrontEndState* s, TForm* form, TControl* c) {
-  if (!Live(s, form, c)) return;
-  s->fe.Deliver(c, [c] {
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->CanFocus() && !w->Focused())
-      if (TForm* f = w->ParentForm(); f && !f->SetActiveControl(w)) return;
-    c->Click();
-  });
-}
-
-// Runs `act` on the control as a user's act after focusing it.
-template <class T, class F>
-void DeliverOn(FrontEndState* s, TForm* form, T* c, F act) {
-  if (!Live(s, form, c)) return;
-  s->fe.Deliver(c, [c, act] {
-    if (auto* w = dynamic_cast<TWinControl*>(static_cast<TControl*>(c)); w && w->CanFocus() && !w->Focused())
-      if (TForm* f = w->ParentForm(); f && !f->SetActiveControl(w)) return;
-    act(*c);
-  });
-}
-
 std::string HintText(const TControl& c) {
   if (!c.ShowHint) return "";
   size_t bar = c.Hint.find('|');
   return bar == std::string::npos ? c.Hint : c.Hint.substr(0, bar);
 }
 
-// A panel: an optional bevel and its caption drawn in the middle.
-class PanelWidget : public QFrame {
-public:
-  explicit PanelWidget(QWidget* parent) : QFrame(parent) {}
-  QString caption;
-  Qt::Alignment alignment = Qt::AlignCenter;
-
-protected:
-  void paintEvent(QPaintEvent* e) override {
-    QFrame::paintEvent(e);
-    if (caption.isEmpty()) return;
-    QPainter p(this);
-    p.drawText(contentsRect().adjusted(4, 0, -4, 0), static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextShowMnemonic),
-               caption);
-  }
-};
-
-// A page control: the tab bar on top; the pages are child widgets below it.
-class PagesWidget : public QWidget {
-public:
-  explicit PagesWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) {
-    bar->setExpanding(false);
-    bar->setDrawBase(true);
-  }
-  QTabBar* bar;
-
-protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    bar->setGeometry(0, 0, width(), bar->sizeHint().height());
-  }
-};
-
-// The report viewer: the current page at the viewer's zoom, scrolled as the
-// model says. Its size is the viewer's visible area, so the model's Width
-// and Height follow the widget.
-class PageWidget : public QWidget {
-public:
-  PageWidget(QWidget* parent, report::TppViewer* viewer) : QWidget(parent), viewer_(viewer) {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    setPalette(p);
-  }
-  void Forget() { viewer_ = nullptr; }
-  void Refresh() {
-    if (!viewer_) return;
-    update();
-  }
-
-protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    if (viewer_ && width() > 0 && height() > 0) {
-      viewer_->Width = width();
-      viewer_->Height = height();
-    }
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (!viewer_ || !viewer_->Report() || viewer_->AbsolutePageNo() < 1) return;
-    int page = viewer_->AbsolutePageNo();
-    double scale = viewer_->Scale();
-    if (page != page_ || scale != scale_ || viewer_->Report() != report_ || image_.isNull()) {
-      const report::TPreparedReport& prepared = viewer_->Report()->Prepared();
-      if (page > prepared.PageCount()) return;
-      report::TPageImage img = report::RenderImage(prepared.Pages[static_cast<size_t>(page - 1)], scale);
-      image_ = QImage(img.Data.data(), img.Width, img.Height, img.Stride, QImage::Format_RGB32).copy();
-      page_ = page;
-      scale_ = scale;
-      report_ = viewer_->Report();
-    }
-    int x = std::max(0, (width() - image_.width()) / 2);
-    p.drawImage(QPoint(x, -static_cast<int>(viewer_->ScrollTop())), image_);
-  }
-
-private:
-  report::TppViewer* viewer_;
-  const report::TReport* report_ = nullptr;
-  QImage image_;
-  int page_ = 0;
-  double scale_ = 0;
-};
 
 Qt::Alignment ToQt(TAlignment a) {
   switch (a) {
@@ -206,284 +95,9 @@ std::string ItemsShape(const core::TStringList& items) {
   return s;
 }
 
-QTableView* NewTable(QWidget* parent) {
-  auto* t = new QTableView(parent);
-  t->setSelectionBehavior(QAbstractItemView::SelectItems);
-  t->setSelectionMode(QAbstractItemView::SingleSelection);
-  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  t->setWordWrap(false);
-  // Fixed row heights: the view asks only for the rows it shows.
-  t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
-  t->verticalHeader()->setFixedWidth(14);
-  t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  t->horizontalHeader()->setHighlightSections(false);
-  return t;
-}
 
 }  // namespace
 
-bool FlowsHorizontally(const Node& node) { return node.kind == Kind::ToolBar; }
-
-// --- building ---------------------------------------------------------------------------------
-
-void CreateWidget(FormView& view, Node& node, QWidget* parent) {
-  TControl* c = node.control;
-  FrontEndState* s = &view.State();
-  TForm* form = &view.Form();
-  QWidget* w = nullptr;
-
-  if (auto* viewer = dynamic_cast<report::TppViewer*>(c)) {
-    node.kind = Kind::Viewer;
-    w = new PageWidget(parent, viewer);
-  } else if (dynamic_cast<TCustomEdit*>(c)) {
-    node.kind = Kind::Edit;
-    auto* e = new QLineEdit(parent);
-    e->setContextMenuPolicy(Qt::NoContextMenu);
-    e->setDragEnabled(false);
-    e->setAcceptDrops(false);
-    e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setFocusPolicy(Qt::ClickFocus);
-    w = e;
-  } else if (dynamic_cast<TMemo*>(c)) {
-    node.kind = Kind::Memo;
-    auto* m = new QPlainTextEdit(parent);
-    m->setContextMenuPolicy(Qt::NoContextMenu);
-    m->setAcceptDrops(false);
-    m->setTabChangesFocus(true);
-    m->setFocusPolicy(Qt::ClickFocus);
-    w = m;
-  } else if (dynamic_cast<TRichEdit*>(c)) {
-    node.kind = Kind::RichEdit;
-    auto* r = new QTextEdit(parent);
-    r->setReadOnly(true);
-    r->setContextMenuPolicy(Qt::NoContextMenu);
-    r->setFocusPolicy(Qt::ClickFocus);
-    w = r;
-  } else if (auto* cb = dynamic_cast<TCheckBox*>(c)) {
-    node.kind = Kind::CheckBox;
-    auto* b = new QCheckBox(parent);
-    b->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(b, &QCheckBox::clicked, b, [s, form, cb] { DeliverClick(s, form, cb); });
-    w = b;
-  } else if (auto* rb = dynamic_cast<TRadioButton*>(c)) {
-    node.kind = Kind::RadioButton;
-    auto* b = new QRadioButton(parent);
-    b->setAutoExclusive(false);
-    b->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(b, &QRadioButton::clicked, b, [s, form, rb] { DeliverClick(s, form, rb); });
-    w = b;
-  } else if (dynamic_cast<TRadioGroup*>(c)) {
-    node.kind = Kind::RadioGroup;
-    auto* g = new QGroupBox(parent);
-    new QGridLayout(g);
-    w = g;
-  } else if (auto* combo = dynamic_cast<TComboBox*>(c)) {
-    node.kind = Kind::ComboBox;
-    auto* b = new QComboBox(parent);
-    b->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(b, qOverload<int>(&QComboBox::activated), b, [s, form, combo](int i) {
-      DeliverOn(s, form, combo, [i](TComboBox& k) {
-        if (i < k.Items.Count()) k.Select(i);
-      });
-    });
-    w = b;
-  } else if (auto* lookup = dynamic_cast<TLookupComboBox*>(c)) {
-    node.kind = Kind::LookupCombo;
-    auto* b = new QComboBox(parent);
-    b->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(b, qOverload<int>(&QComboBox::activated), b, [s, form, lookup](int i) {
-      DeliverOn(s, form, lookup, [i](TLookupComboBox& k) {
-        if (i < k.ItemCount()) k.SetItemIndex(i);
-      });
-    });
-    w = b;
-  } else if (auto* dbl = dynamic_cast<TDBLookupComboBox*>(c)) {
-    node.kind = Kind::DBLookupCombo;
-    auto* b = new QComboBox(parent);
-    b->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(b, qOverload<int>(&QComboBox::activated), b, [s, form, dbl](int i) {
-      DeliverOn(s, form, dbl, [i](TDBLookupComboBox& k) {
-        db::TDataSet* list = k.ListSource ? k.ListSource->DataSet() : nullptr;
-        if (!list || !list->Active() || i >= list->RecordCount()) return;
-        core::Variant key;
-        list->PeekRecord(i, [&] { key = list->FieldByName(k.KeyField).Value(); });
-        k.SetKeyValue(key);
-      });
-    });
-    w = b;
-  } else if (auto* grid = dynamic_cast<TDBGrid*>(c)) {
-    node.kind = Kind::Grid;
-    QTableView* t = NewTable(parent);
-    auto* model = new GridModel([s, form] {
-      if (FormView* v = s->ViewOf(form)) v->dirty = true;
-      s->ScheduleSync();
-    }, t);
-    model->Bind(grid);
-    t->setModel(model);
-    node.grid = model;
-    QObject::connect(t, &QTableView::clicked, t, [s, form, grid, model](const QModelIndex& ix) {
-      const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-      DeliverOn(s, form, grid, [ix, model, ctrl](TDBGrid& g) {
-        int record = model->RecordOfRow(ix.row());
-        if (record < 0 || !g.Data()) return;
-        g.Data()->SetCurrentRecord(record);
-        if (int col = model->GridColumnIndex(ix.column()); col >= 0) g.SetSelectedIndex(col);
-        if (g.MultiSelect && ctrl) g.SelectRow(record, !g.RowSelected(record));
-      });
-    });
-    QObject::connect(t, &QTableView::doubleClicked, t, [s, form, grid](const QModelIndex&) {
-      DeliverOn(s, form, grid, [](TDBGrid& g) {
-        if (g.OnDblClick) g.OnDblClick(&g);
-      });
-    });
-    QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [s, form, grid, model](int section) {
-      DeliverOn(s, form, grid, [section, model](TDBGrid& g) {
-        int col = model->GridColumnIndex(section);
-        if (col < 0 || !g.OnTitleClick) return;
-        TColumn column = g.Column(col);
-        g.OnTitleClick(column);
-      });
-    });
-    w = t;
-  } else if (auto* cx = dynamic_cast<TcxGrid*>(c)) {
-    node.kind = Kind::CxGrid;
-    QTableView* t = NewTable(parent);
-    auto* model = new GridModel([s, form] {
-      if (FormView* v = s->ViewOf(form)) v->dirty = true;
-      s->ScheduleSync();
-    }, t);
-    if (cx->ActiveView) model->Bind(cx->ActiveView);
-    t->setModel(model);
-    node.grid = model;
-    QObject::connect(t, &QTableView::clicked, t, [s, form, cx, model](const QModelIndex& ix) {
-      const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-      DeliverOn(s, form, cx, [ix, model, ctrl](TcxGrid& g) {
-        TcxGridDBTableView* v = model->View();
-        if (!v || v != g.ActiveView || ix.row() >= v->ViewRowCount()) return;
-        TcxGridColumn* col = model->ViewColumn(ix.column());
-        if (col) v->FocusedColumn = col;
-        v->SetFocusedRowIndex(ix.row());
-        if (col && col->IsCheck) v->ToggleCheck(ix.row(), *col);
-        if (v->MultiSelect && ctrl) {
-          int record = v->RecordOfRow(ix.row());
-          v->SelectRow(ix.row(), v->SelectedRecords().count(record) == 0);
-        }
-      });
-    });
-    QObject::connect(t, &QTableView::doubleClicked, t, [s, form, cx](const QModelIndex&) {
-      DeliverOn(s, form, cx, [](TcxGrid& g) {
-        if (g.OnDblClick) g.OnDblClick(&g);
-      });
-    });
-    QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [s, form, cx, model](int section) {
-      DeliverOn(s, form, cx, [section, model](TcxGrid& g) {
-        TcxGridDBTableView* v = model->View();
-        TcxGridColumn* col = model->ViewColumn(section);
-        if (!v || !col || v != g.ActiveView || !v->OnColumnHeaderClick) return;
-        v->FocusedColumn = col;
-        v->OnColumnHeaderClick(*col);
-      });
-    });
-    w = t;
-  } else if (auto* lv = dynamic_cast<TListView*>(c)) {
-    node.kind = Kind::ListView;
-    auto* t = new QTreeWidget(parent);
-    t->setRootIsDecorated(false);
-    t->setFocusPolicy(Qt::ClickFocus);
-    QObject::connect(t, &QTreeWidget::itemClicked, t, [s, form, lv, t](QTreeWidgetItem* item, int) {
-      int i = t->indexOfTopLevelItem(item);
-      DeliverOn(s, form, lv, [i](TListView& l) {
-        l.ItemIndex = i;
-        l.Click();
-      });
-    });
-    w = t;
-  } else if (dynamic_cast<TPageControl*>(c)) {
-    node.kind = Kind::PageControl;
-    auto* p = new PagesWidget(parent);
-    node.client = p;
-    w = p;
-  } else if (dynamic_cast<TTabSheet*>(c)) {
-    node.kind = Kind::TabSheet;
-    w = new QWidget(parent);
-    node.client = w;
-  } else if (dynamic_cast<TToolBar*>(c)) {
-    node.kind = Kind::ToolBar;
-    auto* f = new QFrame(parent);
-    node.client = f;
-    w = f;
-  } else if (dynamic_cast<TGroupBox*>(c)) {
-    node.kind = Kind::GroupBox;
-    w = new QGroupBox(parent);
-    node.client = w;
-  } else if (dynamic_cast<TScrollBox*>(c)) {
-    node.kind = Kind::ScrollBox;
-    auto* a = new QScrollArea(parent);
-    auto* inner = new QWidget(a);
-    a->setWidget(inner);
-    a->setWidgetResizable(false);
-    node.client = inner;
-    w = a;
-  } else if (dynamic_cast<TPanel*>(c)) {
-    node.kind = Kind::Panel;
-    w = new PanelWidget(parent);
-    node.client = w;
-  } else if (auto* b = dynamic_cast<TButton*>(c)) {
-    node.kind = Kind::Button;
-    auto* p = new QPushButton(parent);
-    p->setFocusPolicy(Qt::ClickFocus);
-    p->setAutoDefault(false);
-    QObject::connect(p, &QPushButton::clicked, p, [s, form, b] { DeliverClick(s, form, b); });
-    w = p;
-  } else if (auto* sb = dynamic_cast<TSpeedButton*>(c)) {
-    node.kind = Kind::SpeedButton;
-    auto* t = new QToolButton(parent);
-    t->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    t->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(t, &QToolButton::clicked, t, [s, form, sb] { DeliverClick(s, form, sb); });
-    w = t;
-  } else if (auto* tb = dynamic_cast<TToolButton*>(c)) {
-    node.kind = Kind::ToolButton;
-    if (tb->Style == TToolButtonStyle::tbsSeparator || tb->Style == TToolButtonStyle::tbsDivider) {
-      auto* f = new QFrame(parent);
-      f->setFrameShape(QFrame::VLine);
-      f->setFrameShadow(QFrame::Sunken);
-      w = f;
-    } else {
-      auto* t = new QToolButton(parent);
-      t->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      t->setAutoRaise(true);
-      t->setFocusPolicy(Qt::NoFocus);
-      QObject::connect(t, &QToolButton::clicked, t, [s, form, tb] { DeliverClick(s, form, tb); });
-      w = t;
-    }
-  } else if (dynamic_cast<TLabel*>(c)) {
-    node.kind = Kind::Label;
-    w = new QLabel(parent);
-  } else if (dynamic_cast<TBevel*>(c)) {
-    node.kind = Kind::Bevel;
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::HLine);
-    f->setFrameShadow(QFrame::Sunken);
-    w = f;
-  } else if (dynamic_cast<TImage*>(c)) {
-    node.kind = Kind::Image;
-    auto* l = new QLabel(parent);
-    l->setAlignment(Qt::AlignCenter);
-    w = l;
-  } else if (dynamic_cast<TWinControl*>(c)) {
-    // A kind of windowed control this front end does not know: its children
-    // still show.
-    node.kind = Kind::Container;
-    w = new PanelWidget(parent);
-    node.client = w;
-  } else {
-    node.kind = Kind::Generic;
-    w = new QLabel(parent);
-  }
-  node.widget = w;
-}
 
 // --- properties ---------------------------------------------------------------------------------
 
@@ -600,11 +214,31 @@ void ApplyCombo(Node& n, const std::vector<std::string>& items, int index, bool 
   if (editable && b->currentText() != QString::fromStdString(text)) b->setEditText(QString::fromStdString(text));
 }
 
+// The rows whose values size the columns (at most a screenful).
+constexpr int kFittedRows = 12;
+
 void ApplyGrid(Node& n) {
   auto* t = static_cast<QTableView*>(n.widget.data());
   GridModel* m = n.grid;
   m->Refresh();
-  // Column widths as the model designs them.
+  // Column widths: the designed one, widened to the title and to the widest
+  // value of the first rows, so that neither is cut. Measured again when
+  // the columns or the number of rows change.
+  std::string shape = std::to_string(m->rowCount()) + '\n';
+  for (int i = 0; i < m->columnCount(); ++i)
+    shape += m->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().toStdString() + '\t';
+  if (shape != n.shape) {
+    n.shape = shape;
+    n.fit.assign(static_cast<size_t>(m->columnCount()), 0);
+    const QFontMetrics title(t->horizontalHeader()->font()), cell(t->font());
+    const int rows = std::min(m->rowCount(), kFittedRows);
+    for (int i = 0; i < m->columnCount(); ++i) {
+      int w = title.horizontalAdvance(m->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
+      for (int r = 0; r < rows; ++r)
+        w = std::max(w, cell.horizontalAdvance(m->index(r, i).data(Qt::DisplayRole).toString()) + 12);
+      n.fit[static_cast<size_t>(i)] = w;
+    }
+  }
   for (int i = 0; i < m->columnCount(); ++i) {
     int width = 64;
     if (TDBGrid* g = m->Grid()) {
@@ -612,6 +246,7 @@ void ApplyGrid(Node& n) {
     } else if (TcxGridColumn* col = m->ViewColumn(i)) {
       width = col->Width;
     }
+    if (static_cast<size_t>(i) < n.fit.size() && !m->IsCheckColumn(i)) width = std::max(width, n.fit[static_cast<size_t>(i)]);
     if (t->horizontalHeader()->sectionSize(i) != width) t->horizontalHeader()->resizeSection(i, width);
   }
   int row = m->CurrentRow();
@@ -913,7 +548,9 @@ QSize WidgetNaturalSize(FormView& view, Node& n) {
   switch (n.kind) {
     case Kind::Edit: {
       int width = dynamic_cast<TNumEdit*>(n.control) || dynamic_cast<TDateEdit*>(n.control) ? 100 : 160;
-      return {width, hint.height()};
+      // Wide enough for what it shows (a name, a key), up to a limit.
+      const int text = w->fontMetrics().horizontalAdvance(static_cast<QLineEdit*>(w)->text()) + 16;
+      return {std::clamp(text, width, 420), hint.height()};
     }
     case Kind::ComboBox:
     case Kind::LookupCombo:

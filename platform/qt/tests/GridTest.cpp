@@ -16,8 +16,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
-#include "platform/ui/qt/FrontEnd.h"
-#include "platform/ui/qt/GridModel.h"
+#include "platform/qt/FrontEnd.h"
+#include "platform/qt/GridModel.h"
 #include "testkit/DbFixture.h"
 #include "testkit/QtScreen.h"
 
@@ -184,4 +184,38 @@ TEST_F(GridScreenTest, TheViewerDrawsItsPageAndScrollsInTheModel) {
   QApplication::sendEvent(w, &down);
   EXPECT_GT(viewer->ScrollTop(), 0);
   viewer->SetReport(nullptr);
+}
+
+// Columns are as wide as their titles and the widest value of the first
+// rows, whatever width the design left them: a date, a number or a title
+// is never cut.
+TEST_F(GridScreenTest, ColumnsFitTheirTitlesAndTheirFirstValues) {
+  testkit::DbFixture fx({.schemas = {"KORVA"}});
+  fx.Exec("CREATE TABLE KORVA.NOTA (NOTA NUMBER(9), EMISSAO DATE, VALOR NUMBER(15,2))");
+  fx.Exec("INSERT INTO KORVA.NOTA VALUES (1001, DATE '2026-12-19', 1500.5)");
+  fx.Exec("INSERT INTO KORVA.NOTA VALUES (1002, DATE '2026-12-20', 1234567.89)");
+  db::TQuery q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL.Add("SELECT NOTA, EMISSAO, VALOR FROM KORVA.NOTA ORDER BY NOTA");
+  q.Open();
+  q.FieldByName("VALOR").DisplayFormat = "##,###,##0.00";
+  db::TDataSource ds(&q);
+  auto* grid = NewGrid<TDBGrid>("Grade");
+  grid->SetDataSource(&ds);
+  grid->AddColumn("NOTA", "Documento", 30);
+  grid->AddColumn("EMISSAO", "Emissão", 40);
+  grid->AddColumn("VALOR", "Valor Total", 20);
+  grid->AddColumn("NOTA", "Larga", 200);  // a designed width that is wide enough stays
+  ShowAndPaint();
+  QTableView* t = Table(*grid);
+  const QFontMetrics title(t->horizontalHeader()->font()), cell(t->font());
+  for (int c = 0; c < 3; ++c) {
+    const QString caption = t->model()->headerData(c, Qt::Horizontal).toString();
+    SCOPED_TRACE(caption.toStdString());
+    EXPECT_GE(t->horizontalHeader()->sectionSize(c), title.horizontalAdvance(caption) + 8);
+    for (int r = 0; r < 2; ++r)
+      EXPECT_GE(t->horizontalHeader()->sectionSize(c), cell.horizontalAdvance(t->model()->index(r, c).data().toString()) + 6);
+  }
+  EXPECT_EQ("1.234.567,89", Cell(*grid, 1, 2));
+  EXPECT_EQ(200, t->horizontalHeader()->sectionSize(3));
 }

@@ -1,5 +1,5 @@
 // The virtual table model of grids and table views.
-#include "platform/ui/qt/GridModel.h"
+#include "platform/qt/GridModel.h"
 
 #include <QBrush>
 #include <QColor>
