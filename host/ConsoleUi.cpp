@@ -62,6 +62,21 @@ std::string Linhas(const std::string& texto, const std::string& recuo) {
   return out;
 }
 
+// A message's text on one line, each line break a blank: how an answer
+// names a box whose text has line breaks, and how errors quote it.
+std::string UmaLinha(const std::string& texto) {
+  std::string out;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\r' || texto[i] == '\n') {
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += texto[i];
+    }
+  }
+  return out;
+}
+
 // The box's button that `resposta` names, or nullptr.
 const Botao* BotaoDaCaixa(ui::TMsgDlgButtons botoes, const std::string& resposta) {
   for (const auto& b : kBotoes)
@@ -384,7 +399,11 @@ bool Preenche(ui::TControl& campo, const std::string& texto, std::string& erro) 
 
 std::string TextoDoCampo(ui::TControl& c) {
   if (auto* e = dynamic_cast<ui::TCustomEdit*>(&c)) return e->Text();
-  if (auto* m = dynamic_cast<ui::TMemo*>(&c)) return core::StringReplace(m->Text(), "\r\n", "\\n", true);
+  if (auto* m = dynamic_cast<ui::TMemo*>(&c)) {
+    std::string t = m->Text();
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+    return core::StringReplace(t, "\r\n", "\\n", true);
+  }
   if (auto* k = dynamic_cast<ui::TComboBox*>(&c)) return k->Text();
   if (auto* l = dynamic_cast<ui::TLookupComboBox*>(&c)) return l->Text();
   return "";
@@ -464,11 +483,14 @@ int ConsoleDialogService::MessageBox(const ui::MessageRequest& r) {
     out_ << "\n";
     throw core::Exception(answers_.Failure());
   }
-  if (const std::string* dada = answers_.Find(r.Text)) {
+  const std::string texto = UmaLinha(r.Text);
+  const std::string* dada = answers_.Find(r.Text);
+  if (!dada) dada = answers_.Find(texto);
+  if (dada) {
     escolhido = BotaoDaCaixa(r.Buttons, *dada);
     if (!escolhido) {
       out_ << "\n";
-      std::string erro = "The answer \"" + *dada + "\" to the message box \"" + r.Text +
+      std::string erro = "The answer \"" + *dada + "\" to the message box \"" + texto +
                          "\" is none of its buttons: " + botoes;
       answers_.Fail(erro);
       throw core::Exception(erro);
@@ -478,7 +500,7 @@ int ConsoleDialogService::MessageBox(const ui::MessageRequest& r) {
     std::string linha;
     while (!escolhido) {
       if (!Le(terminal_, out_, "Button (" + botoes + "): ", linha)) {
-        std::string erro = "No answer to the message box \"" + r.Text + "\": the input ended";
+        std::string erro = "No answer to the message box \"" + texto + "\": the input ended";
         answers_.Fail(erro);
         throw core::Exception(erro);
       }
@@ -487,8 +509,8 @@ int ConsoleDialogService::MessageBox(const ui::MessageRequest& r) {
     }
   } else {
     out_ << "\n";
-    std::string erro = "No answer to the message box \"" + r.Text + "\" (buttons: " + botoes +
-                       "): answer it at a terminal or give --answer \"" + r.Text + "=BUTTON\"";
+    std::string erro = "No answer to the message box \"" + texto + "\" (buttons: " + botoes +
+                       "): answer it at a terminal or give --answer \"" + texto + "=BUTTON\"";
     answers_.Fail(erro);
     throw core::Exception(erro);
   }

@@ -331,12 +331,19 @@ std::shared_ptr<db::Connection> OpenFile(const fs::path& path) {
 
 }  // namespace
 
+std::string ErroDeArquivo(const std::filesystem::filesystem_error& e) {
+  std::string arquivo = e.path1().string();
+  if (!e.path2().empty()) arquivo += " e " + e.path2().string();
+  return "Não foi possível usar " + arquivo + " (" + e.code().message() +
+         "): verifique se a pasta existe, se é uma pasta e se você pode gravar nela, ou indique outra com --data PASTA.";
+}
+
 std::string DefaultDataDirectory() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return (fs::path(xdg) / "notasfiscais").string();
   const char* home = std::getenv("HOME");
   if (home && *home) return (fs::path(home) / ".local" / "share" / "notasfiscais").string();
-  throw core::Exception("Neither XDG_DATA_HOME nor HOME is set: give the data folder with --data DIR");
+  throw core::Exception("Nem XDG_DATA_HOME nem HOME estão definidos: indique a pasta de dados com --data PASTA.");
 }
 
 namespace {
@@ -360,6 +367,12 @@ fs::path FreeName(const fs::path& dir, const std::string& name) {
 std::string DatabaseDamage(const fs::path& path) {
   std::error_code ec;
   if (fs::file_size(path, ec) == 0 && !ec) return "o arquivo está vazio";
+  // SQLite's own header first: a file that is no database is told without
+  // opening it.
+  char cabecalho[16] = {};
+  std::ifstream(path, std::ios::binary).read(cabecalho, sizeof cabecalho);
+  if (std::string(cabecalho, sizeof cabecalho) != std::string("SQLite format 3\0", 16))
+    return "não é um banco de dados SQLite";
   try {
     auto session = OpenFile(path);
     session->Execute("SELECT COUNT(*) FROM KORVA.CONFIG_KORVA");
@@ -584,6 +597,9 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       RunModuleRoad(road, out);
     }
     return 0;
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "nfhost demo: " << ErroDeArquivo(e) << "\n";
+    return 1;
   } catch (const std::exception& e) {
     err << "nfhost demo: " << e.what() << "\n";
     return 1;

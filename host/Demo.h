@@ -7,6 +7,7 @@
 // leaves no half-built database behind to be reused.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -19,6 +20,10 @@
 namespace host {
 
 class ModuleSession;
+
+// A file-system failure as nfhost tells it: the file, what failed and what
+// to do.
+std::string ErroDeArquivo(const std::filesystem::filesystem_error& e);
 
 // $XDG_DATA_HOME/notasfiscais, else ~/.local/share/notasfiscais.
 // Raises core::Exception when neither variable is set.

@@ -425,6 +425,9 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     job.arquivoEscp = arquivoEscp;
     job.fila = fila;
     return ImprimeCertificadoHost(job, out);
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "nfhost print: " << ErroDeArquivo(e) << "\n";
+    return 1;
   } catch (const std::exception& e) {
     err << "nfhost print: " << e.what() << "\n";
     return 1;
@@ -546,7 +549,8 @@ int ImprimeEEntrega(ModuleSession& module, Form& certificado, const std::vector<
 }  // namespace
 
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
-  const auto& linha = LinhaDaTabela(module.PrintExports(), job.exportacao);
+  const auto tabela = module.PrintExports();
+  const auto& linha = LinhaDaTabela(tabela, job.exportacao);
   db::Connection& sessao = module.Session();
   // The export's lot stamps stay only when its pages went out.
   const bool propria = !sessao.InTransaction();

@@ -272,7 +272,7 @@ TEST_F(ConsoleUi, FieldsAreFilledByNameOrLabelAndEqualCaptionsAreNumbered) {
   Console(nullptr);
   EXPECT_EQ(mrOk, form->ShowModal());
   EXPECT_EQ(data->Text(), "01/12/2026");
-  EXPECT_EQ(justificativa->Text(), "Cliente desistiu da compra");
+  EXPECT_EQ(justificativa->Lines.Text(), "Cliente desistiu da compra\r\n");
   EXPECT_EQ(combo->ItemIndex(), 1);
   EXPECT_EQ(clicados, std::vector<std::string>{"btnObsNota"});
   EXPECT_NE(out.str().find("  -> MemoJustificativa = \"Cliente desistiu da compra\"\n"), std::string::npos);
@@ -332,6 +332,9 @@ TEST_F(ConsoleUi, LineBreaksShowAndDialogsTakeTypedPaths) {
   EXPECT_NE(out.str().find("Documento 1001 com Erro na Digitação.\n  Verifique o processamento! (OK)\n"),
             std::string::npos)
       << out.str();
+  // An answer names such a box with a blank for each line break.
+  answers.Add("Linha um Linha dois=OK");
+  EXPECT_EQ(mrOk, MessageDlg("Linha um\r\nLinha dois", TMsgDlgType::mtInformation, mbOK));
 }
 
 }  // namespace

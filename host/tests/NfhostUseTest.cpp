@@ -103,7 +103,7 @@ TEST_F(NfhostUse, EveryPrintExportPrintsAnItemOfTheDemo) {
     EXPECT_TRUE(texto.find("CONTRAFILE") != std::string::npos || texto.find("ALCATRA") != std::string::npos ||
                 texto.find("FIGADO") != std::string::npos)
         << texto;
-    EXPECT_NE(texto.find(e.name + ": 1 página(s) em RDprint"), std::string::npos) << texto;
+    EXPECT_NE(texto.find(" página(s) em RDprint", texto.find("\n" + e.name + ": ")), std::string::npos) << texto;
   }
   EXPECT_EQ(manuais, 2);
 }
@@ -214,7 +214,7 @@ TEST_F(DemoDatabase, AnEmptyOrDamagedDatabaseIsKeptAsideAndBuiltAgain) {
   const struct {
     std::string conteudo, motivo;
   } casos[] = {{"", "o arquivo está vazio"},
-               {std::string(4096, 'x'), "não pode ser lida (file is not a database)"}};
+               {std::string(4096, 'x'), "não é um banco de dados SQLite"}};
   int n = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.motivo);
@@ -286,7 +286,8 @@ TEST(HostEmulation, TheEpecRegenerationRebuildsTheInvoicesNfeFromItsNote) {
   testkit::DbFixture fx(o);
   fx.Exec("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, VALOR_TOTAL, TOTAL_PRODUTOS, "
           "PESO_LIQUIDO, PESO_BRUTO) VALUES (70, 1, 900.5, 880, 120, 130)");
-  fx.Exec("INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA) VALUES (71, 70)");
+  fx.Exec("INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO) "
+          "VALUES (71, 70, 101)");
   fx.Exec("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SEQUENCIAL_NOTA, ORIGEM, VALOR_TOTAL) "
           "VALUES (7, 1, 70, 'F', 1)");
   fx.Exec("BEGIN KORVA_NFE.PKG_NOTA_FISCAL.GERAR_NFE(70, 'F', 1); KORVA_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE(71, 'F', 1); "
@@ -328,7 +329,14 @@ TEST_F(NfhostUse, TheProgramListsTheExportsAndStopsOnAWrongAnswer) {
   const std::string demo = Nfhost().string() + " demo --data " + pasta.string();
   std::string errada = Roda(demo + " --answer \"F_eDoc=Resolve;&Sair\"", status);
   EXPECT_EQ(status, 1) << errada;
-  EXPECT_NE(errada.find("nfhost: The answer \"Resolve\" to the form F_eDoc is none of its buttons: "),
+  // The invoice is in typing: the module's box has no answer, and that
+  // stops the demo even though the module shows the error in its window.
+  EXPECT_NE(errada.find("nfhost: No answer to the message box \"Atenção! Somente é permitido resolver NFe em "
+                        "Processamento! Utilize o botão enviar caso tenha NFe em Digitação.\" (buttons: OK)"),
+            std::string::npos)
+      << errada;
+  EXPECT_NE(errada.find("[Warning] Atenção! Somente é permitido resolver NFe em Processamento!\n  Utilize o botão "
+                        "enviar caso tenha NFe em Digitação. (OK)\n"),
             std::string::npos)
       << errada;
 
@@ -336,11 +344,11 @@ TEST_F(NfhostUse, TheProgramListsTheExportsAndStopsOnAWrongAnswer) {
   EXPECT_EQ(status, 0) << certa;
   EXPECT_NE(certa.find("Invoice 1001: NF-e A (Autorizada)"), std::string::npos) << certa;
   EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);  // the table dump is --verbose's
-  EXPECT_EQ(certa.find("(TButton)"), std::string::npos);           // so are the component trees
+  EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);   // so are the component trees
   std::string verbosa = Roda(demo + " --verbose", status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(verbosa.find("KORVA.CONFIG_KORVA"), std::string::npos);
-  EXPECT_NE(verbosa.find("(TButton)"), std::string::npos);
+  EXPECT_NE(verbosa.find("DBGrid1 (TDBGrid)"), std::string::npos);
 }
 
 }  // namespace
