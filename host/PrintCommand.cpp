@@ -490,7 +490,7 @@ namespace {
 // export or a delivery raises; returns 1 when the export cancelled.
 template <class Form>
 int ImprimeEEntrega(ModuleSession& module, Form& certificado, const std::vector<print::TRDprint*>& componentes,
-                    const ImpressaoHost& job, std::ostream& out) {
+                    const ImpressaoHost& job, std::ostream& out, bool* chamou = nullptr) {
   auto imprime = module.Export<void (*)(Form**)>(job.exportacao);
   Form* form = &certificado;
   auto saida = std::make_shared<SaidaImpressao>();
@@ -506,6 +506,7 @@ int ImprimeEEntrega(ModuleSession& module, Form& certificado, const std::vector<
     for (auto* p : componentes)
       if (p->Aberto()) p->Abortar();
   });
+  if (chamou) *chamou = true;
   try {
     imprime(&form);
   } catch (const core::EAbort&) {
@@ -559,24 +560,25 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
     if (propria && sessao.InTransaction()) sessao.Rollback();
   });
   int codigo = 0;
+  bool chamou = false;  // the export ran: what it stamped is undone
   try {
     if (linha.manualForm) {
       TF_CertificadoInspecaoAvulsa* form = nullptr;
       ui::Application()->CreateForm(form);
       core::ScopeGuard libera([&form] { form->Free(); });
       PreencheCertificadoAvulso(sessao, *form, job.opcoes);
-      codigo = ImprimeEEntrega(module, *form, {form->RDprint1}, job, out);
+      codigo = ImprimeEEntrega(module, *form, {form->RDprint1}, job, out, &chamou);
     } else {
       TF_CertificadoInspecao* form = nullptr;
       ui::Application()->CreateForm(form);
       core::ScopeGuard libera([&form] { form->Free(); });
       PreencheCertificado(sessao, *form, job.opcoes);
-      codigo = ImprimeEEntrega(module, *form, {form->RDprint1, form->RDprint2}, job, out);
+      codigo = ImprimeEEntrega(module, *form, {form->RDprint1, form->RDprint2}, job, out, &chamou);
     }
   } catch (...) {
     if (propria && sessao.InTransaction()) {
       sessao.Rollback();
-      out << "Nada foi gravado no banco: os carimbos dos lotes foram desfeitos.\n";
+      if (chamou) out << "Nada foi gravado no banco: os carimbos dos lotes foram desfeitos.\n";
     }
     throw;
   }
