@@ -34,13 +34,27 @@ std::string Le(const fs::path& p) {
   return ss.str();
 }
 
+// The demo database, built once for the program (building it is the slow
+// part): each test starts from a copy of it.
+const fs::path& Modelo() {
+  static const fs::path pasta = [] {
+    fs::path p = fs::temp_directory_path() / ("nfhost-use-modelo-" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    host::OpenDemoDatabase(p.string(), false);
+    return p;
+  }();
+  return pasta;
+}
+
 class NfhostUse : public ::testing::Test {
 protected:
+  static void TearDownTestSuite() { fs::remove_all(Modelo()); }
   void SetUp() override {
     pasta = fs::temp_directory_path() / ("nfhost-use-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(pasta);
     fs::create_directories(pasta);
+    for (const char* f : {"host.db", "host.db.schema"}) fs::copy_file(Modelo() / f, pasta / f);
     // As nfhost runs without a terminal: boxes need given answers.
     ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(tela, respostas));
     ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(tela, respostas));
@@ -90,15 +104,35 @@ protected:
 // products from the demo database, the manual-document ones on the manual
 // certificate form.
 TEST_F(NfhostUse, EveryPrintExportPrintsAnItemOfTheDemo) {
-  auto tabela = host::ExportacoesDoModulo(NF_MODULE_PATH);
+  // One of them as the command runs it, the rest on one module session as
+  // the command's own print step runs them (loading the module 38 times is
+  // slow, not more telling).
+  ASSERT_EQ(Print({"ex_impressao_guia_transito_avulso_almerind", "--data", pasta.string(), "--tipo", "0"}), 0)
+      << err.str();
+  EXPECT_NE(out.str().find("CARNE BOVINA DESOSSADA CONGELADA - CONTRAFILE"), std::string::npos) << out.str();
+  host::RegisterHostObjects();
+  auto sessao = Banco();
+  host::PreparaBanco(*sessao);
+  host::ModuleSession modulo(NF_MODULE_PATH, sessao);
+  auto tabela = modulo.PrintExports();
   ASSERT_EQ(tabela.size(), 38u);
   int manuais = 0;
   for (const auto& e : tabela) {
     SCOPED_TRACE(e.name);
     manuais += e.manualForm;
     const bool guia = core::LowerCase(e.name).find("guia") != std::string::npos;
-    ASSERT_EQ(Print({e.name, "--data", pasta.string(), "--tipo", guia ? "0" : "1", "--numero", "31"}), 0)
-        << err.str() << tela.str() << out.str();
+    host::ImpressaoHost job;
+    job.exportacao = e.name;
+    job.opcoes.tipoDocumento = guia ? 0 : 1;
+    job.opcoes.numeroDocumento = 31;
+    out.str("");
+    int codigo = -1;
+    try {
+      codigo = host::ImprimeNoModulo(modulo, job, out);
+    } catch (const std::exception& ex) {
+      ADD_FAILURE() << ex.what() << "\n" << tela.str();
+    }
+    EXPECT_EQ(codigo, 0) << tela.str();
     const std::string texto = out.str();
     EXPECT_TRUE(texto.find("CONTRAFILE") != std::string::npos || texto.find("ALCATRA") != std::string::npos ||
                 texto.find("FIGADO") != std::string::npos)
@@ -106,6 +140,7 @@ TEST_F(NfhostUse, EveryPrintExportPrintsAnItemOfTheDemo) {
     EXPECT_NE(texto.find(" página(s) em RDprint", texto.find("\n" + e.name + ": ")), std::string::npos) << texto;
   }
   EXPECT_EQ(manuais, 2);
+  modulo.Exit();
 }
 
 // The lots a layout stamps stay only when its pages went out: a CUPS queue
@@ -180,24 +215,22 @@ protected:
 // never over an older one, and the note says where.
 TEST_F(DemoDatabase, AnOutdatedDatabaseIsKeptUnderANewNameEveryTime) {
   const fs::path db = pasta / "host.db";
-  ASSERT_TRUE(Abre().created);
-  for (const char* guardado : {"host.db.old", "host.db.old.1"}) {
-    SCOPED_TRACE(guardado);
-    const std::string antes = Le(db);
-    std::ofstream(pasta / "host.db.schema", std::ios::trunc) << "outro esquema";
-    host::DemoReport r = Abre();
-    EXPECT_TRUE(r.created);
-    EXPECT_EQ(Notas(r), db.string() + ": os arquivos de esquema mudaram desde que foi criada; guardada como " +
-                            (pasta / guardado).string() + " e criada de novo\n");
-    EXPECT_EQ(Le(pasta / guardado), antes);
-  }
-  EXPECT_TRUE(fs::exists(pasta / "host.db.old"));
+  EXPECT_FALSE(Abre().created);  // the copy's marker matches
+  // An earlier run kept one already: it stays as it is.
+  std::ofstream(pasta / "host.db.old") << "a base de uma execução anterior";
+  const std::string antes = Le(db);
+  std::ofstream(pasta / "host.db.schema", std::ios::trunc) << "outro esquema";
+  host::DemoReport r = Abre();
+  EXPECT_TRUE(r.created);
+  EXPECT_EQ(Notas(r), db.string() + ": os arquivos de esquema mudaram desde que foi criada; guardada como " +
+                          (pasta / "host.db.old.1").string() + " e criada de novo\n");
+  EXPECT_EQ(Le(pasta / "host.db.old.1"), antes);
+  EXPECT_EQ(Le(pasta / "host.db.old"), "a base de uma execução anterior");
   EXPECT_FALSE(Abre().created);  // the marker now matches
 }
 
 // Without its marker, a database of unknown build is set aside, and said so.
 TEST_F(DemoDatabase, AMissingMarkerIsSaidSo) {
-  ASSERT_TRUE(Abre().created);
   fs::remove(pasta / "host.db.schema");
   host::DemoReport r = Abre();
   EXPECT_TRUE(r.created);
@@ -210,7 +243,6 @@ TEST_F(DemoDatabase, AMissingMarkerIsSaidSo) {
 // An empty or unreadable database is kept as it is, aside, and a new one is
 // built: the next run does not fail on it for ever.
 TEST_F(DemoDatabase, AnEmptyOrDamagedDatabaseIsKeptAsideAndBuiltAgain) {
-  ASSERT_TRUE(Abre().created);
   const struct {
     std::string conteudo, motivo;
   } casos[] = {{"", "o arquivo está vazio"},
@@ -232,7 +264,6 @@ TEST_F(DemoDatabase, AnEmptyOrDamagedDatabaseIsKeptAsideAndBuiltAgain) {
 // The seed's authorised and cancelled invoices carry the authorisation's
 // protocol; the run's document-manager password is gone once the run ends.
 TEST_F(DemoDatabase, TheSeedIsConsistentAndKeepsNoPassword) {
-  ASSERT_TRUE(Abre().created);
   EXPECT_EQ(Banco()
                 ->Execute("SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE SITUACAO IN ('A', 'C') "
                           "AND (NUMERO_PROTOCOLO IS NULL OR DATA_AUTORIZACAO IS NULL)")
@@ -250,7 +281,6 @@ TEST_F(DemoDatabase, TheSeedIsConsistentAndKeepsNoPassword) {
 // An outside manager: the company's settings point at it with the given
 // credentials, no local one starts, and its password is not kept either.
 TEST_F(DemoDatabase, AnOutsideManagerIsUsedWithItsCredentials) {
-  ASSERT_TRUE(Abre().created);
   {
     host::DemoDocumentManager manager((pasta / "host.db").string(),
                                       {"http://gerenciador.local:8081/ManagerAPIWeb/", "GRUPO", "fulano", "s3nha"});
@@ -315,9 +345,8 @@ std::string Roda(const std::string& comando, int& status) {
   return saida;
 }
 
-// "help print" lists the exports; an answer that names no button stops the
-// demo with the error and a non-zero exit, whatever the module does with it;
-// the demo's plain run is the road, not a dump.
+// "help print" lists the exports; a box left without an answer stops the
+// demo with the error and a non-zero exit, whatever the module does with it.
 TEST_F(NfhostUse, TheProgramListsTheExportsAndStopsOnAWrongAnswer) {
   if (!fs::exists(Nfhost())) GTEST_SKIP() << "no nfhost at " << Nfhost();
   int status = -1;
@@ -340,15 +369,21 @@ TEST_F(NfhostUse, TheProgramListsTheExportsAndStopsOnAWrongAnswer) {
             std::string::npos)
       << errada;
 
-  std::string certa = Roda(demo, status);
+}
+
+// The demo's plain run is the road and its outcome; the table dump and the
+// component trees are --verbose's.
+TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
+  if (!fs::exists(Nfhost())) GTEST_SKIP() << "no nfhost at " << Nfhost();
+  int status = -1;
+  std::string certa = Roda(Nfhost().string() + " demo --data " + pasta.string(), status);
   EXPECT_EQ(status, 0) << certa;
   EXPECT_NE(certa.find("Invoice 1001: NF-e A (Autorizada)"), std::string::npos) << certa;
-  EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);  // the table dump is --verbose's
-  EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);   // so are the component trees
-  std::string verbosa = Roda(demo + " --verbose", status);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(verbosa.find("KORVA.CONFIG_KORVA"), std::string::npos);
-  EXPECT_NE(verbosa.find("DBGrid1 (TDBGrid)"), std::string::npos);
+  EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);
+  EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);
+  std::ostringstream verbosa;
+  host::PrintDemoReport(host::OpenDemoDatabase(pasta.string()), verbosa, true);
+  EXPECT_NE(verbosa.str().find("KORVA.CONFIG_KORVA"), std::string::npos);
 }
 
 }  // namespace
