@@ -398,7 +398,9 @@ bool Preenche(ui::TControl& campo, const std::string& texto, std::string& erro) 
 }
 
 std::string TextoDoCampo(ui::TControl& c) {
-  if (auto* e = dynamic_cast<ui::TCustomEdit*>(&c)) return e->Text();
+  // A password edit shows its mask, never its text.
+  if (auto* e = dynamic_cast<ui::TCustomEdit*>(&c))
+    return e->PasswordChar.empty() ? e->Text() : std::string(core::Length(e->Text()) ? 8 : 0, '*');
   if (auto* m = dynamic_cast<ui::TMemo*>(&c)) {
     std::string t = m->Text();
     if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);

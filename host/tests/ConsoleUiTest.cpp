@@ -300,6 +300,9 @@ TEST_F(ConsoleUi, AQuietWindowShowsItsMessageAndFields) {
   auto* memo = Place<TMemo>(*form, form, "Memo1");
   memo->SetText("Falhou.");
   Place<TEdit>(*form, form, "EdFiltro")->SetText("abc");
+  auto* senha = Place<TEdit>(*form, form, "EdSenha");
+  senha->PasswordChar = "*";
+  senha->SetText("segredo");
   answers.Add("F_Teste=OK");
   SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(out, answers, nullptr, false));
   EXPECT_EQ(mrOk, form->ShowModal());
@@ -307,7 +310,7 @@ TEST_F(ConsoleUi, AQuietWindowShowsItsMessageAndFields) {
             "[Form] F_Teste \"Teste\"\n"
             "  Memo1:\n"
             "    | Falhou.\n"
-            "  Fields: Memo1=\"Falhou.\", EdFiltro=\"abc\"\n"
+            "  Fields: Memo1=\"Falhou.\", EdFiltro=\"abc\", EdSenha=\"********\"\n"
             "  -> click \"&OK\"\n"
             "  -> modal result 1\n");
 }
