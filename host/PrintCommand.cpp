@@ -134,17 +134,7 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
     for (const auto& row : r.rows) pedidos.push_back(row[0].AsInt64());
     if (pedidos.empty()) throw core::Exception("Nenhum pedido para imprimir.");
   }
-  for (int64_t p : pedidos) {
-    std::vector<db::Bind> b = {Valor("P", p)};
-    auto r = session.Execute("SELECT CODIGO_EMPRESA FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P", b);
-    if (r.rows.empty())
-      throw core::Exception("O pedido " + std::to_string(p) +
-                            " não existe (KORVA_VEN.PEDIDO): nada foi impresso. Sem --pedido, imprimem-se todos os "
-                            "pedidos da empresa.");
-    if (r.rows[0][0].IsNull() || r.rows[0][0].AsInt64() != o.empresa)
-      throw core::Exception("O pedido " + std::to_string(p) + " não é da empresa " + std::to_string(o.empresa) +
-                            ": nada foi impresso. Indique a empresa dele com --empresa.");
-  }
+
   Exec(session, "DELETE KORVA.CLAUSULA_IN WHERE CHAVE = 0");
   for (int64_t p : pedidos)
     Exec(session, "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {Valor("N", p)});
@@ -335,6 +325,22 @@ size_t Distancia(const std::string& a, const std::string& b) {
     }
   }
   return linha[y.size()];
+}
+
+// The orders a print names must be the company's: an order that is not
+// there would print an empty form.
+void VerificaPedidos(db::Connection& session, const OpcoesCertificado& o) {
+  for (int64_t p : o.pedidos) {
+    std::vector<db::Bind> b = {Valor("P", p)};
+    auto r = session.Execute("SELECT CODIGO_EMPRESA FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P", b);
+    if (r.rows.empty())
+      throw core::Exception("O pedido " + std::to_string(p) +
+                            " não existe (KORVA_VEN.PEDIDO): nada foi impresso. Sem --pedido, imprimem-se todos os "
+                            "pedidos da empresa.");
+    if (r.rows[0][0].IsNull() || r.rows[0][0].AsInt64() != o.empresa)
+      throw core::Exception("O pedido " + std::to_string(p) + " não é da empresa " + std::to_string(o.empresa) +
+                            ": nada foi impresso. Indique a empresa dele com --empresa.");
+  }
 }
 
 const ModuleSession::PrintExport& LinhaDaTabela(const std::vector<ModuleSession::PrintExport>& tabela,
@@ -572,6 +578,7 @@ int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostrea
       TF_CertificadoInspecao* form = nullptr;
       ui::Application()->CreateForm(form);
       core::ScopeGuard libera([&form] { form->Free(); });
+      VerificaPedidos(sessao, job.opcoes);
       PreencheCertificado(sessao, *form, job.opcoes);
       codigo = ImprimeEEntrega(module, *form, {form->RDprint1, form->RDprint2}, job, out, &chamou);
     }
