@@ -2,6 +2,7 @@
 // user and rights), PKG_ERRO (message wording), PKG_RPL (replication mode)
 // and SET_NLS_PARAMETERS.
 #include "host/Emulation.h"
+#include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationEdoc.h"
@@ -94,6 +95,8 @@ void RegisterHostObjects() {
   emulation::RegisterCancelamentoObjects();
   emulation::RegisterPosEmissaoObjects();
   emulation::RegisterCTeObjects();
+  // The bank-slip form's functions (host/EmulationBoletos.cpp).
+  emulation::RegisterBoletosObjects();
 }
 
 }  // namespace host

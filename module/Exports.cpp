@@ -12,6 +12,7 @@
 #include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "invoices/Registro.h"
+#include "module/GerenciadorBoletos.h"
 #include "module/Integracoes.h"
 #include "permits/Registro.h"
 #include "platform/core/Exceptions.h"
@@ -44,6 +45,7 @@ __attribute__((constructor)) void LibEntry() {
     nf::RegistraFormularios();
     nf::edoc::RegistraGerenciador();
     nf::modulo::RegistraIntegracoes();
+    nf::modulo::RegistraGerenciadorBoletos();
     nf::notas::RegistraNotasFiscais();
     nf::certificados::RegistraLayouts();
     nf::guias::RegistraLayouts();

@@ -13,11 +13,14 @@ CREATE TABLE KORVA.CONFIG_KORVA (
   CALCULO_FATURAMENTO           VARCHAR2(20),
   METODO_PIS_COFINS             NUMBER(2),
   CODIGO_PAIS_EMPRESA           NUMBER(5) DEFAULT 1058,
-  IMPRIME_DUPLICATA             NUMBER(1) DEFAULT 0,
+  -- "PADRAO" (any letter case) prints the standard duplicata layout.
+  IMPRIME_DUPLICATA             VARCHAR2(20) DEFAULT '0',
   IMPRIME_CERTIFICADO_INSPECAO  VARCHAR2(100),
   IMPRIME_GUIA_TRANSITO         VARCHAR2(100),
-  CALCULO_MORA                  NUMBER(2),
-  CALCULO_MULTA                 NUMBER(2)
+  -- 'METODO_C': the slip's daily interest is a percentage of its value;
+  -- 'METODO_A': the outside slip engine's fine is a percentage.
+  CALCULO_MORA                  VARCHAR2(20),
+  CALCULO_MULTA                 VARCHAR2(20)
 );
 
 -- The lists that reach statements as IN lists (one key per caller).
