@@ -242,24 +242,23 @@ TEST_F(DemoDatabase, AMissingMarkerIsSaidSo) {
 
 // An empty or unreadable database is kept as it is, aside, and a new one is
 // built: the next run does not fail on it for ever.
-TEST_F(DemoDatabase, AnEmptyOrDamagedDatabaseIsKeptAsideAndBuiltAgain) {
-  const struct {
-    std::string conteudo, motivo;
-  } casos[] = {{"", "o arquivo está vazio"},
-               {std::string(4096, 'x'), "não é um banco de dados SQLite"}};
-  int n = 0;
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.motivo);
-    std::ofstream(pasta / "host.db", std::ios::trunc | std::ios::binary) << c.conteudo;
-    host::DemoReport r = Abre();
-    EXPECT_TRUE(r.created);
-    const fs::path guardado = pasta / (n++ == 0 ? "host.db.old" : "host.db.old.1");
-    EXPECT_NE(Notas(r).find(c.motivo), std::string::npos) << Notas(r);
-    EXPECT_NE(Notas(r).find("guardada como " + guardado.string()), std::string::npos) << Notas(r);
-    EXPECT_EQ(Le(guardado), c.conteudo);
-    EXPECT_EQ(Banco()->Execute("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA").rows[0][0].AsInt64(), 1);
-  }
+class DamagedDatabase : public DemoDatabase, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+TEST_P(DamagedDatabase, IsKeptAsideAndBuiltAgain) {
+  const auto& [conteudo, motivo] = GetParam();
+  std::ofstream(pasta / "host.db", std::ios::trunc | std::ios::binary) << conteudo;
+  host::DemoReport r = Abre();
+  EXPECT_TRUE(r.created);
+  EXPECT_NE(Notas(r).find(motivo), std::string::npos) << Notas(r);
+  EXPECT_NE(Notas(r).find("guardada como " + (pasta / "host.db.old").string()), std::string::npos) << Notas(r);
+  EXPECT_EQ(Le(pasta / "host.db.old"), conteudo);
+  EXPECT_EQ(Banco()->Execute("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA").rows[0][0].AsInt64(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(EmptyOrNoDatabase, DamagedDatabase,
+                         ::testing::Values(std::make_pair(std::string(), std::string("o arquivo está vazio")),
+                                           std::make_pair(std::string(4096, 'x'),
+                                                          std::string("não é um banco de dados SQLite"))));
 
 // The seed's authorised and cancelled invoices carry the authorisation's
 // protocol; the run's document-manager password is gone once the run ends.
