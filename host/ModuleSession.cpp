@@ -6,6 +6,9 @@
 
 #include <ostream>
 
+#include <type_traits>
+
+#include "module/Exports.h"
 #include "platform/core/Exceptions.h"
 
 namespace host {
@@ -67,6 +70,22 @@ void* ModuleSession::Symbol(const std::string& name) const {
   void* p = dlsym(module_, name.c_str());
   if (!p) throw core::Exception("The module has no export " + name);
   return p;
+}
+
+std::vector<ModuleSession::PrintExport> ModuleSession::PrintExports() const { return PrintExportsOf(module_); }
+
+std::vector<ModuleSession::PrintExport> ModuleSession::PrintExportsOf(void* module) {
+  // The table is C++, not an export: it is found under its linkage name, and
+  // its texts are copied before the module can go.
+  using Tabela = const std::vector<nf::ExportacaoImpressao>& (*)();
+  static_assert(std::is_same_v<decltype(&nf::ExportacoesImpressao), Tabela>);
+  void* p = dlsym(module, "_ZN2nf20ExportacoesImpressaoEv");
+  if (!p)
+    throw core::Exception("O módulo carregado não traz a tabela das exportações de impressão "
+                          "(nf::ExportacoesImpressao): ele não é desta versão do nfhost.");
+  std::vector<PrintExport> out;
+  for (const auto& e : reinterpret_cast<Tabela>(p)()) out.push_back({e.exportacao, e.rotina, e.avulsa});
+  return out;
 }
 
 void ModuleSession::Report(const std::exception& e) { *trace_ << "   raised: " << e.what() << "\n"; }
