@@ -75,16 +75,10 @@ void* ModuleSession::Symbol(const std::string& name) const {
 std::vector<ModuleSession::PrintExport> ModuleSession::PrintExports() const { return PrintExportsOf(module_); }
 
 std::vector<ModuleSession::PrintExport> ModuleSession::PrintExportsOf(void* module) {
-  // The table is C++, not an export: it is found under its linkage name, and
-  // its texts are copied before the module can go.
-  using Tabela = const std::vector<nf::ExportacaoImpressao>& (*)();
-  static_assert(std::is_same_v<decltype(&nf::ExportacoesImpressao), Tabela>);
-  void* p = dlsym(module, "_ZN2nf20ExportacoesImpressaoEv");
-  if (!p)
-    throw core::Exception("O módulo carregado não traz a tabela das exportações de impressão "
-                          "(nf::ExportacoesImpressao): ele não é desta versão do nfhost.");
+  // The table comes with the module's header: nothing of it is looked up in the module.
+  (void)module;
   std::vector<PrintExport> out;
-  for (const auto& e : reinterpret_cast<Tabela>(p)()) out.push_back({e.exportacao, e.rotina, e.avulsa});
+  for (const auto& e : nf::ExportacoesImpressao()) out.push_back({e.exportacao, e.rotina, e.avulsa});
   return out;
 }
 
