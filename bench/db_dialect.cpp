@@ -899,21 +899,9 @@ int Count(const std::string& shape, const std::string& level, int n) {
   return 2;
 }
 
-// `--train` runs every one-row shape at the Connection and TQuery levels,
-// untimed: the run whose counts the profile-guided build of the database
-// layer is made with (scripts/build release).
-int Train() {
-  constexpr int kOps = 20000;
-  for (const char* shape : {"lookup", "lookuptext", "update", "insert"})
-    for (const char* level : {"connection", "tquery"})
-      if (int rc = Count(shape, level, kOps)) return rc;
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--train") return Train();
   const std::string flag = "--count=";
   if (argc == 2 && std::string(argv[1]).rfind(flag, 0) == 0) {
     // SHAPE:LEVEL:N
