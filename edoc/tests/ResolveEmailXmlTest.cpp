@@ -191,8 +191,8 @@ TEST_F(ResolveEmailXmlTest, AFailedResolveTypesTheInvoiceOnlyWhenTheManagerDoesN
   const Caso casos[] = {
       {"not held", "", nullptr,
        [&] { return "EspdManNFeHandleNotFoundException Documento " + chave + " não foi encontrado"; }, "D|5"},
-      // The client tries a dropped keep-alive connection once more.
-      {"connection dropped", "ENVIADA", [this](TF_eDoc&) { manager->DropNext("nfe/resolve", 2); },
+      // A request to the manager goes out once: a dropped connection is not tried again.
+      {"connection dropped", "ENVIADA", [this](TF_eDoc&) { manager->DropNext("nfe/resolve", 1); },
        [&] { return "Sem resposta do Manager eDoc: Connection closed by peer: " + par + "\r" + kPermanece; }, "P|5"},
       {"manager error", "REGISTRADA",
        [this](TF_eDoc&) {
