@@ -399,6 +399,17 @@ void ExigirTrailer(const TLinhasRetorno& retorno, int tamanho, int posicao, char
                         ", a última, não é o registro trailer do arquivo");
 }
 
+void PercorreDetalhes400(TLinhasRetorno& retorno, const std::function<void()>& detalhe) {
+  if (retorno.Ultima()) ExigirTrailer(retorno, 400, 1, '9');  // the header alone
+  while (retorno.Proxima()) {
+    if (retorno.Ultima()) {
+      ExigirTrailer(retorno, 400, 1, '9');
+      return;
+    }
+    if (core::Copy(retorno.Linha(), 1, 1) == "1") detalhe();
+  }
+}
+
 const char* Inscricao400(TTipoInscricao t) {
   switch (t) {
     case tiPessoaFisica: return "01";

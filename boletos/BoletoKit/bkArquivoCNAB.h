@@ -27,6 +27,7 @@
 // Files are stored in the system's ANSI code page (Windows-1252), lines
 // ended by CR LF, without a byte-order mark.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -193,6 +194,11 @@ private:
 // trailer: `tamanho` characters with `tipo` at position `posicao`. A file
 // cut short, or without its trailer, would otherwise lose its last title.
 void ExigirTrailer(const TLinhasRetorno& retorno, int tamanho, int posicao, char tipo);
+
+// Walks a CNAB400 return after its header (the source's current line):
+// `detalhe` runs with each detail line ('1' at position 1) as the current
+// line; the last line must be the trailer ('9'), as ExigirTrailer refuses.
+void PercorreDetalhes400(TLinhasRetorno& retorno, const std::function<void()>& detalhe);
 
 // The inscription codes of the CNAB400 lines: "01", "02", "03".
 const char* Inscricao400(TTipoInscricao t);

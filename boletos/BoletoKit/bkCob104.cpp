@@ -726,13 +726,7 @@ bool LerRetorno400(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLin
   cobranca.NumeroArquivo = header.Inteiro("numero_arquivo");
 
   return SemMeioLido(cobranca, [&] {
-    if (retorno.Ultima()) cnab::ExigirTrailer(retorno, 400, 1, '9');  // the header alone
-    while (retorno.Proxima()) {
-      if (retorno.Ultima()) {
-        cnab::ExigirTrailer(retorno, 400, 1, '9');
-        break;
-      }
-      if (core::Copy(retorno.Linha(), 1, 1) != "1") continue;
+    cnab::PercorreDetalhes400(retorno, [&] {
       TRegistro r(cnab::kCaixa400RetornoDetalhe, retorno.Linha(), retorno.Numero());
       TbkTitulo t;
       TbkCedente& ced = t.Cedente;
@@ -760,7 +754,7 @@ bool LerRetorno400(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLin
       t.DataCredito = r.Data("data_credito");
       t.Sacado.Nome = r.Texto("nome_sacado");
       cobranca.Titulos.Add(t);
-    }
+    });
   });
 }
 

@@ -266,13 +266,7 @@ bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLi
 
   // A refused file leaves no title behind.
   try {
-    if (retorno.Ultima()) cnab::ExigirTrailer(retorno, 400, 1, '9');  // the header alone
-    while (retorno.Proxima()) {
-      if (retorno.Ultima()) {
-        cnab::ExigirTrailer(retorno, 400, 1, '9');
-        break;
-      }
-      if (core::Copy(retorno.Linha(), 1, 1) != "1") continue;
+    cnab::PercorreDetalhes400(retorno, [&] {
       TRegistro r(cnab::kItauRetornoDetalhe, retorno.Linha(), retorno.Numero());
       TbkTitulo t;
       TbkCedente& ced = t.Cedente;
@@ -300,7 +294,7 @@ bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLi
       t.DataCredito = r.Data("data_credito");
       t.Sacado.Nome = r.Texto("nome_sacado");
       cobranca.Titulos.Add(t);
-    }
+    });
   } catch (...) {
     cobranca.Titulos.Clear();
     throw;
