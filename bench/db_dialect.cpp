@@ -36,7 +36,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 // Heap accounting: every operator new of the process (the libraries' too)
 // passes here. Each block carries its size in a header, counted as what
@@ -312,12 +312,6 @@ double ReadRow(sqlite3_stmt* st) {
   return sum;
 }
 
-db::Bind NamedBind(const char* name) {
-  db::Bind b;
-  b.name = name;
-  return b;
-}
-
 // A statement of the plain database, finalized with its owner.
 class Stmt {
 public:
@@ -494,7 +488,7 @@ struct Query {
 };
 
 struct LookupConnection {
-  std::vector<db::Bind> binds{NamedBind("id")};
+  std::vector<db::Bind> binds{db::Bind{"id", {}}};
   const std::string sql = kLookupOracle;
   LookupConnection() { binds[0].type = db::TFieldType::ftInteger; }
   void operator()(int k) {
@@ -518,7 +512,7 @@ struct LookupTQuery : Query {
 
 struct LookupTextConnection {
   std::vector<std::string> nomes = ClientNames();
-  std::vector<db::Bind> binds{NamedBind("NOME")};
+  std::vector<db::Bind> binds{db::Bind{"NOME", {}}};
   const std::string sql = kLookupTextOracle;
   void operator()(int k) {
     binds[0].value = nomes[static_cast<size_t>(k % kClientes)];
@@ -539,7 +533,7 @@ struct LookupTextTQuery : Query {
 };
 
 struct UpdateConnection {
-  std::vector<db::Bind> binds{NamedBind("VALOR"), NamedBind("ID")};
+  std::vector<db::Bind> binds{db::Bind{"VALOR", {}}, db::Bind{"ID", {}}};
   const std::string sql = kUpdateOracle;
   void operator()(int k) {
     const int id = 1 + k % kPedidos;
@@ -562,7 +556,7 @@ struct UpdateTQuery : Query {
 };
 
 struct InsertConnection {
-  std::vector<db::Bind> binds{NamedBind("ID"), NamedBind("PEDIDO_ID"), NamedBind("VALOR"), NamedBind("OBS")};
+  std::vector<db::Bind> binds{db::Bind{"ID", {}}, db::Bind{"PEDIDO_ID", {}}, db::Bind{"VALOR", {}}, db::Bind{"OBS", {}}};
   const std::string sql = kInsertOracle;
   InsertConnection() { binds[3].value = "Movimento do pedido"; }
   void operator()(int i) {
@@ -725,7 +719,7 @@ BENCHMARK(BM_BlockLoop_Plain)->Unit(benchmark::kMicrosecond);
 
 void BM_BlockLoop_Connection(benchmark::State& state) {
   BlockLoop plain(Shared());
-  std::vector<db::Bind> binds{NamedBind("C"), NamedBind("Q")};
+  std::vector<db::Bind> binds{db::Bind{"C", {}}, db::Bind{"Q", {}}};
   binds[1].value = 3.5;
   const std::string sql =
       "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "

@@ -22,7 +22,7 @@
 #include "host/SchemaLoader.h"
 #include "platform/db/Database.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 #include "platform/ui/Application.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "invoices/NotasFiscais.h"
 #include "platform/db/Database.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -32,13 +32,6 @@ constexpr int kDias = 100;
 constexpr int kPorDia = 1000;
 constexpr int kOutraEmpresaPorDia = 200;
 constexpr int kDiasPeriodo = 10;
-
-db::Bind Valor(const char* nome, core::Variant v) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(v);
-  return b;
-}
 
 struct Banco {
   std::shared_ptr<db::Connection> sessao;
@@ -73,19 +66,19 @@ struct Banco {
         ++sequencial;
         int empresa = n < kPorDia ? 1 : 2;
         int s = sequencial % 4;
-        std::vector<db::Bind> nf{Valor("I", sequencial), Valor("E", empresa), Valor("S", estados[s]),
-                                 Valor("U", "FATURAMENTO"),
-                                 Valor("D", core::Variant::FromDate(primeiroDia + dia + 0.4))};
+        std::vector<db::Bind> nf{db::Bind{"I", sequencial}, db::Bind{"E", empresa}, db::Bind{"S", estados[s]},
+                                 db::Bind{"U", "FATURAMENTO"},
+                                 db::Bind{"D", core::Variant::FromDate(primeiroDia + dia + 0.4)}};
         sessao->Execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, FORMA_EMISSAO, "
                         "USUARIO_CRIACAO, DATA_CRIACAO, EMITENTE) VALUES (:I, :E, :S, 1, :U, :D, 0)",
                         nf);
-        std::vector<db::Bind> ns{Valor("Q", sequencial),
-                                 Valor("E", empresa),
-                                 Valor("N", sequencial),
-                                 Valor("D", core::Variant::FromDate(primeiroDia + dia)),
-                                 Valor("S", situacoes[s]),
-                                 Valor("C", 1 + sequencial % 50),
-                                 Valor("V", 100.0 + sequencial % 1000)};
+        std::vector<db::Bind> ns{db::Bind{"Q", sequencial},
+                                 db::Bind{"E", empresa},
+                                 db::Bind{"N", sequencial},
+                                 db::Bind{"D", core::Variant::FromDate(primeiroDia + dia)},
+                                 db::Bind{"S", situacoes[s]},
+                                 db::Bind{"C", 1 + sequencial % 50},
+                                 db::Bind{"V", 100.0 + sequencial % 1000}};
         sessao->Execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
                         "ESPECIE, DATA_EMISSAO, DATA_SAIDA, SITUACAO, CODIGO_CLIENTE, CODIGO_INDICE, VALOR_TOTAL, "
                         "ID_NOTA_FISCAL) VALUES (:Q, :E, :N, '1', 'NFE', :D, :D, :S, :C, 1, :V, :Q)",

@@ -1,11 +1,13 @@
 // The browse grid on screen over 100,000 rows: opening the dataset alone,
 // then opening it and showing it in a grid window scrolled to the last row
 // (Qt's offscreen platform, every visible cell painted). The grid reads only
-// the rows it shows, so the second costs little more than the first:
-// "grid_over_open" is their ratio, "rows_read" the rows the grid read.
+// the rows it shows and paints once per show, so the second costs little
+// more than the first: "grid_over_open" is their ratio, "rows_read" the rows
+// the grid read, "paints" how often the table painted in one show.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTableView>
 
 #include <chrono>
@@ -17,8 +19,8 @@
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
-#include "platform/ui/qt/FrontEnd.h"
-#include "platform/ui/qt/GridModel.h"
+#include "platform/qt/FrontEnd.h"
+#include "platform/qt/GridModel.h"
 
 namespace {
 
@@ -72,6 +74,16 @@ QApplication& App() {
   return *app;
 }
 
+// Counts the paints of the widget it watches.
+class Paints : public QObject {
+public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
 void Open(db::TQuery& q) {
   q.SetDatabaseName("Data_Base");
   q.SQL.Add("SELECT ID, CLIENTE, VALOR FROM KORVA.B_NOTA ORDER BY ID");
@@ -88,6 +100,7 @@ void BM_GridOverOpenRatio(benchmark::State& state) {
   double open = 0, grid = 0;
   int n = 0;
   size_t rowsRead = 0;
+  int paints = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     {
@@ -107,6 +120,9 @@ void BM_GridOverOpenRatio(benchmark::State& state) {
       g->SetParent(f);
       g->Align = ui::TAlign::alClient;
       g->SetDataSource(&ds);
+      Paints counter;
+      fe.Window(*f);
+      qobject_cast<QTableView*>(fe.Widget(*g))->viewport()->installEventFilter(&counter);
       f->Show();
       fe.Sync();
       qobject_cast<QTableView*>(fe.Widget(*g))->scrollToBottom();
@@ -114,6 +130,8 @@ void BM_GridOverOpenRatio(benchmark::State& state) {
       fe.Sync();
       benchmark::DoNotOptimize(fe.Grab(*f));
       rowsRead = static_cast<ui::qt::GridModel*>(qobject_cast<QTableView*>(fe.Widget(*g))->model())->RowsRead();
+      paints = counter.count;
+      qobject_cast<QTableView*>(fe.Widget(*g))->viewport()->removeEventFilter(&counter);
       g->SetDataSource(nullptr);
       f->Free();
       QApplication::processEvents();
@@ -127,6 +145,7 @@ void BM_GridOverOpenRatio(benchmark::State& state) {
   state.counters["grid_ms"] = n ? grid / n * 1000 : 0;
   state.counters["grid_over_open"] = open > 0 ? grid / open : 0;
   state.counters["rows_read"] = static_cast<double>(rowsRead);
+  state.counters["paints"] = paints;
 }
 BENCHMARK(BM_GridOverOpenRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -5,6 +5,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Grid.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 
@@ -233,12 +234,10 @@ RemetenteEmbarcador ResolveRemetente(const std::string& remetente, const std::st
   RemetenteEmbarcador r{remetenteDigitado, Digitado(embarcadorDigitado, kRemetenteFixo.embarcador)};
   if (core::Trim(remetenteDigitado).empty()) {
     db::TQuery q;
-    q.Name = "QryRemetente";
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q, "QryRemetente");
     q.SQL.Add("SELECT Razao_Social FROM KORVA_FIS.EMPRESA WHERE codigo_empresa = :CODIGO_EMPRESA");
     q.ParamByName("CODIGO_EMPRESA").SetAsInteger(kRemetenteFixo.empresa);
-    q.Open();
-    r.remetente = q.IsEmpty() ? "" : q.FieldByName("RAZAO_SOCIAL").AsString();
+    r.remetente = consulta::Texto(consulta::Valor(q, "RAZAO_SOCIAL"));
   }
   return r;
 }

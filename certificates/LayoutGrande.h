@@ -83,6 +83,37 @@ struct Geometria {
   PosicoesRodape rodape{};
 };
 
+// The Palvera plant's sheet, one for its certificate and its permit and for
+// both variants of each.
+inline constexpr Geometria kPalvera{
+    .primeiraLinha = 16,
+    .linhasItens = 18,
+    .colunaDescricao = 8,
+    .colunaPeso = 80,
+    .colunaQuantidade = 103,
+    .colunaNaturezaVolume = 122,
+    .rodape = {.notas = {.linha = 35, .coluna = 30},
+               .serie = {.linha = 35, .coluna = 60},
+               .peso = {.linha = 35, .coluna = 80},
+               .quantidade = {.linha = 35, .coluna = 103},
+               .temperatura = {.linha = 35, .coluna = 122},
+               .pontoEmbarque = {.linha = 37, .coluna = 37},
+               .remetente = {.linha = 37, .coluna = 106},
+               .marca = {.linha = 39, .coluna = 37},
+               .consignatario = {.linha = 39, .coluna = 106},
+               .origem = {.linha = 41, .coluna = 49},
+               .embarcador = {.linha = 41, .coluna = 106},
+               .veiculo = {.linha = 43, .coluna = 36},
+               .destino = {.linha = 43, .coluna = 106},
+               .horaLacre = {.linha = 45, .coluna = 49},
+               .lacre = {.linha = 45, .coluna = 106},
+               .vias = {.linha = 47, .coluna = 99},
+               .cidade = {.linha = 50, .coluna = 64},
+               .dia = {.linha = 50, .coluna = 101},
+               .mes = {.linha = 50, .coluna = 115},
+               .ano = {.linha = 50, .coluna = 150}},
+};
+
 struct PaginaRDprint {
   int linhas = 0, colunas = 0;
   print::TLPP lpp = print::Seis;

@@ -5,6 +5,7 @@
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 
@@ -75,15 +76,13 @@ std::vector<std::string> LinhasVerificacaoComestivel(EstiloComestivel estilo, Es
 
 bool VerificaComestivel(host::TF_CertificadoInspecao& form, const std::vector<std::string>& linhas) {
   db::TQuery q;
-  q.Name = "QryComestivel";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "QryComestivel");
   q.SQL.BeginUpdate();
   for (const auto& l : linhas) q.SQL.Add(l);
   q.SQL.EndUpdate();
   if (q.Params().FindParam("SEQUENCIAL_PEDIDO"))
     q.ParamByName("SEQUENCIAL_PEDIDO").SetAsInteger(form.Q_RelatorioFrig->FieldByName("SEQUENCIAL_PEDIDO").AsInteger());
-  q.Open();
-  if (q.IsEmpty()) {
+  if (!consulta::Existe(q)) {
     q.Close();
     ui::MessageDlg(kSemProdutos, ui::TMsgDlgType::mtError, ui::mbOK);
     throw core::EAbort();
@@ -123,8 +122,7 @@ std::vector<std::string> LinhasCarimbo(EscopoCarimbo escopo, const TagsCarimbo& 
 void CarimbaLotes(EscopoCarimbo escopo, const TagsCarimbo& tags, const std::string& letra, int64_t numero,
                   int64_t pedido, int64_t produto) {
   db::TQuery q;
-  q.Name = "QryCarimbo";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "QryCarimbo");
   q.SQL.BeginUpdate();
   for (const auto& l : LinhasCarimbo(escopo, tags)) q.SQL.Add(l);
   q.SQL.EndUpdate();
@@ -139,8 +137,7 @@ void CarimbaLotes(EscopoCarimbo escopo, const TagsCarimbo& tags, const std::stri
 
 std::optional<core::Variant> ConsultaDataFaturamento(int64_t empresa) {
   db::TQuery q;
-  q.Name = "QryDataFaturamento";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "QryDataFaturamento");
   q.SQL.BeginUpdate();
   q.SQL.Add("SELECT Korva_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento ");
   q.SQL.Add("  FROM dual ");

@@ -17,7 +17,7 @@ pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)  # unixODBC
 find_library(ZINT_LIB zint REQUIRED)
 find_library(CUPS_LIB cups REQUIRED)
 find_library(HTTPLIB_LIB cpp-httplib REQUIRED)  # test servers
-# The Qt front end (platform/ui/qt) only: the module and the other layers
+# The Qt front end (platform/qt) only: the module and the other layers
 # never link Qt.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 if(NF_TESTS)

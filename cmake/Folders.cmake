@@ -1,7 +1,7 @@
 # Folders are rooms: every .cpp below a folder belongs to its target, except
 # what sits under a tests/ folder, and so do the sources generated for the
 # room (cmake/SoapContracts.cmake). New files need no CMake edit. A room nested
-# in the folder (platform/ui/qt in platform/ui) keeps its own files.
+# in the folder keeps its own files.
 function(nf_sources out folder)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   list(FILTER _all EXCLUDE REGEX "/tests/")
@@ -35,9 +35,9 @@ function(nf_add_test_folders)
     set(exe "test_${name}")
     file(GLOB _srcs CONFIGURE_DEPENDS "${d}/*.cpp")
     add_executable(${exe} ${_srcs})
-    # The module runs its start block when loaded: platform, host and testkit
-    # tests must not load it by chance through a shared template symbol.
-    if(rel MATCHES "^(platform|host|testkit)(/|$)")
+    # The module runs its start block when loaded: platform, host, peers and
+    # testkit tests must not load it by chance through a shared template symbol.
+    if(rel MATCHES "^(platform|host|peers|testkit)(/|$)")
       target_link_libraries(${exe} PRIVATE testkit GTest::gtest_main)
     else()
       target_link_libraries(${exe} PRIVATE testkit GTest::gtest_main)
@@ -46,7 +46,7 @@ function(nf_add_test_folders)
     # Only the tests that drive the Qt front end link it.
     set(_qt FALSE)
     foreach(src ${_srcs})
-      file(STRINGS ${src} _hit REGEX "#include \"platform/ui/qt/")
+      file(STRINGS ${src} _hit REGEX "#include \"platform/qt/")
       if(_hit)
         set(_qt TRUE)
       endif()
@@ -102,7 +102,7 @@ function(nf_add_benchmarks)
     if(_module)
       nf_link_module_objects(bench_${n})
     endif()
-    file(STRINGS ${b} _hit REGEX "#include \"platform/ui/qt/")
+    file(STRINGS ${b} _hit REGEX "#include \"platform/qt/")
     if(_hit)
       target_link_libraries(bench_${n} PRIVATE nfplatformqt)
     endif()

@@ -6,6 +6,9 @@
 # passing review by chance.
 
 set(NF_ROOM_TABLE ${CMAKE_SOURCE_DIR}/cmake/FolderDependencies.txt)
+# The Qt front end: a platform folder that "platform" does not name and
+# libnfplatform does not hold (hosts link it on its own).
+set(NF_FRONT_END_ROOM platform/qt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NF_ROOM_TABLE})
 
 # Reads the table into NF_ROOMS and NF_ROOM_DIRECT_<id>.
@@ -42,7 +45,7 @@ function(nf_room_allowed room out)
     foreach(e ${NF_ROOM_DIRECT_${_id}})
       if(e STREQUAL "platform")
         foreach(r ${NF_ROOMS})
-          if(r MATCHES "^platform/[^/]+$")
+          if(r MATCHES "^platform/[^/]+$" AND NOT r STREQUAL NF_FRONT_END_ROOM)
             list(APPEND _allowed ${r})
             list(APPEND _todo ${r})
           endif()
@@ -70,9 +73,9 @@ function(nf_include_root name out)
   set(_entries ${ARGN})
   list(REMOVE_DUPLICATES _entries)
   # Folders first (outer before nested), then headers whose folder is not
-  # already linked whole. A folder holding a nested room (platform/ui holds
-  # platform/ui/qt) is linked entry by entry without that room, which gets
-  # a link of its own only when it is allowed.
+  # already linked whole. A folder holding a nested room is linked entry by
+  # entry without that room, which gets a link of its own only when it is
+  # allowed.
   set(_folders "")
   foreach(e ${_entries})
     if(NOT e MATCHES "\\.h$" AND EXISTS ${CMAKE_SOURCE_DIR}/${e})

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "edoc/ManagerEDoc.h"
+#include "edoc/TiposDocumento.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -87,9 +88,7 @@ const char* const kSqlParametrosEDoc =
 
 TParametrosEDoc LerParametrosEDoc(const core::Variant& codigoEmpresa) {
   db::TQuery q;
-  q.Name = "Q_Parametros";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(kSqlParametrosEDoc);
+  consulta::Prepara(q, "Q_Parametros", kSqlParametrosEDoc);
   q.ParamByName("CODIGO_EMPRESA").SetValue(codigoEmpresa);
   q.Open();
   TParametrosEDoc p;
@@ -138,6 +137,12 @@ std::string CodificaValorCookie(const std::string& valor) {
   return out;
 }
 
+std::string CookieManager(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
+                          const std::string& senha) {
+  return "Cookie: ManagerAPIWeb=cnpj=" + CodificaValorCookie(cnpj) + "&grupo=" + CodificaValorCookie(grupo) +
+         "&usuario=" + CodificaValorCookie(usuario) + "&senha=" + CodificaValorCookie(senha) + ";";
+}
+
 // --- client ---------------------------------------------------------------------
 
 TClienteEDoc::TClienteEDoc() {
@@ -167,17 +172,19 @@ void TClienteEDoc::Configurar(const core::Variant& codigoEmpresa, const core::Va
   if (p.edoc_senha.IsNullOrEmpty()) throw core::Exception("Atenção! Senha não configurada!");
   if (p.edoc_delimitador.IsNullOrEmpty()) throw core::Exception("Atenção! Delimitador não configurado!");
   std::string numero = cnpj.IsNull() ? p.cnpj : cnpj.AsString();
-  std::string host = p.edoc_host.AsString();
-  std::string porta = p.edoc_porta.AsString();
-  std::string cookie = "Cookie: ManagerAPIWeb=cnpj=" + CodificaValorCookie(numero) +
-                       "&grupo=" + CodificaValorCookie(p.edoc_grupo.AsString()) +
-                       "&usuario=" + CodificaValorCookie(p.edoc_usuario.AsString()) +
-                       "&senha=" + CodificaValorCookie(p.edoc_senha.AsString()) + ";";
-  IdHTTP1.Request.CustomHeaders.Clear();
-  IdHTTP1.Request.CustomHeaders.Add(cookie);
-  delimitador = p.edoc_delimitador.AsString();
+  ConfigurarCredenciais("http://" + p.edoc_host.AsString() + ":" + p.edoc_porta.AsString(), numero,
+                        p.edoc_grupo.AsString(), p.edoc_usuario.AsString(), p.edoc_senha.AsString(),
+                        p.edoc_delimitador.AsString());
   Parametros = p;
-  ServerURL = "http://" + host + ":" + porta;
+}
+
+void TClienteEDoc::ConfigurarCredenciais(const std::string& servidor, const std::string& cnpj,
+                                         const std::string& grupo, const std::string& usuario,
+                                         const std::string& senha, const std::string& delimitadorRetorno) {
+  IdHTTP1.Request.CustomHeaders.Clear();
+  IdHTTP1.Request.CustomHeaders.Add(CookieManager(cnpj, grupo, usuario, senha));
+  delimitador = delimitadorRetorno;
+  ServerURL = servidor;
 }
 
 bool TClienteEDoc::setarParametrosEDoc(const core::Variant& codigoEmpresa, const core::Variant& cnpj,
@@ -230,6 +237,13 @@ std::string TClienteEDoc::GetComSinal(const std::string& tipo, const std::string
   std::string url = Endereco(tipo, operacao) + "?" + sinal;
   if (!consulta.empty()) url += "&" + net::BuildForm(consulta);
   return IdHTTP1.Get(url);
+}
+
+std::string TClienteEDoc::GetEndereco(const std::string& tipo, const std::string& operacao,
+                                      const CamposManager& consulta) {
+  std::string query;
+  for (const auto& [nome, valor] : consulta) query += (query.empty() ? "" : "&") + nome + "=" + net::UrlEncode(valor);
+  return IdHTTP1.Get(Endereco(tipo, operacao) + "?" + query);
 }
 
 std::string TClienteEDoc::Post(const std::string& tipo, const std::string& operacao,
@@ -318,11 +332,8 @@ TRetornoManager TClienteEDoc::validaRetornoCancelamento(const std::string& retor
     if (p2 != std::string::npos) ultimoRetornoCancelamento = retorno.substr(p2 + delimitador.size());
   }
   std::string consulta =
-      Get("nfe", "consulta",
-          {{"limite", "1"},
-           {"Campos", "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
-                      "numero,serie,nprotcanc"},
-           {"Filtro", "chave=" + chave_acesso}});
+      Get(kTipoNFe.servico, "consulta",
+          {{"limite", "1"}, {"Campos", kTipoNFe.consulta.campos}, {"Filtro", "chave=" + chave_acesso}});
   return ManagerEDoc().converterSituacaoManager(consulta, id_nota);
 }
 
@@ -395,9 +406,7 @@ std::string ValorRetorno(const std::string& retorno, const std::string& nome) {
 
 TEmailsNota buscarEmailsNota(int32_t id_nota) {
   db::TQuery q;
-  q.Name = "Q_EmailsNota";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_EmailsNota",
       "SELECT 'D' TIPO, E.EMAIL, N.NUMERO_NOTA, E.ID_ENTIDADE_EMAIL\n"
       "  FROM KORVA_NFE.NOTA_FISCAL N, KORVA_VEN.ENTIDADE_EMAIL E\n"
       " WHERE N.ID_NOTA_FISCAL = :ID_NOTA\n"

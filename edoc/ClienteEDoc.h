@@ -111,6 +111,11 @@ public:
   // The same for the manager form's current document and caption (raises
   // core::ENotAvailable while the form is not installed).
   bool setarParametrosEDoc(const core::Variant& cnpj);
+  // Set-up from credentials a window read and checked in its own way (the
+  // voiding and events windows): `servidor` as the address, the cookie of
+  // these values, the replies' delimiter. Parametros stays empty.
+  void ConfigurarCredenciais(const std::string& servidor, const std::string& cnpj, const std::string& grupo,
+                             const std::string& usuario, const std::string& senha, const std::string& delimitador);
   void Limpar();
 
   // ServerURL + "/ManagerAPIWeb/" + kind + "/" + operation, and "?" + the
@@ -124,6 +129,10 @@ public:
   // "?GETVENCIMENTOCERTIFICADO&Grupo=..."); the flag must be letters only.
   std::string GetComSinal(const std::string& tipo, const std::string& operacao, const std::string& sinal,
                           const CamposManager& consulta = {});
+  // GET of an operation whose manager reads its query as an address: values
+  // percent-encoded with a blank as "%20", names as they are, "?" always
+  // (the print request: a printer name with blanks or "&" stays one value).
+  std::string GetEndereco(const std::string& tipo, const std::string& operacao, const CamposManager& consulta);
   // POST of a form body (application/x-www-form-urlencoded), each name and
   // value encoded once; the reply body.
   std::string Post(const std::string& tipo, const std::string& operacao, const CamposManager& campos);
@@ -190,6 +199,9 @@ std::string ValorRetorno(const std::string& retorno, const std::string& nome);
 
 // A value inside the cookie, encoded as the file comment says.
 std::string CodificaValorCookie(const std::string& valor);
+// The cookie header line of the manager's credentials.
+std::string CookieManager(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
+                          const std::string& senha);
 
 // --- e-mail instructions inside a document text ------------------------------
 struct TEmailsNota {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "edoc/Aviso.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
@@ -84,8 +85,6 @@ ui::TDBText* Campo(ui::TForm& form, ui::TWinControl* parent, db::TDataSource& ds
   t->SetDataField(campo);
   return t;
 }
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 }  // namespace
 
@@ -275,15 +274,10 @@ bool TF_Consultar_Eventos_NFe::ConfiguraConexao() {
     ServerURL = "http://" + host + ":" + porta;
   // The password travels in the cookie because the manager requires it
   // there; it is never shown.
-  std::string cookie =
-      "Cookie: ManagerAPIWeb=cnpj=" + CodificaValorCookie(Texto(Q_ParametrosEDoc.FieldByName("CNPJ"))) +
-      "&grupo=" + CodificaValorCookie(Texto(Q_ParametrosEDoc.FieldByName("XML_GRUPO"))) +
-      "&usuario=" + CodificaValorCookie(Texto(Q_ParametrosEDoc.FieldByName("XML_USUARIO"))) +
-      "&senha=" + CodificaValorCookie(Texto(Q_ParametrosEDoc.FieldByName("XML_SENHA"))) + ";";
-  IdHTTP.IdHTTP1.Request.CustomHeaders.Clear();
-  IdHTTP.IdHTTP1.Request.CustomHeaders.Add(cookie);
-  IdHTTP.ServerURL = ServerURL;
-  IdHTTP.delimitador = e_delimitador;
+  IdHTTP.ConfigurarCredenciais(ServerURL, Texto(Q_ParametrosEDoc.FieldByName("CNPJ")),
+                               Texto(Q_ParametrosEDoc.FieldByName("XML_GRUPO")),
+                               Texto(Q_ParametrosEDoc.FieldByName("XML_USUARIO")),
+                               Texto(Q_ParametrosEDoc.FieldByName("XML_SENHA")), e_delimitador);
   return true;
 }
 
@@ -326,9 +320,7 @@ void TF_Consultar_Eventos_NFe::B_ImprimeClick(ui::TObject*) {
 void TF_Consultar_Eventos_NFe::GravaEvento(const TEventoNFe& evento) {
   double id_nota = Q_NFe.FieldByName("ID_NOTA_FISCAL").AsFloat();
   db::TQuery existe;
-  existe.Name = "Q_ExisteEvento";
-  existe.SetDatabaseName(kDataBase);
-  existe.SQL.SetText(
+  consulta::Prepara(existe, "Q_ExisteEvento",
       "SELECT COUNT(1) QTDE\n"
       "  FROM KORVA_NFE.NOTA_FISCAL_EVENTOS\n"
       " WHERE ID_NOTA_FISCAL = :id_nota_fiscal\n"
@@ -341,9 +333,7 @@ void TF_Consultar_Eventos_NFe::GravaEvento(const TEventoNFe& evento) {
   std::string xml = evento.xml;
   for (const char* marca : {"<![CDATA[", "]]>"}) xml = core::StringReplace(xml, marca, "");
   db::TQuery insere;
-  insere.Name = "Q_InsereEvento";
-  insere.SetDatabaseName(kDataBase);
-  insere.SQL.SetText(
+  consulta::Prepara(insere, "Q_InsereEvento",
       "INSERT INTO KORVA_NFE.NOTA_FISCAL_EVENTOS\n"
       "  (ID_NOTA_FISCAL_EVENTOS, ID_NOTA_FISCAL, HANDLE_EDOC, DATA_HORA, TIPO, PROTOCOLO, SITUACAO, MOTIVO, XML)\n"
       "VALUES\n"

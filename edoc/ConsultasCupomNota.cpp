@@ -14,14 +14,7 @@ using consulta::Numero;
 
 // The first row's first column of `sql` with one parameter, on `banco`.
 core::Variant Valor(const std::string& banco, const char* sql, const char* parametro, const core::Variant& valor) {
-  db::TQuery q;
-  q.Name = "Query";
-  q.SetDatabaseName(banco);
-  q.SQL.SetText(sql);
-  q.ParamByName(parametro).SetValue(valor);
-  q.Open();
-  if (q.Eof()) return core::Variant::Null();
-  return q.Fields()[0].Value();
+  return consulta::ValorEm(banco, "Query", sql, [&](db::TQuery& q) { q.ParamByName(parametro).SetValue(valor); });
 }
 
 const char* const kVigencia =
@@ -31,9 +24,7 @@ const char* const kVigencia =
 core::TDateTime Vigencia(const std::string& banco, const std::string& codTecnico, const std::string& modelo,
                          const std::string& ambiente, double versao, double empresa) {
   db::TQuery q;
-  q.Name = "Query";
-  q.SetDatabaseName(banco);
-  q.SQL.SetText(kVigencia);
+  consulta::PreparaEm(q, banco, "Query", kVigencia);
   q.ParamByName("CODTECNICO").SetAsString(codTecnico);
   q.ParamByName("MODELO_DOCUMENTO").SetAsString(modelo);
   q.ParamByName("AMBIENTE").SetAsString(ambiente);
@@ -98,9 +89,7 @@ std::string lerPerfilCategoriaNota(double idNota) {
 
 bool lerEmpresaModeloMDFe(double idMdfe, double& empresa, std::string& modelo) {
   db::TQuery q;
-  q.Name = "Query";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Query",
       "select codigo_empresa, nvl(t.modelo_codigo_documento, '58') modelo\n"
       "  from korva_fis.mdfe t\n"
       " where t.id_mdfe = :p_id_mdfe");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "edoc/DanfeConferencia.h"
+#include "runtime/ConsultasLocais.h"
 
 namespace nf::edoc {
 
@@ -10,11 +11,7 @@ namespace {
 
 constexpr const char* kMoeda = "#,0.00";
 
-void ReabrePorCTe(const core::Variant& idCte, db::TQuery& q) {
-  q.Close();
-  q.ParamByName("id_cte").SetValue(idCte);
-  q.Open();
-}
+void ReabrePorCTe(const core::Variant& idCte, db::TQuery& q) { consulta::Reabre(q, {{"id_cte", idCte}}); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "edoc/DanfeConferencia.h"
 
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -7,9 +8,7 @@ namespace nf::edoc {
 namespace {
 
 void ReabrePorNota(db::TQuery& conferencia, db::TQuery& detalhe) {
-  detalhe.Close();
-  detalhe.ParamByName("id_nota_fiscal").SetValue(conferencia.FieldByName("id_nota_fiscal").Value());
-  detalhe.Open();
+  consulta::Reabre(detalhe, {{"id_nota_fiscal", conferencia.FieldByName("id_nota_fiscal").Value()}});
 }
 
 }  // namespace

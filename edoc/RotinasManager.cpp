@@ -7,26 +7,19 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
 
 namespace {
 
-// A query on the named database, freed with the routine.
-struct Consulta {
-  explicit Consulta(const std::string& banco, const std::string& nome = "Query") {
-    q.Name = nome;
-    q.SetDatabaseName(banco);
-  }
-  db::TQuery q;
-};
-
 core::TDateTime DataServidor(db::TDatabase& conexao) {
-  Consulta c(conexao.DatabaseName());
-  c.q.SQL.SetText("SELECT SYSDATE \"Data\" FROM DUAL");
-  c.q.Open();
-  return c.q.FieldByName("Data").AsDateTime();
+  db::TQuery q;
+  consulta::PreparaEm(q, conexao.DatabaseName(), "Query");
+  q.SQL.SetText("SELECT SYSDATE \"Data\" FROM DUAL");
+  q.Open();
+  return q.FieldByName("Data").AsDateTime();
 }
 
 }  // namespace
@@ -57,39 +50,41 @@ std::string GetNomeDiretorioTemp() {
 }
 
 std::string obterModeloCupom(db::TDatabase& conexao, double idCupom) {
-  Consulta c(conexao.DatabaseName());
-  c.q.SQL.SetText(
+  db::TQuery q;
+  consulta::PreparaEm(q, conexao.DatabaseName(), "Query");
+  q.SQL.SetText(
       "SELECT M.CODIGO\n"
       "  FROM KORVA_PDV.CUPOM C, KORVA_PDV.MODELO_DOCUMENTO_EFD M\n"
       " WHERE C.ID_CUPOM = :CUPOM\n"
       "   AND M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD");
-  c.q.ParamByName("CUPOM").SetAsFloat(idCupom);
-  c.q.Open();
-  if (c.q.Eof() || c.q.FieldByName("CODIGO").IsNull()) return "";
-  return c.q.FieldByName("CODIGO").AsString();
+  q.ParamByName("CUPOM").SetAsFloat(idCupom);
+  q.Open();
+  if (q.Eof() || q.FieldByName("CODIGO").IsNull()) return "";
+  return q.FieldByName("CODIGO").AsString();
 }
 
 std::string obterModeloNotaFiscal(double idNota) {
-  Consulta c(kDataBase);
-  c.q.SQL.SetText(
+  db::TQuery q;
+  consulta::PreparaEm(q, kDataBase, "Query");
+  q.SQL.SetText(
       "SELECT M.CODIGO\n"
       "  FROM KORVA_NFE.NOTA_FISCAL N, KORVA_FIS.MODELO_DOCUMENTO_EFD M\n"
       " WHERE N.ID_NOTA_FISCAL = :NOTA\n"
       "   AND M.ID_MODELO_DOCUMENTO_EFD (+) = N.ID_MODELO_DOCUMENTO_EFD");
-  c.q.ParamByName("NOTA").SetAsFloat(idNota);
-  c.q.Open();
-  if (c.q.Eof() || c.q.FieldByName("CODIGO").IsNull()) return "55";
-  std::string codigo = core::Trim(c.q.FieldByName("CODIGO").AsString());
+  q.ParamByName("NOTA").SetAsFloat(idNota);
+  q.Open();
+  if (q.Eof() || q.FieldByName("CODIGO").IsNull()) return "55";
+  std::string codigo = core::Trim(q.FieldByName("CODIGO").AsString());
   return codigo.empty() ? "55" : codigo;
 }
 
 double obterTipoDocumentoNota(double idNota) {
-  Consulta c(kDataBase);
-  c.q.SQL.SetText("SELECT TIPO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA");
-  c.q.ParamByName("NOTA").SetAsFloat(idNota);
-  c.q.Open();
-  if (c.q.Eof() || c.q.Fields()[0].IsNull()) return 0;
-  return c.q.Fields()[0].AsFloat();
+  db::TQuery q;
+  consulta::PreparaEm(q, kDataBase, "Query");
+  q.SQL.SetText("SELECT TIPO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA");
+  q.ParamByName("NOTA").SetAsFloat(idNota);
+  q.Open();
+  return consulta::Numero(consulta::PrimeiroValor(q));
 }
 
 bool validarUF(const std::string& uf) {
@@ -111,8 +106,9 @@ void registrarSelecaoViagem() {
 }
 
 void Registra_Log_Retorno(const std::string& form, const std::string& action, const std::string& obs) {
-  Consulta c(kDataBase, "Q_LogRetorno");
-  c.q.SQL.SetText(
+  db::TQuery q;
+  consulta::PreparaEm(q, kDataBase, "Q_LogRetorno");
+  q.SQL.SetText(
       "BEGIN\n"
       "  INSERT INTO KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
       "  VALUES (USER, SYSDATE, :FORM, :ACTION, :OBS);\n"
@@ -121,54 +117,57 @@ void Registra_Log_Retorno(const std::string& form, const std::string& action, co
       "  WHEN OTHERS THEN\n"
       "    NULL;\n"
       "END;");
-  c.q.ParamByName("FORM").SetAsString(form);
-  c.q.ParamByName("ACTION").SetAsString(action);
-  c.q.ParamByName("OBS").SetAsString(obs);
-  c.q.ExecSQL();
+  q.ParamByName("FORM").SetAsString(form);
+  q.ParamByName("ACTION").SetAsString(action);
+  q.ParamByName("OBS").SetAsString(obs);
+  q.ExecSQL();
 }
 
 void setarCupomNaoTransmitido(db::TDatabase& conexao, double idCupom) {
   try {
-    Consulta c(conexao.DatabaseName());
-    c.q.SQL.SetText(
+    db::TQuery q;
+    consulta::PreparaEm(q, conexao.DatabaseName(), "Query");
+    q.SQL.SetText(
         "BEGIN\n"
         "  UPDATE KORVA_PDV.CUPOM SET SITUACAO = 'B' WHERE ID_CUPOM = :ID_CUPOM;\n"
         "  COMMIT;\n"
         "END;");
-    c.q.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
-    c.q.ExecSQL();
+    q.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
+    q.ExecSQL();
   } catch (const std::exception& e) {
     throw core::Exception("Problemas ao setar a situação da NFCe para Não Transmitido\r" + std::string(e.what()));
   }
 }
 
 bool permiteContingenciaFSDA(const core::Variant& codigoEmpresa) {
-  Consulta c(kDataBase);
-  c.q.SQL.Add(" SELECT nvl(permite_contigencia_FSDA,1) permite_contigencia_FSDA ");
-  c.q.SQL.Add("   FROM korva_ven.parametros where codigo_empresa = :codigo_empresa ");
-  c.q.ParamByName("codigo_empresa").SetValue(codigoEmpresa);
-  c.q.Open();
-  if (c.q.Eof()) return false;
-  const auto& v = c.q.FieldByName("permite_contigencia_FSDA").Value();
+  db::TQuery q;
+  consulta::PreparaEm(q, kDataBase, "Query");
+  q.SQL.Add(" SELECT nvl(permite_contigencia_FSDA,1) permite_contigencia_FSDA ");
+  q.SQL.Add("   FROM korva_ven.parametros where codigo_empresa = :codigo_empresa ");
+  q.ParamByName("codigo_empresa").SetValue(codigoEmpresa);
+  q.Open();
+  if (q.Eof()) return false;
+  const auto& v = q.FieldByName("permite_contigencia_FSDA").Value();
   return !v.IsNullOrEmpty() && v.AsInteger() == 1;
 }
 
 bool existeApuracaoSigSifFechada(const core::Variant& idOrdemCompraGado) {
-  Consulta c(kDataBase);
-  c.q.SQL.Add("SELECT COUNT(*) QTDE");
-  c.q.SQL.Add("  FROM KORVA_PEC.ACERTO A, KORVA_PEC.ACERTO_LOTE AL, KORVA_PEC.LOTE_ABATE LA,");
-  c.q.SQL.Add("       KORVA_PCP.SIGSIF_APURACAO_ABATE SA, KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE SAL");
-  c.q.SQL.Add(" WHERE AL.ID_ACERTO = A.ID_ACERTO");
-  c.q.SQL.Add("   AND LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE");
-  c.q.SQL.Add("   AND TRUNC(SA.DATA_ABATE) = TRUNC(LA.DATA_ABATE)");
-  c.q.SQL.Add("   AND SAL.ID_SIGSIF_APURACAO_ABATE = SA.ID_SIGSIF_APURACAO_ABATE");
-  c.q.SQL.Add("   AND SAL.ID_LOTE_ABATE = LA.ID_LOTE_ABATE");
-  c.q.SQL.Add("   AND SA.FECHAMENTO_DATA IS NOT NULL");
-  c.q.SQL.Add("   AND SA.SITUACAO <> 'A'");
-  c.q.SQL.Add("   AND A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado");
-  c.q.ParamByName("id_ordem_compra_gado").SetValue(idOrdemCompraGado);
-  c.q.Open();
-  return c.q.FieldByName("QTDE").AsInteger() > 0;
+  db::TQuery q;
+  consulta::PreparaEm(q, kDataBase, "Query");
+  q.SQL.Add("SELECT COUNT(*) QTDE");
+  q.SQL.Add("  FROM KORVA_PEC.ACERTO A, KORVA_PEC.ACERTO_LOTE AL, KORVA_PEC.LOTE_ABATE LA,");
+  q.SQL.Add("       KORVA_PCP.SIGSIF_APURACAO_ABATE SA, KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE SAL");
+  q.SQL.Add(" WHERE AL.ID_ACERTO = A.ID_ACERTO");
+  q.SQL.Add("   AND LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE");
+  q.SQL.Add("   AND TRUNC(SA.DATA_ABATE) = TRUNC(LA.DATA_ABATE)");
+  q.SQL.Add("   AND SAL.ID_SIGSIF_APURACAO_ABATE = SA.ID_SIGSIF_APURACAO_ABATE");
+  q.SQL.Add("   AND SAL.ID_LOTE_ABATE = LA.ID_LOTE_ABATE");
+  q.SQL.Add("   AND SA.FECHAMENTO_DATA IS NOT NULL");
+  q.SQL.Add("   AND SA.SITUACAO <> 'A'");
+  q.SQL.Add("   AND A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado");
+  q.ParamByName("id_ordem_compra_gado").SetValue(idOrdemCompraGado);
+  q.Open();
+  return q.FieldByName("QTDE").AsInteger() > 0;
 }
 
 }  // namespace nf::edoc

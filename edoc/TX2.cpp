@@ -1,9 +1,11 @@
 // The TX2 writer, batch envelope and CT-e document references.
 #include "edoc/TX2.h"
 
+#include "edoc/TiposDocumento.h"
 #include "platform/core/Text.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Query.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 
@@ -28,17 +30,12 @@ void adicionarTagsTX2(core::TStringList& linhas, db::TDataSet& tagQuery) { Escre
 
 void adicionarTagsTX2FD(core::TStringList& linhas, db::TDataSet& tagQuery) { EscreveTags(linhas, tagQuery); }
 
-int64_t gerarNumeroLote(core::TStringList& linhas) {
-  auto numero = static_cast<int64_t>(ProximoValorSequencia("KORVA_NFE.SQ_NUMERO_LOTE"));
-  linhas.Add("NumLote=" + std::to_string(numero));
-  return numero;
-}
+int64_t gerarNumeroLote(core::TStringList& linhas) { return CabecalhoLote(kTipoNFe, linhas, ""); }
 
 core::TStringList montarLoteTX2(const std::vector<const core::TStringList*>& documentos, bool ignorarModo,
                                 int64_t* numeroLote) {
   core::TStringList lote;
-  int64_t numero = gerarNumeroLote(lote);
-  lote.Add("Formato=tx2");
+  int64_t numero = AbreLote(kTipoNFe, lote, "");
   for (const core::TStringList* documento : documentos)
     if (documento) lote.AddStrings(*documento);
   if (ignorarModo) lote.Add("ignorarmodo=true");
@@ -95,9 +92,7 @@ const char* const kSqlTagsCTeInfOutros =
 
 void montarDocumentosTX2CTe(TCTe& cte) {
   db::TQuery infNFe;
-  infNFe.Name = "Q_TagsCTeInfNFe";
-  infNFe.SetDatabaseName(kDataBase);
-  infNFe.SQL.SetText(kSqlTagsCTeInfNFe);
+  consulta::Prepara(infNFe, "Q_TagsCTeInfNFe", kSqlTagsCTeInfNFe);
   infNFe.ParamByName("ID_CTE").SetAsInteger(cte.id_cte);
   infNFe.Open();
   for (; !infNFe.Eof(); infNFe.Next()) {
@@ -109,9 +104,7 @@ void montarDocumentosTX2CTe(TCTe& cte) {
   infNFe.Close();
 
   db::TQuery outros;
-  outros.Name = "Q_TagsCTeInfOutros";
-  outros.SetDatabaseName(kDataBase);
-  outros.SQL.SetText(kSqlTagsCTeInfOutros);
+  consulta::Prepara(outros, "Q_TagsCTeInfOutros", kSqlTagsCTeInfOutros);
   outros.ParamByName("ID_CTE").SetAsInteger(cte.id_cte);
   outros.Open();
   for (; !outros.Eof(); outros.Next()) {

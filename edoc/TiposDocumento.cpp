@@ -1,26 +1,149 @@
 // The NF-e and CT-e tables, and the routines their roads share: the state
-// blocks, the cancellation facade around the dialog, and the e-mail resend.
+// blocks, the selection check, the batch send, the consult and the resolve
+// of one document, the cancellation facade around the dialog, and the
+// e-mail resend.
 #include "edoc/TiposDocumento.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "edoc/ArquivosExportados.h"
+#include "edoc/Aviso.h"
+#include "edoc/TX2.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocCancelamento.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/Text.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
 
+namespace {
+
+// The key is the second field at "|", whatever the configured delimiter; a
+// line needs a third field.
+std::string ChaveNaBarra(const std::string& linha, const std::string&) {
+  size_t p1 = linha.find('|');
+  size_t p2 = p1 == std::string::npos ? std::string::npos : linha.find('|', p1 + 1);
+  return p2 == std::string::npos ? std::string() : linha.substr(p1 + 1, p2 - p1 - 1);
+}
+
+// The key is the second field at the configured delimiter.
+std::string ChaveNoDelimitador(const std::string& linha, const std::string& delimitador) {
+  std::vector<std::string> campos = CamposRetorno(linha, delimitador);
+  return campos.size() < 2 ? std::string() : campos[1];
+}
+
+const TLinhaLote kCabecalhoNFe[] = {{.texto = "NumLote=", .valor = TLinhaLote::Valor::numeroLote}};
+const TLinhaLote kCabecalhoCTe[] = {{.texto = "incluirenviCTe"},
+                                    {.texto = "idLote=", .valor = TLinhaLote::Valor::numeroLote},
+                                    {.texto = "versao=", .valor = TLinhaLote::Valor::versaoModal},
+                                    {.texto = "salvarenviCTe"}};
+
+const char* const kPendentesNFe[] = {"P", "", "REGISTRADA", "ENVIADA", "RECEBIDA"};
+const char* const kPendentesCTe[] = {"P", "", "REGISTRADA", "ENVIADA", "REJEITADA"};
+
+}  // namespace
+
 const TTipoDocumento kTipoNFe = {
     .servico = "nfe",
+    .rotulo = "NFe",
+    .campoId = "ID_NOTA_FISCAL",
     .consultaSituacao = "Q_SituacaoNFe",
     .selecionar = &TF_eDoc::selecionarNFe,
     .remarcarSelecao = &TF_eDoc::atualizarSelecaoNFe,
+    .formaEmissao = &TF_eDoc::obterFormaEmissaoNFe,
+    .verificacao = {.nenhum = "Atenção! Selecione uma nota para prosseguir! ",
+                    .maximoEnvio = 50,
+                    .acimaDoMaximo = "Atenção! Envio não permitido, selecione no máximo 50 NFe´s",
+                    .consulta = "Q_SituacaoSelecao",
+                    .sql = "SELECT COUNT(*) QTDE\n"
+                           "  FROM KORVA_NFE.NOTA_FISCAL NF\n"
+                           " WHERE NF.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
+                           "   AND NVL(NF.SITUACAO, ' ') <> :SITUACAO",
+                    .somenteEnviar = "Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver "
+                                     "caso tenha NFe em Processamento.",
+                    .somenteResolver = "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão "
+                                       "enviar caso tenha NFe em Digitação.",
+                    .propria = nullptr,
+                    .exigeMotivo = [](int16_t codigo) { return codigo != 1; }},
+    .envio = {.numeracao = "NFE",
+              .numeracaoAutomatica = "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r "
+                                     "     automática ativa no ManagerEdoc.",
+              .sequencia = "KORVA_NFE.SQ_NUMERO_LOTE",
+              .cabecalho = kCabecalhoNFe,
+              .linhasCabecalho = 1,
+              .montando = "Montando lote de envio NFe...",
+              .processando = "Processando retorno...",
+              .camposLote = "nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
+                            "nnf,serie,nprotcanc,xmldestinatario",
+              .visaoLote = "TspdNFe",
+              .envioProprio = nullptr,
+              .podeEnviar = &TF_eDoc::podeEnviarLoteNFe,
+              .adicionar = &TF_eDoc::adicionarNFeAoLote,
+              .reabreSelecao = false,
+              .chaveDaLinha = ChaveNaBarra,
+              .aplicar = &TF_eDoc::aplicarEExibirNFe,
+              .falhaAplicacao = nullptr},
+    .consulta = {.campos = "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
+                           "numero,serie,nprotcanc"},
+    .situacoes =
+        {.processamento = {.sql = "BEGIN\n"
+                                  "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                                  "     SET SITUACAO = 'P',\n"
+                                  "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                  "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                                  "  COMMIT;\n"
+                                  "END;",
+                           .erro = "Problemas ao setar a NFe em processamento\r"},
+         .digitacao = {.sql = "BEGIN\n"
+                              "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                              "     SET SITUACAO = 'D'\n"
+                              "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                              "  COMMIT;\n"
+                              "END;",
+                       .erro = "Problemas ao setar a NFe em digitação\r"},
+         .autorizada = {.sql = "BEGIN\n"
+                               "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
+                               "     SET SITUACAO = 'A',\n"
+                               "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),\n"
+                               "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
+                               "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
+                               "  COMMIT;\n"
+                               "END;",
+                        .erro = "Problemas ao setar a NFe para Autorizada\r"},
+         .denegada = {.sql = "BEGIN\n"
+                             "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);\n"
+                             "  COMMIT;\n"
+                             "END;",
+                      .erro = "Problemas ao setar a situação da NFe para Denegada!\r"}},
+    .resolve = {.pendentes = kPendentesNFe,
+                .quantosPendentes = 5,
+                .naoEncontrada = "EspdManNFeHandleNotFoundException",
+                .verificaParalisacao = false,
+                .descartaAoFalhar = false,
+                .resolvidoSemMotivo = nullptr,
+                .descartar = &TF_eDoc::descartarNFe,
+                .emDigitacao = &TF_eDoc::marcarNFeEmDigitacao,
+                .aplicar = &TF_eDoc::aplicarEExibirNFe},
     .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) NFe(s)?",
                      .verificaSelecao = &TF_eDoc::verificaSelecaoCancelamento,
                      .gerencia = &TF_eDoc::gerenciaCancelamentoComViagem,
                      .reabreParametrosVendas = false},
-    .email = {.assunto = "NOTA FISCAL ELETRÔNICA : ",
+    .nenhumMarcado = "Atenção! Selecione uma nota para prosseguir! ",
+    .xml = {.recusaAntes = "A(s) nota(s) ",
+            .recusaDepois = " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de notas "
+                            "fiscais Autorizadas ou Canceladas! ",
+            .campoChave = "ChaveNota",
+            .grupoECnpj = false},
+    .email = {.recusaAntes = "Para a(s) nota(s) ",
+              .recusaDepois = " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
+                              "notas fiscais Autorizadas ou Canceladas! ",
+              .assunto = "NOTA FISCAL ELETRÔNICA : ",
               .texto = "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica",
               .semCadastro = "Não  existe email cadastrado para destinatário: ",
               .rotuloSemCadastro = ", nota :",
@@ -30,14 +153,110 @@ const TTipoDocumento kTipoNFe = {
 
 const TTipoDocumento kTipoCTe = {
     .servico = "cte",
+    .rotulo = "CTe",
+    .campoId = "ID_CTE",
     .consultaSituacao = "Q_SituacaoCTe",
     .selecionar = &TF_eDoc::selecionarCTe,
     .remarcarSelecao = &TF_eDoc::remarcarSelecaoCTe,
+    .formaEmissao = &TF_eDoc::obterFormaEmissaoCTe,
+    .verificacao = {.nenhum = "Atenção! Selecione um CTe para prosseguir! ",
+                    .maximoEnvio = 0,
+                    .acimaDoMaximo = nullptr,
+                    .consulta = "Q_SituacaoSelecaoCTe",
+                    .sql = "SELECT COUNT(*) QTDE\n"
+                           "  FROM KORVA_FIS.CTE C\n"
+                           " WHERE C.ID_CTE IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 1)\n"
+                           "   AND (NVL(C.SITUACAO, ' ') <> :SITUACAO OR NVL(C.FECHADO, 0) = 0)",
+                    .somenteEnviar = "Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o "
+                                     "botão resolver caso tenha CTe em Processamento.",
+                    .somenteResolver = "Atenção! Somente é permitido resolver CTe em Processamento!\rUtilize o botão "
+                                       "enviar caso tenha CTe em Digitação.",
+                    .propria = &TF_eDoc::verificaNFeViagemCTe,
+                    .exigeMotivo = [](int16_t codigo) { return codigo == 5; }},
+    .envio = {.numeracao = "CTE",
+              .numeracaoAutomatica = "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r "
+                                     "     automática ativa no ManagerEdoc.",
+              .sequencia = "korva_fis.sq_cte_numero_lote",
+              .cabecalho = kCabecalhoCTe,
+              .linhasCabecalho = 4,
+              .montando = "Montando lote de envio CTe...",
+              .processando = nullptr,
+              .camposLote = "nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,"
+                            "dtAutorizacao,nct,serie,nprotcanc,xmlcteautorizado",
+              .visaoLote = "TspdCTe",
+              .envioProprio = &TF_eDoc::enviarCTeUmAUm,
+              .podeEnviar = nullptr,
+              .adicionar = &TF_eDoc::adicionarCTeAoLote,
+              .reabreSelecao = true,
+              .chaveDaLinha = ChaveNoDelimitador,
+              .aplicar = &TF_eDoc::aplicarEnvioCTe,
+              .falhaAplicacao = &TF_eDoc::falhaAplicacaoCTe},
+    .consulta = {.campos = "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,"
+                           "dtAutorizacao,numero,serie"},
+    .situacoes = {.processamento = {.sql = "BEGIN\n"
+                                           "  UPDATE KORVA_FIS.CTE\n"
+                                           "     set situacao = 'P' ,\n"
+                                           "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                           "   WHERE ID_CTE = :ID_CTE;\n"
+                                           "  COMMIT;\n"
+                                           "END;",
+                                    .erro = "Problemas ao setar a CTe em processamento\r"},
+                  .digitacao = {.sql = "BEGIN\n"
+                                       "  UPDATE KORVA_FIS.CTE\n"
+                                       "     SET SITUACAO = 'D',\n"
+                                       "         FORMA_EMISSAO = 1\n"
+                                       "   WHERE ID_CTE = :ID_CTE;\n"
+                                       "  COMMIT;\n"
+                                       "END;",
+                                .erro = "Problemas ao setar a CTe em digitação\r"},
+                  .autorizada = {.sql = "BEGIN\n"
+                                        "  UPDATE KORVA_FIS.CTE\n"
+                                        "     SET SITUACAO = 'A',\n"
+                                        "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao,'dd/MM/YYYY "
+                                        "HH24:MI:ss'),\n"
+                                        "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
+                                        "   WHERE ID_CTE = :ID_CTE;\n"
+                                        "  COMMIT;\n"
+                                        "END;",
+                                 .erro = "Problemas ao setar a CTe para Autorizada\r"},
+                  .denegada = {.sql = "BEGIN\n"
+                                      "  BEGIN\n"
+                                      "    korva.pkg_rpl.enable_replication_mode;\n"
+                                      "    UPDATE KORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE;\n"
+                                      "    korva.pkg_rpl.disable_replication_mode;\n"
+                                      "  EXCEPTION\n"
+                                      "    WHEN OTHERS THEN\n"
+                                      "      korva.pkg_rpl.disable_replication_mode;\n"
+                                      "      RAISE;\n"
+                                      "  END;\n"
+                                      "  COMMIT;\n"
+                                      "  korva_fis.pkg_cte.cancelar_cte(:id_cte,sysdate,'G');\n"
+                                      "  COMMIT;\n"
+                                      "END;",
+                               .erro = "Problemas ao setar a CTe para Denegada\r"}},
+    .resolve = {.pendentes = kPendentesCTe,
+                .quantosPendentes = 5,
+                .naoEncontrada = "EspdManCTeHandleNotFoundException",
+                .verificaParalisacao = true,
+                .descartaAoFalhar = true,
+                .resolvidoSemMotivo = "CTe Resolvido, faça as correções e transmita novamente",
+                .descartar = &TF_eDoc::descartarCTe,
+                .emDigitacao = &TF_eDoc::setarSituacaoCTeDigitacao,
+                .aplicar = &TF_eDoc::aplicarResolveCTe},
     .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) CTe(s)?",
                      .verificaSelecao = &TF_eDoc::verificaSelecaoCancelamentoCTe,
                      .gerencia = &TF_eDoc::gerenciarCancelamentoCTe,
                      .reabreParametrosVendas = true},
-    .email = {.assunto = "Envio de Conhecimento Transporte Eletrônico CT-e: ",
+    .nenhumMarcado = "Atenção! Selecione uma CTe para prosseguir! ",
+    .xml = {.recusaAntes = "A(s) CTe(s) ",
+            .recusaDepois = " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes "
+                            "Autorizadas ou Canceladas! ",
+            .campoChave = "chavenota",
+            .grupoECnpj = true},
+    .email = {.recusaAntes = "Para a(s) cte(s) ",
+              .recusaDepois = " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
+                              "CTes Autorizadas ou Canceladas! ",
+              .assunto = "Envio de Conhecimento Transporte Eletrônico CT-e: ",
               .texto = "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico",
               .semCadastro = "Não existe email cadastrado para destinatário: ",
               .rotuloSemCadastro = ", cte :",
@@ -49,15 +268,214 @@ void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
                    const std::function<void(db::TQuery&)>& liga, const std::string& prefixo) {
   try {
     db::TQuery q;
-    q.Name = tipo.consultaSituacao;
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(sql);
+    consulta::Prepara(q, tipo.consultaSituacao, sql);
     if (liga) liga(q);
     q.ExecSQL();
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
     throw core::Exception(prefixo + std::string(e.what()));
+  }
+}
+
+void GravaSituacao(const TTipoDocumento& tipo, const TTipoDocumento::Escrita& escrita, double id,
+                   const TRetornoManager* autorizacao) {
+  BlocoSituacao(
+      tipo, escrita.sql,
+      [&](db::TQuery& q) {
+        q.ParamByName(tipo.campoId).SetAsFloat(id);
+        if (!autorizacao) return;
+        q.ParamByName("DATA_AUTORIZACAO").SetAsString(autorizacao->dataAutorizacao);
+        q.ParamByName("NUMERO_PROTOCOLO").SetAsString(autorizacao->protocolo);
+      },
+      escrita.erro);
+}
+
+int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao) {
+  auto numero = static_cast<int64_t>(ProximoValorSequencia(tipo.envio.sequencia));
+  for (int i = 0; i < tipo.envio.linhasCabecalho; ++i) {
+    const TLinhaLote& linha = tipo.envio.cabecalho[i];
+    switch (linha.valor) {
+      case TLinhaLote::Valor::nenhum: lote.Add(linha.texto); break;
+      case TLinhaLote::Valor::numeroLote: lote.Add(linha.texto + std::to_string(numero)); break;
+      case TLinhaLote::Valor::versaoModal: lote.Add(linha.texto + versao); break;
+    }
+  }
+  return numero;
+}
+
+int64_t AbreLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao) {
+  int64_t numero = CabecalhoLote(tipo, lote, versao);
+  lote.Add("Formato=tx2");
+  return numero;
+}
+
+// --- selection check ------------------------------------------------------------------------------
+
+bool TF_eDoc::verificaSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& operacao) {
+  const TTipoDocumento::Verificacao& v = tipo.verificacao;
+  const bool envio = operacao == "E";
+  bool ok = true;
+  if (selecao.IsEmpty()) {
+    Aviso(v.nenhum);
+    ok = false;
+  }
+  if (envio && v.maximoEnvio > 0 && selecao.RecordCount() > v.maximoEnvio) {
+    Aviso(v.acimaDoMaximo);
+    return false;
+  }
+  db::TQuery q;
+  consulta::Prepara(q, v.consulta, v.sql);
+  q.ParamByName("SITUACAO").SetAsString(envio ? "D" : "P");
+  q.Open();
+  if (q.FieldByName("QTDE").AsInteger() > 0) {
+    Aviso(envio ? v.somenteEnviar : v.somenteResolver);
+    ok = false;
+  }
+  if (v.propria && !(this->*v.propria)(selecao, operacao)) ok = false;
+  if (envio) {
+    TFormaEmissao forma;
+    (this->*tipo.formaEmissao)(forma);
+    if (v.exigeMotivo(forma.codigo) && core::Trim(forma.MotivoContingencia).empty()) {
+      Aviso("Atenção! Informe o motivo da Contingência para prosseguir! ");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// --- send -------------------------------------------------------------------------------------------
+
+std::string TF_eDoc::versaoDoLote(const TTipoDocumento& tipo) {
+  // Read only by a kind whose header carries it: the read may reach the database.
+  for (int i = 0; i < tipo.envio.linhasCabecalho; ++i)
+    if (tipo.envio.cabecalho[i].valor == TLinhaLote::Valor::versaoModal)
+      return core::Trim(ParametrosEmpresa().versao_cte_modal);
+  return "";
+}
+
+std::string TF_eDoc::enviarLoteAoManager(const TTipoDocumento& tipo, const core::TStringList& lote,
+                                         int64_t numeroLote) {
+  std::string resposta = Cliente.EnviarArquivo(tipo.servico, TextoTX2(lote));
+  Cliente.validaException(resposta);
+  if (tipo.envio.processando) exibirLog(tipo.envio.processando, ui::clBlack);
+  return Cliente.Get(tipo.servico, "consulta",
+                     {{"Campos", tipo.envio.camposLote},
+                      {"Visao", tipo.envio.visaoLote},
+                      {"Filtro", "lote=" + std::to_string(numeroLote)}});
+}
+
+void TF_eDoc::enviarLote(const TTipoDocumento& tipo, db::TQuery& selecao, TRetornoManager& retorno) {
+  const TTipoDocumento::Envio& e = tipo.envio;
+  if (Cliente.consultarNumeroAutomatico(e.numeracao) == "1") throw core::Exception(e.numeracaoAutomatica);
+  if (e.podeEnviar && !(this->*e.podeEnviar)(selecao)) return;
+  if (e.envioProprio && (this->*e.envioProprio)(selecao, retorno)) return;
+  exibirLog(e.montando, ui::clBlack);
+  core::TStringList lote;
+  int64_t numeroLote = AbreLote(tipo, lote, versaoDoLote(tipo));
+  TFormaEmissao forma;
+  (this->*tipo.formaEmissao)(forma);
+  int adicionados = 0;
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    if (!(this->*e.adicionar)(selecao, lote)) continue;
+    ++adicionados;
+    exibirLog(std::string(tipo.rotulo) + " " + consulta::Texto(selecao, "NUMERO_DOCUMENTO") + " adicionado ao lote.",
+              ui::clBlack);
+  }
+  // A batch that holds no document is not sent.
+  if (adicionados == 0) return;
+  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
+  std::string consulta = enviarLoteAoManager(tipo, lote, numeroLote);
+  if (e.reabreSelecao) {
+    selecao.Close();
+    selecao.Open();
+  }
+  for (const std::string& linha : LinhasRetorno(consulta)) {
+    std::string chave = e.chaveDaLinha(linha, Cliente.delimitador);
+    if (chave.empty() || !selecao.Locate("CHAVE_ACESSO", core::Variant(chave))) continue;
+    double id = selecao.FieldByName(tipo.campoId).AsFloat();
+    try {
+      interpretarRetornoManager(id, chave, linha, forma.descricao, false, retorno);
+      (this->*e.aplicar)(retorno);
+    } catch (const core::EAbort&) {
+      throw;
+    } catch (const std::exception& erro) {
+      if (!e.falhaAplicacao) throw;
+      (this->*e.falhaAplicacao)(id, erro);
+    }
+  }
+}
+
+// --- consult and resolve ----------------------------------------------------------------------------
+
+void TF_eDoc::consultarDocumento(const TTipoDocumento& tipo, const std::string& chave, double id,
+                                 TRetornoManager& retorno) {
+  std::string resposta = Cliente.Get(
+      tipo.servico, "consulta", {{"limite", "1"}, {"Campos", tipo.consulta.campos}, {"Filtro", "chave=" + chave}});
+  retorno = converterSituacaoManager(resposta, id);
+}
+
+void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std::string& chave,
+                                TRetornoManager& retorno) {
+  const TTipoDocumento::Resolve& rs = tipo.resolve;
+  const std::string rotulo = tipo.rotulo;
+  const std::string permanece = "A " + rotulo + " permanece em Processamento. Utilize o Resolve novamente.";
+  try {
+    exibirLog("Consultando " + rotulo + " ...", ui::clBlack);
+    TRetornoManager r;
+    consultarDocumento(tipo, chave, id, r);
+    const bool pendente =
+        std::find(rs.pendentes, rs.pendentes + rs.quantosPendentes, r.situacao) != rs.pendentes + rs.quantosPendentes;
+    if (pendente) {
+      exibirLog("Setando parâmetros ...", ui::clBlack);
+      exibirLog("Resolvendo " + rotulo + "...", ui::clBlack);
+      std::string resposta, falha;
+      bool falhou = false;
+      try {
+        resposta = Cliente.Post(tipo.servico, "resolve", {{"chaveNota", chave}});
+        // The paralysis check logs its own line; the resolve stops there.
+        falhou = rs.verificaParalisacao && verificarServicoParalisado(resposta);
+        if (!falhou) Cliente.validaException(resposta);
+      } catch (const core::EAbort&) {
+        throw;
+      } catch (const net::ENetError& erro) {
+        // No answer: the authority may have authorised it; nothing is reset.
+        exibirLog("Sem resposta do Manager eDoc: " + std::string(erro.what()) + "\r" + permanece, ui::clRed);
+        return;
+      } catch (const EErroManager& erro) {
+        falhou = true;
+        falha = erro.what();
+      } catch (const std::exception& erro) {
+        if (!rs.descartaAoFalhar) throw;
+        falhou = true;
+        falha = erro.what();
+      }
+      if (falhou) {
+        const bool naoMantida = falha.find(rs.naoEncontrada) != std::string::npos;
+        if (rs.descartaAoFalhar) {
+          if (!naoMantida) (this->*rs.descartar)(chave);
+          (this->*rs.emDigitacao)(id);
+          if (!falha.empty()) exibirLog(falha, ui::clRed);
+        } else if (naoMantida) {
+          // Nothing to discard: the manager does not hold it.
+          (this->*rs.emDigitacao)(id);
+          exibirLog(falha, ui::clRed);
+        } else {
+          exibirLog(falha + "\r" + permanece, ui::clRed);
+        }
+        return;
+      }
+      interpretarRetornoManager(id, chave, resposta, "", true, r);
+    } else if (rs.resolvidoSemMotivo && r.descricaoRetorno.empty()) {
+      r.descricaoRetorno = rs.resolvidoSemMotivo;
+    }
+    exibirLog("Processando retorno...", ui::clBlack);
+    (this->*rs.aplicar)(r);
+    retorno = r;
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clRed);
   }
 }
 
@@ -87,7 +505,55 @@ bool TF_eDoc::cancelarDocumentos(const TTipoDocumento& tipo) {
   return true;
 }
 
-// --- e-mail ---------------------------------------------------------------------------------------
+// --- e-mail and XML ---------------------------------------------------------------------------------
+
+void TF_eDoc::verificaAutorizadasOuCanceladas(const TTipoDocumento& tipo, db::TDataSet& selecao,
+                                              const char* recusaAntes, const char* recusaDepois) {
+  std::string recusadas;
+  int linhas = 0;
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    ++linhas;
+    std::string s = consulta::Texto(selecao, "SITUACAO");
+    if (s.empty() || (s[0] != 'A' && s[0] != 'C')) {
+      if (!recusadas.empty()) recusadas += ",";
+      recusadas += consulta::Texto(selecao, "NUMERO_DOCUMENTO");
+    }
+  }
+  if (!recusadas.empty()) {
+    Aviso(recusaAntes + recusadas + recusaDepois);
+    core::Abort();
+  }
+  if (linhas == 0) {
+    Aviso(tipo.nenhumMarcado);
+    core::Abort();
+  }
+}
+
+void TF_eDoc::falhaExportacaoXML(const std::exception& e) {
+  const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
+  ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
+  habilitarBotoes(true, true);
+  throw core::Exception(texto);
+}
+
+void TF_eDoc::exportarXMLDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& pasta) {
+  exibirLog("Recuperando XML", ui::clBlack);
+  try {
+    CamposManager campos;
+    if (tipo.xml.grupoECnpj) {
+      campos.emplace_back("Grupo", core::VarToStr(Cliente.Parametros.edoc_grupo));
+      campos.emplace_back("CNPJ", Cliente.Parametros.cnpj);
+    }
+    campos.emplace_back(tipo.xml.campoChave, chave);
+    std::string resposta = Cliente.Get(tipo.servico, "xml", campos);
+    Cliente.validaException(resposta);
+    GravaTexto(ArquivoNaPasta(pasta, chave + ".xml"), resposta);
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    falhaExportacaoXML(e);
+  }
+}
 
 void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& nome,
                                    const std::string& numero, double id_entidade) {

@@ -1,24 +1,115 @@
 // The document kinds whose roads in the manager share routines (NF-e and
 // CT-e): one constant table a kind holding what differs between the roads
-// (the manager's service, query names, texts, and the kind's own steps), and
-// the shared routines that read it. The tables live as long as the module.
+// (the manager's service, query names, texts, the selection check's rules,
+// the batch envelope, the consult shapes, and the kind's own steps), and the
+// shared routines that read it. A kind that comes next is a row here, not a
+// copy of a road. The tables live as long as the module.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "edoc/Documentos.h"
+#include "platform/core/StringList.h"
 #include "platform/db/Query.h"
 
 namespace nf::edoc {
 
 class TF_eDoc;
+struct TFormaEmissao;
+
+// A line of a batch's header: the text, then the value it carries.
+struct TLinhaLote {
+  enum class Valor { nenhum, numeroLote, versaoModal };
+  const char* texto;
+  Valor valor = Valor::nenhum;
+};
 
 struct TTipoDocumento {
   const char* servico;           // the manager's service: "nfe", "cte"
+  const char* rotulo;            // the kind in the log lines: "NFe", "CTe"
+  const char* campoId;           // the id column of the kind's selection
   const char* consultaSituacao;  // the name of the query of a state block
   // The kind's selection (key list 1) and its refresh of the page after an
   // error, the selection ticked again.
   db::TQuery& (TF_eDoc::*selecionar)();
   void (TF_eDoc::*remarcarSelecao)(db::TQuery&);
+  // The emission mode the page shows.
+  void (TF_eDoc::*formaEmissao)(TFormaEmissao&);
+
+  // The checks before a send ("E") or a resolve ("R"), in this order: an
+  // empty selection, the send's limit, the states of key list 1, the kind's
+  // own check, the motive of a contingency mode. Each failed check warns;
+  // all run except after the limit.
+  struct Verificacao {
+    const char* nenhum;
+    int maximoEnvio;  // 0: no limit
+    const char* acimaDoMaximo;
+    const char* consulta;  // the name of the state count query
+    const char* sql;       // the count of key list 1 not in :SITUACAO (D to send, P to resolve)
+    const char* somenteEnviar;
+    const char* somenteResolver;
+    bool (TF_eDoc::*propria)(db::TQuery& selecao, const std::string& operacao);  // may be null
+    bool (*exigeMotivo)(int16_t codigoModo);  // the modes that need a motive
+  } verificacao;
+
+  // The batch: header lines after a number from the kind's sequence, then
+  // "Formato=tx2"; the documents; the send; the batch consult, whose lines
+  // are applied to the selection's rows by their keys.
+  struct Envio {
+    const char* numeracao;  // the manager's setting that refuses the send
+    const char* numeracaoAutomatica;
+    const char* sequencia;
+    const TLinhaLote* cabecalho;
+    int linhasCabecalho;
+    const char* montando;
+    const char* processando;  // written after the send; null: nothing
+    const char* camposLote;
+    const char* visaoLote;
+    // The kind's own road when it applies (CT-e layout "4.00": one request
+    // per CT-e); true when it ran and the batch is not built. May be null.
+    bool (TF_eDoc::*envioProprio)(db::TQuery& selecao, TRetornoManager& retorno);
+    bool (TF_eDoc::*podeEnviar)(db::TQuery& selecao);  // may be null
+    // One document of the current row into the batch; false: left out.
+    bool (TF_eDoc::*adicionar)(db::TQuery& selecao, core::TStringList& lote);
+    bool reabreSelecao;  // the selection read again before the replies
+    std::string (*chaveDaLinha)(const std::string& linha, const std::string& delimitador);
+    void (TF_eDoc::*aplicar)(const TRetornoManager& retorno);  // and shown
+    // A failure while applying one document's reply; null: it stops the road.
+    void (TF_eDoc::*falhaAplicacao)(double id, const std::exception& erro);
+  } envio;
+
+  struct Consulta {
+    const char* campos;  // of the consult of one key
+  } consulta;
+
+  // The state writes of one document: a block each, the document's id bound
+  // as `campoId` (and the authorised one's date and protocol), and the text
+  // a failure starts with.
+  struct Escrita {
+    const char* sql;
+    const char* erro;
+  };
+  struct Situacoes {
+    Escrita processamento, digitacao, autorizada, denegada;
+  } situacoes;
+
+  // One document in processing: consulted, resolved in the manager while
+  // the manager still holds it pending, brought to the state it reports.
+  struct Resolve {
+    const char* const* pendentes;  // the manager's states still pending
+    int quantosPendentes;
+    const char* naoEncontrada;     // the manager does not hold the document
+    bool verificaParalisacao;      // a paralysed service stops the resolve
+    // A failed resolve discards the document in the manager and puts it
+    // back in typing; otherwise it stays in processing (the authority may
+    // have authorised it) unless the manager does not hold it.
+    bool descartaAoFalhar;
+    const char* resolvidoSemMotivo;  // for a settled reply without a reason; may be null
+    void (TF_eDoc::*descartar)(const std::string& chave);
+    void (TF_eDoc::*emDigitacao)(double id);
+    void (TF_eDoc::*aplicar)(const TRetornoManager& retorno);  // and shown
+  } resolve;
 
   struct Cancelamento {
     const char* pergunta;  // Yes/No before the dialog
@@ -28,7 +119,21 @@ struct TTipoDocumento {
     bool reabreParametrosVendas;
   } cancelamento;
 
+  // The e-mail resend and the XML export take documents authorised or
+  // cancelled only: the refused numbers between these texts, or this one for
+  // an empty selection.
+  const char* nenhumMarcado;
+
+  struct Xml {
+    const char* recusaAntes;
+    const char* recusaDepois;
+    const char* campoChave;  // the key's field of the "xml" request
+    bool grupoECnpj;         // the request names the company's group and CNPJ first
+  } xml;
+
   struct Email {
+    const char* recusaAntes;
+    const char* recusaDepois;
     const char* assunto;          // + number
     const char* texto;
     const char* semCadastro;      // + name + rotuloSemCadastro + number
@@ -45,5 +150,15 @@ extern const TTipoDocumento kTipoCTe;
 // be empty) binds its parameters. Any failure becomes `prefixo` + message.
 void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
                    const std::function<void(db::TQuery&)>& liga, const std::string& prefixo);
+// The write of one document's state (`autorizacao`: the authorised one's
+// date and protocol, null for the others).
+void GravaSituacao(const TTipoDocumento& tipo, const TTipoDocumento::Escrita& escrita, double id,
+                   const TRetornoManager* autorizacao = nullptr);
+
+// The batch's header: a number drawn from the kind's sequence and the kind's
+// header lines (`versao` for the line that carries it); AbreLote adds
+// "Formato=tx2". Both return the number.
+int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao);
+int64_t AbreLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao);
 
 }  // namespace nf::edoc

@@ -28,8 +28,12 @@ T* ComLegenda(T* c, const std::string& caption) {
   return c;
 }
 
+// A data field with its label before it ("Label" in place of "DBText").
 ui::TDBText* Campo(ui::TForm& form, ui::TWinControl* parent, db::TDataSource& ds, const std::string& name,
-                   const std::string& field) {
+                   const std::string& field, const std::string& rotulo) {
+  std::string nomeRotulo = name;
+  nomeRotulo.replace(0, 6, "Label");
+  ComLegenda(ui::Place<ui::TLabel>(form, parent, nomeRotulo), rotulo);
   auto* t = ui::Place<ui::TDBText>(form, parent, name);
   t->SetDataSource(&ds);
   t->SetDataField(field);
@@ -230,32 +234,32 @@ void TF_eDoc::CriaComponentes() {
   TabSheetMDFe = pagina("TabSheetMDFe", "MDFe");
   TabSheetDFe = pagina("TabSheetDFe", " DFe ");
 
-  DBTextIdNota = Campo(*this, TabSheetNFe, DS_NFe, "DBTextIdNota", "ID_NOTA_FISCAL");
-  DBTextTipo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextTipo", "TIPO");
-  DBTextDocumento = Campo(*this, TabSheetNFe, DS_NFe, "DBTextDocumento", "NUMERO_DOCUMENTO");
-  DBTextEntidade = Campo(*this, TabSheetNFe, DS_NFe, "DBTextEntidade", "NOME_DEST");
-  DBTextEmpresa = Campo(*this, TabSheetNFe, DS_NFe, "DBTextEmpresa", "RAZAO_SOCIAL");
-  DBTextEmissao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextEmissao", "DATA_EMISSAO");
-  DBTextValor = Campo(*this, TabSheetNFe, DS_NFe, "DBTextValor", "VALOR_TOTAL");
-  DBTextChaveAcesso = Campo(*this, TabSheetNFe, DS_NFe, "DBTextChaveAcesso", "CHAVE_ACESSO");
-  DBTextSituacao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextSituacao", "SITUACAO_NOTA");
-  DBTextModo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextModo", "MODO");
-  DBTextProtocolo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextProtocolo", "PROTOCOLO");
-  DBTextCriacao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextCriacao", "USUARIO_CRIACAO");
+  DBTextIdNota = Campo(*this, TabSheetNFe, DS_NFe, "DBTextIdNota", "ID_NOTA_FISCAL", "Id");
+  DBTextTipo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextTipo", "TIPO", "Tipo");
+  DBTextDocumento = Campo(*this, TabSheetNFe, DS_NFe, "DBTextDocumento", "NUMERO_DOCUMENTO", "Documento");
+  DBTextEntidade = Campo(*this, TabSheetNFe, DS_NFe, "DBTextEntidade", "NOME_DEST", "Entidade");
+  DBTextEmpresa = Campo(*this, TabSheetNFe, DS_NFe, "DBTextEmpresa", "RAZAO_SOCIAL", "Empresa");
+  DBTextEmissao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextEmissao", "DATA_EMISSAO", "Emissão");
+  DBTextValor = Campo(*this, TabSheetNFe, DS_NFe, "DBTextValor", "VALOR_TOTAL", "Valor");
+  DBTextChaveAcesso = Campo(*this, TabSheetNFe, DS_NFe, "DBTextChaveAcesso", "CHAVE_ACESSO", "Chave de acesso");
+  DBTextSituacao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextSituacao", "SITUACAO_NOTA", "Situação");
+  DBTextModo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextModo", "MODO", "Modo");
+  DBTextProtocolo = Campo(*this, TabSheetNFe, DS_NFe, "DBTextProtocolo", "PROTOCOLO", "Protocolo");
+  DBTextCriacao = Campo(*this, TabSheetNFe, DS_NFe, "DBTextCriacao", "USUARIO_CRIACAO", "Criação");
   GroupCancelamento = ComLegenda(ui::Place<ui::TGroupBox>(*this, TabSheetNFe, "GroupCancelamento"), "Cancelamento");
   DBTextProtocoloCancelamento =
-      Campo(*this, GroupCancelamento, DS_NFe, "DBTextProtocoloCancelamento", "PROTOCOLO_CANCELAMENTO");
+      Campo(*this, GroupCancelamento, DS_NFe, "DBTextProtocoloCancelamento", "PROTOCOLO_CANCELAMENTO", "Protocolo");
   DBTextUsuarioCancelamento =
-      Campo(*this, GroupCancelamento, DS_NFe, "DBTextUsuarioCancelamento", "USUARIO_CANCELAMENTO");
+      Campo(*this, GroupCancelamento, DS_NFe, "DBTextUsuarioCancelamento", "USUARIO_CANCELAMENTO", "Usuário");
   PopupMenuChave = ui::Place<ui::TPopupMenu>(*this, nullptr, "PopupMenuChave");
   CopiarChaveAcesso1 = PopupMenuChave->AddItem("CopiarChaveAcesso1", "Copiar Chave Acesso");
   DBTextChaveAcesso->PopupMenu = PopupMenuChave;
 
-  DBTextDFeDocumento = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeDocumento", "NUMERO_DOCUMENTO");
-  DBTextDFeEmitente = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeEmitente", "NOME_EMITENTE");
-  DBTextDFeSituacao = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeSituacao", "SITUACAO_NOTA");
-  DBTextDFeModo = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeModo", "MODO");
-  DBTextDFeChave = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeChave", "CHAVE_ACESSO");
+  DBTextDFeDocumento = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeDocumento", "NUMERO_DOCUMENTO", "Documento");
+  DBTextDFeEmitente = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeEmitente", "NOME_EMITENTE", "Emitente");
+  DBTextDFeSituacao = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeSituacao", "SITUACAO_NOTA", "Situação");
+  DBTextDFeModo = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeModo", "MODO", "Modo");
+  DBTextDFeChave = Campo(*this, TabSheetDFe, DS_NotasDestinadas, "DBTextDFeChave", "CHAVE_ACESSO", "Chave de acesso");
 
   CriaGrade(TabSheetRomaneio, DS_Romaneio, "cxGridRomaneio", "DBTVRomaneio", cxGridRomaneio, DBTVRomaneio,
             "NUMERO_DOCUMENTO");
@@ -593,9 +597,7 @@ void TF_eDoc::gerenciarNFe(int32_t id_nota_fiscal, TNFe& nfe) {
     V_ExistGuiaRecolhimento = false;
     if (Q_NFe.FieldByName("ORIGEM").AsString() == "FE") {
       db::TQuery q;
-      q.Name = "Q_OrdemCompraNota";
-      q.SetDatabaseName(kDataBase);
-      q.SQL.SetText(
+      consulta::Prepara(q, "Q_OrdemCompraNota",
           "SELECT A.ID_ORDEM_COMPRA_GADO\n"
           "  FROM KORVA_PEC.ACERTO_NOTA_FISCAL AN, KORVA_PEC.ACERTO A\n"
           " WHERE A.ID_ACERTO = AN.ID_ACERTO\n"
@@ -722,9 +724,7 @@ void TF_eDoc::verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem) {
 
 bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const core::Variant& empresa) {
   db::TQuery q;
-  q.Name = "Q_GuiaRecolhimento";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_GuiaRecolhimento",
       "SELECT COUNT(*) QTDE\n"
       "  FROM KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P, KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G\n"
       " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"

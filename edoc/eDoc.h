@@ -214,7 +214,6 @@ public:
   void inverterCTe();
   // Fill key list 1 from the visible tab and reopen Q_NFeSelecionada.
   db::TQuery& selecionarNFe();
-  void verificaSelecaoExportaXml(db::TDataSet& selecao);
   void verificaSelecaoAutorizada(db::TDataSet& selecao);
   void enviarFacade();
   void resolverFacade();
@@ -250,14 +249,15 @@ public:
 
   // --- NF-e issue -------------------------------------------------------------------
   void processarEnvioNFe(db::TQuery& selecao);
-  bool verificaSelecaoNFe(db::TQuery& selecao, const std::string& operacao);
-  void enviarLoteNFe(db::TQuery& selecao, TRetornoManager& retorno);
+  // The NF-e's steps of the shared road (kTipoNFe).
+  bool podeEnviarLoteNFe(db::TQuery& selecao);
+  bool adicionarNFeAoLote(db::TQuery& selecao, core::TStringList& lote);
+  void aplicarEExibirNFe(const TRetornoManager& retorno);
   void enviarNFe(const std::string& id_nota, const std::string& chave, TRetornoManager& retorno);
   void interpretarRetornoManager(double id, const std::string& chave, const std::string& linha,
                                  const std::string& formaEmissao, bool reconsultar, TRetornoManager& retorno);
   // One consult reply line to a record: its fields and the state mapping.
   TRetornoManager converterSituacaoManager(const std::string& linha, double idDocumento);
-  void consultarNFe(const std::string& chave, double id, TRetornoManager& retorno);
   void aplicarRetornoNFe(const TRetornoManager& retorno, bool permiteReenvio);
   void marcarNFeEmProcessamento(double id_nota);
   void marcarNFeEmDigitacao(double id_nota);
@@ -285,11 +285,6 @@ public:
   // outgoing invoice is selected).
   std::string vReimpressaoCancelamento = "0";
   void resolverNFeFacade(db::TQuery& selecao);
-  // One invoice: consult, resolve when still pending, apply. Failures are
-  // written in red and not passed on. A failed resolve post puts the invoice
-  // back in typing only when the manager answered that it does not hold the
-  // document; any other failure leaves it in processing.
-  void resolverNFe(double id_nota, const std::string& chave, TRetornoManager& retorno);
   bool VerificaBO(double AID_NFe);
   void verificaSelecaoCancelamento(db::TDataSet& selecao);
   void gerenciaCancelamento(db::TQuery& selecao);
@@ -305,7 +300,6 @@ public:
                                  const std::string& numero_protocolo_cancelamento,
                                  const std::string& data_cancelamento, bool cancelamentoExecutado = false);
   std::string obterXMLCancelamento(const std::string& chave);
-  void verificaSelecaoReenviarEmail(db::TDataSet& selecao);
   void gerenciaReenvioemails(db::TQuery& selecao);
   void reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
                         double id_entidade);
@@ -385,19 +379,21 @@ public:
   bool paginaCTeAtiva() { return abaCTeVisivel(); }
   db::TQuery& selecionarCTe();
   void gerenciaEnvioCTe(db::TQuery& selecao);
-  bool verificaSelecaoCTe(const std::string& operacao);
-  void enviarLoteCTe(db::TQuery& selecao, TRetornoManager& retorno);
-  int64_t gerarLoteCTe(core::TStringList& lote);
+  // The CT-e's steps of the shared road (kTipoCTe).
+  bool verificaNFeViagemCTe(db::TQuery& selecao, const std::string& operacao);
+  bool enviarCTeUmAUm(db::TQuery& selecao, TRetornoManager& retorno);
+  bool adicionarCTeAoLote(db::TQuery& selecao, core::TStringList& lote);
+  void aplicarEnvioCTe(const TRetornoManager& retorno);
+  void aplicarResolveCTe(const TRetornoManager& retorno);
+  void falhaAplicacaoCTe(double id_cte, const std::exception& erro);
   void obterFormaEmissaoCTe(TFormaEmissao& forma);
   void setarFormaEmissaoCTe(TCTe& cte);
   // Mode, state P and text of one CT-e about to be sent.
   void prepararEnvioCTe(TCTe& cte);
-  void consultarCTe(const std::string& chave, double id_cte, TRetornoManager& retorno);
   void aplicarRetornoCTe(const TRetornoManager& retorno, bool descartar);
   void gravarXMLCTe(const TRetornoManager& retorno);
   void exibirRetornoCTe(const TRetornoManager& retorno);
   void gerenciaResolveCTe(db::TQuery& selecao);
-  void resolverCTe(double id_cte, const std::string& chave, TRetornoManager& retorno);
   void descartarCTe(const std::string& chave);
   void remarcarSelecaoCTe(db::TQuery& selecao);
   void setarSituacaoCTeProcessamento(double id_cte);
@@ -423,12 +419,9 @@ public:
   std::string consultarXMLCancelamentoCTe(const std::string& chave);
   std::string ultimoRetornoCancelamentoCTe;
   // E-mail, XML export, modes and status.
-  void verificaSelecaoReenviarEmailCTe(db::TDataSet& selecao);
   void gerenciaReenvioEmailsCte(db::TQuery& selecao);
   void enviarEmailCTe(const std::string& chave, const std::string& nome, const std::string& numero,
                       double id_entidade);
-  void verificaSelecaoExportaXMLCTe(db::TDataSet& selecao);
-  void exportarXMLCTe(const std::string& chave, const std::string& pasta);
   void carregarModosCTe();
   void alterarModoCTe(const std::string& modo);
   void atualizarStatusCTe();
@@ -495,10 +488,32 @@ public:
   void imprimeRelacaoCanhotos(bool Visualiza);
 
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
+  // The checks before a send ("E") or a resolve ("R"); each failure warns.
+  // False when one failed.
+  bool verificaSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& operacao);
+  // The selection sent as one batch (or by the kind's own road) and each
+  // reply applied to its row.
+  void enviarLote(const TTipoDocumento& tipo, db::TQuery& selecao, TRetornoManager& retorno);
+  std::string versaoDoLote(const TTipoDocumento& tipo);
+  // The batch posted, the reply checked, then the batch consult's reply.
+  std::string enviarLoteAoManager(const TTipoDocumento& tipo, const core::TStringList& lote, int64_t numeroLote);
+  void consultarDocumento(const TTipoDocumento& tipo, const std::string& chave, double id, TRetornoManager& retorno);
+  // One document: consult, resolve when still pending, apply. Failures are
+  // written in red and not passed on; the row's rules say what a failed
+  // resolve does to the document.
+  void resolverDocumento(const TTipoDocumento& tipo, double id, const std::string& chave, TRetornoManager& retorno);
   // The kind's selection checked, confirmed, and cancelled with the dialog
   // alive; an error refreshes the page and is written in red. False when the
   // user said No.
   bool cancelarDocumentos(const TTipoDocumento& tipo);
+  // Aborts, after a warning, unless every selected document is authorised or
+  // cancelled and there is one at least.
+  void verificaAutorizadasOuCanceladas(const TTipoDocumento& tipo, db::TDataSet& selecao, const char* recusaAntes,
+                                       const char* recusaDepois);
+  // The document's XML from the manager into `pasta`, named after its key. A
+  // failure shows an error box, re-enables the buttons and is raised again.
+  void exportarXMLDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& pasta);
+  [[noreturn]] void falhaExportacaoXML(const std::exception& e);
   // One e-mail request per registered invoicing address of `id_entidade`.
   // Failures re-enable the buttons and are written in red, not passed on.
   void enviarEmailDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& nome,

@@ -85,22 +85,18 @@ std::string TF_eDoc::retornarTipoRemessa() {
   reabrirNotasPlugBoleto();
   restaurarSQLPlugBoleto();
   db::TQuery q;
-  q.Name = "Q_TipoRemessa";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql::Q_TipoRemessa);
+  consulta::Prepara(q, "Q_TipoRemessa", sql::Q_TipoRemessa);
   q.ParamByName("SEQ_CC").SetValue(Q_ParametrosPlugBoleto.IsEmpty()
                                        ? core::Variant::Null()
                                        : Q_ParametrosPlugBoleto.FieldByName("SEQ_CONTA_CORRENTE_DEFAULT").Value());
   q.Open();
-  std::string tipo = q.Eof() ? std::string() : q.Fields()[0].AsString();
+  std::string tipo = consulta::Texto(consulta::PrimeiroValor(q));
   return tipo.empty() ? "SM" : tipo;
 }
 
 bool TF_eDoc::verificarHomologacaoBoletos() {
   db::TQuery q;
-  q.Name = "Q_HomologacaoBoletos";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql::Q_HomologacaoBoletos);
+  consulta::Prepara(q, "Q_HomologacaoBoletos", sql::Q_HomologacaoBoletos);
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) {
     if (!q.FieldByName("SUPPLIER_CODIGO_AUTORIZACAO").IsNull()) continue;
@@ -147,9 +143,7 @@ void TF_eDoc::gerarNossoNumero(int32_t sequencial_titulo_receber) {
   try {
     if (!banco.InTransaction()) banco.StartTransaction();
     db::TQuery q;
-    q.Name = "Q_GeraNossoNumero";
-    q.SetDatabaseName(Q_ParametrosPlugBoleto.DatabaseName());
-    q.SQL.SetText(
+    consulta::PreparaEm(q, Q_ParametrosPlugBoleto.DatabaseName(), "Q_GeraNossoNumero",
         "BEGIN\n"
         "  KORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber);\n"
         "END;");

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "edoc/Aviso.h"
 #include "edoc/ExportacaoProdutosExpedidos.h"
 #include "edoc/eDoc.h"
 #include "forms/PesquisaGlobal5.h"
@@ -27,7 +28,6 @@ namespace {
 using consulta::Prepara;
 using consulta::Numero;
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 void Informa(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtInformation, ui::mbOK); }
 
 // The edit's whole number; 0 when it is not one.
@@ -92,13 +92,6 @@ SituacaoPedido LerSituacaoPedido(double pedido, const core::Variant& empresa) {
   return {n("TOTAL"), n("EXPEDIDO"), n("EXPEDIDO_PEDIDO"), n("EXPEDIDO_PEDIDO_ATUAL")};
 }
 
-bool Existe(const std::string& sql, double pedido) {
-  db::TQuery q;
-  Prepara(q, "Q_ItensPedidoDestino", sql);
-  q.ParamByName("SEQUENCIAL_PEDIDO").SetAsFloat(pedido);
-  q.Open();
-  return !q.IsEmpty();
-}
 
 }  // namespace
 
@@ -593,13 +586,14 @@ void TF_eDocCancelamento::ValidaPedidoDestino() {
     limparDestino();
     core::Abort();
   }
-  if (Existe("SELECT I.SEQUENCIAL_ITEM_PEDIDO\n"
-             "  FROM KORVA_VEN.ITEM_PEDIDO I\n"
-             " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-             "   AND EXISTS (SELECT 1 FROM KORVA_VEN.GRUPO_PRODUTO G\n"
-             "                WHERE G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-             "                   OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)",
-             pedido)) {
+  if (consulta::Existe("Q_ItensPedidoDestino",
+                       "SELECT I.SEQUENCIAL_ITEM_PEDIDO\n"
+                       "  FROM KORVA_VEN.ITEM_PEDIDO I\n"
+                       " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+                       "   AND EXISTS (SELECT 1 FROM KORVA_VEN.GRUPO_PRODUTO G\n"
+                       "                WHERE G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+                       "                   OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)",
+                       [pedido](db::TQuery& q) { q.ParamByName("SEQUENCIAL_PEDIDO").SetAsFloat(pedido); })) {
     Aviso("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
           "transferência de produtos Expedidos manualmente! ");
     core::Abort();

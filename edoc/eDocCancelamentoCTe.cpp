@@ -10,6 +10,7 @@
 //        any other answer or failure: rollback; stays P until a resolve
 //   P --category issued outside the system--> the procedure's state, no
 //        manager
+#include "edoc/Aviso.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
@@ -28,16 +29,9 @@ namespace {
 
 using consulta::Texto;
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
 int64_t Contagem(const char* nome, const char* sql, double id_cte) {
-  db::TQuery q;
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-  q.ParamByName("ID_CTE").SetAsFloat(id_cte);
-  q.Open();
-  return q.IsEmpty() || q.Fields()[0].IsNull() ? 0 : q.Fields()[0].AsInteger();
+  core::Variant v = consulta::Valor(nome, sql, [id_cte](db::TQuery& q) { q.ParamByName("ID_CTE").SetAsFloat(id_cte); });
+  return v.IsNull() ? 0 : v.AsInteger();
 }
 
 }  // namespace
@@ -87,9 +81,7 @@ void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {
 
 bool TF_eDoc::existeMDFeAtivoCTe(double id_cte, double, std::string& descricaoSituacao) {
   db::TQuery q;
-  q.Name = "Q_MDFeDocumentos";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sqlcte::Q_MDFeDocumentosCTe);
+  consulta::Prepara(q, "Q_MDFeDocumentos", sqlcte::Q_MDFeDocumentosCTe);
   q.ParamByName("ID_CTE").SetAsFloat(id_cte);
   q.Open();
   if (q.IsEmpty()) return false;
@@ -119,9 +111,7 @@ void TF_eDoc::cancelarCTeBanco(double id_cte, const core::Variant& dataCancelame
                                const std::string&) {
   try {
     db::TQuery q;
-    q.Name = "Q_CancelarCTe";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(
+    consulta::Prepara(q, "Q_CancelarCTe",
         "BEGIN\n"
         "  KORVA.PKG_KORVA.SET_USUARIO(USER);\n"
         "  korva_fis.pkg_cte.cancelar_cte(:id_cte, :data_cancelamento, 'C');\n"
@@ -152,9 +142,7 @@ std::string TF_eDoc::validaRetornoCancelamentoCTe(const std::string& resposta, d
   ultimoRetornoCancelamentoCTe = mensagem;
   if (codigo != "101" && codigo != "135") throw core::Exception(mensagem);
   db::TQuery q;
-  q.Name = "Q_ProtocoloCancelamentoCTe";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_ProtocoloCancelamentoCTe",
       "BEGIN\n"
       "  UPDATE KORVA_FIS.CTE\n"
       "     SET NUMERO_PROTOCOLO_CANCELAMENTO = :NUMERO_PROTOCOLO_CANCELAMENTO,\n"
@@ -174,9 +162,7 @@ std::string TF_eDoc::validaRetornoCancelamentoCTe(const std::string& resposta, d
 
 void TF_eDoc::cancelarCTe(double id_cte) {
   db::TQuery c;
-  c.Name = "Q_cancelamentoCTe";
-  c.SetDatabaseName(kDataBase);
-  c.SQL.SetText(sqlcte::Q_cancelamentoCTe);
+  consulta::Prepara(c, "Q_cancelamentoCTe", sqlcte::Q_cancelamentoCTe);
   c.ParamByName("ID_CTE").SetAsFloat(id_cte);
   c.Open();
   if (c.IsEmpty() || Texto(c, "SITUACAO") != "A") {
@@ -257,11 +243,10 @@ std::string TF_eDoc::consultarXMLCancelamentoCTe(const std::string& chave) {
 void TF_eDoc::setarSituacaoCTeCancelado(const std::string& chave, const std::string& origem, double id_cte) {
   try {
     TRetornoManager consulta;
-    consultarCTe(chave, id_cte, consulta);
+    consultarDocumento(kTipoCTe, chave, id_cte, consulta);
     std::string xml = consultarXMLCancelamentoCTe(chave);
     db::TQuery q;
-    q.Name = "Q_SituacaoCTeCancelado";
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q, "Q_SituacaoCTeCancelado");
     q.SQL.Add("BEGIN");
     q.SQL.Add("  BEGIN");
     q.SQL.Add("    korva.pkg_rpl.enable_replication_mode;");

@@ -9,6 +9,7 @@
 //        otherwise:         rollback; stays P until a resolve
 //   Any failure rolls the transaction back (the invoice stays P).
 // The database cancellation runs once per cancelled invoice.
+#include "edoc/Aviso.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDocCancelamento.h"
 #include "edoc/eDoc.h"
@@ -28,15 +29,11 @@ namespace {
 using consulta::Numero;
 using consulta::Texto;
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
 }  // namespace
 
 bool TF_eDoc::VerificaBO(double AID_NFe) {
   db::TQuery q;
-  q.Name = "Q_VerificaBO";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_VerificaBO",
       "SELECT COUNT(*) QTDE\n"
       "  FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B\n"
       " WHERE NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
@@ -242,9 +239,7 @@ void TF_eDoc::executarCancelamentoNFe(double id_nota, const core::Variant& data_
   };
   try {
     db::TQuery q;
-    q.Name = "Q_CancelarNFe";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(
+    consulta::Prepara(q, "Q_CancelarNFe",
         "BEGIN\n"
         "  KORVA.PKG_KORVA.SET_USUARIO(USER);\n"
         "  KORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:ID_NOTA_FISCAL, :REIMPRIME_NOTA, :JUSTIFICATIVA,\n"
@@ -301,9 +296,7 @@ void TF_eDoc::setarSituacaoNFeCancelada(double id_nota_fiscal, const std::string
       executarCancelamentoNFe(Numero(Q_cancelamento, "ID_NOTA_FISCAL"),
                               Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE").Value());
     db::TQuery q;
-    q.Name = "Q_SituacaoNFeCancelada";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(
+    consulta::Prepara(q, "Q_SituacaoNFeCancelada",
         "BEGIN\n"
         "  BEGIN\n"
         "    KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"

@@ -2,18 +2,18 @@
 // dialog and the two reports' runs.
 #include "edoc/eDocComprovantes.h"
 
+#include "edoc/Aviso.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocRelatorios.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
 
 namespace {
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 }  // namespace
 
@@ -54,9 +54,7 @@ void TF_eDoc_Impressao_Comprovantes::B_ImprimeClick(ui::TObject*) {
 
 int verificarDocumentoSemValidadeFiscal(double id_nota_fiscal) {
   db::TQuery q;
-  q.Name = "Q_DocumentoSemValidadeFiscal";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_DocumentoSemValidadeFiscal",
       "SELECT NVL(CP.GERA_DOC_SEM_VALIDADE_FISCAL, 0) GERA_DOC_SEM_VALIDADE_FISCAL\n"
       "  FROM KORVA_NFE.NOTA_FISCAL NF, KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.PEDIDO P, KORVA_VEN.CATEGORIA_PEDIDO CP\n"
       " WHERE NF.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "runtime/BaseForms.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -118,9 +119,7 @@ std::string TF_eDocContingenciaEPEC::SqlRegeracao() {
 
 void TF_eDocContingenciaEPEC::regerarNFe(double id_nota_fiscal) {
   db::TQuery q;
-  q.Name = "Q_RegeraNFe";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(SqlRegeracao());
+  consulta::Prepara(q, "Q_RegeraNFe", SqlRegeracao());
   q.ParamByName("p_id_nota_fiscal").SetAsFloat(id_nota_fiscal);
   q.ExecSQL();
 }
@@ -140,9 +139,7 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(ui::TComponent* owner) : TF_Det
   // The toolbar's translations would give the base's captions back.
   siLang_F_DetailGrid5->Add("B_Grava", "Caption", "&Transmitir", "", "");
 
-  Q_Nota.Name = "Q_Nota";
-  Q_Nota.SetDatabaseName(kDataBase);
-  Q_Nota.SQL.SetText(kSqlNota);
+  consulta::Prepara(Q_Nota, "Q_Nota", kSqlNota);
   // SEL is ticked in memory only.
   Q_Nota.CachedUpdates = true;
   DS_Nota.Name = "DS_Nota";

@@ -1,7 +1,8 @@
-// The CT-e's e-mail resend to the party that pays the freight, its XML
-// export into a chosen folder, the manager's CT-e emission mode (list,
-// switch, configured mode) and the service status.
+// The CT-e's e-mail resend to the party that pays the freight, the
+// manager's CT-e emission mode (list, switch, configured mode) and the
+// service status.
 #include "edoc/ArquivosExportados.h"
+#include "edoc/Aviso.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Text.h"
@@ -11,24 +12,6 @@
 namespace nf::edoc {
 
 namespace {
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-// The numbers of the selected CT-es in neither A nor C, comma-separated;
-// `linhas` counts the selection.
-std::string ForaDeAouC(db::TDataSet& selecao, int& linhas) {
-  std::string lista;
-  linhas = 0;
-  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-    ++linhas;
-    std::string s = selecao.FieldByName("SITUACAO").AsString();
-    if (s.empty() || (s[0] != 'A' && s[0] != 'C')) {
-      if (!lista.empty()) lista += ",";
-      lista += selecao.FieldByName("NUMERO_DOCUMENTO").AsString();
-    }
-  }
-  return lista;
-}
 
 // The status answer's text between `inicio` (skipping `pula` more
 // characters) and `fim`, "|" and ";" as blanks, trimmed.
@@ -47,21 +30,6 @@ std::string TrechoStatus(const std::string& texto, const std::string& inicio, si
 }  // namespace
 
 // --- e-mail ---------------------------------------------------------------------------------------
-
-void TF_eDoc::verificaSelecaoReenviarEmailCTe(db::TDataSet& selecao) {
-  int linhas = 0;
-  std::string recusadas = ForaDeAouC(selecao, linhas);
-  if (!recusadas.empty()) {
-    Aviso("Para a(s) cte(s) " + recusadas +
-          " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de CTes Autorizadas ou "
-          "Canceladas! ");
-    core::Abort();
-  }
-  if (linhas == 0) {
-    Aviso("Atenção! Selecione uma CTe para prosseguir! ");
-    core::Abort();
-  }
-}
 
 void TF_eDoc::gerenciaReenvioEmailsCte(db::TQuery& selecao) {
   static const char* const partes[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
@@ -86,40 +54,6 @@ void TF_eDoc::enviarEmailCTe(const std::string& chave, const std::string& nome, 
 }
 
 // --- XML export -------------------------------------------------------------------------------------
-
-void TF_eDoc::verificaSelecaoExportaXMLCTe(db::TDataSet& selecao) {
-  int linhas = 0;
-  std::string recusadas = ForaDeAouC(selecao, linhas);
-  if (!recusadas.empty()) {
-    Aviso("A(s) CTe(s) " + recusadas +
-          " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes Autorizadas ou "
-          "Canceladas! ");
-    core::Abort();
-  }
-  if (linhas == 0) {
-    Aviso("Atenção! Selecione uma CTe para prosseguir! ");
-    core::Abort();
-  }
-}
-
-void TF_eDoc::exportarXMLCTe(const std::string& chave, const std::string& pasta) {
-  exibirLog("Recuperando XML", ui::clBlack);
-  try {
-    std::string resposta = Cliente.Get("cte", "xml",
-                                       {{"Grupo", core::VarToStr(Cliente.Parametros.edoc_grupo)},
-                                        {"CNPJ", Cliente.Parametros.cnpj},
-                                        {"chavenota", chave}});
-    Cliente.validaException(resposta);
-    GravaTexto(ArquivoNaPasta(pasta, chave + ".xml"), resposta);
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
-    ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
-    habilitarBotoes(true, true);
-    throw core::Exception(texto);
-  }
-}
 
 // --- modes ---------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 // "_" replaced; a file the manager hands out by address is fetched only from
 // the manager's own host.
 #include "edoc/ArquivosExportados.h"
+#include "edoc/Aviso.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Format.h"
@@ -18,8 +19,6 @@
 namespace nf::edoc {
 
 namespace {
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 bool Confirma(const std::string& texto) {
   return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes;
@@ -42,7 +41,7 @@ void TF_eDoc::reenviarEmailFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
   if (abaCTeVisivel()) {
     db::TQuery& selecao = selecionarCTe();
-    verificaSelecaoReenviarEmailCTe(selecao);
+    verificaAutorizadasOuCanceladas(kTipoCTe, selecao, kTipoCTe.email.recusaAntes, kTipoCTe.email.recusaDepois);
     if (!Confirma("Deseja reenviar o email da CTe?")) return;
     RichProgresso->Clear();
     habilitarBotoes(false, false);
@@ -51,7 +50,7 @@ void TF_eDoc::reenviarEmailFacade() {
   }
   if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
   db::TQuery& selecao = selecionarNFe();
-  verificaSelecaoReenviarEmail(selecao);
+  verificaAutorizadasOuCanceladas(kTipoNFe, selecao, kTipoNFe.email.recusaAntes, kTipoNFe.email.recusaDepois);
   if (!Confirma("Deseja reenviar o email da nota Fiscal eletrônica?")) return;
   RichProgresso->Clear();
   habilitarBotoes(false, false);
@@ -61,29 +60,6 @@ void TF_eDoc::reenviarEmailFacade() {
     RichProgresso->Clear();
     habilitarBotoes(false, false);
     gerarBoletosNFe(selecao, TOperacaoBoleto::opReenviar);
-  }
-}
-
-void TF_eDoc::verificaSelecaoReenviarEmail(db::TDataSet& selecao) {
-  std::string recusadas;
-  int linhas = 0;
-  for (; !selecao.Eof(); selecao.Next()) {
-    ++linhas;
-    std::string s = selecao.FieldByName("SITUACAO").AsString();
-    if (s.empty() || (s[0] != 'A' && s[0] != 'C')) {
-      if (!recusadas.empty()) recusadas += ",";
-      recusadas += selecao.FieldByName("NUMERO_DOCUMENTO").AsString();
-    }
-  }
-  if (!recusadas.empty()) {
-    Aviso("Para a(s) nota(s) " + recusadas +
-          " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de notas fiscais "
-          "Autorizadas ou Canceladas! ");
-    core::Abort();
-  }
-  if (linhas == 0) {
-    Aviso("Atenção! Selecione uma nota para prosseguir! ");
-    core::Abort();
   }
 }
 
@@ -111,10 +87,8 @@ void TF_eDoc::exportarXmlFacade() {
   if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
   const bool cte = abaCTeVisivel();
   db::TQuery& selecao = cte ? selecionarCTe() : selecionarNFe();
-  if (cte)
-    verificaSelecaoExportaXMLCTe(selecao);
-  else
-    verificaSelecaoExportaXml(selecao);
+  const TTipoDocumento& tipo = cte ? kTipoCTe : kTipoNFe;
+  verificaAutorizadasOuCanceladas(tipo, selecao, tipo.xml.recusaAntes, tipo.xml.recusaDepois);
   if (!Confirma("Deseja realmente Exportar o XML?")) return;
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
   habilitarBotoes(false, false);
@@ -138,7 +112,7 @@ void TF_eDoc::gerenciaExportacao(db::TQuery& selecao, const std::string& caminho
   for (selecao.First(); !selecao.Eof(); selecao.Next()) {
     if (abaMDFeVisivel()) PassoIndisponivel("exportarXMLMDFe");
     if (abaCTeVisivel()) {
-      exportarXMLCTe(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho);
+      exportarXMLDocumento(kTipoCTe, selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho);
       continue;
     }
     recuperarXML(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho,
@@ -147,35 +121,31 @@ void TF_eDoc::gerenciaExportacao(db::TQuery& selecao, const std::string& caminho
 }
 
 void TF_eDoc::recuperarXML(const std::string& chave, const std::string& caminho, double id_nota) {
+  if (!abaNFSeVisivel()) {
+    exportarXMLDocumento(kTipoNFe, chave, caminho);
+    return;
+  }
   exibirLog("Recuperando XML", ui::clBlack);
   try {
-    if (abaNFSeVisivel()) {
-      abreCancelamento(id_nota);
-      const std::string data = core::FormatDateTime("dd/mm/yyyy", Q_cancelamento.FieldByName("DATA_EMISSAO").AsDateTime());
-      const std::string numero = Q_cancelamento.FieldByName("NUMERO_DOCUMENTO").AsString();
-      std::string resposta = Cliente.Post("nfse", "exportaxml",
-                                          {{"DtInicial", data},
-                                           {"DtFinal", data},
-                                           {"NInicial", numero},
-                                           {"NFinal", numero},
-                                           {"Tipo", "EMISSAO"},
-                                           {"NomeCidade", "VESSARO"},
-                                           {"URL", "1"},
-                                           {"CNPJ", Cliente.Parametros.cnpj}});
-      Cliente.validaException(resposta);
-      Cliente.BaixarArquivoExportado(resposta, ArquivoNaPasta(caminho, numero + ".xml"));
-    } else {
-      std::string resposta = Cliente.Get("nfe", "xml", {{"ChaveNota", chave}});
-      Cliente.validaException(resposta);
-      GravaTexto(ArquivoNaPasta(caminho, chave + ".xml"), resposta);
-    }
+    abreCancelamento(id_nota);
+    const std::string data =
+        core::FormatDateTime("dd/mm/yyyy", Q_cancelamento.FieldByName("DATA_EMISSAO").AsDateTime());
+    const std::string numero = Q_cancelamento.FieldByName("NUMERO_DOCUMENTO").AsString();
+    std::string resposta = Cliente.Post("nfse", "exportaxml",
+                                        {{"DtInicial", data},
+                                         {"DtFinal", data},
+                                         {"NInicial", numero},
+                                         {"NFinal", numero},
+                                         {"Tipo", "EMISSAO"},
+                                         {"NomeCidade", "VESSARO"},
+                                         {"URL", "1"},
+                                         {"CNPJ", Cliente.Parametros.cnpj}});
+    Cliente.validaException(resposta);
+    Cliente.BaixarArquivoExportado(resposta, ArquivoNaPasta(caminho, numero + ".xml"));
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
-    ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
-    habilitarBotoes(true, true);
-    throw core::Exception(texto);
+    falhaExportacaoXML(e);
   }
 }
 

@@ -16,6 +16,7 @@
 //        it stays P (the authority may have authorised it)
 //   A CT-e that fails its pre-send check is neither set to P nor sent: no
 //   request carries a batch without it.
+#include "edoc/Aviso.h"
 #include "edoc/TX2.h"
 #include "edoc/TX2CTeSql.h"
 #include "edoc/RotinasManager.h"
@@ -33,8 +34,6 @@ namespace {
 
 using consulta::Texto;
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
 // A CT-e state block: the CT-e's id as :ID_CTE, then `liga`'s binds.
 void BlocoCTe(const std::string& sql, double id_cte, const std::function<void(db::TQuery&)>& liga,
               const std::string& prefixo) {
@@ -45,16 +44,6 @@ void BlocoCTe(const std::string& sql, double id_cte, const std::function<void(db
         if (liga) liga(q);
       },
       prefixo);
-}
-
-const char* const kCamposLote =
-    "nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,nct,serie,"
-    "nprotcanc,xmlcteautorizado";
-const char* const kCamposConsulta =
-    "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,numero,serie";
-
-bool PendenteNoManager(const std::string& s) {
-  return s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "REJEITADA";
 }
 
 }  // namespace
@@ -68,71 +57,34 @@ db::TQuery& TF_eDoc::selecionarCTe() {
   else
     registrarSelecaoViagem();
   if (Q_CTeSelecionado.SQL.Count() == 0) {
-    Q_CTeSelecionado.Name = "Q_CTeSelecionado";
-    Q_CTeSelecionado.SetDatabaseName(kDataBase);
-    Q_CTeSelecionado.SQL.SetText(sqlcte::Q_CTeSelecionado);
+    consulta::Prepara(Q_CTeSelecionado, "Q_CTeSelecionado", sqlcte::Q_CTeSelecionado);
   }
   Q_CTeSelecionado.Close();
   Q_CTeSelecionado.Open();
   return Q_CTeSelecionado;
 }
 
-bool TF_eDoc::verificaSelecaoCTe(const std::string& operacao) {
-  bool ok = true;
-  if (Q_CTeSelecionado.IsEmpty()) {
-    Aviso("Atenção! Selecione um CTe para prosseguir! ");
-    ok = false;
+bool TF_eDoc::verificaNFeViagemCTe(db::TQuery& selecao, const std::string& operacao) {
+  if (!Q_VerificaFat_NFe_CTe.Active() || Q_VerificaFat_NFe_CTe.IsEmpty()) return true;
+  std::string pendentes;
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    db::TQuery n;
+    consulta::Prepara(n, "Q_NFeViagemCTe",
+        "SELECT NF.SITUACAO, NF.NUMERO_DOCUMENTO\n"
+        "  FROM KORVA_FIS.CTE_VIAGEM_ORDEM O, KORVA_MAT.NOTA_SAIDA NS, KORVA_NFE.NOTA_FISCAL NF\n"
+        " WHERE O.ID_CTE = :ID_CTE\n"
+        "   AND NS.SEQUENCIAL_NOTA_SAIDA = O.SEQUENCIAL_NOTA_SAIDA\n"
+        "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+        " ORDER BY O.ID_CTE_VIAGEM_ORDEM");
+    n.ParamByName("ID_CTE").SetValue(selecao.FieldByName("ID_CTE").Value());
+    n.Open();
+    if (n.IsEmpty() || Texto(n, "SITUACAO") == "A") continue;
+    if (!pendentes.empty()) pendentes += ", ";
+    pendentes += "CTe " + Texto(selecao, "NUMERO_DOCUMENTO") + " - NFe " + Texto(n, "NUMERO_DOCUMENTO");
   }
-  db::TQuery q;
-  q.Name = "Q_SituacaoSelecaoCTe";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
-      "SELECT COUNT(*) QTDE\n"
-      "  FROM KORVA_FIS.CTE C\n"
-      " WHERE C.ID_CTE IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 1)\n"
-      "   AND (NVL(C.SITUACAO, ' ') <> :SITUACAO OR NVL(C.FECHADO, 0) = 0)");
-  q.ParamByName("SITUACAO").SetAsString(operacao == "E" ? "D" : "P");
-  q.Open();
-  if (q.FieldByName("QTDE").AsInteger() > 0) {
-    Aviso(operacao == "E" ? "Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o botão "
-                            "resolver caso tenha CTe em Processamento."
-                          : "Atenção! Somente é permitido resolver CTe em Processamento!\rUtilize o botão enviar "
-                            "caso tenha CTe em Digitação.");
-    ok = false;
-  }
-  if (Q_VerificaFat_NFe_CTe.Active() && !Q_VerificaFat_NFe_CTe.IsEmpty()) {
-    std::string pendentes;
-    for (Q_CTeSelecionado.First(); !Q_CTeSelecionado.Eof(); Q_CTeSelecionado.Next()) {
-      db::TQuery n;
-      n.Name = "Q_NFeViagemCTe";
-      n.SetDatabaseName(kDataBase);
-      n.SQL.SetText(
-          "SELECT NF.SITUACAO, NF.NUMERO_DOCUMENTO\n"
-          "  FROM KORVA_FIS.CTE_VIAGEM_ORDEM O, KORVA_MAT.NOTA_SAIDA NS, KORVA_NFE.NOTA_FISCAL NF\n"
-          " WHERE O.ID_CTE = :ID_CTE\n"
-          "   AND NS.SEQUENCIAL_NOTA_SAIDA = O.SEQUENCIAL_NOTA_SAIDA\n"
-          "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-          " ORDER BY O.ID_CTE_VIAGEM_ORDEM");
-      n.ParamByName("ID_CTE").SetValue(Q_CTeSelecionado.FieldByName("ID_CTE").Value());
-      n.Open();
-      if (n.IsEmpty() || Texto(n, "SITUACAO") == "A") continue;
-      if (!pendentes.empty()) pendentes += ", ";
-      pendentes += "CTe " + Texto(Q_CTeSelecionado, "NUMERO_DOCUMENTO") + " - NFe " + Texto(n, "NUMERO_DOCUMENTO");
-    }
-    if (operacao == "E" && !pendentes.empty()) {
-      Aviso("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r" + pendentes);
-      ok = false;
-    }
-  }
-  if (operacao == "E") {
-    TFormaEmissao forma;
-    obterFormaEmissaoCTe(forma);
-    if (forma.codigo == 5 && core::Trim(forma.MotivoContingencia).empty()) {
-      Aviso("Atenção! Informe o motivo da Contingência para prosseguir! ");
-      ok = false;
-    }
-  }
-  return ok;
+  if (operacao != "E" || pendentes.empty()) return true;
+  Aviso("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r" + pendentes);
+  return false;
 }
 
 void TF_eDoc::remarcarSelecaoCTe(db::TQuery& selecao) {
@@ -205,12 +157,12 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& cte) {
 // --- send -----------------------------------------------------------------------------------------
 
 void TF_eDoc::gerenciaEnvioCTe(db::TQuery& selecao) {
-  if (!verificaSelecaoCTe("E")) return;
+  if (!verificaSelecao(kTipoCTe, selecao, "E")) return;
   try {
     if (!selecao.IsEmpty()) atualizarStatusCTe();
     RichProgresso->Clear();
     TRetornoManager retorno;
-    enviarLoteCTe(selecao, retorno);
+    enviarLote(kTipoCTe, selecao, retorno);
     exibirLog("", ui::clBlack);
     passoPosEmissao("averbarCTe");
   } catch (const core::EAbort&) {
@@ -221,89 +173,46 @@ void TF_eDoc::gerenciaEnvioCTe(db::TQuery& selecao) {
   }
 }
 
-int64_t TF_eDoc::gerarLoteCTe(core::TStringList& lote) {
-  auto numero = static_cast<int64_t>(ProximoValorSequencia("korva_fis.sq_cte_numero_lote"));
-  const std::string versao = core::Trim(ParametrosEmpresa().versao_cte_modal);
-  lote.Add("incluirenviCTe");
-  lote.Add("idLote=" + std::to_string(numero));
-  lote.Add("versao=" + versao);
-  lote.Add("salvarenviCTe");
-  return numero;
-}
-
 void TF_eDoc::prepararEnvioCTe(TCTe& cte) {
   setarFormaEmissaoCTe(cte);
   setarSituacaoCTeProcessamento(cte.id_cte);
   montarTX2CTe(cte);
 }
 
-void TF_eDoc::enviarLoteCTe(db::TQuery& selecao, TRetornoManager& retorno) {
-  if (Cliente.consultarNumeroAutomatico("CTE") == "1")
-    throw core::Exception(
-        "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      automática ativa no "
-        "ManagerEdoc.");
-  const std::string versao = core::Trim(ParametrosEmpresa().versao_cte_modal);
-  TFormaEmissao forma;
-  obterFormaEmissaoCTe(forma);
+bool TF_eDoc::adicionarCTeAoLote(db::TQuery& selecao, core::TStringList& lote) {
   TCTe cte;
-  // A failure while applying one CT-e's reply: its mode is written again and
-  // the text logged; the others go on.
-  auto falhaAplicacao = [&](const std::exception& e) {
-    try {
-      setarFormaEmissaoCTe(cte);
-    } catch (const core::EAbort&) {
-      throw;
-    } catch (const std::exception&) {
-    }
-    exibirLog(e.what(), ui::clRed);
-  };
+  cte.id_cte = static_cast<int32_t>(selecao.FieldByName("ID_CTE").AsInteger());
+  if (!validarTagsCTe(Texto(selecao, "NUMERO_DOCUMENTO"), cte.id_cte)) return false;
+  prepararEnvioCTe(cte);
+  lote.AddStrings(cte.CTe);
+  return true;
+}
 
-  if (versao != "4.00") {
-    exibirLog("Montando lote de envio CTe...", ui::clBlack);
-    core::TStringList lote;
-    int64_t numeroLote = gerarLoteCTe(lote);
-    lote.Add("Formato=tx2");
-    int adicionados = 0;
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      const std::string numero = Texto(selecao, "NUMERO_DOCUMENTO");
-      cte = TCTe();
-      cte.id_cte = static_cast<int32_t>(selecao.FieldByName("ID_CTE").AsInteger());
-      if (!validarTagsCTe(numero, cte.id_cte)) continue;
-      prepararEnvioCTe(cte);
-      lote.AddStrings(cte.CTe);
-      ++adicionados;
-      exibirLog("CTe " + numero + " adicionado ao lote.", ui::clBlack);
-    }
-    // A batch that holds no CT-e is not sent.
-    if (adicionados == 0) return;
-    exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
-    std::string resposta = Cliente.EnviarArquivo("cte", TextoTX2(lote));
-    Cliente.validaException(resposta);
-    std::string consulta = Cliente.Get("cte", "consulta",
-                                       {{"Campos", kCamposLote},
-                                        {"Visao", "TspdCTe"},
-                                        {"Filtro", "lote=" + std::to_string(numeroLote)}});
-    selecao.Close();
-    selecao.Open();
-    for (const std::string& linha : LinhasRetorno(consulta)) {
-      std::vector<std::string> campos = CamposRetorno(linha, Cliente.delimitador);
-      if (campos.size() < 2 || campos[1].empty() || !selecao.Locate("CHAVE_ACESSO", core::Variant(campos[1])))
-        continue;
-      cte = TCTe();
-      cte.id_cte = static_cast<int32_t>(selecao.FieldByName("ID_CTE").AsInteger());
-      try {
-        interpretarRetornoManager(cte.id_cte, campos[1], linha, forma.descricao, false, retorno);
-        aplicarRetornoCTe(retorno, false);
-        exibirRetornoCTe(retorno);
-      } catch (const core::EAbort&) {
-        throw;
-      } catch (const std::exception& e) {
-        falhaAplicacao(e);
-      }
-    }
-    return;
+void TF_eDoc::aplicarEnvioCTe(const TRetornoManager& retorno) {
+  aplicarRetornoCTe(retorno, false);
+  exibirRetornoCTe(retorno);
+}
+
+void TF_eDoc::aplicarResolveCTe(const TRetornoManager& retorno) {
+  aplicarRetornoCTe(retorno, true);
+  exibirRetornoCTe(retorno);
+}
+
+void TF_eDoc::falhaAplicacaoCTe(double id_cte, const std::exception& erro) {
+  // Its mode is written again and the text logged; the others go on.
+  try {
+    TCTe cte;
+    cte.id_cte = static_cast<int32_t>(id_cte);
+    setarFormaEmissaoCTe(cte);
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception&) {
   }
+  exibirLog(erro.what(), ui::clRed);
+}
 
+bool TF_eDoc::enviarCTeUmAUm(db::TQuery& selecao, TRetornoManager& retorno) {
+  if (core::Trim(ParametrosEmpresa().versao_cte_modal) != "4.00") return false;
   // Layout "4.00": one request per CT-e, in the grid's display order.
   ui::TcxGridDBTableView& visao =
       PageControl1->ActivePage() == TabSheetViagem ? *cxGridDBTViagem : *cxGridDBTCTeAvulso;
@@ -312,7 +221,7 @@ void TF_eDoc::enviarLoteCTe(db::TQuery& selecao, TRetornoManager& retorno) {
   for (int i = 0; i < visao.ViewRowCount(); ++i) numeros.push_back(visao.DisplayText(i, *coluna));
   for (const std::string& numero : numeros) {
     if (!selecao.Locate("NUMERO_DOCUMENTO", core::Variant(numero))) continue;
-    cte = TCTe();
+    TCTe cte;
     cte.id_cte = static_cast<int32_t>(selecao.FieldByName("ID_CTE").AsInteger());
     std::string chave = Texto(selecao, "CHAVE_ACESSO");
     // A CT-e that fails its check is not sent: nothing would be in the request.
@@ -326,27 +235,21 @@ void TF_eDoc::enviarLoteCTe(db::TQuery& selecao, TRetornoManager& retorno) {
     std::string resposta = Cliente.EnviarArquivo("cte", TextoTX2(lista));
     Cliente.validaException(resposta);
     if (chave.empty()) chave = cte.chave_acesso;
-    consultarCTe(chave, cte.id_cte, retorno);
+    consultarDocumento(kTipoCTe, chave, cte.id_cte, retorno);
     if (retorno.situacao != "A") continue;
     try {
-      aplicarRetornoCTe(retorno, false);
-      exibirRetornoCTe(retorno);
+      aplicarEnvioCTe(retorno);
       exibirLog("", ui::clBlack);
     } catch (const core::EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      falhaAplicacao(e);
+      falhaAplicacaoCTe(cte.id_cte, e);
     }
   }
+  return true;
 }
 
 // --- replies ----------------------------------------------------------------------------------
-
-void TF_eDoc::consultarCTe(const std::string& chave, double id_cte, TRetornoManager& retorno) {
-  std::string resposta =
-      Cliente.Get("cte", "consulta", {{"limite", "1"}, {"Campos", kCamposConsulta}, {"Filtro", "chave=" + chave}});
-  retorno = converterSituacaoManager(resposta, id_cte);
-}
 
 void TF_eDoc::aplicarRetornoCTe(const TRetornoManager& r, bool descartar) {
   gravarXMLCTe(r);
@@ -421,65 +324,20 @@ void TF_eDoc::descartarCTe(const std::string& chave) {
 // --- states ---------------------------------------------------------------------------------------
 
 void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte) {
-  BlocoCTe(
-      "BEGIN\n"
-      "  UPDATE KORVA_FIS.CTE\n"
-      "     set situacao = 'P' ,\n"
-      "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;",
-      id_cte, nullptr, "Problemas ao setar a CTe em processamento\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.processamento, id_cte);
 }
 
 void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& r) {
   if (r.situacao != "A") return;
-  BlocoCTe(
-      "BEGIN\n"
-      "  UPDATE KORVA_FIS.CTE\n"
-      "     SET SITUACAO = 'A',\n"
-      "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao,'dd/MM/YYYY HH24:MI:ss'),\n"
-      "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;",
-      r.id_documento,
-      [&](db::TQuery& q) {
-        q.ParamByName("data_autorizacao").SetAsString(r.dataAutorizacao);
-        q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
-      },
-      "Problemas ao setar a CTe para Autorizada\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.autorizada, r.id_documento, &r);
 }
 
 void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
-  BlocoCTe(
-      "BEGIN\n"
-      "  BEGIN\n"
-      "    korva.pkg_rpl.enable_replication_mode;\n"
-      "    UPDATE KORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :ID_CTE;\n"
-      "    korva.pkg_rpl.disable_replication_mode;\n"
-      "  EXCEPTION\n"
-      "    WHEN OTHERS THEN\n"
-      "      korva.pkg_rpl.disable_replication_mode;\n"
-      "      RAISE;\n"
-      "  END;\n"
-      "  COMMIT;\n"
-      "  korva_fis.pkg_cte.cancelar_cte(:id_cte,sysdate,'G');\n"
-      "  COMMIT;\n"
-      "END;",
-      id_cte, nullptr, "Problemas ao setar a CTe para Denegada\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.denegada, id_cte);
 }
 
 void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
-  BlocoCTe(
-      "BEGIN\n"
-      "  UPDATE KORVA_FIS.CTE\n"
-      "     SET SITUACAO = 'D',\n"
-      "         FORMA_EMISSAO = 1\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;",
-      id_cte, nullptr, "Problemas ao setar a CTe em digitação\r");
+  GravaSituacao(kTipoCTe, kTipoCTe.situacoes.digitacao, id_cte);
 }
 
 // --- resolve ------------------------------------------------------------------------------------
@@ -492,12 +350,12 @@ void TF_eDoc::gerenciaResolveCTe(db::TQuery& selecao) {
     Aviso("Atenção! Somente é possível utilizar o Resolve no modo Normal!");
     return;
   }
-  if (!verificaSelecaoCTe("R")) return;
+  if (!verificaSelecao(kTipoCTe, selecao, "R")) return;
   try {
     if (!selecao.IsEmpty()) atualizarStatusCTe();
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
       TRetornoManager retorno;
-      resolverCTe(selecao.FieldByName("ID_CTE").AsFloat(), Texto(selecao, "CHAVE_ACESSO"), retorno);
+      resolverDocumento(kTipoCTe, selecao.FieldByName("ID_CTE").AsFloat(), Texto(selecao, "CHAVE_ACESSO"), retorno);
       exibirLog("", ui::clBlack);
     }
     passoPosEmissao("averbarCTe");
@@ -505,54 +363,6 @@ void TF_eDoc::gerenciaResolveCTe(db::TQuery& selecao) {
     throw;
   } catch (const std::exception& e) {
     remarcarSelecaoCTe(selecao);
-    exibirLog(e.what(), ui::clRed);
-  }
-}
-
-void TF_eDoc::resolverCTe(double id_cte, const std::string& chave, TRetornoManager& retorno) {
-  try {
-    exibirLog("Consultando CTe ...", ui::clBlack);
-    TRetornoManager r;
-    consultarCTe(chave, id_cte, r);
-    if (PendenteNoManager(r.situacao)) {
-      exibirLog("Setando parâmetros ...", ui::clBlack);
-      exibirLog("Resolvendo CTe...", ui::clBlack);
-      std::string resposta, falha;
-      bool falhou = false;
-      try {
-        resposta = Cliente.Post("cte", "resolve", {{"chaveNota", chave}});
-        // The paralysis check logs its own line; the resolve stops there.
-        falhou = verificarServicoParalisado(resposta);
-        if (!falhou) Cliente.validaException(resposta);
-      } catch (const core::EAbort&) {
-        throw;
-      } catch (const net::ENetError& e) {
-        // No answer: the authority may have authorised it; nothing is reset.
-        exibirLog("Sem resposta do Manager eDoc: " + std::string(e.what()) +
-                      "\rA CTe permanece em Processamento. Utilize o Resolve novamente.",
-                  ui::clRed);
-        return;
-      } catch (const std::exception& e) {
-        falhou = true;
-        falha = e.what();
-      }
-      if (falhou) {
-        if (falha.find("EspdManCTeHandleNotFoundException") == std::string::npos) descartarCTe(chave);
-        setarSituacaoCTeDigitacao(id_cte);
-        if (!falha.empty()) exibirLog(falha, ui::clRed);
-        return;
-      }
-      interpretarRetornoManager(id_cte, chave, resposta, "", true, r);
-    } else if (r.descricaoRetorno.empty()) {
-      r.descricaoRetorno = "CTe Resolvido, faça as correções e transmita novamente";
-    }
-    exibirLog("Processando retorno...", ui::clBlack);
-    aplicarRetornoCTe(r, true);
-    exibirRetornoCTe(r);
-    retorno = r;
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
     exibirLog(e.what(), ui::clRed);
   }
 }

@@ -13,6 +13,7 @@
 //                   discarded and sent again alone, once
 //             -> C  cancelled (the database cancellation, then C with its
 //                   XML, protocol and date)
+#include "edoc/Aviso.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/TX2.h"
 #include "edoc/TiposDocumento.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -29,14 +31,6 @@ namespace nf::edoc {
 namespace {
 
 bool Contem(const std::string& texto, const char* palavra) { return texto.find(palavra) != std::string::npos; }
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-const char* const kCamposLote =
-    "nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
-    "xmldestinatario";
-const char* const kCamposConsulta =
-    "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,numero,serie,nprotcanc";
 
 }  // namespace
 
@@ -62,7 +56,7 @@ void TF_eDoc::btnEnviaClick(ui::TObject*) {
 }
 
 void TF_eDoc::processarEnvioNFe(db::TQuery& selecao) {
-  if (!verificaSelecaoNFe(selecao, "E")) return;
+  if (!verificaSelecao(kTipoNFe, selecao, "E")) return;
   try {
     RichProgresso->Clear();
     if (abaRomaneioVisivel()) {
@@ -70,7 +64,7 @@ void TF_eDoc::processarEnvioNFe(db::TQuery& selecao) {
       consultarPagamentosCartao();
     }
     TRetornoManager retorno;
-    enviarLoteNFe(selecao, retorno);
+    enviarLote(kTipoNFe, selecao, retorno);
     if (abaRomaneioVisivel()) {
       enviarFaturamentoSupplierPay();
       solicitarBoletosSupplierPay();
@@ -90,108 +84,42 @@ void TF_eDoc::processarEnvioNFe(db::TQuery& selecao) {
   }
 }
 
-bool TF_eDoc::verificaSelecaoNFe(db::TQuery& selecao, const std::string& operacao) {
-  bool ok = true;
-  int linhas = selecao.RecordCount();
-  if (linhas == 0) {
-    Aviso("Atenção! Selecione uma nota para prosseguir! ");
-    ok = false;
+bool TF_eDoc::podeEnviarLoteNFe(db::TQuery& selecao) {
+  if (!abaOrdemCompraVisivel()) return true;
+  bool entrada = false, saida = false;
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    int tipo = static_cast<int>(selecao.FieldByName("TIPO_DOCUMENTO").AsInteger());
+    entrada = entrada || tipo == 0;
+    saida = saida || tipo == 1;
   }
-  if (operacao == "E" && linhas > 50) {
-    Aviso("Atenção! Envio não permitido, selecione no máximo 50 NFe´s");
-    return false;
-  }
-  db::TQuery q;
-  q.Name = "Q_SituacaoSelecao";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
-      "SELECT COUNT(*) QTDE\n"
-      "  FROM KORVA_NFE.NOTA_FISCAL NF\n"
-      " WHERE NF.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
-      "   AND NVL(NF.SITUACAO, ' ') <> :SITUACAO");
-  q.ParamByName("SITUACAO").SetAsString(operacao == "E" ? "D" : "P");
-  q.Open();
-  if (q.FieldByName("QTDE").AsInteger() > 0) {
-    Aviso(operacao == "E" ? "Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso "
-                            "tenha NFe em Processamento."
-                          : "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar "
-                            "caso tenha NFe em Digitação.");
-    ok = false;
-  }
-  if (operacao == "E") {
-    TFormaEmissao forma;
-    obterFormaEmissaoNFe(forma);
-    if (forma.codigo != 1 && core::Trim(forma.MotivoContingencia).empty()) {
-      Aviso("Atenção! Informe o motivo da Contingência para prosseguir! ");
-      ok = false;
-    }
-  }
-  return ok;
+  if (!(entrada && saida)) return true;
+  ui::MessageDlg("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!",
+                 ui::TMsgDlgType::mtError, ui::mbOK);
+  return false;
 }
 
-void TF_eDoc::enviarLoteNFe(db::TQuery& selecao, TRetornoManager& retorno) {
-  if (Cliente.consultarNumeroAutomatico("NFE") == "1")
-    throw core::Exception(
-        "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
-        "ManagerEdoc.");
-  if (abaOrdemCompraVisivel()) {
-    bool entrada = false, saida = false;
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      int tipo = static_cast<int>(selecao.FieldByName("TIPO_DOCUMENTO").AsInteger());
-      entrada = entrada || tipo == 0;
-      saida = saida || tipo == 1;
-    }
-    if (entrada && saida) {
-      ui::MessageDlg("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!",
-                     ui::TMsgDlgType::mtError, ui::mbOK);
-      return;
-    }
-  }
-  exibirLog("Montando lote de envio NFe...", ui::clBlack);
-  core::TStringList lote;
-  int64_t numeroLote = gerarNumeroLote(lote);
-  lote.Add("Formato=tx2");
-  TFormaEmissao forma;
-  obterFormaEmissaoNFe(forma);
-  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-    TNFe nfe;
-    nfe.id_nota = static_cast<int32_t>(selecao.FieldByName("ID_NOTA_FISCAL").AsInteger());
-    const db::TField& formaNota = selecao.FieldByName("FORMA_EMISSAO");
-    if (!formaNota.IsNull() && formaNota.AsInteger() == 1) registrarFormaEmissaoNFe(nfe);
-    marcarNFeEmProcessamento(nfe.id_nota);
-    validarRegraTransportadora(nfe.id_nota);
-    atualizarNumeracaoNFe(selecao);
-    montarTX2NFe(nfe);
-    lote.AddStrings(nfe.NFe);
-    exibirLog("NFe " + selecao.FieldByName("NUMERO_DOCUMENTO").AsString() + " adicionado ao lote.", ui::clBlack);
-  }
-  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
-  std::string resposta = Cliente.EnviarArquivo("nfe", TextoTX2(lote));
-  Cliente.validaException(resposta);
-  exibirLog("Processando retorno...", ui::clBlack);
-  std::string consulta = Cliente.Get("nfe", "consulta",
-                                     {{"Campos", kCamposLote},
-                                      {"Visao", "TspdNFe"},
-                                      {"Filtro", "lote=" + std::to_string(numeroLote)}});
-  for (const std::string& linha : LinhasRetorno(consulta)) {
-    // The key is the second field at "|", whatever the configured delimiter.
-    size_t p1 = linha.find('|');
-    size_t p2 = p1 == std::string::npos ? std::string::npos : linha.find('|', p1 + 1);
-    if (p2 == std::string::npos) continue;
-    std::string chave = linha.substr(p1 + 1, p2 - p1 - 1);
-    if (chave.empty() || !selecao.Locate("CHAVE_ACESSO", core::Variant(chave))) continue;
-    double id = selecao.FieldByName("ID_NOTA_FISCAL").AsFloat();
-    interpretarRetornoManager(id, chave, linha, forma.descricao, false, retorno);
-    aplicarRetornoNFe(retorno, true);
-    exibirRetornoDocumento(retorno, "NFe");
-  }
+bool TF_eDoc::adicionarNFeAoLote(db::TQuery& selecao, core::TStringList& lote) {
+  TNFe nfe;
+  nfe.id_nota = static_cast<int32_t>(selecao.FieldByName("ID_NOTA_FISCAL").AsInteger());
+  const db::TField& formaNota = selecao.FieldByName("FORMA_EMISSAO");
+  if (!formaNota.IsNull() && formaNota.AsInteger() == 1) registrarFormaEmissaoNFe(nfe);
+  marcarNFeEmProcessamento(nfe.id_nota);
+  validarRegraTransportadora(nfe.id_nota);
+  atualizarNumeracaoNFe(selecao);
+  montarTX2NFe(nfe);
+  lote.AddStrings(nfe.NFe);
+  return true;
+}
+
+void TF_eDoc::aplicarEExibirNFe(const TRetornoManager& retorno) {
+  aplicarRetornoNFe(retorno, true);
+  exibirRetornoDocumento(retorno, "NFe");
 }
 
 void TF_eDoc::enviarNFe(const std::string& id_nota, const std::string& chave, TRetornoManager& retorno) {
   exibirLog("Envio NFe...", ui::clBlack);
   core::TStringList lote;
-  int64_t numeroLote = gerarNumeroLote(lote);
-  lote.Add("Formato=tx2");
+  int64_t numeroLote = AbreLote(kTipoNFe, lote, "");
   TNFe nfe;
   nfe.id_nota = core::StrToInt(id_nota);
   marcarNFeEmProcessamento(nfe.id_nota);
@@ -199,14 +127,7 @@ void TF_eDoc::enviarNFe(const std::string& id_nota, const std::string& chave, TR
   lote.AddStrings(nfe.NFe);
   lote.Add("ignorarmodo=true");
   exibirLog("Enviando NFe...aguardando retorno da SEFAZ", ui::clBlack);
-  std::string resposta = Cliente.EnviarArquivo("nfe", TextoTX2(lote));
-  Cliente.validaException(resposta);
-  exibirLog("Processando retorno...", ui::clBlack);
-  std::string consulta = Cliente.Get("nfe", "consulta",
-                                     {{"Campos", kCamposLote},
-                                      {"Visao", "TspdNFe"},
-                                      {"Filtro", "lote=" + std::to_string(numeroLote)}});
-  std::vector<std::string> linhas = LinhasRetorno(consulta);
+  std::vector<std::string> linhas = LinhasRetorno(enviarLoteAoManager(kTipoNFe, lote, numeroLote));
   TFormaEmissao forma;
   obterFormaEmissaoNFe(forma);
   interpretarRetornoManager(nfe.id_nota, chave, linhas.empty() ? std::string() : linhas.front(), forma.descricao,
@@ -355,18 +276,10 @@ std::string TF_eDoc::extrairXMLRetorno(const std::string& xml) {
 
 std::string TF_eDoc::descreverSituacao(const std::string& situacao) {
   db::TQuery q;
-  q.Name = "Q_DescricaoSituacao";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText("SELECT KORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO) DESCRICAO FROM DUAL");
+  consulta::Prepara(q, "Q_DescricaoSituacao", "SELECT KORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO) DESCRICAO FROM DUAL");
   q.ParamByName("SITUACAO").SetAsString(situacao);
   q.Open();
   return q.FieldByName("DESCRICAO").AsString();
-}
-
-void TF_eDoc::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
-  std::string resposta =
-      Cliente.Get("nfe", "consulta", {{"limite", "1"}, {"Campos", kCamposConsulta}, {"Filtro", "chave=" + chave}});
-  retorno = converterSituacaoManager(resposta, id);
 }
 
 // --- applying a reply to the row --------------------------------------------------------------------
@@ -396,47 +309,16 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& r, bool permiteReenvio) {
 }
 
 void TF_eDoc::marcarNFeEmProcessamento(double id_nota) {
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
-                "     SET SITUACAO = 'P',\n"
-                "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
-                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-                "Problemas ao setar a NFe em processamento\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.processamento, id_nota);
 }
 
 void TF_eDoc::marcarNFeEmDigitacao(double id_nota) {
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
-                "     SET SITUACAO = 'D'\n"
-                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-                "Problemas ao setar a NFe em digitação\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.digitacao, id_nota);
 }
 
 void TF_eDoc::marcarNFeAutorizada(const TRetornoManager& r) {
   if (r.situacao != "A") return;
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
-                "     SET SITUACAO = 'A',\n"
-                "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),\n"
-                "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
-                "   WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) {
-                  q.ParamByName("DATA_AUTORIZACAO").SetAsString(r.dataAutorizacao);
-                  q.ParamByName("NUMERO_PROTOCOLO").SetAsString(r.protocolo);
-                  q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(r.id_documento);
-                },
-                "Problemas ao setar a NFe para Autorizada\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.autorizada, r.id_documento, &r);
 }
 
 void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
@@ -452,9 +334,7 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
     if (validaExceptionSemRetornarExcecao(xml)) xml = "  ";
   }
   db::TQuery q;
-  q.Name = "Q_GravaXMLNFe";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_GravaXMLNFe",
       "BEGIN\n"
       "  UPDATE KORVA_NFE.NOTA_FISCAL\n"
       "     SET ARQUIVO_NFE = :ARQUIVO_NFE\n"
@@ -467,13 +347,7 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& r) {
 }
 
 void TF_eDoc::denegarNFe(double id_nota) {
-  BlocoSituacao(kTipoNFe,
-                "BEGIN\n"
-                "  KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA_FISCAL);\n"
-                "  COMMIT;\n"
-                "END;",
-                [&](db::TQuery& q) { q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota); },
-                "Problemas ao setar a situação da NFe para Denegada!\r");
+  GravaSituacao(kTipoNFe, kTipoNFe.situacoes.denegada, id_nota);
 }
 
 void TF_eDoc::descartarNFe(const std::string& chave) {
@@ -505,9 +379,7 @@ void TF_eDoc::validarRegraTransportadora(double id_nota) {
 void TF_eDoc::atualizarNumeracaoNFe(db::TQuery& selecao) {
   double id = selecao.FieldByName("ID_NOTA_FISCAL").AsFloat();
   db::TQuery q;
-  q.Name = "Q_NumeracaoNFe";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_NumeracaoNFe",
       "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
   q.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id);
   q.Open();
@@ -567,9 +439,7 @@ void TF_eDoc::validarDataFaturamento(const std::string& dataFaturamento, core::T
     core::Abort();
   };
   db::TQuery q;
-  q.Name = "Q_ControleDataFaturamento";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_ControleDataFaturamento",
       "SELECT SITUACAO\n"
       "  FROM KORVA_FIS.CONTROLE_DATA_FATURAMENTO\n"
       " WHERE DATA_FATURAMENTO = TO_DATE(:DATA_FATURAMENTO, 'DD/MM/YYYY')\n"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "edoc/Aviso.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocRelatorios.h"
@@ -31,7 +32,6 @@ namespace {
 using consulta::Texto;
 using consulta::Inteiro;
 
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 void Informa(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtInformation, ui::mbOK); }
 
 const char* const kNenhumSelecionado = "Nenhum Documento Selecionado para ser Impresso!";
@@ -39,9 +39,9 @@ const char* const kNenhumSelecionado = "Nenhum Documento Selecionado para ser Im
 // A switch of the company's sales parameters (Null and no row give 0).
 int ParametroVendas(const core::Variant& empresa, const std::string& coluna) {
   db::TQuery q;
-  q.Name = "Q_ParametroImpressao";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText("SELECT NVL(" + coluna + ", 0) VALOR FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
+  consulta::Prepara(q, "Q_ParametroImpressao",
+                    "SELECT NVL(" + coluna +
+                        ", 0) VALOR FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
   q.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
   q.Open();
   return q.IsEmpty() ? 0 : static_cast<int>(q.FieldByName("VALOR").AsInteger());
@@ -91,9 +91,7 @@ const char* const kSqlMDFeSelecionado =
     " ORDER BY M.NUMERO_MDFE";
 
 void AbreSelecao(db::TQuery& q, const char* nome, const char* sql) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
+  consulta::Prepara(q, nome, sql);
   q.Open();
 }
 
@@ -110,17 +108,9 @@ TRelatoriosImpressao& TF_eDoc::Relatorios() {
 
 namespace {
 
-// The query in the order the manager documents it, each value
-// percent-encoded (a printer name with blanks or "&" stays one value).
-std::string Consulta(const std::vector<std::pair<std::string, std::string>>& campos) {
-  std::string s;
-  for (const auto& [nome, valor] : campos) s += (s.empty() ? "" : "&") + nome + "=" + net::UrlEncode(valor);
-  return s;
-}
-
 std::string Imprime(TClienteEDoc& cliente, const std::string& tipo,
                     const std::vector<std::pair<std::string, std::string>>& campos) {
-  return cliente.IdHTTP1.Get(cliente.Endereco(tipo, "imprime") + "?" + Consulta(campos));
+  return cliente.GetEndereco(tipo, "imprime", campos);
 }
 
 // The columns of a selection the print reads, and the states the manager
@@ -170,9 +160,7 @@ std::string TF_eDoc::impressoraEdocSelecionada() {
 
 void TF_eDoc::configurarImpressaoUnidadeTributada() {
   db::TQuery q;
-  q.Name = "Q_UnidadeTributada";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_UnidadeTributada",
       "SELECT COUNT(*) QTDE\n"
       "  FROM KORVA_NFE.ITEM_NOTA I\n"
       " WHERE I.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
@@ -508,9 +496,7 @@ void TF_eDoc::processarDFeImportado() {
   std::string chave = Texto(dfe, "CHAVE_ACESSO");
   if (vTipo == "Exportar") {
     db::TQuery q;
-    q.Name = "Q_XMLMDeExportados";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(
+    consulta::Prepara(q, "Q_XMLMDeExportados",
         "SELECT ARQUIVO_ZIP_NOME, ARQUIVO_XML\n"
         "  FROM KORVA_NFE.DFE_XML_EXPORTADO\n"
         " WHERE CHAVE_ACESSO = :chave");

@@ -5,6 +5,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/db/Database.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -13,9 +14,8 @@ namespace {
 
 double EntidadeDoUsuario() {
   db::TQuery q;
-  q.Name = "Q_EntidadeUsuario";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText("SELECT ID_ENTIDADE FROM KORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = TRIM(USER)");
+  consulta::Prepara(q, "Q_EntidadeUsuario",
+                    "SELECT ID_ENTIDADE FROM KORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = TRIM(USER)");
   q.Open();
   if (q.IsEmpty() || q.FieldByName("ID_ENTIDADE").IsNull()) return 0;
   return q.FieldByName("ID_ENTIDADE").AsFloat();

@@ -169,11 +169,8 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::TComponent* owner)
                           Coluna{.nome = "cxGrid1Operacao", .campo = "INDICADOR_OPERACAO", .legenda = "Operação"}})
     cxGrid1DBTableView1->CreateColumn(c.nome, c.campo, c.legenda)->Editing = false;
 
-  IdHTTP1.Request.Accept = "text/html, */*";
-  IdHTTP1.Request.UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-  IdHTTP1.ConnectTimeout = ConfiguracaoTemposEDoc().ConexaoMs;
-  IdHTTP1.ReadTimeout = ConfiguracaoTemposEDoc().LeituraMs;
-  IdHTTP1.OnTrace = nullptr;  // the cookie carries the password: no trace
+  Cliente.IdHTTP1.Request.Accept = "text/html, */*";
+  Cliente.IdHTTP1.Request.ContentLanguage.clear();
 
   SetActiveControl(DBEdit1);
   Q_inutilizacaoEdoc.AfterInsert = [this](db::TDataSet& d) { Q_inutilizacaoEdocAfterInsert(d); };
@@ -252,25 +249,15 @@ void TF_Inutilizacao_eDoc::enviarInutilizacao(const std::string& numeroInicial, 
     p.ParamByName("codigo_empresa").SetAsFloat(codigoEmpresa);
     p.Open();
     auto valor = [&p](const char* campo) { return p.IsEmpty() ? std::string() : Texto(p, campo); };
-    ServerURL = "http://" + valor("EDOC_HOST") + ":" + valor("EDOC_PORTA");
-    IdHTTP1.Request.CustomHeaders.Clear();
-    IdHTTP1.Request.CustomHeaders.Add("Cookie: ManagerAPIWeb=cnpj=" + CodificaValorCookie(valor("CNPJ")) +
-                                      "&grupo=" + CodificaValorCookie(valor("EDOC_GRUPO")) +
-                                      "&usuario=" + CodificaValorCookie(valor("EDOC_USUARIO")) +
-                                      "&senha=" + CodificaValorCookie(valor("EDOC_SENHA")) + ";");
-    IdHTTP1.Request.ContentType = "application/x-www-form-urlencoded";
+    // Nothing is checked here: a missing row or value makes the request fail.
+    Cliente.ConfigurarCredenciais("http://" + valor("EDOC_HOST") + ":" + valor("EDOC_PORTA"), valor("CNPJ"),
+                                  valor("EDOC_GRUPO"), valor("EDOC_USUARIO"), valor("EDOC_SENHA"), "");
     std::string ano = valor("ANO");
     if (!ano.empty() && ano.find_first_not_of("0123456789") == std::string::npos) ano = std::to_string(std::stoi(ano));
-    core::TStringList corpo;
-    corpo.Add("Grupo=" + valor("EDOC_GRUPO"));
-    corpo.Add("CNPJ=" + valor("CNPJ"));
-    corpo.Add("Ano=" + ano);
-    corpo.Add("Serie=" + serie);
-    corpo.Add("NFIni=" + numeroInicial);
-    corpo.Add("NFFin=" + numeroFinal);
-    corpo.Add("Justificativa=" + justificativa);
-    const std::string tipo = FlagNFSe() != 0 ? "nfse" : "nfe";
-    std::string resposta = IdHTTP1.Post(ServerURL + "/ManagerAPIWeb/" + tipo + "/inutiliza", corpo);
+    CamposManager corpo = {{"Grupo", valor("EDOC_GRUPO")}, {"CNPJ", valor("CNPJ")},     {"Ano", ano},
+                           {"Serie", serie},               {"NFIni", numeroInicial}, {"NFFin", numeroFinal},
+                           {"Justificativa", justificativa}};
+    std::string resposta = Cliente.Post(FlagNFSe() != 0 ? "nfse" : "nfe", "inutiliza", corpo);
     validaException(resposta);
     validaRetornoInutilizacao(resposta);
   } catch (const core::EAbort&) {

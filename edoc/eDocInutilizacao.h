@@ -20,9 +20,9 @@
 #pragma once
 #include <string>
 
+#include "edoc/ClienteEDoc.h"
 #include "forms/DetailGrid5.h"
 #include "platform/db/Query.h"
-#include "platform/net/Http.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
@@ -47,8 +47,9 @@ public:
   ui::TComboBox* cmbOperacao;
   ui::TcxGrid* cxGrid1;
   ui::TcxGridDBTableView* cxGrid1DBTableView1;
-  net::THttpClient IdHTTP1;
-  std::string ServerURL;
+  // The window's own client: its requests say they accept "text/html, */*"
+  // and name no content language.
+  TClienteEDoc Cliente;
 
   // --- operations -------------------------------------------------------------------
   // Sets the module-wide NFS-e flag (non-zero: service invoices).

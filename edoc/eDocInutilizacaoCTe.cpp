@@ -210,9 +210,7 @@ void TF_Inutilizacao_CTe::Q_inutilizacaoCTeBeforePost(db::TDataSet& d) {
 void TF_Inutilizacao_CTe::setarEmitenteDefault() {
   EmitenteDefaultCTe() = 0;
   db::TQuery q;
-  q.Name = "Q_EmitenteDefault";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(
+  consulta::Prepara(q, "Q_EmitenteDefault",
       "SELECT E.ID_ENTIDADE, E.CODIGO_ENTIDADE\n"
       "  FROM KORVA_VEN.ENTIDADE E, KORVA_VEN.TRANSPORTADORA T, KORVA_FIS.EMPRESA EMP\n"
       " WHERE EMP.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
@@ -233,9 +231,7 @@ void TF_Inutilizacao_CTe::setarEmitenteDefault() {
 void TF_Inutilizacao_CTe::edtEmitenteExit(ui::TObject*) {
   const long double codigo = edtEmitente->Value();
   db::TQuery q;
-  q.Name = "Q_Emitente";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(kSqlCarregaEmitente);
+  consulta::Prepara(q, "Q_Emitente", kSqlCarregaEmitente);
   q.ParamByName("CODIGO_ENTIDADE").SetAsFloat(static_cast<double>(codigo));
   q.Open();
   NovoRegistroInutilizacao();
@@ -317,9 +313,7 @@ void TF_Inutilizacao_CTe::inutiliza() {
 void TF_Inutilizacao_CTe::enviarInutilizacaoCTe(const std::string& numeroInicial, const std::string& numeroFinal,
                                                 int empresa, const std::string& serie, const std::string& motivo) {
   db::TQuery p;
-  p.Name = "Q_ParametrosInutilizacao";
-  p.SetDatabaseName(kDataBase);
-  p.SQL.SetText(
+  consulta::Prepara(p, "Q_ParametrosInutilizacao",
       "SELECT to_char(SYSDATE,'YY') ano, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,\n"
       "       KORVA.SO_NUMERO(E.CPF_CNPJ) CNPJ, KORVA.SO_NUMERO(EMP.CGC) CNPJ_EMPRESA\n"
       "  FROM KORVA_NFE.PARAMETROS P, KORVA_FIS.EMPRESA EMP, KORVA_VEN.ENTIDADE E\n"

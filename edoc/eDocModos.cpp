@@ -1,6 +1,7 @@
 // Emission modes of the NF-e, the service status of the document manager
 // and its timer, the certificate expiry, the contingency reasons, and the
 // manager form's side of the EPEC contingency control.
+#include "edoc/Aviso.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocContingenciaEPEC.h"
@@ -9,13 +10,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
 
 namespace {
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 bool Pais5860() {
   core::Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
@@ -104,8 +104,7 @@ void TF_eDoc::carregarMotivosContingencia(const std::string& texto) {
 void TF_eDoc::setarFormaEmissaoNFe(double id_nota, int16_t codigo) {
   try {
     db::TQuery q;
-    q.Name = "Q_SetarFormaEmissao";
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q, "Q_SetarFormaEmissao");
     q.SQL.Add(" begin ");
     q.SQL.Add("   korva_nfe.pkg_nota_fiscal.setarformaemissao(:p_id_nota, ");
     q.SQL.Add("                                               :p_forma_emissao, ");
@@ -322,8 +321,7 @@ void TF_eDoc::VerificaVencimentoCertificado(const std::string& tipo) {
     }
     lblInfoDataCertificado->SetCaption(data);
     db::TQuery q;
-    q.Name = "Q_DiasCertificado";
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q, "Q_DiasCertificado");
     q.SQL.Add(" select (trunc (to_date (:data,'DD/MM/YYYY HH24:MI:SS')) - trunc(sysdate)) Dias ");
     q.SQL.Add("   from dual ");
     q.ParamByName("data").SetAsString(data);
@@ -381,8 +379,7 @@ void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& forma) {
     pnlAlerta->SetEnabled(qtd > 0);
   });
   db::TQuery q;
-  q.Name = "Q_ContingenciaEPEC";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "Q_ContingenciaEPEC");
   q.SQL.Add("select count(1) qtd");
   q.SQL.Add("  from korva_nfe.nota_fiscal nf");
   q.SQL.Add(" where substr(nf.chave_acesso,21,2) = '55'");

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -97,10 +98,9 @@ void GravaObservacao(const DestinoObservacao& destino, db::TDataSet& selecao, co
   try {
     if (!banco.InTransaction()) banco.StartTransaction();
     db::TQuery q;
-    q.Name = "Q_GravaObservacao";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(std::string("UPDATE ") + destino.tabela + " SET " + destino.coluna + " = :OBSERVACOES WHERE " +
-                  destino.chave + " = :" + destino.chave);
+    consulta::Prepara(q, "Q_GravaObservacao",
+                      std::string("UPDATE ") + destino.tabela + " SET " + destino.coluna +
+                          " = :OBSERVACOES WHERE " + destino.chave + " = :" + destino.chave);
     for (const core::Variant& chave : chaves) {
       q.ParamByName("OBSERVACOES").SetAsString(texto);
       q.ParamByName(destino.chave).SetValue(chave);
@@ -121,9 +121,7 @@ void GravaObservacao(const DestinoObservacao& destino, db::TDataSet& selecao, co
 // --- the manager's side -------------------------------------------------------------------
 
 void TF_eDoc::PreparaObservacoes() {
-  Q_Observacoes.Name = "Q_Observacoes";
-  Q_Observacoes.SetDatabaseName(kDataBase);
-  Q_Observacoes.SQL.SetText(kSqlObservacoes);
+  consulta::Prepara(Q_Observacoes, "Q_Observacoes", kSqlObservacoes);
   UPD_Observacoes.Name = "UPD_Observacoes";
   Q_Observacoes.CachedUpdates = true;
   Q_Observacoes.SetUpdateObject(&UPD_Observacoes);

@@ -3,12 +3,13 @@
 // facades that send a button to the operation of the active page.
 #include <functional>
 
-#include "platform/core/ScopeGuard.h"
-
+#include "edoc/Aviso.h"
 #include "edoc/ServicosCertificados.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDocInutilizacaoCTe.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocInutilizacao.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -26,8 +27,6 @@ bool Pais5860() {
   core::Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
   return !pais.IsNullOrEmpty() && pais.AsInteger() == 5860;
 }
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 }  // namespace
 
@@ -233,29 +232,6 @@ db::TQuery& TF_eDoc::selecionarNFe() {
   return Q_NFeSelecionada;
 }
 
-void TF_eDoc::verificaSelecaoExportaXml(db::TDataSet& selecao) {
-  std::string recusadas;
-  bool algum = false;
-  for (; !selecao.Eof(); selecao.Next()) {
-    algum = true;
-    std::string s = Texto(selecao, "SITUACAO");
-    if (s.empty() || (s[0] != 'A' && s[0] != 'C')) {
-      if (!recusadas.empty()) recusadas += ",";
-      recusadas += Texto(selecao, "NUMERO_DOCUMENTO");
-    }
-  }
-  if (!recusadas.empty()) {
-    Aviso("A(s) nota(s) " + recusadas +
-          " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de notas fiscais "
-          "Autorizadas ou Canceladas! ");
-    core::Abort();
-  }
-  if (!algum) {
-    Aviso("Atenção! Selecione uma nota para prosseguir! ");
-    core::Abort();
-  }
-}
-
 void TF_eDoc::verificaSelecaoAutorizada(db::TDataSet& selecao) {
   std::string recusadas;
   bool algum = false;
@@ -305,11 +281,7 @@ void TF_eDoc::resolverFacade() {
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
   if (abaMDFeVisivel()) PassoIndisponivel("consultarMDFe");
-  if (abaCTeVisivel()) {
-    consultarCTe(chave, id, retorno);
-    return;
-  }
-  consultarNFe(chave, id, retorno);
+  consultarDocumento(abaCTeVisivel() ? kTipoCTe : kTipoNFe, chave, id, retorno);
 }
 
 void TF_eDoc::atualizarStatusFacade() {

@@ -12,6 +12,7 @@
 // its invoice is put back into processing) and the next row follows. Only
 // the Supplier Pay revalidation, the Supplier Pay cancellation and the
 // webhook notice raise to their caller.
+#include "edoc/Aviso.h"
 #include "edoc/ConsultasCupomNota.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocPosEmissaoSql.h"
@@ -35,8 +36,6 @@ using consulta::Texto;
 
 // A whole number as the module writes it in texts ("77", never "77.0").
 std::string Inteiro(double v) { return core::FormatFloat("0", v); }
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 bool Confirma(const std::string& texto) {
   return ui::MessageDlg(texto, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) == ui::mrYes;
@@ -494,8 +493,7 @@ void TF_eDoc::btnDesfazerClick(ui::TObject*) {
     try {
       if (!banco.InTransaction()) banco.StartTransaction();
       db::TQuery desfaz;
-      desfaz.Name = "Q_DesfazerFaturamento";
-      desfaz.SetDatabaseName(kDataBase);
+      consulta::Prepara(desfaz, "Q_DesfazerFaturamento");
       desfaz.SQL.Add("BEGIN ");
       desfaz.SQL.Add(" KORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO(:seq_romaneio, :sequencial_pedido); ");
       desfaz.SQL.Add("END;");
@@ -509,9 +507,8 @@ void TF_eDoc::btnDesfazerClick(ui::TObject*) {
       if (Texto(romaneio, "REENTREGA") == "Não" && !Q_VerificaControle.IsEmpty()) {
         restaurarUnidadesICMSSTRetido(Inteiro(Numero(romaneio, "SEQUENCIAL_NOTA_SAIDA")));
         db::TQuery apaga;
-        apaga.Name = "Q_ApagaControle";
-        apaga.SetDatabaseName(kDataBase);
-        apaga.SQL.SetText(" DELETE FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA;");
+        consulta::Prepara(apaga, "Q_ApagaControle",
+                          " DELETE FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA;");
         apaga.ParamByName("P_NOTA_SAIDA").SetAsFloat(Numero(romaneio, "SEQUENCIAL_NOTA_SAIDA"));
         apaga.ExecSQL();
       }

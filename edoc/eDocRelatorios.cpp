@@ -5,6 +5,7 @@
 
 #include "edoc/DanfeConferencia.h"
 #include "platform/core/Format.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -304,11 +305,7 @@ const char* const Q_Canhotos =
 
 }  // namespace sqlr
 
-void Prepara(db::TQuery& q, const char* nome, const char* texto) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(texto);
-}
+using consulta::Prepara;
 
 report::TRLabel* Rotulo(report::TBand* b, const std::string& nome, const std::string& texto, double x, double y,
                         double tamanho = 9, bool negrito = false) {

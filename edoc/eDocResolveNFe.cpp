@@ -11,26 +11,13 @@
 //          (the authority may have authorised it: the document is neither
 //          discarded nor put back in typing)
 //   P, manager settled             --> the consulted state
+#include "edoc/Aviso.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/ScopeGuard.h"
-#include "platform/core/Text.h"
-#include "platform/net/Http.h"
 #include "platform/ui/Dialogs.h"
 
 namespace nf::edoc {
-
-namespace {
-
-void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
-
-const char* const kNaoEncontrada = "EspdManNFeHandleNotFoundException";
-const char* const kPermaneceEmProcessamento = "A NFe permanece em Processamento. Utilize o Resolve novamente.";
-
-bool Pendente(const std::string& s) {
-  return s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA";
-}
-
-}  // namespace
 
 void TF_eDoc::btnResolveClick(ui::TObject*) {
   if (vParametroDataFaturamento == 1) validarDatasFaturamento();
@@ -51,14 +38,14 @@ void TF_eDoc::resolverNFeFacade(db::TQuery& selecao) {
     Aviso("Atenção! Somente é possível utilizar o Resolve no modo Normal!");
     return;
   }
-  if (!verificaSelecaoNFe(selecao, "R")) return;
+  if (!verificaSelecao(kTipoNFe, selecao, "R")) return;
   try {
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
       double id = selecao.FieldByName("ID_NOTA_FISCAL").AsFloat();
       std::string chave = selecao.FieldByName("CHAVE_ACESSO").AsString();
       if (!chave.empty()) {
         TRetornoManager retorno;
-        resolverNFe(id, chave, retorno);
+        resolverDocumento(kTipoNFe, id, chave, retorno);
       } else {
         exibirLog("Resolvendo NFe...", ui::clBlack);
         marcarNFeEmDigitacao(id);
@@ -77,45 +64,6 @@ void TF_eDoc::resolverNFeFacade(db::TQuery& selecao) {
   } catch (const std::exception& e) {
     atualizarSelecaoNFe(selecao);
     exibirErroLog(e.what());
-  }
-}
-
-void TF_eDoc::resolverNFe(double id_nota, const std::string& chave, TRetornoManager& retorno) {
-  try {
-    exibirLog("Consultando NFe ...", ui::clBlack);
-    TRetornoManager r;
-    consultarNFe(chave, id_nota, r);
-    if (Pendente(r.situacao)) {
-      exibirLog("Setando parâmetros ...", ui::clBlack);
-      exibirLog("Resolvendo NFe...", ui::clBlack);
-      std::string resposta;
-      try {
-        resposta = Cliente.Post("nfe", "resolve", {{"chaveNota", chave}});
-        Cliente.validaException(resposta);
-      } catch (const core::EAbort&) {
-        throw;
-      } catch (const EErroManager& e) {
-        std::string mensagem = e.what();
-        if (mensagem.find(kNaoEncontrada) != std::string::npos) {
-          // Nothing to discard: the manager does not hold it.
-          marcarNFeEmDigitacao(id_nota);
-          throw core::Exception(mensagem);
-        }
-        throw core::Exception(mensagem + "\r" + kPermaneceEmProcessamento);
-      } catch (const net::ENetError& e) {
-        throw core::Exception("Sem resposta do Manager eDoc: " + std::string(e.what()) + "\r" +
-                              kPermaneceEmProcessamento);
-      }
-      interpretarRetornoManager(id_nota, chave, resposta, "", true, r);
-    }
-    exibirLog("Processando retorno...", ui::clBlack);
-    aplicarRetornoNFe(r, true);
-    exibirRetornoDocumento(r, "NFe");
-    retorno = r;
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clRed);
   }
 }
 

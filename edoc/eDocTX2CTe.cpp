@@ -8,6 +8,7 @@
 #include "edoc/TX2CTeSql.h"
 #include "edoc/eDoc.h"
 #include "platform/core/Text.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
@@ -15,26 +16,20 @@ namespace nf::edoc {
 namespace {
 
 // A tag query of this build, opened for one id.
-struct Consulta {
-  db::TQuery q;
-  Consulta(const char* nome, const std::string& sql, const char* parametro, double id) {
-    q.Name = nome;
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(sql);
-    q.ParamByName(parametro).SetAsFloat(id);
-    q.Open();
-  }
-};
+void AbreTags(db::TQuery& q, const char* nome, const std::string& sql, const char* parametro, double id) {
+  consulta::Abre(q, nome, sql, [&](db::TQuery& c) { c.ParamByName(parametro).SetAsFloat(id); });
+}
 
 // Each row of the query as one group: the opening line, its tags, the
 // closing line; at most `limite` rows (0: all).
 void Grupos(core::TStringList& linhas, const char* nome, const char* sql, double id_cte, const std::string& grupo,
             int limite = 0) {
-  Consulta c(nome, sql, "ID_CTE", id_cte);
+  db::TQuery q;
+  AbreTags(q, nome, sql, "ID_CTE", id_cte);
   int n = 0;
-  for (; !c.q.Eof() && (limite == 0 || n < limite); c.q.Next(), ++n) {
+  for (; !q.Eof() && (limite == 0 || n < limite); q.Next(), ++n) {
     linhas.Add("incluir" + grupo);
-    adicionarTagsTX2(linhas, c.q);
+    adicionarTagsTX2(linhas, q);
     linhas.Add("salvar" + grupo);
   }
 }
@@ -53,11 +48,12 @@ void TF_eDoc::montarTX2CTe(TCTe& cte) {
   const double id = cte.id_cte;
   std::string versao, tipo, servico;
   {
-    Consulta layout("Q_CTeLayout", sqlcte::Q_CTeLayout, "ID_CTE", id);
-    if (!layout.q.IsEmpty()) {
-      versao = core::Trim(layout.q.FieldByName("VERSAO_MODAL").AsString());
-      tipo = layout.q.FieldByName("TIPO_CTE").AsString();
-      servico = layout.q.FieldByName("TIPO_SERVICO").AsString();
+    db::TQuery layout;
+    AbreTags(layout, "Q_CTeLayout", sqlcte::Q_CTeLayout, "ID_CTE", id);
+    if (!layout.IsEmpty()) {
+      versao = core::Trim(layout.FieldByName("VERSAO_MODAL").AsString());
+      tipo = layout.FieldByName("TIPO_CTE").AsString();
+      servico = layout.FieldByName("TIPO_SERVICO").AsString();
     }
   }
   const bool novo = versao == "3.00" || versao == "4.00";
@@ -66,18 +62,14 @@ void TF_eDoc::montarTX2CTe(TCTe& cte) {
   core::Variant hash = core::Variant::Null();
   if (ParametrosEmpresa().envia_hash_resp_tecnico == 1) {
     db::TQuery q;
-    q.Name = "Q_ChaveCTe";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText("SELECT CHAVE_ACESSO FROM KORVA_FIS.CTE WHERE ID_CTE = :ID_CTE");
+    consulta::Prepara(q, "Q_ChaveCTe", "SELECT CHAVE_ACESSO FROM KORVA_FIS.CTE WHERE ID_CTE = :ID_CTE");
     q.ParamByName("ID_CTE").SetAsFloat(id);
     q.Open();
     std::string chave = q.IsEmpty() ? std::string() : core::Trim(q.FieldByName("CHAVE_ACESSO").AsString());
     if (!chave.empty()) hash = core::Variant(hashCSRT(CSRTConfigurado(), chave));
   }
   db::TQuery tags;
-  tags.Name = "Q_TagsCTe";
-  tags.SetDatabaseName(kDataBase);
-  tags.SQL.SetText(sqlcte::Q_TagsCTe());
+  consulta::Prepara(tags, "Q_TagsCTe", sqlcte::Q_TagsCTe());
   tags.ParamByName("ID_CTE").SetAsFloat(id);
   if (hash.IsNull())
     tags.ParamByName("hashCSRT").Clear();
@@ -98,10 +90,11 @@ void TF_eDoc::montarTX2CTe(TCTe& cte) {
   if (normal) Grupos(cte.CTe, "Q_TagsCTeCarga", sqlcte::Q_TagsCTeCarga, id, "infQ");
   if (normal && !novo) Grupos(cte.CTe, "Q_TagsCTeSeguro", sqlcte::Q_TagsCTeSeguro, id, "seg");
   {
-    Consulta emissor("Q_CTeDocAnteeriorEmissor", sqlcte::Q_CTeDocAnteeriorEmissor, "ID_CTE", id);
-    if (!emissor.q.IsEmpty()) {
+    db::TQuery emissor;
+    AbreTags(emissor, "Q_CTeDocAnteeriorEmissor", sqlcte::Q_CTeDocAnteeriorEmissor, "ID_CTE", id);
+    if (!emissor.IsEmpty()) {
       cte.CTe.Add("incluiremiDocAnt");
-      adicionarTagsTX2(cte.CTe, emissor.q);
+      adicionarTagsTX2(cte.CTe, emissor);
       Grupos(cte.CTe, "Q_CteDocAnterior", sqlcte::Q_CteDocAnterior, id, "idDocAntEle");
       cte.CTe.Add("salvaremiDocAnt");
     }
@@ -109,18 +102,20 @@ void TF_eDoc::montarTX2CTe(TCTe& cte) {
   if (servico == "4")
     Grupos(cte.CTe, "Q_TagsCTeDocMultimodal", sqlcte::Q_TagsCTeDocMultimodal, id, "infCTeMultimodal");
   if (tipo == "1") {
-    Consulta complementos("Q_TagsCTeComplemento", sqlcte::Q_TagsCTeComplemento, "ID_CTE", id);
-    for (; !complementos.q.Eof(); complementos.q.Next()) {
+    db::TQuery complementos;
+    AbreTags(complementos, "Q_TagsCTeComplemento", sqlcte::Q_TagsCTeComplemento, "ID_CTE", id);
+    for (; !complementos.Eof(); complementos.Next()) {
       cte.CTe.Add("incluirinfCTeComp");
-      adicionarTagsTX2(cte.CTe, complementos.q);
+      adicionarTagsTX2(cte.CTe, complementos);
       cte.CTe.Add("salvarinfCTeComp");
-      double complemento = complementos.q.FieldByName("ID_CTE_COMPLEMENTO").AsFloat();
+      double complemento = complementos.FieldByName("ID_CTE_COMPLEMENTO").AsFloat();
       if (complemento <= 0) continue;
-      Consulta componentes("Q_TagsCTeComplementoCompPrest", sqlcte::Q_TagsCTeComplementoCompPrest,
-                           "ID_CTE_COMPLEMENTO", complemento);
-      for (; !componentes.q.Eof(); componentes.q.Next()) {
+      db::TQuery componentes;
+      AbreTags(componentes, "Q_TagsCTeComplementoCompPrest", sqlcte::Q_TagsCTeComplementoCompPrest,
+               "ID_CTE_COMPLEMENTO", complemento);
+      for (; !componentes.Eof(); componentes.Next()) {
         cte.CTe.Add("incluircompComp");
-        adicionarTagsTX2(cte.CTe, componentes.q);
+        adicionarTagsTX2(cte.CTe, componentes);
         cte.CTe.Add("salvarcompComp");
       }
     }
@@ -138,15 +133,16 @@ void TF_eDoc::montarTX2CTe(TCTe& cte) {
 
   std::string enderecos;
   {
-    Consulta email("Q_EnvEmail", sqlcte::Q_EnvEmail, "ID_CTE", id);
-    for (; !email.q.Eof(); email.q.Next()) {
-      std::string endereco = core::Trim(email.q.FieldByName("EMAIL").AsString());
+    db::TQuery email;
+    AbreTags(email, "Q_EnvEmail", sqlcte::Q_EnvEmail, "ID_CTE", id);
+    for (; !email.Eof(); email.Next()) {
+      std::string endereco = core::Trim(email.FieldByName("EMAIL").AsString());
       if (endereco.empty()) {
-        const std::string papel = email.q.FieldByName("PAPEL").AsString();
+        const std::string papel = email.FieldByName("PAPEL").AsString();
         exibirLog("Email não enviado ao " + papel, ui::clRed);
         exibirLog("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"", ui::clRed);
-        exibirLog(papel + ": " + email.q.FieldByName("ID_ENTIDADE").AsString() + " - " +
-                      email.q.FieldByName("NOME").AsString(),
+        exibirLog(papel + ": " + email.FieldByName("ID_ENTIDADE").AsString() + " - " +
+                      email.FieldByName("NOME").AsString(),
                   ui::clRed);
         continue;
       }
@@ -161,9 +157,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte) {
 void TF_eDoc::gravarTX2CTe(const TCTe& cte) {
   try {
     db::TQuery q;
-    q.Name = "Q_GravaTX2CTe";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(
+    consulta::Prepara(q, "Q_GravaTX2CTe",
         "BEGIN\n"
         "  UPDATE KORVA_FIS.CTE\n"
         "     SET ARQUIVO_TX2 = :ARQUIVO_TX2\n"
@@ -188,23 +182,22 @@ bool TF_eDoc::validarTagsCTe(const std::string& rotulo, int32_t id_cte) {
     exibirLog("ERRO TAG CTe " + rotulo + texto, ui::clRed);
   };
   {
-    Consulta veiculos("Q_TagsCTeVeiculos", sqlcte::Q_TagsCTeVeiculos, "ID_CTE", id_cte);
-    if (veiculos.q.IsEmpty())
+    db::TQuery veiculos;
+    AbreTags(veiculos, "Q_TagsCTeVeiculos", sqlcte::Q_TagsCTeVeiculos, "ID_CTE", id_cte);
+    if (veiculos.IsEmpty())
       exibirLog("ERRO CTE: " + rotulo + ". É necessário informar um veículo.", ui::clBlack);
-    for (; !veiculos.q.Eof(); veiculos.q.Next()) {
-      const std::string placa = veiculos.q.FieldByName("PLACA_334").AsString();
-      if (core::Length(veiculos.q.FieldByName("CAPKG_336").AsString()) > 6)
+    for (; !veiculos.Eof(); veiculos.Next()) {
+      const std::string placa = veiculos.FieldByName("PLACA_334").AsString();
+      if (core::Length(veiculos.FieldByName("CAPKG_336").AsString()) > 6)
         erro(".O campo Capacidade (KG) do Veículo " + placa + " ultrapassou 6 caracteres.");
-      if (!validarUF(veiculos.q.FieldByName("UF_342").AsString()))
+      if (!validarUF(veiculos.FieldByName("UF_342").AsString()))
         erro(".O campo UF Placa do Veículo " + placa + " está incorreto.");
-      if (!validarUF(veiculos.q.FieldByName("UF_349").AsString()))
+      if (!validarUF(veiculos.FieldByName("UF_349").AsString()))
         erro(".O campo UF do Proprietário do Veículo " + placa + " está incorreto.");
     }
   }
   db::TQuery tags;
-  tags.Name = "Q_TagsCTe";
-  tags.SetDatabaseName(kDataBase);
-  tags.SQL.SetText(sqlcte::Q_TagsCTe());
+  consulta::Prepara(tags, "Q_TagsCTe", sqlcte::Q_TagsCTe());
   tags.ParamByName("ID_CTE").SetAsInteger(id_cte);
   tags.ParamByName("hashCSRT").Clear();
   tags.Open();

@@ -11,31 +11,21 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::edoc {
 
 namespace {
 
-// A parameter the query declares takes the value; the builder binds by name.
-void Liga(db::TQuery& q, const char* nome, const core::Variant& valor) {
-  if (db::TParam* p = q.Params().FindParam(nome)) p->SetValue(valor);
-}
+using consulta::LigaSeDeclarado;
+using consulta::Reabre;
 
-void Reabre(db::TQuery& q, std::initializer_list<std::pair<const char*, core::Variant>> parametros) {
-  q.Close();
-  for (const auto& [nome, valor] : parametros) Liga(q, nome, valor);
-  q.Open();
-}
-
-int Existe(const char* sql, double id) {
-  db::TQuery q;
-  q.Name = "Q_Existe";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-  q.ParamByName("id_nota").SetAsFloat(id);
-  q.Open();
-  return q.IsEmpty() || q.Fields()[0].IsNull() ? 0 : 1;
+int ExisteCST(const char* sql, double id) {
+  return consulta::Valor("Q_Existe", sql, [id](db::TQuery& q) { q.ParamByName("id_nota").SetAsFloat(id); })
+                 .IsNull()
+             ? 0
+             : 1;
 }
 
 // A group per row of the query, between its two command lines.
@@ -58,9 +48,7 @@ struct DadosNota {
 
 DadosNota LerDadosNota(double id) {
   db::TQuery q;
-  q.Name = "Q_DadosPagamento";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sqlnfe::Q_DadosPagamento);
+  consulta::Prepara(q, "Q_DadosPagamento", sqlnfe::Q_DadosPagamento);
   q.ParamByName("id_nota").SetAsFloat(id);
   q.Open();
   DadosNota d;
@@ -76,9 +64,7 @@ DadosNota LerDadosNota(double id) {
 // when the note has none.
 core::Variant Vigencia(const core::Variant& empresa, const std::string& modelo, const std::string& letra) {
   db::TQuery q;
-  q.Name = "Q_VigenciaNotaTecnica";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sqlnfe::Q_VigenciaNotaTecnica);
+  consulta::Prepara(q, "Q_VigenciaNotaTecnica", sqlnfe::Q_VigenciaNotaTecnica);
   q.ParamByName("nota").SetAsString("2020.006");
   q.ParamByName("empresa").SetValue(empresa);
   q.ParamByName("modelo").SetAsString(modelo);
@@ -106,9 +92,9 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe) {
   nfe.NFe.Add("INCLUIR");
 
   const TParametrosEDoc& parametros = ParametrosEmpresa();
-  int cst900 = Existe(sqlnfe::Q_existeCST900, id);
-  int cst51 = Existe(sqlnfe::Q_ExisteCST51, id);
-  int monofasica = Existe(sqlnfe::Q_ExisteCSTMonofasica, id);
+  int cst900 = ExisteCST(sqlnfe::Q_existeCST900, id);
+  int cst51 = ExisteCST(sqlnfe::Q_ExisteCST51, id);
+  int monofasica = ExisteCST(sqlnfe::Q_ExisteCSTMonofasica, id);
 
   core::Variant impressora = core::Variant::Null();
   if (Q_UsuarioPreferencias.Active() && !Q_UsuarioPreferencias.IsEmpty()) {
@@ -132,9 +118,7 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe) {
   core::Variant hash = core::Variant::Null();
   if (parametros.envia_hash_resp_tecnico == 1) {
     db::TQuery q;
-    q.Name = "Q_ChaveNFe";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(sqlnfe::Q_ChaveNFe);
+    consulta::Prepara(q, "Q_ChaveNFe", sqlnfe::Q_ChaveNFe);
     q.ParamByName("id_nota").SetAsFloat(id);
     q.Open();
     std::string chave = q.IsEmpty() ? std::string() : core::Trim(q.FieldByName("CHAVE_ACESSO").AsString());
@@ -142,14 +126,14 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe) {
   }
 
   Q_TagsNFe.Close();
-  Liga(Q_TagsNFe, "id_nota", core::Variant(id));
-  Liga(Q_TagsNFe, "existeCST900", core::Variant(cst900));
-  Liga(Q_TagsNFe, "existeCST51", core::Variant(cst51));
-  Liga(Q_TagsNFe, "existeCSTMonofasica", core::Variant(monofasica));
-  Liga(Q_TagsNFe, "impressora_edoc", impressora);
-  Liga(Q_TagsNFe, "NAO_ENVIA_TRANSP", core::Variant(naoEnviaTransp));
-  Liga(Q_TagsNFe, "AMBIENTE", core::Variant(letraAmbiente()));
-  Liga(Q_TagsNFe, "hashCSRT", hash);
+  LigaSeDeclarado(Q_TagsNFe, "id_nota", core::Variant(id));
+  LigaSeDeclarado(Q_TagsNFe, "existeCST900", core::Variant(cst900));
+  LigaSeDeclarado(Q_TagsNFe, "existeCST51", core::Variant(cst51));
+  LigaSeDeclarado(Q_TagsNFe, "existeCSTMonofasica", core::Variant(monofasica));
+  LigaSeDeclarado(Q_TagsNFe, "impressora_edoc", impressora);
+  LigaSeDeclarado(Q_TagsNFe, "NAO_ENVIA_TRANSP", core::Variant(naoEnviaTransp));
+  LigaSeDeclarado(Q_TagsNFe, "AMBIENTE", core::Variant(letraAmbiente()));
+  LigaSeDeclarado(Q_TagsNFe, "hashCSRT", hash);
   Q_TagsNFe.Open();
   std::string chave = Q_TagsNFe.IsEmpty() ? std::string() : core::Copy(Q_TagsNFe.FieldByName("ID_A03").AsString(), 4, 44);
   if (core::Trim(chave).empty()) throw core::Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
@@ -177,9 +161,7 @@ void TF_eDoc::validarCategoriaNotaEntrada(const std::string& tpNF, double id_not
   if (tpNF != "0") return;
   exibirLog("Validando Categoria da Nota de Entrada", ui::clBlack);
   db::TQuery q;
-  q.Name = "Q_CategoriaNotaEntrada";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sqlnfe::Q_CategoriaNotaEntrada);
+  consulta::Prepara(q, "Q_CategoriaNotaEntrada", sqlnfe::Q_CategoriaNotaEntrada);
   q.ParamByName("id_nota").SetAsFloat(id_nota);
   q.Open();
   if (!q.IsEmpty())
@@ -411,9 +393,8 @@ void TF_eDoc::montarPagamentoTX2NFe(core::TStringList& linhas, double id_nota) {
 void TF_eDoc::gravarTX2NFe(const TNFe& nfe) {
   try {
     db::TQuery q;
-    q.Name = "Q_GravaTX2";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText("UPDATE KORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :ARQUIVO WHERE ID_NOTA_FISCAL = :ID_NOTA");
+    consulta::Prepara(q, "Q_GravaTX2",
+                      "UPDATE KORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :ARQUIVO WHERE ID_NOTA_FISCAL = :ID_NOTA");
     q.ParamByName("ARQUIVO").SetAsMemo(TextoTX2(nfe.NFe));
     q.ParamByName("ID_NOTA").SetAsInteger(nfe.id_nota);
     q.ExecSQL();

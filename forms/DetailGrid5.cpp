@@ -10,14 +10,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf {
 
 DireitosUsuario LeDireitosUsuario() {
   db::TQuery q;
-  q.Name = "Q_Direitos";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "Q_Direitos");
   q.SQL.Add(
       "SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT, "
       "NVL(korva.pkg_korva.get_NO_UPDATE,0) NO_UPDATE, "

@@ -9,6 +9,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf {
@@ -35,8 +36,7 @@ TF_EntryGrid5::TF_EntryGrid5(ui::TComponent* owner)
   Position = ui::TPosition::poScreenCenter;
   KeyPreview = true;
   UPD_MainTable.Name = "UPD_MainTable";
-  MainTable.Name = "MainTable";
-  MainTable.SetDatabaseName(kDataBase);
+  consulta::Prepara(MainTable, "MainTable");
   MainTable.CachedUpdates = true;
   MainTable.SetUpdateObject(&UPD_MainTable);
   DS_MainTable.Name = "DS_MainTable";

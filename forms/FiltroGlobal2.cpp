@@ -7,6 +7,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf {
@@ -57,8 +58,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(ui::TComponent* owner)
   Position = ui::TPosition::poScreenCenter;
   Q_Criterio.Name = "Q_Criterio";
   DS_Criterio.Name = "DS_Criterio";
-  QryTeste.Name = "QryTeste";
-  QryTeste.SetDatabaseName(kDataBase);
+  consulta::Prepara(QryTeste, "QryTeste");
 
   Label1 = ui::Place<ui::TLabel>(*this, this, "Label1");
   Label1->SetCaption("Critério de Seleção");

@@ -10,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "platform/office/Shell.h"
 #include "platform/ui/Application.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 
@@ -80,7 +81,7 @@ TF_Notify::TF_Notify(ui::TComponent* owner)
   Name = "F_Notify";
   SetCaption("Notificação");
   for (db::TQuery* q : {&qryRemetente, &qryEntidade, &qryInserirNotificacoes, &qryInserirAnexoNotificacao})
-    q->SetDatabaseName(kDataBase);
+    consulta::Prepara(*q);
   qryRemetente.Name = "qryRemetente";
   qryRemetente.SQL.SetText(
       "SELECT 1 ORDEM, P.REMETENTE_DEFAULT EMAIL\n"
@@ -495,7 +496,7 @@ void TF_Notify::RegistraEmailsEntidade(const TListaNotificacoes& lista) {
       if (e.empty()) continue;
       try {
         db::TQuery existe;
-        existe.SetDatabaseName(kDataBase);
+        consulta::Prepara(existe);
         existe.SQL.SetText(
             "SELECT COUNT(*) QTDE FROM KORVA_VEN.ENTIDADE_EMAIL\n"
             " WHERE ID_ENTIDADE = :ID_ENTIDADE AND NVL(TIPO_MAIL, 'PE') = :TIPO_MAIL\n"
@@ -506,7 +507,7 @@ void TF_Notify::RegistraEmailsEntidade(const TListaNotificacoes& lista) {
         existe.Open();
         if (existe.FieldByName("QTDE").AsInteger() > 0) continue;
         db::TQuery insere;
-        insere.SetDatabaseName(kDataBase);
+        consulta::Prepara(insere);
         insere.SQL.SetText(
             "BEGIN\n"
             "  INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)\n"

@@ -7,6 +7,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 
@@ -27,8 +28,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(ui::TComponent* owner) : ui::TForm(owner), 
   SetCaption("Pesquisa");
   Position = ui::TPosition::poScreenCenter;
   KeyPreview = true;
-  Query.Name = "Query";
-  Query.SetDatabaseName(kDataBase);
+  consulta::Prepara(Query, "Query");
   DataSource1.Name = "DataSource1";
 
   Panel_ToolBar = ui::Place<ui::TPanel>(*this, this, "Panel_ToolBar");

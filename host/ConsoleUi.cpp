@@ -48,6 +48,35 @@ std::string Lista(const std::vector<std::string>& nomes) {
   return out;
 }
 
+// A message's text as lines: a CR, an LF or both end a line.
+std::string Linhas(const std::string& texto, const std::string& recuo) {
+  std::string out;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\r' || texto[i] == '\n') {
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+      out += "\n" + recuo;
+    } else {
+      out += texto[i];
+    }
+  }
+  return out;
+}
+
+// A message's text on one line, each line break a blank: how an answer
+// names a box whose text has line breaks, and how errors quote it.
+std::string UmaLinha(const std::string& texto) {
+  std::string out;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\r' || texto[i] == '\n') {
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+      out += ' ';
+    } else {
+      out += texto[i];
+    }
+  }
+  return out;
+}
+
 // The box's button that `resposta` names, or nullptr.
 const Botao* BotaoDaCaixa(ui::TMsgDlgButtons botoes, const std::string& resposta) {
   for (const auto& b : kBotoes)
@@ -76,6 +105,19 @@ void ImprimeControles(std::ostream& out, const ui::TWinControl& parent, int dept
     if (auto* memo = dynamic_cast<ui::TMemo*>(c))
       for (int l = 0; l < memo->Lines.Count(); ++l) out << std::string(2 * depth + 2, ' ') << "| " << memo->Lines[l] << "\n";
     if (auto* w = dynamic_cast<ui::TWinControl*>(c)) ImprimeControles(out, *w, depth + 1);
+  }
+}
+
+// Without the component tree, what the window says: its memos' lines.
+void ImprimeMensagens(std::ostream& out, const ui::TWinControl& parent) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    ui::TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    if (auto* memo = dynamic_cast<ui::TMemo*>(c); memo && !memo->Lines.Text().empty()) {
+      out << "  " << memo->Name << ":\n";
+      for (int l = 0; l < memo->Lines.Count(); ++l) out << "    | " << memo->Lines[l] << "\n";
+    }
+    if (auto* w = dynamic_cast<ui::TWinControl*>(c)) ImprimeMensagens(out, *w);
   }
 }
 
@@ -219,24 +261,162 @@ bool EscolheLinha(ui::TForm& form, int n) {
   return false;
 }
 
-ui::TControl* BotaoDoForm(ui::TForm& form, const std::string& resposta) {
+// What the person sees of each clickable control: its caption without the
+// accelerator mark, and " [N]" after it when several share that caption.
+std::vector<std::pair<ui::TControl*, std::string>> Rotulados(ui::TForm& form) {
   std::vector<ui::TControl*> botoes;
   Clicaveis(form, botoes);
-  for (auto* b : botoes)
-    if (Chave(b->Caption()) == Chave(resposta)) return b;
-  return nullptr;
-}
-
-std::vector<std::string> Legendas(ui::TForm& form) {
-  std::vector<ui::TControl*> botoes;
-  Clicaveis(form, botoes);
-  std::vector<std::string> out;
+  std::vector<std::pair<ui::TControl*, std::string>> out;
   for (auto* b : botoes) {
     std::string legenda;
     for (char c : b->Caption())
       if (c != '&') legenda += c;
-    out.push_back(legenda);
+    out.push_back({b, legenda});
   }
+  // Numbered in the order shown, counting each caption apart.
+  for (size_t i = 0; i < out.size(); ++i) {
+    int iguais = 0, ordem = 0;
+    for (size_t j = 0; j < out.size(); ++j) {
+      if (Chave(out[j].first->Caption()) != Chave(out[i].first->Caption())) continue;
+      ++iguais;
+      if (j == i) ordem = iguais;
+    }
+    if (iguais > 1) out[i].second += " [" + std::to_string(ordem) + "]";
+  }
+  return out;
+}
+
+// The control `resposta` clicks: its caption (numbered when shared) or its
+// component name.
+ui::TControl* BotaoDoForm(ui::TForm& form, const std::string& resposta) {
+  auto rotulados = Rotulados(form);
+  for (const auto& [b, rotulo] : rotulados)
+    if (Chave(rotulo) == Chave(resposta)) return b;
+  for (const auto& [b, rotulo] : rotulados)
+    if (rotulo.find(" [") == std::string::npos && Chave(b->Caption()) == Chave(resposta)) return b;
+  for (const auto& [b, rotulo] : rotulados)
+    if (Chave(b->Name) == Chave(resposta)) return b;
+  return nullptr;
+}
+
+std::vector<std::string> Legendas(ui::TForm& form) {
+  std::vector<std::string> out;
+  for (const auto& [b, rotulo] : Rotulados(form)) out.push_back(rotulo);
+  return out;
+}
+
+// What a person can type into: edits, memos and combos, visible, enabled
+// and not read-only.
+bool Preenchivel(ui::TControl* c) {
+  if (!c->Visible() || !c->Enabled()) return false;
+  if (auto* e = dynamic_cast<ui::TCustomEdit*>(c)) return !e->ReadOnly;
+  if (auto* m = dynamic_cast<ui::TMemo*>(c)) return !m->ReadOnly;
+  return dynamic_cast<ui::TComboBox*>(c) || dynamic_cast<ui::TLookupComboBox*>(c);
+}
+
+void Preenchiveis(const ui::TWinControl& parent, std::vector<ui::TControl*>& out) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    ui::TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    if (Preenchivel(c)) out.push_back(c);
+    if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Preenchiveis(*w, out);
+  }
+}
+
+void Rotulos(const ui::TWinControl& parent, std::vector<ui::TLabel*>& out) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    ui::TControl* c = parent.Controls(i);
+    if (auto* l = dynamic_cast<ui::TLabel*>(c)) out.push_back(l);
+    if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Rotulos(*w, out);
+  }
+}
+
+// The field `nome` names: its component name, the caption of the label that
+// leads to it, or the caption of a box holding it alone.
+ui::TControl* CampoDoForm(ui::TForm& form, const std::string& nome) {
+  std::vector<ui::TControl*> campos;
+  Preenchiveis(form, campos);
+  for (auto* c : campos)
+    if (Chave(c->Name) == Chave(nome)) return c;
+  std::vector<ui::TLabel*> rotulos;
+  Rotulos(form, rotulos);
+  for (auto* l : rotulos) {
+    std::string legenda = Chave(l->Caption());
+    while (!legenda.empty() && legenda.back() == ':') legenda.pop_back();
+    if (legenda != Chave(nome) || !l->FocusControl) continue;
+    for (auto* c : campos)
+      if (c == l->FocusControl) return c;
+  }
+  for (auto* c : campos) {
+    auto* pai = dynamic_cast<ui::TWinControl*>(c->Parent());
+    if (!pai || Chave(pai->Caption()) != Chave(nome)) continue;
+    std::vector<ui::TControl*> dentro;
+    Preenchiveis(*pai, dentro);
+    if (dentro.size() == 1) return c;
+  }
+  return nullptr;
+}
+
+// Types `texto` into the field as the person would; false (with `erro`)
+// when a combo has no such item.
+bool Preenche(ui::TControl& campo, const std::string& texto, std::string& erro) {
+  bool ok = true;
+  ui::Application()->Dispatch(&campo, [&] {
+    if (auto* e = dynamic_cast<ui::TCustomEdit*>(&campo)) {
+      e->SetFocus();
+      e->SetText(texto);
+      e->DoExit();
+    } else if (auto* m = dynamic_cast<ui::TMemo*>(&campo)) {
+      m->SetText(core::StringReplace(texto, "\\n", "\r\n", true));
+    } else if (auto* k = dynamic_cast<ui::TComboBox*>(&campo)) {
+      int i = -1;
+      for (int j = 0; j < k->Items.Count(); ++j)
+        if (Chave(k->Items[j]) == Chave(texto)) i = j;
+      if (i >= 0) k->Select(i);
+      else if (k->Style != ui::TComboBoxStyle::csDropDownList) k->SetText(texto);
+      else ok = false;
+      if (!ok) {
+        std::vector<std::string> itens;
+        for (int j = 0; j < k->Items.Count(); ++j) itens.push_back(k->Items[j]);
+        erro = "\"" + texto + "\" is none of the items of " + campo.Name + ": " + Lista(itens);
+      }
+    } else if (auto* l = dynamic_cast<ui::TLookupComboBox*>(&campo)) {
+      int i = -1;
+      std::vector<std::string> itens;
+      for (int j = 0; j < l->ItemCount(); ++j) {
+        itens.push_back(l->ItemText(j));
+        if (Chave(l->ItemText(j)) == Chave(texto)) i = j;
+      }
+      if (i >= 0) l->SetItemIndex(i);
+      else {
+        ok = false;
+        erro = "\"" + texto + "\" is none of the items of " + campo.Name + ": " + Lista(itens);
+      }
+    }
+  });
+  return ok;
+}
+
+std::string TextoDoCampo(ui::TControl& c) {
+  // A password edit shows its mask, never its text.
+  if (auto* e = dynamic_cast<ui::TCustomEdit*>(&c))
+    return e->PasswordChar.empty() ? e->Text() : std::string(core::Length(e->Text()) ? 8 : 0, '*');
+  if (auto* m = dynamic_cast<ui::TMemo*>(&c)) {
+    std::string t = m->Text();
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+    return core::StringReplace(t, "\r\n", "\\n", true);
+  }
+  if (auto* k = dynamic_cast<ui::TComboBox*>(&c)) return k->Text();
+  if (auto* l = dynamic_cast<ui::TLookupComboBox*>(&c)) return l->Text();
+  return "";
+}
+
+// The fields of the form, one line: what Name=text fills.
+std::string ListaDeCampos(ui::TForm& form) {
+  std::vector<ui::TControl*> campos;
+  Preenchiveis(form, campos);
+  std::string out;
+  for (auto* c : campos) out += (out.empty() ? "" : ", ") + c->Name + "=\"" + TextoDoCampo(*c) + "\"";
   return out;
 }
 
@@ -246,10 +426,10 @@ void Clica(ui::TControl& botao) {
 
 }  // namespace
 
-std::vector<std::string> NomesBotoes(ui::TMsgDlgButtons buttons) {
+std::vector<std::string> NomesBotoes(ui::TMsgDlgButtons buttons, bool portugues) {
   std::vector<std::string> out;
   for (const auto& b : kBotoes)
-    if (buttons & b.bit) out.push_back(b.nome);
+    if (buttons & b.bit) out.push_back(portugues ? b.portugues : b.nome);
   return out;
 }
 
@@ -260,6 +440,11 @@ void ConsoleAnswers::Add(const std::string& textAndButton) {
   if (eq == std::string::npos)
     throw core::Exception("An answer is written TEXT=BUTTON: \"" + textAndButton + "\"");
   answers_[textAndButton.substr(0, eq)] = textAndButton.substr(eq + 1);
+  raw_.push_back(textAndButton);
+}
+
+void ConsoleAnswers::Fail(const std::string& what) const {
+  if (failure_.empty()) failure_ = what;
 }
 
 void ConsoleAnswers::AddFile(const std::string& path) {
@@ -275,77 +460,164 @@ void ConsoleAnswers::AddFile(const std::string& path) {
 
 const std::string* ConsoleAnswers::Find(const std::string& text) const {
   auto it = answers_.find(text);
-  return it == answers_.end() ? nullptr : &it->second;
+  if (it != answers_.end()) return &it->second;
+  // A window's answer that fills a field holds "=" of its own: the window's
+  // name is what comes before the first one.
+  for (auto r = raw_.rbegin(); r != raw_.rend(); ++r)
+    if (r->size() > text.size() && r->compare(0, text.size(), text) == 0 && (*r)[text.size()] == '=') {
+      tails_.push_back(r->substr(text.size() + 1));
+      return &tails_.back();
+    }
+  return nullptr;
 }
 
 // --- message boxes ---------------------------------------------------------------
 
 int ConsoleDialogService::MessageBox(const ui::MessageRequest& r) {
-  const std::string botoes = Lista(NomesBotoes(r.Buttons));
+  const std::string botoes = Lista(NomesBotoes(r.Buttons, portugues_));
   out_ << "[" << ui::MsgDlgTypeName(r.Kind) << "]";
   if (!r.Caption.empty()) out_ << " " << r.Caption << ":";
-  out_ << " " << r.Text << " (" << botoes << ")";
+  out_ << " " << Linhas(r.Text, "  ") << " (" << botoes << ")";
   const Botao* escolhido = nullptr;
-  if (const std::string* dada = answers_.Find(r.Text)) {
+  // Once one box went unanswered the command is stopping: no later box is
+  // answered for it.
+  if (!answers_.Failure().empty()) {
+    out_ << "\n";
+    throw core::Exception(answers_.Failure());
+  }
+  const std::string texto = UmaLinha(r.Text);
+  const std::string* dada = answers_.Find(r.Text);
+  if (!dada) dada = answers_.Find(texto);
+  if (dada) {
     escolhido = BotaoDaCaixa(r.Buttons, *dada);
     if (!escolhido) {
       out_ << "\n";
-      throw core::Exception("The answer \"" + *dada + "\" to the message box \"" + r.Text +
-                            "\" is none of its buttons: " + botoes);
+      std::string erro = "The answer \"" + *dada + "\" to the message box \"" + texto +
+                         "\" is none of its buttons: " + botoes;
+      answers_.Fail(erro);
+      throw core::Exception(erro);
     }
   } else if (terminal_) {
     out_ << "\n";
     std::string linha;
     while (!escolhido) {
-      if (!Le(terminal_, out_, "Button (" + botoes + "): ", linha))
-        throw core::Exception("No answer to the message box \"" + r.Text + "\": the input ended");
+      if (!Le(terminal_, out_, "Button (" + botoes + "): ", linha)) {
+        std::string erro = "No answer to the message box \"" + texto + "\": the input ended";
+        answers_.Fail(erro);
+        throw core::Exception(erro);
+      }
       escolhido = BotaoDaCaixa(r.Buttons, linha);
       if (!escolhido) out_ << "\"" << linha << "\" is not a button of this box.\n";
     }
   } else {
     out_ << "\n";
-    throw core::Exception("No answer to the message box \"" + r.Text + "\" (buttons: " + botoes +
-                          "): answer it at a terminal or give --answer \"" + r.Text + "=BUTTON\"");
+    std::string erro = "No answer to the message box \"" + texto + "\" (buttons: " + botoes +
+                       "): answer it at a terminal or give --answer \"" + texto + "=BUTTON\"";
+    answers_.Fail(erro);
+    throw core::Exception(erro);
   }
-  out_ << " -> " << escolhido->nome << "\n";
+  out_ << " -> " << (portugues_ ? escolhido->portugues : escolhido->nome) << "\n";
   return escolhido->result;
 }
 
-bool ConsoleDialogService::FileDialog(const ui::FileDialogRequest& r, std::string&) {
-  out_ << "[File dialog] " << r.Title << " -> cancelled\n";
+bool ConsoleDialogService::Caminho(const std::string& tipo, const std::string& titulo, std::string& valor,
+                                   const std::string& pergunta) {
+  out_ << "[" << tipo << "] " << titulo;
+  if (!valor.empty()) out_ << " (" << valor << ")";
+  if (const std::string* dado = answers_.Find(titulo)) {
+    out_ << " -> " << *dado << "\n";
+    if (dado->empty()) return false;
+    valor = *dado;
+    return true;
+  }
+  if (terminal_) {
+    out_ << "\n";
+    std::string linha;
+    if (!Le(terminal_, out_, pergunta + " (Enter cancels): ", linha) || linha.empty()) {
+      out_ << " -> cancelled\n";
+      return false;
+    }
+    valor = linha;
+    return true;
+  }
+  out_ << " -> cancelled (answer it at a terminal or give --answer \"" << titulo << "=" << core::UpperCase(pergunta)
+       << "\")\n";
   return false;
 }
 
-bool ConsoleDialogService::FolderDialog(const std::string& title, std::string&) {
-  out_ << "[Folder dialog] " << title << " -> cancelled\n";
-  return false;
+bool ConsoleDialogService::FileDialog(const ui::FileDialogRequest& r, std::string& path) {
+  std::string valor = path.empty() ? r.FileName : path;
+  if (!Caminho("File dialog", r.Title, valor, "Path")) return false;
+  path = valor;
+  return true;
+}
+
+bool ConsoleDialogService::FolderDialog(const std::string& title, std::string& folder) {
+  return Caminho("Folder dialog", title, folder, "Folder");
 }
 
 bool ConsoleDialogService::PrinterDialog(ui::PrinterDialogRequest& r) {
-  out_ << "[Printer dialog] " << r.PrinterName << " -> cancelled\n";
-  return false;
+  std::string valor = r.PrinterName;
+  if (!Caminho("Printer dialog", "Impressora", valor, "Printer")) return false;
+  r.PrinterName = valor;
+  return true;
 }
 
 // --- modal forms -----------------------------------------------------------------
 
+namespace {
+
+// "Name=text": the field and the text, or false when the action is no fill.
+bool Preenchimento(const std::string& acao, std::string& nome, std::string& texto) {
+  size_t eq = acao.find('=');
+  if (eq == std::string::npos) return false;
+  nome = core::Trim(acao.substr(0, eq));
+  texto = acao.substr(eq + 1);
+  return true;
+}
+
+}  // namespace
+
 void ConsoleModalHost::RunModal(ui::TForm& form) {
   out_ << "[Form] " << form.Name << " \"" << form.Caption() << "\"\n";
-  ImprimeControles(out_, form, 1);
+  if (verbose_) ImprimeControles(out_, form, 1);
+  else ImprimeMensagens(out_, form);
   Painel painel(form);
   painel.Imprime(out_);
-  if (const std::string* dada = answers_.Find(form.Name)) {
+  const std::string campos = ListaDeCampos(form);
+  if (!verbose_ && !campos.empty()) out_ << "  Fields: " << campos << "\n";
+  // A command that is stopping closes every window it meets.
+  if (!answers_.Failure().empty()) {
+    form.SetModalResult(ui::mrCancel);
+  } else if (const std::string* dada = answers_.Find(form.Name)) {
     // One action or several, separated by ";", until the run ends.
     for (const std::string& acao : core::SplitString(*dada, ";")) {
       if (form.ModalResult() != ui::mrNone) break;
+      std::string nome, texto, erro;
       if (int n = Linha(acao)) {
-        if (!EscolheLinha(form, n))
-          throw core::Exception("The answer \"" + acao + "\" to the form " + form.Name + " names no row of its grid");
+        if (!EscolheLinha(form, n)) {
+          erro = "The answer \"" + acao + "\" to the form " + form.Name + " names no row of its grid";
+          answers_.Fail(erro);
+          throw core::Exception(erro);
+        }
         out_ << "  -> row #" << n << "\n";
+      } else if (Preenchimento(acao, nome, texto)) {
+        ui::TControl* campo = CampoDoForm(form, nome);
+        if (!campo) erro = "The answer \"" + acao + "\" to the form " + form.Name + " names none of its fields: " + campos;
+        else if (!Preenche(*campo, texto, erro)) erro = "The answer \"" + acao + "\" to the form " + form.Name + ": " + erro;
+        if (!erro.empty()) {
+          answers_.Fail(erro);
+          throw core::Exception(erro);
+        }
+        out_ << "  -> " << campo->Name << " = \"" << TextoDoCampo(*campo) << "\"\n";
       } else {
         ui::TControl* botao = BotaoDoForm(form, acao);
-        if (!botao)
-          throw core::Exception("The answer \"" + acao + "\" to the form " + form.Name +
-                                " is none of its buttons: " + Lista(Legendas(form)));
+        if (!botao) {
+          erro = "The answer \"" + acao + "\" to the form " + form.Name + " is none of its buttons: " +
+                 Lista(Legendas(form));
+          answers_.Fail(erro);
+          throw core::Exception(erro);
+        }
         out_ << "  -> click \"" << botao->Caption() << "\"\n";
         Clica(*botao);
       }
@@ -354,8 +626,9 @@ void ConsoleModalHost::RunModal(ui::TForm& form) {
   } else if (terminal_) {
     std::string linha;
     const std::string linhas = painel.TemGrade() ? "; #N picks a row" : "";
-    while (form.ModalResult() == ui::mrNone) {
-      if (!Le(terminal_, out_, "Click (" + Lista(Legendas(form)) + linhas + "; Enter closes): ", linha) ||
+    while (form.ModalResult() == ui::mrNone && answers_.Failure().empty()) {
+      const std::string preenche = ListaDeCampos(form).empty() ? "" : "; Name=text fills a field";
+      if (!Le(terminal_, out_, "Click (" + Lista(Legendas(form)) + linhas + preenche + "; Enter closes): ", linha) ||
           linha.empty())
         break;
       if (int n = Linha(linha)) {
@@ -363,7 +636,19 @@ void ConsoleModalHost::RunModal(ui::TForm& form) {
         painel.Imprime(out_);
         continue;
       }
+      std::string nome, texto, erro;
       ui::TControl* botao = BotaoDoForm(form, linha);
+      if (!botao && Preenchimento(linha, nome, texto)) {
+        ui::TControl* campo = CampoDoForm(form, nome);
+        if (!campo)
+          out_ << "\"" << nome << "\" is not a field of this form: " << ListaDeCampos(form) << "\n";
+        else if (!Preenche(*campo, texto, erro))
+          out_ << erro << "\n";
+        else
+          out_ << "  -> " << campo->Name << " = \"" << TextoDoCampo(*campo) << "\"\n";
+        painel.Imprime(out_);
+        continue;
+      }
       if (!botao) {
         out_ << "\"" << linha << "\" is not a button of this form.\n";
         continue;

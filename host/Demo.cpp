@@ -20,10 +20,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 
 namespace fs = std::filesystem;
 
@@ -182,7 +183,7 @@ core::Variant Dia(int dia, double hora = 0) { return core::Variant::FromDate(cor
 
 // One of the demo's NF-e: the data the host's generation leaves on the row.
 SeedRow NotaFiscalDemonstracao(int id, const char* situacao) {
-  return {"KORVA_NFE.NOTA_FISCAL",
+  SeedRow row{"KORVA_NFE.NOTA_FISCAL",
           {{"ID_NOTA_FISCAL", id}, {"CODIGO_EMPRESA", 1}, {"NUMERO_NOTA", 1000 + id}, {"NUMERO_DOCUMENTO", 1000 + id},
            {"SERIE", "1"}, {"ESPECIE", "NFE"}, {"TIPO_DOCUMENTO", 1}, {"SITUACAO", situacao}, {"FORMA_EMISSAO", 1},
            {"ORIGEM", "F"}, {"EMITENTE", 0}, {"SEQUENCIAL_NOTA", id}, {"CHAVE_ACESSO", ChaveDemonstracao(1000 + id)},
@@ -194,6 +195,14 @@ SeedRow NotaFiscalDemonstracao(int id, const char* situacao) {
            {"VALOR_BASE_ICMS", 1500.5}, {"VALOR_ICMS", 180.06}, {"VALOR_PRODUTOS", 1500.5}, {"VALOR_TOTAL", 1500.5},
            {"QUANTIDADE_VOLUMES", 10}, {"ESPECIE_VOLUMES", "CAIXA"}, {"PESO_LIQUIDO", 250.5}, {"PESO_BRUTO", 262},
            {"FORMA_PGTO_SEFAZ", "15"}}};
+  // An invoice the authority authorised (and one cancelled after it) carries
+  // the authorisation's protocol, as the manager recorded it.
+  if (std::string(situacao) != "D") {
+    row.values.push_back({"NUMERO_PROTOCOLO", "1352600000000" + std::to_string(10 + id)});
+    row.values.push_back({"DATA_AUTORIZACAO", Dia(2, 0.42)});
+  }
+  if (std::string(situacao) == "C") row.values.push_back({"NUMERO_PROTOCOLO_CANCELAMENTO", "135260000000301"});
+  return row;
 }
 
 SeedRow ItemDemonstracao(int id) {
@@ -322,12 +331,19 @@ std::shared_ptr<db::Connection> OpenFile(const fs::path& path) {
 
 }  // namespace
 
+std::string ErroDeArquivo(const std::filesystem::filesystem_error& e) {
+  std::string arquivo = e.path1().string();
+  if (!e.path2().empty()) arquivo += " e " + e.path2().string();
+  return "Não foi possível usar " + arquivo + " (" + e.code().message() +
+         "): verifique se a pasta existe, se é uma pasta e se você pode gravar nela, ou indique outra com --data PASTA.";
+}
+
 std::string DefaultDataDirectory() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return (fs::path(xdg) / "notasfiscais").string();
   const char* home = std::getenv("HOME");
   if (home && *home) return (fs::path(home) / ".local" / "share" / "notasfiscais").string();
-  throw core::Exception("Neither XDG_DATA_HOME nor HOME is set: give the data folder with --data DIR");
+  throw core::Exception("Nem XDG_DATA_HOME nem HOME estão definidos: indique a pasta de dados com --data PASTA.");
 }
 
 namespace {
@@ -337,6 +353,33 @@ std::string LeArquivo(const fs::path& arquivo) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The first of NAME, NAME.1, NAME.2... that names nothing in `dir`.
+fs::path FreeName(const fs::path& dir, const std::string& name) {
+  fs::path p = dir / name;
+  for (int i = 1; fs::exists(p) || fs::is_symlink(p); ++i) p = dir / (name + "." + std::to_string(i));
+  return p;
+}
+
+// Why the database file cannot serve ("" when it can): empty, or not a
+// database SQLite can read through.
+std::string DatabaseDamage(const fs::path& path) {
+  std::error_code ec;
+  if (fs::file_size(path, ec) == 0 && !ec) return "o arquivo está vazio";
+  // SQLite's own header first: a file that is no database is told without
+  // opening it.
+  char cabecalho[16] = {};
+  std::ifstream(path, std::ios::binary).read(cabecalho, sizeof cabecalho);
+  if (std::string(cabecalho, sizeof cabecalho) != std::string("SQLite format 3\0", 16))
+    return "não é um banco de dados SQLite";
+  try {
+    auto session = OpenFile(path);
+    session->Execute("SELECT COUNT(*) FROM KORVA.CONFIG_KORVA");
+    return "";
+  } catch (const std::exception& e) {
+    return std::string("não pode ser lida (") + e.what() + ")";
+  }
 }
 
 std::string SchemaSignature() {
@@ -374,9 +417,16 @@ std::vector<std::string> SchemaTables() {
 DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
   DemoReport report;
   fs::path dir(dataDir);
-  if (!fs::exists(dir)) {
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+    throw core::Exception("A pasta de dados " + dir.string() +
+                          " é um arquivo, não uma pasta: indique outra com --data PASTA ou remova o arquivo.");
+  if (!fs::exists(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec)
+      throw core::Exception("Não foi possível criar a pasta de dados " + dir.string() + " (" + ec.message() +
+                            "): indique outra com --data PASTA.");
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
   fs::path path = dir / "host.db";
   fs::path marca = dir / "host.db.schema";
@@ -385,12 +435,22 @@ DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
   std::vector<TableDef> tables = ReadSchemaTables();
   RegisterHostObjects();
   const std::string assinatura = SchemaSignature();
-  if (fs::exists(path) && LeArquivo(marca) != assinatura) {
-    // Built from other schema files: the module would miss tables or
-    // columns. The old one is kept aside.
-    fs::rename(path, dir / "host.db.old");
-    report.notes.push_back("the schema files changed since " + path.string() +
-                           " was built: built again (the previous one is host.db.old)");
+  if (fs::exists(path)) {
+    // Never deleted nor overwritten: a database that cannot serve is moved to
+    // a name of its own and a new one is built.
+    std::string motivo;
+    if (!fs::exists(marca))
+      motivo = "falta o seu marcador de esquema " + marca.string() + " (não se sabe de que esquema foi criada)";
+    else if (LeArquivo(marca) != assinatura)
+      motivo = "os arquivos de esquema mudaram desde que foi criada";
+    else
+      motivo = DatabaseDamage(path);
+    if (!motivo.empty()) {
+      fs::path guardado = FreeName(dir, "host.db.old");
+      fs::rename(path, guardado);
+      report.notes.push_back(path.string() + ": " + motivo + "; guardada como " + guardado.string() +
+                             " e criada de novo");
+    }
   }
   if (!fs::exists(path)) {
     fs::path building = dir / "host.db.new";
@@ -405,8 +465,18 @@ DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows) {
       Seed(*session, tables, report.notes);
       removeOnFailure.dismiss();
     }
+    // The marker first, through a file of its own: a kill at any point leaves
+    // either no host.db (built again) or a host.db with its marker.
+    fs::path marcaNova = dir / "host.db.schema.new";
+    {
+      std::ofstream m(marcaNova, std::ios::trunc);
+      m << assinatura;
+      if (!m.flush())
+        throw core::Exception("Não foi possível gravar " + marcaNova.string() +
+                              ": verifique o espaço livre e as permissões da pasta " + dir.string() + ".");
+    }
+    fs::rename(marcaNova, marca);
     fs::rename(building, path);
-    std::ofstream(marca, std::ios::trunc) << assinatura;
     report.created = true;
   }
   if (!countRows) return report;
@@ -436,35 +506,61 @@ DemoReport ReadHostDatabase(db::Connection& session, const HostDatabase& databas
   return report;
 }
 
-void PrintDemoReport(const DemoReport& report, std::ostream& out) {
+void PrintDemoReport(const DemoReport& report, std::ostream& out) { PrintDemoReport(report, out, true); }
+
+void PrintDemoReport(const DemoReport& report, std::ostream& out, bool verbose) {
   out << "Database: " << report.path
       << (report.hostDatabase ? " (the host's database: nothing created)"
           : report.created    ? " (created and seeded)"
                               : " (reused)")
       << "\n";
   out << "Session user: " << report.sessionUser << "\n";
-  size_t width = 5;
-  for (const auto& [name, rows] : report.tables) width = std::max(width, name.size());
-  out << std::left << std::setw(static_cast<int>(width)) << "Table" << "  Rows\n";
-  for (const auto& [name, rows] : report.tables)
-    out << std::left << std::setw(static_cast<int>(width)) << name << "  " << rows << "\n";
+  if (verbose) {
+    size_t width = 5;
+    for (const auto& [name, rows] : report.tables) width = std::max(width, name.size());
+    out << std::left << std::setw(static_cast<int>(width)) << "Table" << "  Rows\n";
+    for (const auto& [name, rows] : report.tables)
+      out << std::left << std::setw(static_cast<int>(width)) << name << "  " << rows << "\n";
+  } else if (!report.tables.empty()) {
+    int64_t linhas = 0;
+    for (const auto& [name, rows] : report.tables) linhas += rows;
+    out << "Tables: " << report.tables.size() << ", rows: " << linhas << " (--verbose lists them)\n";
+  }
   for (const auto& n : report.notes) out << "Note: " << n << "\n";
 }
 
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const std::string& modulePath) {
   std::string dataDir, database;
+  bool verbose = false;
+  OutsideManager fora;
+  fora.url = core::Setting("NF_EDOC_URL", "edoc_url");
+  fora.grupo = core::Setting("NF_EDOC_GRUPO", "edoc_grupo");
+  fora.usuario = core::Setting("NF_EDOC_USUARIO", "edoc_usuario");
+  fora.senha = core::Setting("NF_EDOC_SENHA", "edoc_senha");
+  const char* uso =
+      "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION] [--manager URL [--manager-group G]\n"
+      "                   [--manager-user U] [--manager-password P]] [--verbose]\n";
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data" && i + 1 < args.size()) {
-      dataDir = args[++i];
-    } else if (args[i].rfind("--data=", 0) == 0) {
-      dataDir = args[i].substr(7);
-    } else if (args[i] == "--database" && i + 1 < args.size()) {
-      database = args[++i];
-    } else if (args[i].rfind("--database=", 0) == 0) {
-      database = args[i].substr(11);
-    } else {
-      err << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION]\n";
+    const std::string& a = args[i];
+    auto valor = [&](const char* nome, std::string& destino) {
+      const std::string prefixo = std::string(nome) + "=";
+      if (a == nome && i + 1 < args.size()) {
+        destino = args[++i];
+        return true;
+      }
+      if (a.rfind(prefixo, 0) == 0) {
+        destino = a.substr(prefixo.size());
+        return true;
+      }
+      return false;
+    };
+    if (a == "--verbose") {
+      verbose = true;
+    } else if (!valor("--data", dataDir) && !valor("--database", database) && !valor("--manager", fora.url) &&
+               !valor("--manager-group", fora.grupo) && !valor("--manager-user", fora.usuario) &&
+               !valor("--manager-password", fora.senha)) {
+      err << "nfhost demo: opção desconhecida ou sem valor: \"" << a << "\".\n" << uso;
       return 2;
     }
   }
@@ -472,7 +568,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     HostDatabase chosen = ChosenHostDatabase(database);
     if (chosen.backend == Backend::Odbc) {
       auto session = OpenHostOdbc(chosen);
-      PrintDemoReport(ReadHostDatabase(*session, chosen), out);
+      PrintDemoReport(ReadHostDatabase(*session, chosen), out, verbose);
       if (!modulePath.empty()) {
         out << "\n";
         ModuleRoadOptions road{"", modulePath};
@@ -486,10 +582,13 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (dataDir.empty()) dataDir = DefaultDataDirectory();
     DemoReport report = OpenDemoDatabase(dataDir);
-    PrintDemoReport(report, out);
+    PrintDemoReport(report, out, verbose);
     if (!modulePath.empty()) {
-      DemoDocumentManager manager(report.path);
-      out << "Document manager: " << manager.BaseUrl() << " (local, for the demo's road)\n\n";
+      std::unique_ptr<DemoDocumentManager> manager =
+          fora.url.empty() ? std::make_unique<DemoDocumentManager>(report.path)
+                           : std::make_unique<DemoDocumentManager>(report.path, fora);
+      out << "Document manager: " << manager->BaseUrl()
+          << (fora.url.empty() ? " (local, for the demo's road)" : " (outside)") << "\n\n";
       ModuleRoadOptions road{report.path, modulePath};
       road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
         PrintDemoInvoice(module.Session(), o);
@@ -498,6 +597,9 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       RunModuleRoad(road, out);
     }
     return 0;
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "nfhost demo: " << ErroDeArquivo(e) << "\n";
+    return 1;
   } catch (const std::exception& e) {
     err << "nfhost demo: " << e.what() << "\n";
     return 1;
@@ -557,7 +659,9 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
 // --- the demo's document manager and answers -------------------------------------
 
 struct DemoDocumentManager::Server {
-  std::unique_ptr<testkit::DocumentManagerServer> manager;
+  std::unique_ptr<peers::DocumentManagerServer> manager;
+  std::string databasePath;
+  std::string baseUrl;  // the outside manager's
 };
 
 namespace {
@@ -577,39 +681,23 @@ std::string SenhaDaExecucao() {
 
 }  // namespace
 
-DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : server_(std::make_unique<Server>()) {
-  const std::string senha = SenhaDaExecucao();
-  server_->manager = std::make_unique<testkit::DocumentManagerServer>(
-      testkit::ManagerCredentials{kCnpjDemonstracao, "DEMONSTRACAO", "demo", senha}, "|");
-  server_->manager->SetEnvironment("2 - Homologação");
-  server_->manager->SetCertificateExpiry(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Date() + 730 + 0.5));
-  // The events the authority registered for the demo's other invoices, for
-  // the browser's "E&ventos": 1002's correction letter, 1003's cancellation.
-  const std::string hoje = core::FormatDateTime("yyyy-mm-dd", core::Date());
-  server_->manager->AddEvent(ChaveDemonstracao(1002),
-                             {hoje + "T10:15:00-03:00", "Carta de Correção", "135260000000201", "Registrado",
-                              "Evento registrado e vinculado a NF-e",
-                              "<procEventoNFe><evento><infEvento><xCorrecao>Placa do veículo: ABC1D23</xCorrecao>"
-                              "</infEvento></evento></procEventoNFe>",
-                              ""});
-  server_->manager->AddEvent(ChaveDemonstracao(1003),
-                             {hoje + "T11:30:00-03:00", "Cancelamento", "135260000000301", "Registrado",
-                              "Evento registrado e vinculado a NF-e",
-                              "<procEventoNFe><evento><infEvento><xJust>Pedido cancelado pelo cliente</xJust>"
-                              "</infEvento></evento></procEventoNFe>",
-                              ""});
-  server_->manager->Start();
+namespace {
 
+// The demo's invoices dated today, the first one back in typing with its
+// first key, and the company's manager settings pointed at host:porta with
+// these credentials (the events query's too).
+void PreparaNotas(const std::string& databasePath, const std::string& host, const std::string& porta,
+                  const std::string& grupo, const std::string& usuario, const std::string& senha) {
   RegisterHostObjects();
   db::sqlite::EmbeddedOptions eo;
   eo.path = databasePath;
   eo.userName = kDemoUser;
   auto session = db::sqlite::OpenEmbedded(eo);
-  const std::string porta = std::to_string(server_->manager->Port());
   ExecRoad(*session,
-           "UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_SENHA = :S, "
-           "XML_HOST = :H, XML_PORTA = :P, XML_SENHA = :S WHERE CODIGO_EMPRESA = 1",
-           {Value("H", server_->manager->Host()), Value("P", porta), Value("S", senha)});
+           "UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_SENHA = :S, EDOC_GRUPO = :G, "
+           "EDOC_USUARIO = :U, XML_HOST = :H, XML_PORTA = :P, XML_SENHA = :S, XML_GRUPO = :G, XML_USUARIO = :U "
+           "WHERE CODIGO_EMPRESA = 1",
+           {Value("H", host), Value("P", porta), Value("S", senha), Value("G", grupo), Value("U", usuario)});
   if (session->Execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1").rowsAffected == 0)
     session->Execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
   // Today's invoices (made an hour ago), the first one back in typing with
@@ -630,11 +718,85 @@ DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : serv
            {Value("I", kNotaDemonstracao)});
 }
 
-DemoDocumentManager::~DemoDocumentManager() {
-  if (server_ && server_->manager) server_->manager->Stop();
+// "http://host:port[/...]": the host and the port (80 when none). The module
+// speaks plain HTTP to its manager.
+void PartesDaUrl(const std::string& url, std::string& host, std::string& porta) {
+  std::string resto = url;
+  const std::string minusculo = core::LowerCase(url);
+  if (minusculo.rfind("https://", 0) == 0)
+    throw core::Exception("--manager " + url + ": o módulo fala com o gerenciador de documentos por http://, não por "
+                          "https://; indique o endereço http:// dele.");
+  if (minusculo.rfind("http://", 0) == 0) resto = url.substr(7);
+  resto = resto.substr(0, resto.find('/'));
+  size_t doisPontos = resto.rfind(':');
+  host = doisPontos == std::string::npos ? resto : resto.substr(0, doisPontos);
+  porta = doisPontos == std::string::npos ? "80" : resto.substr(doisPontos + 1);
+  bool numero = !porta.empty() && porta.size() <= 5;
+  for (char c : porta) numero = numero && c >= '0' && c <= '9';
+  if (host.empty() || !numero)
+    throw core::Exception("--manager " + url + ": não é um endereço http://HOST:PORTA do gerenciador de documentos.");
 }
 
-std::string DemoDocumentManager::BaseUrl() const { return server_->manager->BaseUrl(); }
+}  // namespace
+
+DemoDocumentManager::DemoDocumentManager(const std::string& databasePath, const OutsideManager& outside)
+    : server_(std::make_unique<Server>()) {
+  std::string host, porta;
+  PartesDaUrl(outside.url, host, porta);
+  if (outside.grupo.empty() || outside.usuario.empty() || outside.senha.empty())
+    throw core::Exception("O gerenciador de documentos " + outside.url +
+                          " precisa de grupo, usuário e senha: dê --manager-group, --manager-user e "
+                          "--manager-password, ou edoc_grupo, edoc_usuario e edoc_senha em " +
+                          core::SettingsFile() + ".");
+  server_->databasePath = databasePath;
+  server_->baseUrl = "http://" + host + ":" + porta;
+  PreparaNotas(databasePath, host, porta, outside.grupo, outside.usuario, outside.senha);
+}
+
+DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : server_(std::make_unique<Server>()) {
+  server_->databasePath = databasePath;
+  const std::string senha = SenhaDaExecucao();
+  server_->manager = std::make_unique<peers::DocumentManagerServer>(
+      peers::ManagerCredentials{kCnpjDemonstracao, "DEMONSTRACAO", "demo", senha}, "|");
+  server_->manager->SetEnvironment("2 - Homologação");
+  server_->manager->SetCertificateExpiry(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Date() + 730 + 0.5));
+  // The events the authority registered for the demo's other invoices, for
+  // the browser's "E&ventos": 1002's correction letter, 1003's cancellation.
+  const std::string hoje = core::FormatDateTime("yyyy-mm-dd", core::Date());
+  server_->manager->AddEvent(ChaveDemonstracao(1002),
+                             {hoje + "T10:15:00-03:00", "Carta de Correção", "135260000000201", "Registrado",
+                              "Evento registrado e vinculado a NF-e",
+                              "<procEventoNFe><evento><infEvento><xCorrecao>Placa do veículo: ABC1D23</xCorrecao>"
+                              "</infEvento></evento></procEventoNFe>",
+                              ""});
+  server_->manager->AddEvent(ChaveDemonstracao(1003),
+                             {hoje + "T11:30:00-03:00", "Cancelamento", "135260000000301", "Registrado",
+                              "Evento registrado e vinculado a NF-e",
+                              "<procEventoNFe><evento><infEvento><xJust>Pedido cancelado pelo cliente</xJust>"
+                              "</infEvento></evento></procEventoNFe>",
+                              ""});
+  server_->manager->Start();
+  PreparaNotas(databasePath, server_->manager->Host(), std::to_string(server_->manager->Port()), "DEMONSTRACAO",
+               "demo", senha);
+}
+
+DemoDocumentManager::~DemoDocumentManager() {
+  if (server_ && server_->manager) server_->manager->Stop();
+  // The password served this run only: the database keeps none.
+  try {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = server_->databasePath;
+    eo.userName = kDemoUser;
+    auto session = db::sqlite::OpenEmbedded(eo);
+    session->Execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_SENHA = NULL, XML_SENHA = NULL WHERE CODIGO_EMPRESA = 1");
+  } catch (...) {
+    // Nowhere to report it from a destructor; the next run writes its own.
+  }
+}
+
+std::string DemoDocumentManager::BaseUrl() const {
+  return server_->manager ? server_->manager->BaseUrl() : server_->baseUrl;
+}
 
 void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
   std::vector<db::Bind> binds{Value("I", kNotaDemonstracao)};

@@ -7,6 +7,7 @@
 // leaves no half-built database behind to be reused.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -19,6 +20,10 @@
 namespace host {
 
 class ModuleSession;
+
+// A file-system failure as nfhost tells it: the file, what failed and what
+// to do.
+std::string ErroDeArquivo(const std::filesystem::filesystem_error& e);
 
 // $XDG_DATA_HOME/notasfiscais, else ~/.local/share/notasfiscais.
 // Raises core::Exception when neither variable is set.
@@ -47,7 +52,10 @@ DemoReport OpenDemoDatabase(const std::string& dataDir, bool countRows = true);
 // The same report of the host's own database (`database` names it), read
 // only: a table that cannot be read is a note.
 DemoReport ReadHostDatabase(db::Connection& session, const HostDatabase& database);
-void PrintDemoReport(const DemoReport& report, std::ostream& out);
+// The report: the database and its session user, the tables and their rows
+// (with `verbose`; else one line of totals), and the notes.
+void PrintDemoReport(const DemoReport& report, std::ostream& out);  // verbose
+void PrintDemoReport(const DemoReport& report, std::ostream& out, bool verbose);
 
 // The module's road as a host drives it, on the database file `databasePath`:
 // writes the session rows the module reads at DBSync, runs a ModuleSession
@@ -85,10 +93,22 @@ inline constexpr int kNotaDemonstracao = 1;  // the invoice the road sends (SEQU
 // settings (both the manager's and the events query's) at it, dates the
 // demo's invoices today and puts the first one back in typing, so that every
 // run can send it again. Lives as long as the object; the database file must
-// be the embedded demo database.
+// be the embedded demo database. When the object goes, the password is
+// cleared from the company's settings: the database keeps none.
+// An outside document manager for the demo's road: its http:// address and
+// the credentials of the demo company's group there.
+struct OutsideManager {
+  std::string url, grupo, usuario, senha;
+};
+
 class DemoDocumentManager {
 public:
   explicit DemoDocumentManager(const std::string& databasePath);
+  // The demo's road on the outside manager `outside`: no local one is
+  // started; the company's settings are pointed at it with its credentials.
+  // Raises core::Exception for an address that is not http://HOST[:PORT] or
+  // missing credentials.
+  DemoDocumentManager(const std::string& databasePath, const OutsideManager& outside);
   ~DemoDocumentManager();
   DemoDocumentManager(const DemoDocumentManager&) = delete;
   DemoDocumentManager& operator=(const DemoDocumentManager&) = delete;
@@ -109,8 +129,11 @@ void PrintDemoInvoice(db::Connection& session, std::ostream& out);
 // issue, open the manager for it and, in the manager, send it.
 std::vector<std::string> DemoAnswers();
 
-// "nfhost demo [--data DIR] [--database SETTING]": returns the process exit
-// code. With a module path the demo then drives the module's road on the
+// "nfhost demo [--data DIR] [--database SETTING] [--manager URL
+// [--manager-group G] [--manager-user U] [--manager-password P]]
+// [--verbose]": returns the process exit code. The outside manager and its
+// credentials may also come from the settings edoc_url, edoc_grupo,
+// edoc_usuario and edoc_senha (NF_EDOC_URL...). With a module path the demo then drives the module's road on the
 // demo database, or on the host's database that the setting names
 // (host/HostDatabase.h).
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -125,6 +125,40 @@ void RegisterNotasObjects() {
         "WHERE SEQUENCIAL_NOTA_SAIDA = :S",
         nota);
   });
+  // The NF-e regeneration of the EPEC window's "Resolver" (outgoing note,
+  // origin, flag): the host rebuilds the NF-e of the note from it. Here the
+  // NF-e must exist (as the host's raises for a note without one) and, for
+  // a billing note (origin F), takes the note's totals and weights again.
+  h.RegisterProcedure("KORVA_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](db::HostCall& call) {
+    std::vector<db::Bind> nota{Liga("S", Arg(call, 0)), Liga("O", Arg(call, 1))};
+    core::Variant id = Um(call.session,
+                          "SELECT MIN(ID_NOTA_FISCAL) FROM KORVA_NFE.NOTA_FISCAL WHERE SEQUENCIAL_NOTA = :S "
+                          "AND ORIGEM = :O",
+                          nota);
+    if (id.IsNull())
+      throw db::EOracleError(20001, "ORA-20001: NF-e da nota " + core::VarToStr(Arg(call, 0)) + " (origem " +
+                                        core::VarToStr(Arg(call, 1)) + ") não encontrada!");
+    if (core::VarToStr(Arg(call, 1)) != "F") return;
+    std::vector<db::Bind> liga{Liga("S", Arg(call, 0)), Liga("I", id)};
+    call.session.Execute(
+        "UPDATE KORVA_NFE.NOTA_FISCAL SET (VALOR_TOTAL, VALOR_PRODUTOS, PESO_LIQUIDO, PESO_BRUTO) = "
+        "(SELECT NVL(N.VALOR_TOTAL, 0), NVL(N.TOTAL_PRODUTOS, 0), NVL(N.PESO_LIQUIDO, 0), NVL(N.PESO_BRUTO, 0) "
+        "FROM KORVA_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = :S) "
+        "WHERE ID_NOTA_FISCAL = :I AND EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA N "
+        "WHERE N.SEQUENCIAL_NOTA_SAIDA = :S)",
+        liga);
+  });
+  // (item, origin, flag): the NF-e item of a note's item. The item must
+  // exist in its origin's table; a billing item (origin F) that does not
+  // raises as the host's does. The emulation keeps the NF-e items as they are.
+  h.RegisterProcedure("KORVA_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE", [](db::HostCall& call) {
+    if (core::VarToStr(Arg(call, 1)) != "F") return;
+    core::Variant n = Um(call.session,
+                         "SELECT COUNT(*) FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = :I",
+                         {Liga("I", Arg(call, 0))});
+    if (n.IsNull() || n.AsInteger() == 0)
+      throw db::EOracleError(20010, "ORA-20010: Item " + core::VarToStr(Arg(call, 0)) + " da nota não encontrado!");
+  });
   // The item ICMS: base = (goods - discounts + expenses) reduced by the
   // reduction rate; value = base x rate. The in-out arguments are updated
   // only when the flags ask for it.

@@ -6,9 +6,12 @@
 //
 // Without a display (no DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM) the
 // command says so and runs the console demo instead. With --shots DIR the
-// road runs unattended on Qt's offscreen platform: each window is saved as
-// DIR/<form name>.png when it opens and then closed (the certificate window
-// prints once first); this is how the README's pictures are made.
+// road runs unattended (on Qt's offscreen platform when there is no
+// display): each window is driven through its widgets, saved as
+// DIR/<name>.png when a clerk would see it and closed; the command fails
+// when a window is not reached, a click changes nothing or a window shows
+// unpainted. With NF_GUI_XDOTOOL set on an X server the clicks go through
+// the X server (xdotool). This is how the README's pictures are made.
 #pragma once
 #include <iosfwd>
 #include <string>

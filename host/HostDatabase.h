@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/db/Backend.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
 

@@ -6,6 +6,9 @@
 
 #include <ostream>
 
+#include <type_traits>
+
+#include "module/Exports.h"
 #include "platform/core/Exceptions.h"
 
 namespace host {
@@ -67,6 +70,16 @@ void* ModuleSession::Symbol(const std::string& name) const {
   void* p = dlsym(module_, name.c_str());
   if (!p) throw core::Exception("The module has no export " + name);
   return p;
+}
+
+std::vector<ModuleSession::PrintExport> ModuleSession::PrintExports() const { return PrintExportsOf(module_); }
+
+std::vector<ModuleSession::PrintExport> ModuleSession::PrintExportsOf(void* module) {
+  // The table comes with the module's header: nothing of it is looked up in the module.
+  (void)module;
+  std::vector<PrintExport> out;
+  for (const auto& e : nf::ExportacoesImpressao()) out.push_back({e.exportacao, e.rotina, e.avulsa});
+  return out;
 }
 
 void ModuleSession::Report(const std::exception& e) { *trace_ << "   raised: " << e.what() << "\n"; }

@@ -25,8 +25,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
 
@@ -62,6 +63,19 @@ public:
       Report(e);
     }
   }
+
+  // One row of the module's table of print exports, copied out of the
+  // module (it stays valid after the unload).
+  struct PrintExport {
+    std::string name;     // the export's exact name
+    std::string routine;  // the print routine it calls
+    bool manualForm;      // takes TF_CertificadoInspecaoAvulsa
+  };
+  // The module's table of print exports (module/Exports.h), in its order.
+  // Raises core::Exception when the module does not carry it.
+  std::vector<PrintExport> PrintExports() const;
+  // The same of a module loaded with dlopen (`module` its handle).
+  static std::vector<PrintExport> PrintExportsOf(void* module);
 
   // The host's database session given to DBSync, and its backend.
   db::Connection& Session() { return *handle_.connection; }

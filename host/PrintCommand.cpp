@@ -1,6 +1,9 @@
 // The host's certificate print: form filling, demo data and "nfhost print".
 #include "host/PrintCommand.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -20,6 +23,9 @@
 namespace host {
 
 namespace {
+
+// A bad command-line option: its message names the option and what it takes.
+NF_EXCEPTION_CLASS(EOpcao, core::Exception)
 
 db::Bind Valor(const char* name, core::Variant v) {
   db::Bind b;
@@ -42,9 +48,10 @@ void Abre(db::TQuery& q, const std::vector<std::string>& linhas, int empresa) {
 
 const char* kPedidosSelecionados = "(SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0)";
 
-void AplicaCampo(TF_CertificadoInspecao& form, const std::string& nome, const std::string& valor) {
+void AplicaCampo(ui::TForm& form, const std::string& nome, const std::string& valor) {
   ui::TComponent* c = form.FindComponent(nome);
-  if (!c) throw core::Exception("Componente desconhecido: " + nome);
+  if (!c) throw core::Exception("Componente desconhecido: " + nome + " (--set " + nome + "=...): o formulário " +
+                                form.Name + " não tem componente com esse nome.");
   if (auto* t = dynamic_cast<TcxTimeEdit*>(c)) {
     t->SetText(valor);
   } else if (auto* d = dynamic_cast<TcxDateEdit*>(c)) {
@@ -57,7 +64,8 @@ void AplicaCampo(TF_CertificadoInspecao& form, const std::string& nome, const st
   } else if (auto* k = dynamic_cast<ui::TCheckBox*>(c)) {
     k->SetChecked(valor == "1");
   } else {
-    throw core::Exception("Componente desconhecido: " + nome);
+    throw core::Exception("Componente desconhecido: " + nome + " (--set " + nome +
+                          "=...): não é um campo de texto, memo, data, hora ou caixa de seleção.");
   }
 }
 
@@ -126,6 +134,7 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
     for (const auto& row : r.rows) pedidos.push_back(row[0].AsInt64());
     if (pedidos.empty()) throw core::Exception("Nenhum pedido para imprimir.");
   }
+
   Exec(session, "DELETE KORVA.CLAUSULA_IN WHERE CHAVE = 0");
   for (int64_t p : pedidos)
     Exec(session, "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {Valor("N", p)});
@@ -150,6 +159,12 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
         " WHERE CODIGO_EMPRESA = :EMPRESA", std::string("   AND SEQUENCIAL_PEDIDO IN ") + kPedidosSelecionados,
         " ORDER BY 1"},
        o.empresa);
+  // Every order of the print selected in the grid, as a clerk selects them:
+  // some layouts take their orders from the grid's selection.
+  form.DBGrid2->ClearSelection();
+  if (ui::IGridData* grade = form.DBGrid2->Data())
+    for (int r = 0; r < grade->RecordCount(); ++r) form.DBGrid2->SelectRow(r);
+  form.Q_Pedidos->First();
   Abre(*form.Q_RelatorioFrig, SqlItensCertificado(), o.empresa);
 
   form.AdrockRadioGroup1->SetItemIndex(o.tipoDocumento);
@@ -236,43 +251,164 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
       ++item;
     }
   }
+  CompletaImpressaoDemonstracao(s);
   if (propria) s.Commit();
   desfaz.dismiss();
   return true;
 }
+
+void CompletaImpressaoDemonstracao(db::Connection& s) {
+  if (s.Execute("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (5001, 5002)").rows[0][0].AsInt64() ==
+      0)
+    return;  // not the demo's orders
+  const bool propria = !s.InTransaction();
+  if (propria) s.StartTransaction();
+  core::ScopeGuard desfaz([&s, propria] {
+    if (propria) s.Rollback();
+  });
+  // Each step fills only what is missing, so a database seeded by an older
+  // nfhost gets the rest and a second run changes nothing.
+  const char* passos[] = {
+      // The company's billing date (the permits' date line).
+      "UPDATE KORVA_VEN.PARAMETROS SET DATA_FATURAMENTO = TO_DATE('02/03/2026', 'DD/MM/YYYY') "
+      "WHERE CODIGO_EMPRESA = 1 AND DATA_FATURAMENTO IS NULL",
+      // The load list of both orders, with its vehicle, plate, seal and departure.
+      "INSERT INTO KORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, PLACA, UF) "
+      "SELECT 901, 'CARRETA FRIGORIFICA', 'ABC1D23', 'MS' FROM DUAL "
+      "WHERE NOT EXISTS (SELECT 1 FROM KORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 901)",
+      "INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, PLACA_VEICULO, "
+      "NUMERO_LACRE, DATA_SAIDA) SELECT 9001, 1, 901, 'ABC1D23', 'LAC-0042', "
+      "TO_DATE('02/03/2026 18:30', 'DD/MM/YYYY HH24:MI') FROM DUAL "
+      "WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9001)",
+      "UPDATE KORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 9001 "
+      "WHERE SEQUENCIAL_PEDIDO IN (5001, 5002) AND SEQUENCIAL_ROMANEIO IS NULL",
+      // The invoices as the load-list query reads them: number, state,
+      // customer and brand.
+      "UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9001, NOTA_SAIDA = NVL(NOTA_SAIDA, NUMERO_NOTA), "
+      "SITUACAO = NVL(SITUACAO, STATUS), CODIGO_CLIENTE = NVL(CODIGO_CLIENTE, 10), MARCA = NVL(MARCA, 'NEBRASCO') "
+      "WHERE SEQUENCIAL_NOTA_SAIDA IN (7001, 7002) AND SEQUENCIAL_ROMANEIO IS NULL",
+      "UPDATE KORVA_VEN.PRODUTO SET CODIGO_PRODUTO = NVL(CODIGO_PRODUTO, SEQUENCIAL_PRODUTO), "
+      "DESCRICAO_FATURAMENTO = NVL(DESCRICAO_FATURAMENTO, DESCRICAO), "
+      "ESPECIE_VOLUME = NVL(ESPECIE_VOLUME, NATUREZA_VOLUME), SIF = NVL(SIF, 1234) "
+      "WHERE SEQUENCIAL_PRODUTO IN (101, 102, 103)",
+      "UPDATE KORVA_FIN.CLIENTE SET RAZAO_SOCIAL = NVL(RAZAO_SOCIAL, NOME), NUMERO = NVL(NUMERO, '100') "
+      "WHERE CODIGO_CLIENTE = 10",
+      "UPDATE KORVA_FIS.EMPRESA SET ENDERECO = NVL(ENDERECO, 'RODOVIA BR-163'), NUMERO = NVL(NUMERO, 'KM 10') "
+      "WHERE CODIGO_EMPRESA = 1",
+      // The product lines typed on the manual certificate.
+      "INSERT INTO KORVA_VEN.TEMP_CERTIFICADO_AVULSA (SEQUENCIA, SEQUENCIAL_PRODUTO, PESO, VOLUME) "
+      "SELECT 1, 101, 1010.5, 40 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.TEMP_CERTIFICADO_AVULSA)",
+      "INSERT INTO KORVA_VEN.TEMP_CERTIFICADO_AVULSA (SEQUENCIA, SEQUENCIAL_PRODUTO, PESO, VOLUME) "
+      "SELECT 2, 102, 1020.25, 40 FROM DUAL "
+      "WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.TEMP_CERTIFICADO_AVULSA WHERE SEQUENCIA = 2)",
+  };
+  for (const char* sql : passos) Exec(s, sql);
+  if (propria) s.Commit();
+  desfaz.dismiss();
+}
+
+namespace {
+
+// Edit distance of two names, letter case aside (the nearest exports of a
+// mistyped one).
+size_t Distancia(const std::string& a, const std::string& b) {
+  std::string x = core::LowerCase(a), y = core::LowerCase(b);
+  std::vector<size_t> linha(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) linha[j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    size_t diagonal = linha[0];
+    linha[0] = i;
+    for (size_t j = 1; j <= y.size(); ++j) {
+      size_t acima = linha[j];
+      linha[j] = std::min({linha[j] + 1, linha[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      diagonal = acima;
+    }
+  }
+  return linha[y.size()];
+}
+
+// The orders a print names must be the company's: an order that is not
+// there would print an empty form.
+void VerificaPedidos(db::Connection& session, const OpcoesCertificado& o) {
+  for (int64_t p : o.pedidos) {
+    std::vector<db::Bind> b = {Valor("P", p)};
+    auto r = session.Execute("SELECT CODIGO_EMPRESA FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P", b);
+    if (r.rows.empty())
+      throw core::Exception("O pedido " + std::to_string(p) +
+                            " não existe (KORVA_VEN.PEDIDO): nada foi impresso. Sem --pedido, imprimem-se todos os "
+                            "pedidos da empresa.");
+    if (r.rows[0][0].IsNull() || r.rows[0][0].AsInt64() != o.empresa)
+      throw core::Exception("O pedido " + std::to_string(p) + " não é da empresa " + std::to_string(o.empresa) +
+                            ": nada foi impresso. Indique a empresa dele com --empresa.");
+  }
+}
+
+const ModuleSession::PrintExport& LinhaDaTabela(const std::vector<ModuleSession::PrintExport>& tabela,
+                                                const std::string& nome) {
+  for (const auto& e : tabela)
+    if (e.name == nome) return e;
+  std::vector<const ModuleSession::PrintExport*> perto;
+  for (const auto& e : tabela) perto.push_back(&e);
+  std::stable_sort(perto.begin(), perto.end(), [&nome](const auto* a, const auto* b) {
+    return Distancia(a->name, nome) < Distancia(b->name, nome);
+  });
+  std::string lista;
+  for (size_t i = 0; i < perto.size() && i < 3; ++i) lista += (i ? ", " : "") + perto[i]->name;
+  throw core::Exception("O módulo não tem a exportação de impressão \"" + nome + "\". As mais próximas: " + lista +
+                        ". \"nfhost help print\" lista as " + std::to_string(tabela.size()) + ".");
+}
+
+// "--tipo" and the other options' values, or the option's own error.
+int Inteiro(const std::string& opcao, const std::string& valor, const std::string& aceitos) {
+  try {
+    return core::StrToInt(valor);
+  } catch (const core::Exception&) {
+    throw EOpcao("nfhost print: " + opcao + " aceita " + aceitos + ", não \"" + valor + "\".");
+  }
+}
+
+}  // namespace
 
 int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::string& modulePath) {
   const char* uso =
       "usage: nfhost print EXPORT [--data DIR] [--database embedded|odbc:CONNECTION] [--empresa N] [--pedido N]...\n"
       "                    [--tipo 0|1|2] [--numero N] [--set COMPONENT=TEXT]... [--text FILE] [--escp FILE]\n"
-      "                    [--cups QUEUE]\n";
+      "                    [--cups QUEUE]\n"
+      "       nfhost help print   lists the exports\n";
   if (args.empty() || args[0].rfind("--", 0) == 0) {
-    err << uso;
+    err << "nfhost print: falta o nome da exportação (nfhost help print lista as exportações).\n" << uso;
     return 2;
   }
   std::string exportacao = args[0], dataDir, database, arquivoTexto, arquivoEscp, fila;
   OpcoesCertificado o;
   try {
+    const char* conhecidas[] = {"--data", "--database", "--empresa", "--pedido", "--tipo",
+                                "--numero", "--text",     "--escp",    "--cups",   "--set"};
     for (size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
-      if (i + 1 >= args.size()) throw core::EConvertError("");
+      if (std::find(std::begin(conhecidas), std::end(conhecidas), a) == std::end(conhecidas))
+        throw EOpcao("nfhost print: opção desconhecida \"" + a + "\".");
+      if (i + 1 >= args.size()) throw EOpcao("nfhost print: falta o valor de " + a + ".");
       const std::string& v = args[++i];
       if (a == "--data") dataDir = v;
       else if (a == "--database") database = v;
-      else if (a == "--empresa") o.empresa = core::StrToInt(v);
-      else if (a == "--pedido") o.pedidos.push_back(core::StrToInt64(v));
-      else if (a == "--tipo") o.tipoDocumento = core::StrToInt(v);
-      else if (a == "--numero") o.numeroDocumento = core::StrToInt(v);
+      else if (a == "--empresa") o.empresa = Inteiro(a, v, "o código da empresa, um número");
+      else if (a == "--pedido") o.pedidos.push_back(Inteiro(a, v, "o número de um pedido"));
+      else if (a == "--tipo") o.tipoDocumento = Inteiro(a, v, "0 (guia de trânsito), 1 (certificado sanitário) ou 2 (certificado adicional)");
+      else if (a == "--numero") o.numeroDocumento = Inteiro(a, v, "o número do documento, um número");
       else if (a == "--text") arquivoTexto = v;
       else if (a == "--escp") arquivoEscp = v;
       else if (a == "--cups") fila = v;
-      else if (a == "--set" && v.find('=') != std::string::npos) o.campos[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
-      else throw core::EConvertError("");
+      else if (v.find('=') == std::string::npos)
+        throw EOpcao("nfhost print: --set aceita COMPONENTE=TEXTO (por exemplo edVias=3), não \"" + v + "\".");
+      else o.campos[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
     }
-    if (o.tipoDocumento < 0 || o.tipoDocumento > 2) throw core::EConvertError("");
-  } catch (const core::Exception&) {
-    err << uso;
+    if (o.tipoDocumento < 0 || o.tipoDocumento > 2)
+      throw EOpcao("nfhost print: --tipo aceita 0 (guia de trânsito), 1 (certificado sanitário) ou 2 (certificado "
+                   "adicional), não \"" + std::to_string(o.tipoDocumento) + "\".");
+  } catch (const EOpcao& e) {
+    err << e.what() << "\n" << uso;
     return 2;
   }
 
@@ -284,7 +420,9 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
       job.backend = Backend::Odbc;
     } else {
       if (dataDir.empty()) dataDir = DefaultDataDirectory();
-      job.databasePath = OpenDemoDatabase(dataDir, false).path;
+      DemoReport aberto = OpenDemoDatabase(dataDir, false);
+      for (const auto& n : aberto.notes) err << "nfhost print: " << n << "\n";
+      job.databasePath = aberto.path;
     }
     job.modulePath = modulePath;
     job.exportacao = exportacao;
@@ -293,6 +431,9 @@ int PrintCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     job.arquivoEscp = arquivoEscp;
     job.fila = fila;
     return ImprimeCertificadoHost(job, out);
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "nfhost print: " << ErroDeArquivo(e) << "\n";
+    return 1;
   } catch (const std::exception& e) {
     err << "nfhost print: " << e.what() << "\n";
     return 1;
@@ -306,56 +447,163 @@ void PreparaBanco(db::Connection& session) {
     // A demo database built before the order tables existed.
     LoadSchemas(session, {"KORVA_PCP", "KORVA_VEN_PEDIDOS"});
   }
-  SemeiaCertificadosDemonstracao(session);
+  if (!SemeiaCertificadosDemonstracao(session)) CompletaImpressaoDemonstracao(session);
 }
 
+void PreencheCertificadoAvulso(db::Connection& session, TF_CertificadoInspecaoAvulsa& form,
+                               const OpcoesCertificado& o) {
+  db::TQuery& itens = *form.Q_Certificado_Avulsa;
+  Abre(itens,
+       {"SELECT DECODE(C.DESCRICAO, NULL, NVL(P.DESCRICAO_CERTIFICADO, P.DESCRICAO_FATURAMENTO), C.DESCRICAO) "
+        "DESCRICAO, T.PESO, T.VOLUME, P.ESPECIE_VOLUME NATUREZA",
+        "  FROM KORVA_VEN.TEMP_CERTIFICADO_AVULSA T, KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO_CERTIFICADO C",
+        " WHERE P.SEQUENCIAL_PRODUTO = T.SEQUENCIAL_PRODUTO", "   AND C.SEQUENCIAL_PRODUTO(+) = T.SEQUENCIAL_PRODUTO",
+        " ORDER BY T.SEQUENCIA"},
+       o.empresa);
+  if (itens.IsEmpty())
+    throw core::Exception("O certificado avulso não tem linhas de produto (KORVA_VEN.TEMP_CERTIFICADO_AVULSA está "
+                          "vazia): nada foi impresso.");
+  Abre(*form.Q_Empresa,
+       {"SELECT E.CIDADE || ' - ' || E.UF DESCRICAO_CIDADE", "  FROM KORVA_FIS.EMPRESA E",
+        " WHERE E.CODIGO_EMPRESA = :EMPRESA"},
+       o.empresa);
+  form.AdrockRadioGroup1->SetItemIndex(o.tipoDocumento);
+  // What a clerk types, from the company's first invoiced order when there
+  // is one; --set wins.
+  std::vector<db::Bind> b = {Valor("EMPRESA", o.empresa)};
+  auto r = session.Execute(
+      "SELECT C.NOME, N.DESCRICAO_VEICULO || ' PLACA: ' || N.PLACA_VEICULO, C.CIDADE || ' - ' || C.UF, N.HORA_LACRE, "
+      "N.NUMERO_LACRE, TO_CHAR(N.NUMERO_NOTA), N.SERIE, E.CIDADE || ' - ' || E.UF, E.RAZAO_SOCIAL, "
+      "E.ESTABELECIMENTO_ORIGEM, E.RAZAO_SOCIAL, P.MARCA"
+      "  FROM KORVA_VEN.PEDIDO P, KORVA_MAT.NOTA_SAIDA N, KORVA_FIN.CLIENTE C, KORVA_FIS.EMPRESA E"
+      " WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
+      "   AND E.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND P.CODIGO_EMPRESA = :EMPRESA AND N.STATUS IN ('G', 'I')"
+      " ORDER BY P.SEQUENCIAL_PEDIDO",
+      b);
+  if (!r.rows.empty()) {
+    ui::TEdit* edits[] = {form.Edit2, form.Edit3, form.Edit4,  form.Edit5,  form.Edit6,  form.Edit8,
+                          form.Edit9, form.Edit12, form.Edit13, form.Edit14, form.Edit15, form.Edit1};
+    for (size_t i = 0; i < std::size(edits); ++i)
+      if (!r.rows[0][i].IsNull()) edits[i]->SetText(r.rows[0][i].AsString());
+  }
+  for (const auto& [nome, valor] : o.campos) AplicaCampo(form, nome, valor);
+}
+
+namespace {
+
+// The export called on the form, then the pages delivered: the text (to
+// `out` or its file), the ESC/P file and the CUPS job. Raises what the
+// export or a delivery raises; returns 1 when the export cancelled.
+template <class Form>
+int ImprimeEEntrega(ModuleSession& module, Form& certificado, const std::vector<print::TRDprint*>& componentes,
+                    const ImpressaoHost& job, std::ostream& out, bool* chamou = nullptr) {
+  auto imprime = module.Export<void (*)(Form**)>(job.exportacao);
+  Form* form = &certificado;
+  auto saida = std::make_shared<SaidaImpressao>();
+  saida->arquivoEscp = job.arquivoEscp;
+  if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
+  for (auto* p : componentes) {
+    p->Sink = saida;
+    p->Impressora = job.fila;
+    p->Titulo = job.exportacao;
+    p->Abrir();
+  }
+  core::ScopeGuard encerra([&componentes] {
+    for (auto* p : componentes)
+      if (p->Aberto()) p->Abortar();
+  });
+  if (chamou) *chamou = true;
+  try {
+    imprime(&form);
+  } catch (const core::EAbort&) {
+    out << "Impressão cancelada.\n";
+    return 1;
+  }
+  std::string texto, resumo;
+  for (auto* p : componentes) {
+    if (p->Writes().empty()) continue;
+    texto += p->Text();
+    resumo += job.exportacao + ": " + std::to_string(p->PageCount()) + " página(s) em " + p->Name + "\n";
+  }
+  if (texto.empty())
+    throw core::Exception("A exportação " + job.exportacao + " não escreveu nenhuma página: nada foi impresso.");
+  if (!job.arquivoTexto.empty()) {
+    std::ofstream f(job.arquivoTexto, std::ios::binary);
+    f << texto;
+    if (!f.flush())
+      throw core::Exception("Não foi possível gravar as páginas em " + job.arquivoTexto +
+                            ": verifique a pasta e as permissões.");
+  }
+  for (auto* p : componentes) {
+    if (p->Writes().empty()) {
+      p->Abortar();
+      continue;
+    }
+    try {
+      p->Fechar();
+    } catch (const core::Exception& e) {
+      if (!job.fila.empty())
+        throw core::Exception("A fila " + job.fila + " não aceitou a impressão (" + e.Message() +
+                              "): veja as filas com \"lpstat -p\".");
+      throw;
+    }
+  }
+  if (job.arquivoTexto.empty()) out << texto;
+  out << resumo;
+  return 0;
+}
+
+}  // namespace
+
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out) {
-  TF_CertificadoInspecao* form = nullptr;
-  ui::Application()->CreateForm(form);
-  core::ScopeGuard libera([&form] { form->Free(); });
-  PreencheCertificado(module.Session(), *form, job.opcoes);
-  return ImprimeFormulario(module, *form, job, out);
+  const auto tabela = module.PrintExports();
+  const auto& linha = LinhaDaTabela(tabela, job.exportacao);
+  db::Connection& sessao = module.Session();
+  // The export's lot stamps stay only when its pages went out.
+  const bool propria = !sessao.InTransaction();
+  if (propria) sessao.StartTransaction();
+  core::ScopeGuard desfaz([&sessao, propria] {
+    if (propria && sessao.InTransaction()) sessao.Rollback();
+  });
+  int codigo = 0;
+  bool chamou = false;  // the export ran: what it stamped is undone
+  try {
+    if (linha.manualForm) {
+      TF_CertificadoInspecaoAvulsa* form = nullptr;
+      ui::Application()->CreateForm(form);
+      core::ScopeGuard libera([&form] { form->Free(); });
+      PreencheCertificadoAvulso(sessao, *form, job.opcoes);
+      codigo = ImprimeEEntrega(module, *form, {form->RDprint1}, job, out, &chamou);
+    } else {
+      TF_CertificadoInspecao* form = nullptr;
+      ui::Application()->CreateForm(form);
+      core::ScopeGuard libera([&form] { form->Free(); });
+      VerificaPedidos(sessao, job.opcoes);
+      PreencheCertificado(sessao, *form, job.opcoes);
+      codigo = ImprimeEEntrega(module, *form, {form->RDprint1, form->RDprint2}, job, out, &chamou);
+    }
+  } catch (...) {
+    if (propria && sessao.InTransaction()) {
+      sessao.Rollback();
+      if (chamou) out << "Nada foi gravado no banco: os carimbos dos lotes foram desfeitos.\n";
+    }
+    throw;
+  }
+  if (propria && sessao.InTransaction()) {
+    if (codigo == 0) {
+      sessao.Commit();
+    } else {
+      sessao.Rollback();
+      out << "Nada foi gravado no banco: os carimbos dos lotes foram desfeitos.\n";
+    }
+  }
+  desfaz.dismiss();
+  return codigo;
 }
 
 int ImprimeFormulario(ModuleSession& module, TF_CertificadoInspecao& certificado, const ImpressaoHost& job,
                       std::ostream& out) {
-  auto imprime = module.Export<void (*)(TF_CertificadoInspecao**)>(job.exportacao);
-  int codigo = 0;
-  TF_CertificadoInspecao* form = &certificado;
-  {
-    auto saida = std::make_shared<SaidaImpressao>();
-    saida->arquivoEscp = job.arquivoEscp;
-    if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
-    print::TRDprint* componentes[] = {form->RDprint1, form->RDprint2};
-    for (auto* p : componentes) {
-      p->Sink = saida;
-      p->Impressora = job.fila;
-      p->Titulo = job.exportacao;
-      p->Abrir();
-    }
-    try {
-      imprime(&form);
-    } catch (const core::EAbort&) {
-      out << "Impressão cancelada.\n";
-      codigo = 1;
-    }
-    for (auto* p : componentes) {
-      if (codigo != 0 || p->Writes().empty()) {
-        p->Abortar();
-        continue;
-      }
-      p->Fechar();
-      if (job.arquivoTexto.empty()) {
-        out << p->Text();
-      } else {
-        std::ofstream f(job.arquivoTexto, std::ios::binary);
-        if (!f) throw core::Exception("Não foi possível gravar " + job.arquivoTexto);
-        f << p->Text();
-      }
-      out << job.exportacao << ": " << p->PageCount() << " página(s) em " << p->Name << "\n";
-    }
-  }
-  return codigo;
+  return ImprimeEEntrega(module, certificado, {certificado.RDprint1, certificado.RDprint2}, job, out);
 }
 
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
@@ -374,6 +622,13 @@ int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out) {
   int codigo = ImprimeNoModulo(module, job, out);
   module.Exit();
   return codigo;
+}
+
+std::vector<ModuleSession::PrintExport> ExportacoesDoModulo(const std::string& modulePath) {
+  void* modulo = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!modulo) throw core::Exception(std::string("Não foi possível carregar o módulo: ") + dlerror());
+  core::ScopeGuard descarrega([modulo] { dlclose(modulo); });
+  return ModuleSession::PrintExportsOf(modulo);
 }
 
 void ImprimeDemonstracao(ModuleSession& module, std::ostream& out) {

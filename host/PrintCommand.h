@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "host/ModuleSession.h"
 #include "platform/db/Backend.h"
 #include "platform/host/CertificadoInspecao.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
-
-class ModuleSession;
 
 struct OpcoesCertificado {
   int empresa = 1;
@@ -51,6 +50,26 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 // open): a failure or a kill leaves none of it. Returns true when it seeded.
 bool SemeiaCertificadosDemonstracao(db::Connection& session);
 
+// Fills in what the demo's print data lacks for every print export (the
+// company's billing date, the load list of the orders and its invoices'
+// columns, the products' billing columns, the manual certificate's product
+// lines), in one transaction (the caller's when one is open); a database
+// seeded by an older nfhost gets the rest, and a second call changes nothing.
+// Does nothing when the demo's orders are not there.
+void CompletaImpressaoDemonstracao(db::Connection& session);
+
+// Fills the host's manual certificate form: its product lines
+// (KORVA_VEN.TEMP_CERTIFICADO_AVULSA with the product and its composition),
+// its company row, the document type, the edits from the company's first
+// invoiced order, then the options' fields. Raises core::Exception when
+// there is no product line or an option names no component.
+void PreencheCertificadoAvulso(db::Connection& session, TF_CertificadoInspecaoAvulsa& form,
+                               const OpcoesCertificado& opcoes);
+
+// The print exports of the module at `modulePath` (loaded and unloaded
+// again; no DBSync), in the order of its table.
+std::vector<ModuleSession::PrintExport> ExportacoesDoModulo(const std::string& modulePath);
+
 // One print as the host drives it, on the database file `databasePath`: the
 // demo's certificate data seeded when missing, a ModuleSession (dlopen,
 // DBSync), a certificate form filled, the job opened on both print
@@ -72,7 +91,13 @@ struct ImpressaoHost {
 int ImprimeCertificadoHost(const ImpressaoHost& job, std::ostream& out);
 
 // The same print on a running module (DBSync done, LibExit not yet), on its
-// host session.
+// host session: the form the module's table names for the export (the
+// manual certificate form or the certificate form), filled; the export and
+// the delivery of its pages inside a transaction of the session, committed
+// only when every page went out (text, ESC/P file, CUPS job) and rolled
+// back otherwise, which is then written to `out`. Raises core::Exception
+// for an export the table lacks (naming the nearest ones), a missing order,
+// an export that wrote no page, and a failed delivery.
 int ImprimeNoModulo(ModuleSession& module, const ImpressaoHost& job, std::ostream& out);
 // The print of ImprimeNoModulo on a form the caller created and filled (the
 // form a host shows); `job.opcoes` is not applied again.

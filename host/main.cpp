@@ -3,6 +3,7 @@
 // host/HostDatabase.h). `nfhost help` lists its commands and options.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "host/ConsoleUi.h"
 #include "host/Demo.h"
 #include "host/GuiCommand.h"
+#include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
@@ -47,17 +49,21 @@ std::string DataFolderForHelp() {
 
 const char* const kAnswers =
     "  --answer \"TEXT=BUTTON\"  answer the message box whose text is TEXT with the\n"
-    "                          button BUTTON (its caption: OK, Yes, Sim, No, Não...),\n"
+    "                          button BUTTON (its caption: OK, Sim, Yes, Não, No...),\n"
     "                          or, for TEXT the name of a modal form, click its\n"
     "                          button (or check box) captioned BUTTON; several\n"
     "                          actions separated by \";\" run in order, \"#N\" picks\n"
-    "                          row N of the form's grid; may be repeated\n"
+    "                          row N of the form's grid, \"NAME=TEXT\" types TEXT\n"
+    "                          into the form's field NAME (an edit, memo or combo);\n"
+    "                          for TEXT the title of a file or folder dialog, the\n"
+    "                          path to give it; may be repeated\n"
     "  --answers FILE          TEXT=BUTTON answers, one a line\n";
 
 const char* const kAnswersNote =
-    "At a terminal, boxes and forms without an answer are asked at the terminal;\n"
-    "without one, a box without an answer stops the command with an error and a\n"
-    "form without one is closed.\n";
+    "At a terminal, boxes, forms and dialogs without an answer are asked at the\n"
+    "terminal; without one, a box without an answer stops the command with an\n"
+    "error naming it and a non-zero exit, a form without one is closed and a\n"
+    "dialog cancelled.\n";
 
 void Help(std::ostream& out) {
   out << "nfhost: the host program of the Notas Fiscais module on the embedded database\n"
@@ -88,7 +94,9 @@ void Help(std::ostream& out) {
 }
 
 void HelpDemo(std::ostream& out) {
-  out << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION] [answers]\n"
+  out << "usage: nfhost demo [--data DIR] [--database embedded|odbc:CONNECTION] [--manager URL]\n"
+         "                   [--manager-group G] [--manager-user U] [--manager-password P]\n"
+         "                   [--verbose] [answers]\n"
          "\n"
          "Opens the demo database in DIR (default: "
       << DataFolderForHelp()
@@ -105,8 +113,29 @@ void HelpDemo(std::ostream& out) {
          "With --database odbc:\"CONNECTION\" (an ODBC connection string, DSN=... or\n"
          "DRIVER={...};...) it does the same on the host's own database, creating nothing\n"
          "there: it reads the tables and writes only the session rows DBSync reads.\n"
+         "  --manager URL   use the document manager at http://HOST:PORT instead of a\n"
+         "                  local one (or edoc_url in notasfiscais.conf); its group,\n"
+         "                  user and password come from --manager-group, --manager-user\n"
+         "                  and --manager-password or edoc_grupo, edoc_usuario and\n"
+         "                  edoc_senha (keep the password in the file, not on the\n"
+         "                  command line); the password is never printed nor kept\n"
+         "  --verbose       also list every table with its rows and each window's\n"
+         "                  components\n"
          "\n"
       << kAnswers << kAnswersNote;
+}
+
+// The module's print exports, as its table lists them, for "help print".
+void ListaExportacoes(std::ostream& out) {
+  std::vector<host::ModuleSession::PrintExport> tabela;
+  try {
+    tabela = host::ExportacoesDoModulo(ModulePath());
+  } catch (const std::exception& e) {
+    out << "\nThe exports cannot be listed: " << e.what() << "\n";
+    return;
+  }
+  out << "\nExports (" << tabela.size() << "; \"manual\" ones take the manual certificate form):\n";
+  for (const auto& e : tabela) out << "  " << e.name << (e.manualForm ? "  (manual)" : "") << "\n";
 }
 
 void HelpPrint(std::ostream& out) {
@@ -129,8 +158,11 @@ void HelpPrint(std::ostream& out) {
          "  --text FILE        write the pages as text to FILE (default: standard output)\n"
          "  --escp FILE        write the pages as ESC/P bytes to FILE\n"
          "  --cups QUEUE       send the pages raw to the CUPS queue QUEUE\n"
+         "The lots the export stamps are kept only when the pages went out (text,\n"
+         "ESC/P file, CUPS job); otherwise nothing is written to the database.\n"
          "\n"
       << kAnswers << kAnswersNote;
+  ListaExportacoes(out);
 }
 
 void HelpGui(std::ostream& out) {
@@ -143,8 +175,9 @@ void HelpGui(std::ostream& out) {
          "  --data DIR    the demo database folder (default: "
       << DataFolderForHelp()
       << ")\n"
-         "  --shots DIR   unattended, off screen: each window is saved as DIR/<form>.png\n"
-         "                and closed (the certificate window prints once first)\n";
+         "  --shots DIR   unattended: the road is walked through the windows' widgets\n"
+         "                and each window is saved as DIR/<window>.png (off screen\n"
+         "                without a display; NF_GUI_XDOTOOL=1 clicks through X)\n";
 }
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
@@ -203,18 +236,32 @@ int main(int argc, char** argv) {
   }
 
   std::istream* terminal = isatty(STDIN_FILENO) ? &std::cin : nullptr;
+  bool verbose = false;
+  for (const auto& o : options) verbose = verbose || o == "--verbose";
+  // The demo reads it itself (its table counts); for the others it is the
+  // console's alone.
+  std::vector<std::string> sem = options;
+  if (command != "demo") sem.erase(std::remove(sem.begin(), sem.end(), std::string("--verbose")), sem.end());
   // Without a person at a terminal the demo's road walks on its own answers
   // (the ones given on the command line win).
   if (!terminal && (command == "demo" || command == "gui"))
     for (const std::string& a : host::DemoAnswers())
       if (!answers.Find(a.substr(0, a.rfind('=')))) answers.Add(a);
   ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout, answers, terminal));
-  ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal));
-  if (command == "demo") return host::DemoCommand(options, std::cout, std::cerr, ModulePath());
-  if (command == "print") return host::PrintCommand(options, std::cout, std::cerr, ModulePath());
+  ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal, verbose));
+  // A box or window left without an answer stops the command, whatever the
+  // module did with the error it raised.
+  auto termina = [&answers](int codigo) {
+    if (answers.Failure().empty()) return codigo;
+    std::cout.flush();
+    std::cerr << "nfhost: " << answers.Failure() << "\n";
+    return codigo == 0 ? 1 : codigo;
+  };
+  if (command == "demo") return termina(host::DemoCommand(options, std::cout, std::cerr, ModulePath()));
+  if (command == "print") return termina(host::PrintCommand(sem, std::cout, std::cerr, ModulePath()));
   // The front end installs its own boxes and modal host while it runs; the
   // console ones stay for the demo without a display.
-  if (command == "gui") return host::GuiCommand(options, std::cout, std::cerr, ModulePath());
+  if (command == "gui") return termina(host::GuiCommand(sem, std::cout, std::cerr, ModulePath()));
   if (!command.empty()) std::cerr << "nfhost: no command \"" << command << "\"\n";
   Help(std::cerr);
   return 2;

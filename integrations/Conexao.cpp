@@ -3,6 +3,7 @@
 #include "integrations/Conexao.h"
 
 #include <atomic>
+#include <exception>
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -66,6 +67,18 @@ std::string CortaUtf8(const std::string& s, size_t limite) {
 
 std::string TextoJson(const net::Json& valor) { return valor.is_string() ? valor.get<std::string>() : valor.dump(); }
 
+// The result of a reply that names its status ("N" mode): "OK", the reply
+// itself when it has no status member, or the raised message.
+std::string Desfecho(const std::string& resposta) {
+  net::Json lida = net::ParseJson(resposta);
+  if (!lida.is_object()) throw net::EJsonError("Invalid JSON: not an object");
+  auto status = lida.find("status");
+  if (status == lida.end()) return resposta;
+  if (TextoJson(*status) == "OK") return "OK";
+  auto mensagem = lida.find("message");
+  throw core::Exception(mensagem != lida.end() ? TextoJson(*mensagem) : resposta);
+}
+
 std::string NomeBancoProprio() {
   static std::atomic<int> contador{0};
   return "Webhooks_Conexao_" + std::to_string(++contador);
@@ -84,7 +97,7 @@ std::string ErroJson(const std::string& texto) {
   TJson erro = TJson::object();
   erro["errorCode"] = "404";
   erro["status"] = "Erro";
-  erro["message"] = texto;
+  erro["message"] = net::ValidUtf8(texto);
   return erro.dump();
 }
 
@@ -260,9 +273,10 @@ void TConexao::GravaLogIntegracao(const Chamada& chamada, int codigo, const std:
     c.q.ParamByName("IDENTIFICADOR").SetAsString(identificador);
     c.q.ParamByName("CHAVE").SetAsString(chamada.chave);
     c.q.ParamByName("SITUACAO").SetAsString(situacao.situacao);
-    c.q.ParamByName("JSON_ENVIO").SetAsMemo(chamada.corpo);
-    c.q.ParamByName("JSON_RETORNO").SetAsMemo(retorno);
-    c.q.ParamByName("MENSAGEM_RETORNO").SetAsString(CortaUtf8(mensagem.empty() ? retorno : mensagem, kTamanhoMensagem));
+    c.q.ParamByName("JSON_ENVIO").SetAsMemo(net::ValidUtf8(chamada.corpo));
+    c.q.ParamByName("JSON_RETORNO").SetAsMemo(net::ValidUtf8(retorno));
+    c.q.ParamByName("MENSAGEM_RETORNO")
+        .SetAsString(CortaUtf8(net::ValidUtf8(mensagem.empty() ? retorno : mensagem), kTamanhoMensagem));
     c.q.ParamByName("RESOLVE_INTEGRACAO").SetAsInteger(situacao.resolve);
     c.q.ExecSQL();
   }
@@ -336,15 +350,20 @@ std::string TConexao::RequestJson(const std::string& nomeApi, const std::string&
     resposta = core::StringReplace(resposta, "\"mensagem\"", "\"message\"");
 
     if (resposta.find("status") != std::string::npos && resposta.find("message") != std::string::npos) {
+      // The call's row is written once its outcome is known, so that a
+      // failure read from the reply always gets its own row after it.
+      std::string resultado = resposta;
+      std::exception_ptr falha;
+      if (jsonRetorno == "N") {
+        try {
+          resultado = Desfecho(resposta);
+        } catch (const std::exception&) {
+          falha = std::current_exception();
+        }
+      }
       GravaLogIntegracao(chamada, statusCode, resposta, "");
-      if (jsonRetorno != "N") return resposta;
-      net::Json lida = net::ParseJson(resposta);
-      if (!lida.is_object()) throw net::EJsonError("Invalid JSON: not an object");
-      auto status = lida.find("status");
-      if (status == lida.end()) return resposta;
-      if (TextoJson(*status) == "OK") return "OK";
-      auto mensagem = lida.find("message");
-      throw core::Exception(mensagem != lida.end() ? TextoJson(*mensagem) : resposta);
+      if (falha) std::rethrow_exception(falha);
+      return resultado;
     }
     retornoForaDoPadrao = resposta;
     temRetornoSalvo = !resposta.empty();
@@ -352,7 +371,7 @@ std::string TConexao::RequestJson(const std::string& nomeApi, const std::string&
         "Atenção Json fora do padrão esperado pelo Tramonta ERP! Campos esperados: status e message, por favor "
         "verifique!");
   } catch (const std::exception& e) {
-    const std::string mensagem = e.what();
+    const std::string mensagem = net::ValidUtf8(e.what());
     const std::string resultado = temRetornoSalvo ? retornoForaDoPadrao : ErroJson(mensagem);
     const int codigo = dynamic_cast<const net::EConnectionRefused*>(&e) ? kConexaoRecusada : 404;
     GravaLogIntegracao(chamada, codigo, resultado, temRetornoSalvo ? mensagem : "");

@@ -16,6 +16,8 @@ namespace nf::notas {
 inline constexpr uint16_t kF3 = 114;
 // The system colour of menus, behind fields that cannot change.
 inline constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
+// The system colour of inactive window borders, another grey of locked fields.
+inline constexpr ui::TColor kClInactiveBorder = static_cast<ui::TColor>(0x8000000B);
 
 inline bool Editando(const db::TDataSet& ds) {
   return ds.State() == db::TDataSetState::dsEdit || ds.State() == db::TDataSetState::dsInsert;

@@ -472,6 +472,7 @@ TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
                         &Q_Item_Saida, &Q_Item_Servico, &Q_Item_Devolucao, &Q_Item_Gado}) {
     q->BeforeOpen = q->AfterOpen = q->BeforePost = q->AfterPost = q->AfterInsert = nullptr;
   }
+  for (db::TDataSource* d : {&DS_Item_Saida, &DS_Item_Servico, &DS_Item_Devolucao}) d->OnDataChange = nullptr;
 }
 
 void TF_NotasFiscaisDetalhe::FormCreate(ui::TObject* Sender) {

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "invoices/EdicaoCampos.h"
+#include "invoices/EditorItensNota.h"
 #include "forms/DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -139,9 +140,9 @@ public:
   // The sub-editors, created with this editor and freed with it. The
   // billing, manual and return item editors are reached through
   // invoices/Vizinhos.h and are nullptr while none is installed.
-  TF_DetailGrid5* F_NotasFiscaisFaturamentoItensDetalhe = nullptr;
-  TF_DetailGrid5* F_NotasFiscaisAvulsasItensDetalhe = nullptr;
-  TF_DetailGrid5* F_NotasFiscaisDevolucaoItensDetalhe = nullptr;
+  TF_EditorItensNota* F_NotasFiscaisFaturamentoItensDetalhe = nullptr;
+  TF_EditorItensNota* F_NotasFiscaisAvulsasItensDetalhe = nullptr;
+  TF_EditorItensNota* F_NotasFiscaisDevolucaoItensDetalhe = nullptr;
   TF_NotasFiscaisGadoItensDetalhe* F_NotasFiscaisGadoItensDetalhe = nullptr;
   TF_NotasFiscaisTributacaoDetalhe* F_NotasFiscaisTributacaoDetalhe = nullptr;
 

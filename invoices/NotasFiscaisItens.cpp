@@ -8,7 +8,9 @@
 // after-post work below), the apply of the cached updates, OnCommit(0) and
 // the commit; a refusal or failure anywhere rolls all of it back and
 // leaves the item in edit state.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "invoices/NotasFiscaisDetalhe.h"
 #include "invoices/NotasFiscaisGadoItensDetalhe.h"
@@ -275,6 +277,35 @@ void TF_NotasFiscaisDetalhe::CriaItens() {
       if (ds && ds->Active() && !ds->IsEmpty()) (this->*h)(s);
     };
     grade->OnTitleClick = [this, grade](ui::TColumn& c) { CliqueTitulo(*grade, c); };
+  }
+
+  // A changed ST value of the current item reaches its editor, which
+  // offers the DIEF operations for it.
+  struct AvisoSt {
+    db::TDataSource& ds;
+    TF_EditorItensNota* TF_NotasFiscaisDetalhe::*editor;
+    std::vector<std::string> campos;
+  };
+  for (const AvisoSt& a : {AvisoSt{DS_Item_Saida, &TF_NotasFiscaisDetalhe::F_NotasFiscaisFaturamentoItensDetalhe,
+                             {"VALOR_ICMS_ST", "VALOR_ICMS_ST_RETIDO"}},
+                     AvisoSt{DS_Item_Servico, &TF_NotasFiscaisDetalhe::F_NotasFiscaisAvulsasItensDetalhe,
+                             {"VALOR_ICMS_ST"}},
+                     AvisoSt{DS_Item_Devolucao, &TF_NotasFiscaisDetalhe::F_NotasFiscaisDevolucaoItensDetalhe,
+                             {"VALOR_ICMS_ST"}}}) {
+    auto editor = a.editor;
+    std::vector<std::string> campos = a.campos;
+    a.ds.OnDataChange = [this, editor, campos](db::TDataSource& ds, db::TField* campo) {
+      TF_EditorItensNota* e = this->*editor;
+      if (!campo || !e || !ds.DataSet()) return;
+      std::string nome = core::UpperCase(campo->FieldName());
+      if (std::find(campos.begin(), campos.end(), nome) == campos.end()) return;
+      const db::TDataSet& item = *ds.DataSet();
+      auto texto = [&](const char* c) {
+        const db::TField* f = item.FindField(c);
+        return f && !f->IsNull() ? f->AsString() : std::string();
+      };
+      e->configurarDief(texto("OPERACAO"), texto("TIPO_NATUREZA"), campo->IsNull() ? 0 : campo->AsFloat());
+    };
   }
 
   Q_Item_Saida.BeforePost = [this](db::TDataSet& d) { Q_Item_SaidaBeforePost(d); };

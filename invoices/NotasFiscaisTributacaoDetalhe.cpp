@@ -15,7 +15,6 @@ namespace nf::notas {
 
 namespace {
 
-constexpr ui::TColor kClInactiveBorder = static_cast<ui::TColor>(0x8000000B);
 
 enum Item { kTributado = 0, kIsentas = 1, kOutras = 2, kSubstituicao = 3 };
 

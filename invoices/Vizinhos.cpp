@@ -65,7 +65,7 @@ CriadorEditorItens& Criador(EditorItens tipo) {
 
 void SetCriadorEditorItens(EditorItens tipo, CriadorEditorItens criador) { Criador(tipo) = std::move(criador); }
 
-TF_DetailGrid5* CriaEditorItens(EditorItens tipo, ui::TComponent* owner) {
+TF_EditorItensNota* CriaEditorItens(EditorItens tipo, ui::TComponent* owner) {
   return Criador(tipo) ? Criador(tipo)(owner) : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "forms/DetailGrid5.h"
+#include "invoices/EditorItensNota.h"
 #include "platform/ui/Component.h"
 
 namespace nf::notas {
@@ -44,11 +45,11 @@ namespace nf::notas {
 // opens on its item lists. The cattle item editor and the tax-line editor
 // live beside the header editor and need no installing.
 enum class EditorItens { faturamento, avulsa, devolucao };
-using CriadorEditorItens = std::function<TF_DetailGrid5*(ui::TComponent* owner)>;
+using CriadorEditorItens = std::function<TF_EditorItensNota*(ui::TComponent* owner)>;
 // nullptr restores the placeholder.
 void SetCriadorEditorItens(EditorItens tipo, CriadorEditorItens criador);
 // A new editor owned by `owner`; nullptr while none is installed.
-TF_DetailGrid5* CriaEditorItens(EditorItens tipo, ui::TComponent* owner);
+TF_EditorItensNota* CriaEditorItens(EditorItens tipo, ui::TComponent* owner);
 // What the tab's "&Modifica" raises while its editor is not installed
 // (core::ENotAvailable naming the editor, e.g. "O editor de itens de
 // faturamento não está disponível nesta versão do módulo.").

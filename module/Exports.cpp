@@ -9,13 +9,26 @@
 #include <link.h>
 
 #include "boletos/Registro.h"
-#include "certificates/Registro.h"
+#include "certificates/layouts/Almerind.h"
+#include "certificates/layouts/Corvalho.h"
+#include "certificates/layouts/Curtos.h"
+#include "certificates/layouts/Lagoral.h"
+#include "certificates/layouts/Nebrasco.h"
+#include "certificates/layouts/Pelicor.h"
+#include "certificates/layouts/Serrito.h"
+#include "certificates/layouts/Simples.h"
+#include "certificates/layouts/Verrasco.h"
 #include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "invoices/Registro.h"
 #include "module/GerenciadorBoletos.h"
 #include "module/Integracoes.h"
-#include "permits/Registro.h"
+#include "permits/Almerind.h"
+#include "permits/Corvalho.h"
+#include "permits/LayoutsCurtos.h"
+#include "permits/LayoutsGrandes.h"
+#include "permits/LayoutsMemo.h"
+#include "permits/Verrasco.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/StringList.h"
@@ -48,8 +61,6 @@ __attribute__((constructor)) void LibEntry() {
     nf::modulo::RegistraIntegracoes();
     nf::modulo::RegistraGerenciadorBoletos();
     nf::notas::RegistraNotasFiscais();
-    nf::certificados::RegistraLayouts();
-    nf::guias::RegistraLayouts();
   } catch (...) {
     // A unit that failed to register is missing when used; the module loads.
   }
@@ -157,66 +168,15 @@ NF_EXPORT void Ex_F_NotasFiscais(void* /*ignored*/, bool modal) {
 
 // --- print exports ------------------------------------------------------------------
 
-#define NF_CERTIFICADO(exp, rotina)                                          \
+// Each print export hands the host's form, checked once, to its layout
+// routine (nf::<ns>::<rotina>).
+#define NF_CERTIFICADO(exp, ns, rotina)                                      \
   NF_EXPORT void exp(host::TF_CertificadoInspecao** form) {                \
-    nf::ChamaRotinaCertificado(#rotina, form);                             \
+    nf::ns::rotina(nf::FormularioImpressao(form));                         \
   }
-#define NF_AVULSO(exp, rotina)                                               \
+#define NF_AVULSO(exp, ns, rotina)                                           \
   NF_EXPORT void exp(host::TF_CertificadoInspecaoAvulsa** form) {          \
-    nf::ChamaRotinaCertificadoAvulso(#rotina, form);                       \
+    nf::ns::rotina(nf::FormularioImpressao(form));                         \
   }
-
-#define NF_PRINT_EXPORTS(C, A)                                                                         \
-  A(ex_impressao_certificado_sanitario_avulso_almerind, ImprimeCertificadoSanitarioAvulsoAlmerind)    \
-  C(ex_impressao_certificado_sanitario_corvalho, ImprimeCertificadoSanitarioCorvalho)                 \
-  C(ex_impressao_certificado_sanitario_corvalhonorte, ImprimeCertificadoSanitarioCorvalhoNorte)       \
-  C(ex_impressao_certificado_sanitario_almerind, ImprimeCertificadoSanitarioAlmerind)                 \
-  C(ex_impressao_certificado_sanitario_pelicor, ImprimeCertificadoSanitarioPelicor)                   \
-  C(ex_impressao_certificado_sanitario_nebrasco, ImprimeCertificadoSanitarioNebrasco)                 \
-  C(ex_impressao_certificado_sanitario_nebrasco_estrelo, ImprimeCertificadoSanitarioNebrascoEstrelo)  \
-  C(ex_impressao_certificado_sanitario_nebrasco_cumbari, ImprimeCertificadoSanitarioNebrascoCumbari)  \
-  C(ex_ImpressaoCertificadoSanitarioNebrascoPalvera, ImprimeCertificadoSanitarioNebrascoPalvera)      \
-  C(ex_impressao_certificado_sanitario_tavesso, ImprimeCertificadoSanitarioTavesso)                   \
-  C(ex_impressao_certificado_sanitario_tavesso_para, ImprimeCertificadoSanitarioTavessoPara)          \
-  C(ex_impressao_certificado_sanitario_ambrino, ImprimeCertificadoSanitarioAmbrino)                   \
-  C(ex_impressao_certificado_sanitario_lagoral, ImprimeCertificadoSanitarioLagoral)                   \
-  C(ex_impressao_certificado_sanitario_ostrevo, ImprimeCertificadoSanitarioOstrevo)                   \
-  C(ex_impressao_certificado_sanitario_serrito, ImprimeCertificadoSanitarioSerrito)                   \
-  C(ex_impressao_certificado_sanitario_verrasco, ImprimeCertificadoSanitarioVerrasco)                 \
-  C(ex_impressao_certificado_sanitario_dolvanebeef, ImprimeCertificadoSanitarioDolvane)               \
-  C(ex_impressao_certificado_sanitario_fenzaro_alimentos, ImprimeCertificadoSanitarioFenzaro)         \
-  A(ex_impressao_guia_transito_avulso_almerind, ImprimeGuiaTransitoAvulsoAlmerind)                    \
-  C(ex_impressao_guia_transito_corvalho, ImprimeGuiaTransitoCorvalho)                                 \
-  C(ex_impressao_guia_transito_corvalhonorte, ImprimeGuiaTransitoCorvalhoNorte)                       \
-  C(ex_impressao_guia_transito_lumbrava, ImprimeGuiaTransitoLumbrava)                                 \
-  C(ex_impressao_guia_transito_almerindbeef, ImprimeGuiaTransitoAlmerind)                             \
-  C(ex_ImpressaoGuiaTransitoPelicor, ImprimeGuiaTransitoPelicor)                                      \
-  C(ex_impressao_guia_transito_soderal, ImprimeGuiaTransitoSoderal)                                   \
-  C(ex_impressao_guia_transito_nebrasco, ImprimeGuiaTransitoNebrasco)                                 \
-  C(ex_impressao_guia_transito_nebrasco_estrelo, ImprimeGuiaTransitoNebrascoEstrelo)                  \
-  C(ex_ImpressaoGuiaTransitoNebrascoPalvera, ImprimeGuiaTransitoNebrascoPalvera)                      \
-  C(ex_impressao_guia_transito_ruvinel, ImprimeGuiaTransitoRuvinel)                                   \
-  C(ex_impressao_guia_transito_tavesso, ImprimeGuiaTransitoTavesso)                                   \
-  C(ex_impressao_guia_transito_tavesso_para, ImprimeGuiaTransitoTavessoPara)                          \
-  C(ex_ImpressaoGuiaTransitoQuelmar, ImprimeGuiaTransitoQuelmar)                                      \
-  C(ex_impressao_guia_transito_quelmar_morenal, ImprimeGuiaTransitoQuelmarMorenal)                    \
-  C(ex_impressao_guia_transito_palvera, ImprimeGuiaTransitoPalvera)                                   \
-  C(ex_impressao_guia_transito_ostrevo, ImprimeGuiaTransitoOstrevo)                                   \
-  C(ex_impressao_guia_transito_verrasco, ImprimeGuiaTransitoVerrasco)                                 \
-  C(ex_impressao_guia_transito_dolvanebeef, ImprimeGuiaTransitoDolvane)                               \
-  C(ex_impressao_guia_transito_fenzaro_alimentos, ImprimeGuiaTransitoFenzaro)
 
 NF_PRINT_EXPORTS(NF_CERTIFICADO, NF_AVULSO)
-
-namespace nf {
-
-const std::vector<ExportacaoImpressao>& ExportacoesImpressao() {
-#define NF_ROW_C(exp, rotina) {#exp, #rotina, false},
-#define NF_ROW_A(exp, rotina) {#exp, #rotina, true},
-  static const std::vector<ExportacaoImpressao> table = {NF_PRINT_EXPORTS(NF_ROW_C, NF_ROW_A)};
-#undef NF_ROW_C
-#undef NF_ROW_A
-  return table;
-}
-
-}  // namespace nf

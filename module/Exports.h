@@ -11,7 +11,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace host {
 class TF_CertificadoInspecao;
@@ -33,7 +33,57 @@ struct ExportacaoImpressao {
   const char* rotina;      // the print routine it calls
   bool avulsa;             // takes the manual-certificate form
 };
-// The 38 print exports, certificates first, in the order of the export table.
-const std::vector<ExportacaoImpressao>& ExportacoesImpressao();
+// The 38 print exports, certificates first, in the order of the export table:
+// C(export, namespace, routine) takes the certificate form, A(...) the manual
+// one. The module defines each export from it; a host reads the same table
+// compiled into itself (the module keeps no symbol of it).
+#define NF_PRINT_EXPORTS(C, A)                                                                                      \
+  A(ex_impressao_certificado_sanitario_avulso_almerind, certificados, ImprimeCertificadoSanitarioAvulsoAlmerind)    \
+  C(ex_impressao_certificado_sanitario_corvalho, certificados, ImprimeCertificadoSanitarioCorvalho)                 \
+  C(ex_impressao_certificado_sanitario_corvalhonorte, certificados, ImprimeCertificadoSanitarioCorvalhoNorte)       \
+  C(ex_impressao_certificado_sanitario_almerind, certificados, ImprimeCertificadoSanitarioAlmerind)                 \
+  C(ex_impressao_certificado_sanitario_pelicor, certificados, ImprimeCertificadoSanitarioPelicor)                   \
+  C(ex_impressao_certificado_sanitario_nebrasco, certificados, ImprimeCertificadoSanitarioNebrasco)                 \
+  C(ex_impressao_certificado_sanitario_nebrasco_estrelo, certificados, ImprimeCertificadoSanitarioNebrascoEstrelo)  \
+  C(ex_impressao_certificado_sanitario_nebrasco_cumbari, certificados, ImprimeCertificadoSanitarioNebrascoCumbari)  \
+  C(ex_ImpressaoCertificadoSanitarioNebrascoPalvera, certificados, ImprimeCertificadoSanitarioNebrascoPalvera)      \
+  C(ex_impressao_certificado_sanitario_tavesso, certificados, ImprimeCertificadoSanitarioTavesso)                   \
+  C(ex_impressao_certificado_sanitario_tavesso_para, certificados, ImprimeCertificadoSanitarioTavessoPara)          \
+  C(ex_impressao_certificado_sanitario_ambrino, certificados, ImprimeCertificadoSanitarioAmbrino)                   \
+  C(ex_impressao_certificado_sanitario_lagoral, certificados, ImprimeCertificadoSanitarioLagoral)                   \
+  C(ex_impressao_certificado_sanitario_ostrevo, certificados, ImprimeCertificadoSanitarioOstrevo)                   \
+  C(ex_impressao_certificado_sanitario_serrito, certificados, ImprimeCertificadoSanitarioSerrito)                   \
+  C(ex_impressao_certificado_sanitario_verrasco, certificados, ImprimeCertificadoSanitarioVerrasco)                 \
+  C(ex_impressao_certificado_sanitario_dolvanebeef, certificados, ImprimeCertificadoSanitarioDolvane)               \
+  C(ex_impressao_certificado_sanitario_fenzaro_alimentos, certificados, ImprimeCertificadoSanitarioFenzaro)         \
+  A(ex_impressao_guia_transito_avulso_almerind, guias, ImprimeGuiaTransitoAvulsoAlmerind)                           \
+  C(ex_impressao_guia_transito_corvalho, guias, ImprimeGuiaTransitoCorvalho)                                        \
+  C(ex_impressao_guia_transito_corvalhonorte, guias, ImprimeGuiaTransitoCorvalhoNorte)                              \
+  C(ex_impressao_guia_transito_lumbrava, guias, ImprimeGuiaTransitoLumbrava)                                        \
+  C(ex_impressao_guia_transito_almerindbeef, guias, ImprimeGuiaTransitoAlmerind)                                    \
+  C(ex_ImpressaoGuiaTransitoPelicor, guias, ImprimeGuiaTransitoPelicor)                                             \
+  C(ex_impressao_guia_transito_soderal, guias, ImprimeGuiaTransitoSoderal)                                          \
+  C(ex_impressao_guia_transito_nebrasco, guias, ImprimeGuiaTransitoNebrasco)                                        \
+  C(ex_impressao_guia_transito_nebrasco_estrelo, guias, ImprimeGuiaTransitoNebrascoEstrelo)                         \
+  C(ex_ImpressaoGuiaTransitoNebrascoPalvera, guias, ImprimeGuiaTransitoNebrascoPalvera)                             \
+  C(ex_impressao_guia_transito_ruvinel, guias, ImprimeGuiaTransitoRuvinel)                                          \
+  C(ex_impressao_guia_transito_tavesso, guias, ImprimeGuiaTransitoTavesso)                                          \
+  C(ex_impressao_guia_transito_tavesso_para, guias, ImprimeGuiaTransitoTavessoPara)                                 \
+  C(ex_ImpressaoGuiaTransitoQuelmar, guias, ImprimeGuiaTransitoQuelmar)                                             \
+  C(ex_impressao_guia_transito_quelmar_morenal, guias, ImprimeGuiaTransitoQuelmarMorenal)                           \
+  C(ex_impressao_guia_transito_palvera, guias, ImprimeGuiaTransitoPalvera)                                          \
+  C(ex_impressao_guia_transito_ostrevo, guias, ImprimeGuiaTransitoOstrevo)                                          \
+  C(ex_impressao_guia_transito_verrasco, guias, ImprimeGuiaTransitoVerrasco)                                        \
+  C(ex_impressao_guia_transito_dolvanebeef, guias, ImprimeGuiaTransitoDolvane)                                      \
+  C(ex_impressao_guia_transito_fenzaro_alimentos, guias, ImprimeGuiaTransitoFenzaro)
+
+inline const std::vector<ExportacaoImpressao>& ExportacoesImpressao() {
+#define NF_ROW_C(exp, ns, rotina) {#exp, #rotina, false},
+#define NF_ROW_A(exp, ns, rotina) {#exp, #rotina, true},
+  static const std::vector<ExportacaoImpressao> table = {NF_PRINT_EXPORTS(NF_ROW_C, NF_ROW_A)};
+#undef NF_ROW_C
+#undef NF_ROW_A
+  return table;
+}
 
 }  // namespace nf

@@ -220,14 +220,12 @@ private:
 
 }  // namespace
 
-void ImprimeGuiaTransitoAlmerind(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  GuiaAlmerind(*form).Run();
+void ImprimeGuiaTransitoAlmerind(host::TF_CertificadoInspecao& form) {
+  GuiaAlmerind(form).Run();
 }
 
-void ImprimeGuiaTransitoAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  GuiaAvulsa(*form).Run();
+void ImprimeGuiaTransitoAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa& form) {
+  GuiaAvulsa(form).Run();
 }
 
 }  // namespace nf::guias

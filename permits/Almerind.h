@@ -25,7 +25,7 @@
 
 namespace nf::guias {
 
-void ImprimeGuiaTransitoAlmerind(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa*& form);
+void ImprimeGuiaTransitoAlmerind(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa& form);
 
 }  // namespace nf::guias

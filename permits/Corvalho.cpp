@@ -113,9 +113,8 @@ private:
 
 }  // namespace
 
-void ImprimeGuiaTransitoCorvalho(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  GuiaCorvalho(*form).Run();
+void ImprimeGuiaTransitoCorvalho(host::TF_CertificadoInspecao& form) {
+  GuiaCorvalho(form).Run();
 }
 
 }  // namespace nf::guias

@@ -16,6 +16,6 @@
 
 namespace nf::guias {
 
-void ImprimeGuiaTransitoCorvalho(host::TF_CertificadoInspecao*& form);
+void ImprimeGuiaTransitoCorvalho(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::guias

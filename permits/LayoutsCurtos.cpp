@@ -148,11 +148,6 @@ LayoutCurto DolvaneFenzaro(const GeometriaCurta& g, int largura) {
   };
 }
 
-void Imprime(host::TF_CertificadoInspecao*& form, const LayoutCurto& layout) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutCurto(*form, layout);
-}
-
 }  // namespace
 
 const LayoutCurto& LayoutGuiaPelicor() {
@@ -188,12 +183,11 @@ const LayoutCurto& LayoutGuiaFenzaro() {
   return layout;
 }
 
-void ImprimeGuiaTransitoPelicor(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaPelicor()); }
-void ImprimeGuiaTransitoOstrevo(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaOstrevo()); }
-void ImprimeGuiaTransitoDolvane(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  Imprime(form, LayoutGuiaDolvane(form->Opcao_Layout));
+void ImprimeGuiaTransitoPelicor(host::TF_CertificadoInspecao& form) { ImprimeLayoutCurto(form, LayoutGuiaPelicor()); }
+void ImprimeGuiaTransitoOstrevo(host::TF_CertificadoInspecao& form) { ImprimeLayoutCurto(form, LayoutGuiaOstrevo()); }
+void ImprimeGuiaTransitoDolvane(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutCurto(form, LayoutGuiaDolvane(form.Opcao_Layout));
 }
-void ImprimeGuiaTransitoFenzaro(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaFenzaro()); }
+void ImprimeGuiaTransitoFenzaro(host::TF_CertificadoInspecao& form) { ImprimeLayoutCurto(form, LayoutGuiaFenzaro()); }
 
 }  // namespace nf::guias

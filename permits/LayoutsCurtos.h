@@ -19,9 +19,9 @@ const certificados::LayoutCurto& LayoutGuiaDolvane(int opcaoLayout);
 const certificados::LayoutCurto& LayoutGuiaFenzaro();
 
 // Each prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeGuiaTransitoPelicor(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoOstrevo(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoDolvane(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoFenzaro(host::TF_CertificadoInspecao*& form);
+void ImprimeGuiaTransitoPelicor(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoOstrevo(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoDolvane(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoFenzaro(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::guias

@@ -97,36 +97,6 @@ constexpr Geometria kEstrelo{
                .ano = {.linha = 47, .coluna = 150}},
 };
 
-// Both variants.
-constexpr Geometria kPalvera{
-    .primeiraLinha = 16,
-    .linhasItens = 18,
-    .colunaDescricao = 8,
-    .colunaPeso = 80,
-    .colunaQuantidade = 103,
-    .colunaNaturezaVolume = 122,
-    .rodape = {.notas = {.linha = 35, .coluna = 30},
-               .serie = {.linha = 35, .coluna = 60},
-               .peso = {.linha = 35, .coluna = 80},
-               .quantidade = {.linha = 35, .coluna = 103},
-               .temperatura = {.linha = 35, .coluna = 122},
-               .pontoEmbarque = {.linha = 37, .coluna = 37},
-               .remetente = {.linha = 37, .coluna = 106},
-               .marca = {.linha = 39, .coluna = 37},
-               .consignatario = {.linha = 39, .coluna = 106},
-               .origem = {.linha = 41, .coluna = 49},
-               .embarcador = {.linha = 41, .coluna = 106},
-               .veiculo = {.linha = 43, .coluna = 36},
-               .destino = {.linha = 43, .coluna = 106},
-               .horaLacre = {.linha = 45, .coluna = 49},
-               .lacre = {.linha = 45, .coluna = 106},
-               .vias = {.linha = 47, .coluna = 99},
-               .cidade = {.linha = 50, .coluna = 64},
-               .dia = {.linha = 50, .coluna = 101},
-               .mes = {.linha = 50, .coluna = 115},
-               .ano = {.linha = 50, .coluna = 150}},
-};
-
 // Both variants; every column moves by the layout's base column.
 constexpr Geometria kLumbrava{
     .primeiraLinha = 17,
@@ -165,11 +135,6 @@ AjusteRodape AnoDados(int linha) {
           .dados = 1,
           .item = &PosicoesRodape::ano,
           .posicao = {.linha = linha, .coluna = 148}};
-}
-
-void Imprime(host::TF_CertificadoInspecao*& form, const LayoutGrande& layout) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutGrande(*form, layout);
 }
 
 }  // namespace
@@ -238,14 +203,13 @@ const LayoutGrande& LayoutGuiaLumbrava() {
   return layout;
 }
 
-void ImprimeGuiaTransitoNebrasco(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaNebrasco()); }
-void ImprimeGuiaTransitoNebrascoEstrelo(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutGuiaNebrascoEstrelo());
+void ImprimeGuiaTransitoNebrasco(host::TF_CertificadoInspecao& form) { ImprimeLayoutGrande(form, LayoutGuiaNebrasco()); }
+void ImprimeGuiaTransitoNebrascoEstrelo(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutGuiaNebrascoEstrelo());
 }
-void ImprimeGuiaTransitoNebrascoPalvera(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutGuiaNebrascoPalvera());
+void ImprimeGuiaTransitoNebrascoPalvera(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutGuiaNebrascoPalvera());
 }
-void ImprimeGuiaTransitoLumbrava(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaLumbrava()); }
-
+void ImprimeGuiaTransitoLumbrava(host::TF_CertificadoInspecao& form) { ImprimeLayoutGrande(form, LayoutGuiaLumbrava()); }
 
 }  // namespace nf::guias

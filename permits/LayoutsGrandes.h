@@ -16,11 +16,11 @@ const certificados::LayoutGrande& LayoutGuiaNebrascoPalvera();
 const certificados::LayoutGrande& LayoutGuiaLumbrava();
 
 // Each prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeGuiaTransitoNebrasco(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoNebrascoEstrelo(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoNebrascoPalvera(host::TF_CertificadoInspecao*& form);
+void ImprimeGuiaTransitoNebrasco(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoNebrascoEstrelo(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoNebrascoPalvera(host::TF_CertificadoInspecao& form);
 // Sets RDprint1 to 48 lines, 136 columns, eight lines per inch and S17cpp
 // first; the values stay set.
-void ImprimeGuiaTransitoLumbrava(host::TF_CertificadoInspecao*& form);
+void ImprimeGuiaTransitoLumbrava(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::guias

@@ -20,11 +20,6 @@ constexpr int kLarguraJustificada = 74;
 // The second printer's memo lines: 72 characters after a blank.
 constexpr int kLarguraSegundaImpressora = 72;
 
-void Imprime(host::TF_CertificadoInspecao*& form, const LayoutMemo& layout) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutMemo(*form, layout);
-}
-
 }  // namespace
 
 const LayoutMemo& LayoutGuiaCorvalhoNorte() {
@@ -386,19 +381,19 @@ void RodapeGuiaQuelmar(host::TF_CertificadoInspecao& form) {
     ImprimeTotaisGuiaTransitoQuelmar(form);
 }
 
-void ImprimeGuiaTransitoCorvalhoNorte(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutGuiaCorvalhoNorte());
+void ImprimeGuiaTransitoCorvalhoNorte(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutMemo(form, LayoutGuiaCorvalhoNorte());
 }
-void ImprimeGuiaTransitoSoderal(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaSoderal()); }
-void ImprimeGuiaTransitoRuvinel(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaRuvinel()); }
-void ImprimeGuiaTransitoTavesso(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaTavesso()); }
-void ImprimeGuiaTransitoTavessoPara(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutGuiaTavessoPara());
+void ImprimeGuiaTransitoSoderal(host::TF_CertificadoInspecao& form) { ImprimeLayoutMemo(form, LayoutGuiaSoderal()); }
+void ImprimeGuiaTransitoRuvinel(host::TF_CertificadoInspecao& form) { ImprimeLayoutMemo(form, LayoutGuiaRuvinel()); }
+void ImprimeGuiaTransitoTavesso(host::TF_CertificadoInspecao& form) { ImprimeLayoutMemo(form, LayoutGuiaTavesso()); }
+void ImprimeGuiaTransitoTavessoPara(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutMemo(form, LayoutGuiaTavessoPara());
 }
-void ImprimeGuiaTransitoQuelmar(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaQuelmar()); }
-void ImprimeGuiaTransitoQuelmarMorenal(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutGuiaQuelmarMorenal());
+void ImprimeGuiaTransitoQuelmar(host::TF_CertificadoInspecao& form) { ImprimeLayoutMemo(form, LayoutGuiaQuelmar()); }
+void ImprimeGuiaTransitoQuelmarMorenal(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutMemo(form, LayoutGuiaQuelmarMorenal());
 }
-void ImprimeGuiaTransitoPalvera(host::TF_CertificadoInspecao*& form) { Imprime(form, LayoutGuiaPalvera()); }
+void ImprimeGuiaTransitoPalvera(host::TF_CertificadoInspecao& form) { ImprimeLayoutMemo(form, LayoutGuiaPalvera()); }
 
 }  // namespace nf::guias

@@ -40,13 +40,13 @@ void RodapeGuiaQuelmar(host::TF_CertificadoInspecao& form);
 
 // Each prints on its layout's print component (the caller opened the job and
 // closes it).
-void ImprimeGuiaTransitoCorvalhoNorte(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoSoderal(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoRuvinel(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoTavesso(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoTavessoPara(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoQuelmar(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoQuelmarMorenal(host::TF_CertificadoInspecao*& form);
-void ImprimeGuiaTransitoPalvera(host::TF_CertificadoInspecao*& form);
+void ImprimeGuiaTransitoCorvalhoNorte(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoSoderal(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoRuvinel(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoTavesso(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoTavessoPara(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoQuelmar(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoQuelmarMorenal(host::TF_CertificadoInspecao& form);
+void ImprimeGuiaTransitoPalvera(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::guias

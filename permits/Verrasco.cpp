@@ -25,9 +25,8 @@ const LayoutVerrasco& LayoutGuiaVerrasco() {
   return layout;
 }
 
-void ImprimeGuiaTransitoVerrasco(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutVerrasco(*form, LayoutGuiaVerrasco());
+void ImprimeGuiaTransitoVerrasco(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutVerrasco(form, LayoutGuiaVerrasco());
 }
 
 }  // namespace nf::guias

@@ -12,6 +12,6 @@ namespace nf::guias {
 const certificados::LayoutVerrasco& LayoutGuiaVerrasco();
 
 // Prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeGuiaTransitoVerrasco(host::TF_CertificadoInspecao*& form);
+void ImprimeGuiaTransitoVerrasco(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::guias

@@ -15,6 +15,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 
@@ -150,7 +151,7 @@ void TDataModule_Library::Database1AfterConnect(db::TDatabase& sender) {
   std::string senha = SenhaPapelKorvaUser();
   {
     db::TQuery q;
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q);
     q.ParamCheck = false;
     q.SQL.Add("SET ROLE KORVA_USER IDENTIFIED BY " + senha);
     try {
@@ -164,7 +165,7 @@ void TDataModule_Library::Database1AfterConnect(db::TDatabase& sender) {
   }
   {
     db::TQuery q;
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q);
     q.SQL.Add("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
     q.ExecSQL();
   }
@@ -172,7 +173,7 @@ void TDataModule_Library::Database1AfterConnect(db::TDatabase& sender) {
   std::string valor = sender.Params.Values("DEFAULT COMPANY");
   if (!core::TryStrToFloat(valor, empresa)) empresa = 1;
   db::TQuery q;
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q);
   q.SQL.Add("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;");
   q.ParamByName("empresa").SetAsFloat(empresa);
   q.ExecSQL();
@@ -180,7 +181,7 @@ void TDataModule_Library::Database1AfterConnect(db::TDatabase& sender) {
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
   db::TQuery q;
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q);
   q.SQL.Add("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;");
   q.ParamByName("empresa").SetAsFloat(codigo_empresa);
   q.ExecSQL();

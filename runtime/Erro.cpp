@@ -5,6 +5,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 
@@ -60,8 +61,7 @@ void TF_Erro::Translate(ui::TObject*, const core::Exception& E) {
     std::string texto;
     {
       db::TQuery q;
-      q.Name = "Q_Erro";
-      q.SetDatabaseName(kDataBase);
+      consulta::Prepara(q, "Q_Erro");
       q.SQL.Add("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual");
       q.ParamByName("1").SetAsString(mensagem);
       q.Open();
@@ -76,14 +76,14 @@ void TF_Erro::Translate(ui::TObject*, const core::Exception& E) {
 
   {
     db::TQuery q;
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q);
     q.SQL.Add(std::string("BEGIN") + "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
     q.ExecSQL();
   }
   // However the list ends: the form released first, then the table emptied.
   core::ScopeGuard zera([] {
     db::TQuery q;
-    q.SetDatabaseName(kDataBase);
+    consulta::Prepara(q);
     q.SQL.Add(std::string("BEGIN") + "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
               "  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;");
     q.ExecSQL();
@@ -115,8 +115,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   B_Imprime = NewToolButton(*this, *ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
   B_Imprime->OnClick = [this](ui::TObject* s) { B_ImprimeClick(s); };
 
-  Q_Inconsistencia.Name = "Q_Inconsistencia";
-  Q_Inconsistencia.SetDatabaseName(kDataBase);
+  consulta::Prepara(Q_Inconsistencia, "Q_Inconsistencia");
   Q_Inconsistencia.SQL.Add("select i.*,");
   Q_Inconsistencia.SQL.Add("       substr(i.descricao_erro, 1, 250) descricao");
   Q_Inconsistencia.SQL.Add("  from korva_fis.inconsistencia_contabilizacao i");

@@ -8,27 +8,11 @@
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 
 namespace nf {
 
 bool GridEntradaCriado = false;
-
-namespace {
-
-// A temporary query on the shared database; freed with the scope.
-struct Consulta {
-  db::TQuery q;
-  Consulta() {
-    q.Name = "Q_Temp";
-    q.SetDatabaseName(kDataBase);
-  }
-  Consulta& Linha(const std::string& s) {
-    q.SQL.Add(s);
-    return *this;
-  }
-};
-
-}  // namespace
 
 bool IdentificadorValido(const std::string& name) {
   if (name.empty()) return false;
@@ -58,11 +42,9 @@ void ValidaIdentificador(const std::string& name) {
 
 core::Variant RetornaConfiguracao(const std::string& coluna) {
   ValidaIdentificador(coluna);
-  Consulta c;
-  c.Linha("SELECT " + coluna + " FROM KORVA.CONFIG_KORVA");
-  c.q.Open();
-  if (c.q.IsEmpty()) return core::Variant::Null();
-  return c.q.FieldByName(coluna).Value();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"SELECT " + coluna + " FROM KORVA.CONFIG_KORVA"});
+  return consulta::Valor(q, coluna);
 }
 
 core::Variant RetornaValorCampo(const std::string& tabela, const std::string& coluna,
@@ -71,57 +53,57 @@ core::Variant RetornaValorCampo(const std::string& tabela, const std::string& co
   ValidaIdentificador(tabela);
   ValidaIdentificador(coluna);
   ValidaIdentificador(colunaChave);
-  Consulta c;
-  c.Linha("SELECT " + coluna + " FROM " + tabela + " WHERE " + colunaChave + " = :1");
-  if (!condicao.empty()) c.Linha("AND (" + condicao + ")");
-  c.q.ParamByName("1").SetAsString(core::VarToStr(valorChave));
-  c.q.Open();
-  if (c.q.IsEmpty()) return core::Variant::Null();
-  return c.q.Fields()[0].Value();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"SELECT " + coluna + " FROM " + tabela + " WHERE " + colunaChave + " = :1"});
+  if (!condicao.empty()) q.SQL.Add("AND (" + condicao + ")");
+  q.ParamByName("1").SetAsString(core::VarToStr(valorChave));
+  q.Open();
+  if (q.IsEmpty()) return core::Variant::Null();
+  return q.Fields()[0].Value();
 }
 
 double ProximoValorSequencia(const std::string& sequencia) {
   std::string nome = core::Trim(sequencia);
   try {
     ValidaIdentificador(nome);
-    Consulta c;
-    c.Linha("SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL");
-    c.q.Open();
-    return c.q.FieldByName("SEQUENCIAL").AsFloat();
+    db::TQuery q;
+    consulta::Prepara(q, "Q_Temp", {"SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL"});
+    q.Open();
+    return q.FieldByName("SEQUENCIAL").AsFloat();
   } catch (const core::Exception&) {
     throw core::Exception("Sequence " + nome + " não existe!");
   }
 }
 
 core::TDateTime RetornaDataServidor() {
-  Consulta c;
-  c.Linha("SELECT SYSDATE \"Data\" FROM DUAL");
-  c.q.Open();
-  return c.q.FieldByName("Data").AsDateTime();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"SELECT SYSDATE \"Data\" FROM DUAL"});
+  q.Open();
+  return q.FieldByName("Data").AsDateTime();
 }
 
 core::Variant RetornaEmpresa() {
-  Consulta c;
-  c.Linha("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual");
-  c.q.Open();
-  return core::Variant(static_cast<int>(c.q.FieldByName("EMPRESA").AsInteger()));
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"});
+  q.Open();
+  return core::Variant(static_cast<int>(q.FieldByName("EMPRESA").AsInteger()));
 }
 
 std::string RetornaUsuario() {
-  Consulta c;
-  c.Linha("select user \"USER\" from dual");
-  c.q.Open();
-  return c.q.FieldByName("USER").AsString();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select user \"USER\" from dual"});
+  q.Open();
+  return q.FieldByName("USER").AsString();
 }
 
 std::string RetornaNomeEmpresa(double empresa) {
   if (empresa <= 0) return "<Todas>";
-  Consulta c;
-  c.Linha("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
-  c.q.ParamByName("empresa").SetAsFloat(empresa);
-  c.q.Open();
-  if (c.q.IsEmpty()) return "";
-  return core::UpperCase(c.q.FieldByName("NOME").AsString());
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
+  q.ParamByName("empresa").SetAsFloat(empresa);
+  q.Open();
+  if (q.IsEmpty()) return "";
+  return core::UpperCase(q.FieldByName("NOME").AsString());
 }
 
 namespace {
@@ -135,12 +117,12 @@ bool PictureBytes(const std::string& b) {
 
 std::optional<std::string> RetornaLogotipoEmpresa() {
   try {
-    Consulta c;
-    c.Linha("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA");
-    c.Linha(" WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA");
-    c.q.Open();
-    if (c.q.IsEmpty()) return std::nullopt;
-    core::Variant v = c.q.FieldByName("LOGOTIPO").Value();
+    db::TQuery q;
+    consulta::Prepara(q, "Q_Temp", {"SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA",
+                                    " WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"});
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    core::Variant v = q.FieldByName("LOGOTIPO").Value();
     if (v.IsNullOrEmpty()) return std::nullopt;
     // A logo that is not a picture cannot be loaded: treated as none.
     if (!PictureBytes(v.RawText())) return std::nullopt;
@@ -151,41 +133,41 @@ std::optional<std::string> RetornaLogotipoEmpresa() {
 }
 
 std::string RetornaRamoAtividade(double empresa) {
-  Consulta c;
-  c.Linha("SELECT RAMO_ATIVIDADE FROM KORVA_FIS.EMPRESA ");
-  c.Linha(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ");
-  c.q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
-  c.q.Open();
-  if (c.q.IsEmpty()) return "";
-  return c.q.FieldByName("RAMO_ATIVIDADE").AsString();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"SELECT RAMO_ATIVIDADE FROM KORVA_FIS.EMPRESA ",
+                                  " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "});
+  q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
+  q.Open();
+  if (q.IsEmpty()) return "";
+  return q.FieldByName("RAMO_ATIVIDADE").AsString();
 }
 
 std::string RetornaNomeInstalacao() {
-  Consulta c;
-  c.Linha("select UPPER(min(name)) NAME from KORVA.parameters");
-  c.q.Open();
-  return c.q.FieldByName("NAME").AsString();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select UPPER(min(name)) NAME from KORVA.parameters"});
+  q.Open();
+  return q.FieldByName("NAME").AsString();
 }
 
 std::string TraduzMensagemPacote(const std::string& mensagem) {
-  Consulta c;
-  c.Linha("select korva.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual");
-  c.q.ParamByName("mensagem").SetAsString(mensagem);
-  c.q.Open();
-  std::string texto = c.q.FieldByName("mensagem").AsString();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select korva.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual"});
+  q.ParamByName("mensagem").SetAsString(mensagem);
+  q.Open();
+  std::string texto = q.FieldByName("mensagem").AsString();
   return core::Trim(texto).empty() ? mensagem : texto;
 }
 
 bool VerificaPermissao(const std::string&, const std::string&) { return true; }
 
 void VerificaPermissaoFaturarCTe() {
-  Consulta c;
-  c.Linha("Select nvl(cte_permitir_faturar,1) cte_permitir_faturar");
-  c.Linha("  from korva_rh.funcionario");
-  c.Linha(" where username = TRIM(User) ");
-  c.q.Open();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"Select nvl(cte_permitir_faturar,1) cte_permitir_faturar",
+                                  "  from korva_rh.funcionario",
+                                  " where username = TRIM(User) "});
+  q.Open();
   // No employee row reads as 0: refused.
-  if (c.q.FieldByName("cte_permitir_faturar").AsInteger() == 0) {
+  if (q.FieldByName("cte_permitir_faturar").AsInteger() == 0) {
     ui::MessageDlg("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba "
                    "\"Permissões\" sub-aba \"CTe\". Por Favor Verifique!",
                    ui::TMsgDlgType::mtWarning, ui::mbOK);
@@ -195,17 +177,16 @@ void VerificaPermissaoFaturarCTe() {
 
 bool VerificaHomologacaoBoleto(const std::string& conta, bool avisa, double sequencialContaCorrente,
                                double idEspecieCobranca) {
-  Consulta c;
-  c.Linha("select hb.versao_patch");
-  c.Linha(",  nvl(hb.homologado,0)homologado");
-  c.Linha(",  hb.chave_boleto");
-  c.Linha("from korva_fin.homologacao_boleto hb");
-  c.Linha("where hb.id_especie_cobranca = :id_especie_cobranca");
-  c.Linha("and hb.sequencial_conta_corrente = :sequencial_conta_corrente");
-  c.q.ParamByName("id_especie_cobranca").SetAsFloat(idEspecieCobranca);
-  c.q.ParamByName("sequencial_conta_corrente").SetAsFloat(sequencialContaCorrente);
-  c.q.Open();
-  if (!c.q.IsEmpty()) return true;
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select hb.versao_patch",
+                                  ",  nvl(hb.homologado,0)homologado",
+                                  ",  hb.chave_boleto",
+                                  "from korva_fin.homologacao_boleto hb",
+                                  "where hb.id_especie_cobranca = :id_especie_cobranca",
+                                  "and hb.sequencial_conta_corrente = :sequencial_conta_corrente"});
+  q.ParamByName("id_especie_cobranca").SetAsFloat(idEspecieCobranca);
+  q.ParamByName("sequencial_conta_corrente").SetAsFloat(sequencialContaCorrente);
+  if (consulta::Existe(q)) return true;
   if (avisa)
     ui::MessageBoxFlags("ATENÇÃO: Não está homologada a impressão de boleto para a conta " + conta +
                             ", espécie de cobrança " + core::FormatFloat("00000", idEspecieCobranca) +
@@ -216,82 +197,77 @@ bool VerificaHomologacaoBoleto(const std::string& conta, bool avisa, double sequ
 }
 
 bool ExisteRecursoIntegracao(const std::string& nomeApi, const std::string& nomeRecurso) {
-  Consulta c;
-  c.Linha("select 1");
-  c.Linha(" from korva_mat.integracao_api     ia");
-  c.Linha(" ,    korva_mat.integracao_recurso ir");
-  c.Linha("where upper(ir.nome_recurso) = upper(:NomeRecurso)");
-  c.Linha("  and ir.id_integracao_api   = ia.id_integracao_api");
-  c.Linha("  and upper(ia.nome)         like ('%'||upper(:nomeApi)||'%')");
-  c.Linha("  and ia.url                 is not null");
-  c.q.ParamByName("NomeRecurso").SetAsString(nomeRecurso);
-  c.q.ParamByName("nomeApi").SetAsString(nomeApi);
-  c.q.Open();
-  return !c.q.IsEmpty();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select 1",
+                                  " from korva_mat.integracao_api     ia",
+                                  " ,    korva_mat.integracao_recurso ir",
+                                  "where upper(ir.nome_recurso) = upper(:NomeRecurso)",
+                                  "  and ir.id_integracao_api   = ia.id_integracao_api",
+                                  "  and upper(ia.nome)         like ('%'||upper(:nomeApi)||'%')",
+                                  "  and ia.url                 is not null"});
+  q.ParamByName("NomeRecurso").SetAsString(nomeRecurso);
+  q.ParamByName("nomeApi").SetAsString(nomeApi);
+  return consulta::Existe(q);
 }
 
 std::string RegiaoUfCliente(double codigoCliente) {
   std::string uf;
   {
-    Consulta c;
-    c.Linha("Select uf from Korva_Fin.Cliente  where codigo_cliente = :codigo_cliente ");
-    c.q.ParamByName("codigo_cliente").SetAsFloat(codigoCliente);
-    c.q.Open();
-    uf = c.q.FieldByName("uf").AsString();
+    db::TQuery q;
+    consulta::Prepara(q, "Q_Temp", {"Select uf from Korva_Fin.Cliente  where codigo_cliente = :codigo_cliente "});
+    q.ParamByName("codigo_cliente").SetAsFloat(codigoCliente);
+    q.Open();
+    uf = q.FieldByName("uf").AsString();
   }
   if (core::Trim(uf).empty()) return "";
-  Consulta c;
-  c.Linha("Select codigo_regiao_uf   from korva_mat.estado  where uf = :uf ");
-  c.q.ParamByName("uf").SetAsString(uf);
-  c.q.Open();
-  return c.q.FieldByName("codigo_regiao_uf").AsString();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"Select codigo_regiao_uf   from korva_mat.estado  where uf = :uf "});
+  q.ParamByName("uf").SetAsString(uf);
+  q.Open();
+  return q.FieldByName("codigo_regiao_uf").AsString();
 }
 
 bool SituacaoTributariaMonofasica(const std::string& codigo) {
-  Consulta c;
-  c.Linha(
-      "select st.tributacao_monofasica   from korva_fis.situacao_tributaria st  where "
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select st.tributacao_monofasica   from korva_fis.situacao_tributaria st  where "
       "nvl(st.tributacao_monofasica,0) = 1    and st.codigo_situacao_tributaria   = "
-      ":codigo_situacao_tributaria");
-  c.q.ParamByName("codigo_situacao_tributaria").SetAsString(codigo);
-  c.q.Open();
-  if (c.q.IsEmpty()) return false;
+      ":codigo_situacao_tributaria"});
+  q.ParamByName("codigo_situacao_tributaria").SetAsString(codigo);
+  if (!consulta::Existe(q)) return false;
   if (core::Length(codigo) < 3) return false;
   int fim = core::StrToIntDef(core::Copy(codigo, static_cast<long>(core::Length(codigo)) - 1, 2), 0);
   return fim == 2 || fim == 15 || fim == 53 || fim == 61;
 }
 
 int ProdutoTributacaoMonofasica(const std::string& tipo, double sequencialProduto) {
-  Consulta c;
-  c.Linha(
-      "select korva_ven.pkg_produto_origem_combustivel.produto_tributacao_monofasica(:sequencial_produto"
-      ",:tipo)tributacao_monofasica  from korva.dual ");
-  c.q.ParamByName("sequencial_produto").SetAsFloat(sequencialProduto);
-  c.q.ParamByName("tipo").SetAsString(tipo);
-  c.q.Open();
-  if (c.q.IsEmpty()) return 0;
-  return static_cast<int>(c.q.FieldByName("tributacao_monofasica").AsInteger());
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select korva_ven.pkg_produto_origem_combustivel.produto_tributacao_monofasica(:sequencial_produto"
+      ",:tipo)tributacao_monofasica  from korva.dual "});
+  q.ParamByName("sequencial_produto").SetAsFloat(sequencialProduto);
+  q.ParamByName("tipo").SetAsString(tipo);
+  q.Open();
+  if (q.IsEmpty()) return 0;
+  return static_cast<int>(q.FieldByName("tributacao_monofasica").AsInteger());
 }
 
 std::string UnidadeTributavelProduto(double sequencialProduto) {
-  Consulta c;
-  c.Linha(
-      "select cf.unidade_tributavel    from korva_ven.produto p     inner join "
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"select cf.unidade_tributavel    from korva_ven.produto p     inner join "
       "korva_fis.classificacao_fiscal cf         on(p.id_classificacao_fiscal = "
-      "cf.id_classificacao_fiscal) where p.sequencial_produto = :sequencial_produto  ");
-  c.q.ParamByName("sequencial_produto").SetAsFloat(sequencialProduto);
-  c.q.Open();
-  if (c.q.IsEmpty()) return "";
-  return c.q.FieldByName("unidade_tributavel").AsString();
+      "cf.id_classificacao_fiscal) where p.sequencial_produto = :sequencial_produto  "});
+  q.ParamByName("sequencial_produto").SetAsFloat(sequencialProduto);
+  q.Open();
+  if (q.IsEmpty()) return "";
+  return q.FieldByName("unidade_tributavel").AsString();
 }
 
 // --- Key lists -------------------------------------------------------------
 
 void LimpaClausulaIn(int chave) {
-  Consulta c;
-  c.Linha("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave");
-  c.q.ParamByName("Chave").SetAsInteger(chave);
-  c.q.ExecSQL();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"});
+  q.ParamByName("Chave").SetAsInteger(chave);
+  q.ExecSQL();
 }
 
 void InsereClausulaIn(int chave, const core::Variant& valor) {
@@ -315,13 +291,11 @@ void InsereClausulaIn(int chave, const core::Variant& valor) {
     default:
       throw core::Exception("Tipo de dado inválido!");
   }
-  Consulta c;
-  c.Linha("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , ");
-  c.Linha(coluna);
-  c.Linha("VALUES ( :CHAVE , :DADOS )");
-  c.q.ParamByName("CHAVE").SetAsInteger(chave);
-  c.q.ParamByName("DADOS").SetAsString(valor.AsString());
-  c.q.ExecSQL();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , ", coluna, "VALUES ( :CHAVE , :DADOS )"});
+  q.ParamByName("CHAVE").SetAsInteger(chave);
+  q.ParamByName("DADOS").SetAsString(valor.AsString());
+  q.ExecSQL();
 }
 
 // --- Optional SQL blocks -------------------------------------------------------
@@ -385,20 +359,20 @@ void GravaLogAuditoria(const std::string& log, const std::string& acao, const st
   if (ativa.IsNullOrEmpty() || ativa != core::Variant(0)) return;
   if (RetornaUsuario() == "KORVA") return;
   if (!GridEntradaCriado) return;
-  Consulta c;
-  c.Linha("begin");
-  c.Linha(" begin");
-  c.Linha("  insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)");
-  c.Linha("    values (USER, sysdate, :form, :action, :log ); ");
-  c.Linha("  commit;");
-  c.Linha(" EXCEPTION WHEN others THEN");
-  c.Linha("   null;");
-  c.Linha(" end;");
-  c.Linha("end;");
-  c.q.ParamByName("form").SetAsString(form);
-  c.q.ParamByName("action").SetAsString(acao);
-  c.q.ParamByName("log").SetAsString(log);
-  c.q.ExecSQL();
+  db::TQuery q;
+  consulta::Prepara(q, "Q_Temp", {"begin",
+                                  " begin",
+                                  "  insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)",
+                                  "    values (USER, sysdate, :form, :action, :log ); ",
+                                  "  commit;",
+                                  " EXCEPTION WHEN others THEN",
+                                  "   null;",
+                                  " end;",
+                                  "end;"});
+  q.ParamByName("form").SetAsString(form);
+  q.ParamByName("action").SetAsString(acao);
+  q.ParamByName("log").SetAsString(log);
+  q.ExecSQL();
 }
 
 // --- Changed record -----------------------------------------------------------------

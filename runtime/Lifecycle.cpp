@@ -1,10 +1,6 @@
-// The module's registries that the subsystems fill and the exports read: the
-// print routines behind the 38 print exports, the invoice browser's creator,
-// the workstation clock of the browser's clock check.
+// What the exports read: the print exports' form check, the invoice
+// browser's creator, the workstation clock of the browser's clock check.
 #include "runtime/Lifecycle.h"
-
-#include <map>
-#include <mutex>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/ScopeGuard.h"
@@ -21,21 +17,11 @@ void CheckLoaded() {
 
 namespace {
 
-// --- print routines ------------------------------------------------------------
-
-struct Rotinas {
-  std::mutex mutex;
-  std::map<std::string, RotinaCertificado> certificado;
-  std::map<std::string, RotinaCertificadoAvulso> avulso;
-};
-Rotinas& GetRotinas() {
-  static Rotinas r;
-  return r;
-}
-
-[[noreturn]] void Indisponivel(const char* rotina) {
-  throw core::ENotAvailable(std::string("O layout de impressão ") + rotina +
-                            " ainda não está disponível nesta versão do módulo.");
+template <class Form>
+Form& Formulario(Form** form) {
+  CheckLoaded();
+  if (!form || !*form) throw core::Exception("O formulário do certificado não foi informado.");
+  return **form;
 }
 
 // --- invoice browser and clock -----------------------------------------------------
@@ -51,46 +37,10 @@ std::shared_ptr<core::Clock>& RelogioLocal() {
 
 }  // namespace
 
-void RegistraRotinaImpressao(const std::string& rotina, RotinaCertificado fn) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.certificado[rotina] = fn;
-}
+host::TF_CertificadoInspecao& FormularioImpressao(host::TF_CertificadoInspecao** form) { return Formulario(form); }
 
-void RegistraRotinaImpressaoAvulsa(const std::string& rotina, RotinaCertificadoAvulso fn) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.avulso[rotina] = fn;
-}
-
-RotinaCertificado RotinaImpressao(const std::string& rotina) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.certificado.find(rotina);
-  return it != r.certificado.end() ? it->second : nullptr;
-}
-
-RotinaCertificadoAvulso RotinaImpressaoAvulsa(const std::string& rotina) {
-  auto& r = GetRotinas();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.avulso.find(rotina);
-  return it != r.avulso.end() ? it->second : nullptr;
-}
-
-void ChamaRotinaCertificado(const char* rotina, host::TF_CertificadoInspecao** form) {
-  CheckLoaded();
-  RotinaCertificado fn = RotinaImpressao(rotina);
-  if (!fn) Indisponivel(rotina);
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  fn(*form);
-}
-
-void ChamaRotinaCertificadoAvulso(const char* rotina, host::TF_CertificadoInspecaoAvulsa** form) {
-  CheckLoaded();
-  RotinaCertificadoAvulso fn = RotinaImpressaoAvulsa(rotina);
-  if (!fn) Indisponivel(rotina);
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  fn(*form);
+host::TF_CertificadoInspecaoAvulsa& FormularioImpressao(host::TF_CertificadoInspecaoAvulsa** form) {
+  return Formulario(form);
 }
 
 void SetCriadorNotasFiscais(CriadorNotasFiscais criador) { Criador() = std::move(criador); }

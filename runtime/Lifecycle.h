@@ -1,16 +1,14 @@
-// What stands behind the module's exports (module/Exports.h): the registry
-// of the print routines that the 38 print exports hand the host's certificate
-// form to, the invoice browser's creator and the workstation clock of the
-// browser's clock check. Subsystems fill the registries from their
-// registration routine, which the load routine calls; the exports read them.
+// What stands behind the module's exports (module/Exports.h): the check of
+// the certificate form that the 38 print exports hand their layout routines,
+// the invoice browser's creator and the workstation clock of the browser's
+// clock check. The invoice unit installs its creator from its registration
+// routine, which the load routine calls; the exports read it.
 #pragma once
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "platform/core/DateTime.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 #include "platform/ui/Form.h"
 
 namespace host {
@@ -25,21 +23,13 @@ namespace nf {
 // every export that needs the module's objects calls it first.
 void CheckLoaded();
 
-// Print routines: each takes the host's variable holding its certificate
-// form. The certificate and permit units register theirs by routine name.
-using RotinaCertificado = void (*)(host::TF_CertificadoInspecao*& form);
-using RotinaCertificadoAvulso = void (*)(host::TF_CertificadoInspecaoAvulsa*& form);
-void RegistraRotinaImpressao(const std::string& rotina, RotinaCertificado fn);
-void RegistraRotinaImpressaoAvulsa(const std::string& rotina, RotinaCertificadoAvulso fn);
-// The registered routine, or nullptr when none is.
-RotinaCertificado RotinaImpressao(const std::string& rotina);
-RotinaCertificadoAvulso RotinaImpressaoAvulsa(const std::string& rotina);
-
-// Calls the routine behind an export (what each export does). A routine not
-// registered raises core::ENotAvailable naming it; a null variable address
-// raises core::Exception.
-void ChamaRotinaCertificado(const char* rotina, host::TF_CertificadoInspecao** form);
-void ChamaRotinaCertificadoAvulso(const char* rotina, host::TF_CertificadoInspecaoAvulsa** form);
+// The host's certificate form behind a print export's argument, the address
+// of the host's variable holding it: each export hands its layout routine
+// this form. Raises the start block's failure first (CheckLoaded), then
+// core::Exception "O formulário do certificado não foi informado." when the
+// address or the variable is null.
+host::TF_CertificadoInspecao& FormularioImpressao(host::TF_CertificadoInspecao** form);
+host::TF_CertificadoInspecaoAvulsa& FormularioImpressao(host::TF_CertificadoInspecaoAvulsa** form);
 
 // Creates an outgoing-invoice browser owned by `owner` into `ref` (before
 // its OnCreate runs). The invoice unit installs its own at load; while none

@@ -24,7 +24,7 @@
 #include "platform/core/Variant.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Database.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace testkit {
 

@@ -39,4 +39,12 @@ void Ex_F_NotasFiscais(void* ignored, bool modal) {
   reinterpret_cast<void (*)(void*, bool)>(Export("Ex_F_NotasFiscais"))(ignored, modal);
 }
 
+void Imprime(const char* exportacao, host::TF_CertificadoInspecao** form) {
+  reinterpret_cast<void (*)(host::TF_CertificadoInspecao**)>(Export(exportacao))(form);
+}
+
+void Imprime(const char* exportacao, host::TF_CertificadoInspecaoAvulsa** form) {
+  reinterpret_cast<void (*)(host::TF_CertificadoInspecaoAvulsa**)>(Export(exportacao))(form);
+}
+
 }  // namespace testkit::modulo

@@ -7,13 +7,23 @@
 // these is first called. A missing export fails the calling test with its
 // name.
 #pragma once
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
+
+namespace host {
+class TF_CertificadoInspecao;
+class TF_CertificadoInspecaoAvulsa;
+}  // namespace host
 
 namespace testkit::modulo {
 
 void DBSync(void* applicationHandle, host::SessionHandle* session);
 void LibExit();
 void Ex_F_NotasFiscais(void* ignored, bool modal);
+
+// Calls the print export `exportacao` with the address of the host's
+// variable holding its form, as a host does.
+void Imprime(const char* exportacao, host::TF_CertificadoInspecao** form);
+void Imprime(const char* exportacao, host::TF_CertificadoInspecaoAvulsa** form);
 
 // The address of the export `name`; throws std::runtime_error naming it when
 // the module has no such export.

@@ -19,7 +19,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/qt/FrontEnd.h"
+#include "platform/qt/FrontEnd.h"
 
 namespace testkit {
 

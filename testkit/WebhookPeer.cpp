@@ -23,7 +23,7 @@ std::string PastaPrivada() {
 
 WebhookPeer::WebhookPeer()
     : dir_(PastaPrivada()),
-      ca_(MakeTestCertificateAuthority(dir_, "IP:127.0.0.1")),
+      ca_(peers::MakeTestCertificateAuthority(dir_, "IP:127.0.0.1")),
       server_(ca_.Server.CertFile, ca_.Server.KeyFile) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/HttpTestServer.h"
+#include "peers/HttpTestServer.h"
 
 namespace testkit {
 
@@ -43,8 +43,8 @@ public:
 
 private:
   std::string dir_;
-  TestCertificateAuthority ca_;
-  HttpTestServer server_;
+  peers::TestCertificateAuthority ca_;
+  peers::HttpTestServer server_;
   mutable std::mutex mutex_;
   int status_ = 200;
   std::string body_ = R"({"status":"OK","mensagem":"Recebido"})";

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "boletos/BoletoKit/bkDigitos.h"
 #include "platform/core/Exceptions.h"
@@ -67,8 +69,12 @@ std::string Formatar(const TLeiaute& l, const TCampo& c, const TValores::Valor& 
     case TFormato::Numero:
     case TFormato::NumeroDireita: {
       if (zerar) return std::string(w, '0');
-      const std::string& t = texto();
-      if (!Cabe(t, w)) NaoComporta(l, c, core::Trim(t));
+      std::string t = core::Trim(texto());
+      if (c.pontuado) std::erase_if(t, [](char ch) { return ch == '.' || ch == '-' || ch == '/'; });
+      // A bank refuses a file whose number fields hold anything else.
+      if (t.find_first_not_of("0123456789") != std::string::npos)
+        throw core::Exception(Posicoes(l, c) + " aceita somente dígitos, não o valor " + t);
+      if (!Cabe(t, w)) NaoComporta(l, c, t);
       return AjustarTamanho(t, w, c.formato == TFormato::NumeroDireita, '0');
     }
     case TFormato::Valor: {
@@ -162,14 +168,17 @@ std::string Escrever(const TLeiaute& l, const TValores& valores) {
 
 // ---------------------------------------------------------------- reading
 
-TRegistro::TRegistro(const TLeiaute& leiaute, std::string_view linha)
-    : leiaute_(leiaute), linha_(core::ToU32(linha)) {}
+TRegistro::TRegistro(const TLeiaute& leiaute, std::string_view linha, int numeroLinha)
+    : leiaute_(leiaute), linha_(core::ToU32(linha)), numero_(numeroLinha) {}
 
 std::string TRegistro::Texto(std::string_view campo) const {
   const TCampo& c = leiaute_.Campo(campo);
-  size_t ini = static_cast<size_t>(c.inicio - 1);
-  if (ini >= linha_.size()) return std::string();
-  return core::FromU32(std::u32string_view(linha_).substr(ini, static_cast<size_t>(c.Largura())));
+  // A field cut by the line's end would read as another value.
+  if (static_cast<size_t>(c.fim) > linha_.size())
+    throw core::Exception(Posicoes(leiaute_, c) + " passa do fim da linha " + std::to_string(numero_) +
+                          " do retorno");
+  return core::FromU32(std::u32string_view(linha_).substr(static_cast<size_t>(c.inicio - 1),
+                                                          static_cast<size_t>(c.Largura())));
 }
 
 std::string TRegistro::Aparado(std::string_view campo) const { return core::Trim(Texto(campo)); }
@@ -178,6 +187,9 @@ int TRegistro::Inteiro(std::string_view campo) const { return core::StrToInt(Apa
 
 Currency TRegistro::Valor(std::string_view campo, bool aparar) const {
   std::string t = aparar ? Aparado(campo) : Texto(campo);
+  // Whole cents exactly: through a double the larger amounts lose cents.
+  if (!t.empty() && t.size() <= 16 && t.find_first_not_of("0123456789") == std::string::npos)
+    return Currency::FromRaw(std::stoll(t) * 100);
   return Currency(core::StrToFloat(t) / 100.0);
 }
 
@@ -233,39 +245,169 @@ std::string DeAnsi(std::string_view ansi) {
   return core::FromU32(u);
 }
 
-core::TStringList LinhasDoArquivo(std::string_view bytes) {
-  std::string texto;
-  auto utf16 = [&](bool bigEndian) {
-    std::u32string u;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
-      char32_t w = bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
-      if (w >= 0xD800 && w < 0xDC00 && i + 3 < bytes.size()) {
-        auto c0 = static_cast<unsigned char>(bytes[i + 2]), c1 = static_cast<unsigned char>(bytes[i + 3]);
-        char32_t lo = bigEndian ? (c0 << 8 | c1) : (c1 << 8 | c0);
-        if (lo >= 0xDC00 && lo < 0xE000) {
-          w = 0x10000 + ((w - 0xD800) << 10) + (lo - 0xDC00);
-          i += 2;
-        }
+namespace {
+
+// A file's bytes as lines: the byte-order mark read first chooses how.
+class Decodificador {
+public:
+  explicit Decodificador(std::istream& in) : in_(*in.rdbuf()) {}
+
+  // The next line without its end; false at the end of the bytes.
+  bool Linha(std::string& linha) {
+    if (!iniciado_) Iniciar();
+    linha.clear();
+    if (modo_ == Modo::Utf16LE || modo_ == Modo::Utf16BE) return Linha16(linha);
+    bool algo = false;
+    for (;;) {
+      int c = in_.sbumpc();
+      if (c == EOF) break;
+      algo = true;
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' && in_.sgetc() == '\n') in_.sbumpc();
+        break;
       }
-      u += w;
+      linha += static_cast<char>(c);
     }
-    return core::FromU32(u);
-  };
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") texto = bytes.substr(3);
-  else if (bytes.substr(0, 2) == "\xFF\xFE") texto = utf16(false);
-  else if (bytes.substr(0, 2) == "\xFE\xFF") texto = utf16(true);
-  else texto = DeAnsi(bytes);
-  core::TStringList linhas;
-  size_t ini = 0;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] != '\r' && texto[i] != '\n') continue;
-    linhas.Add(texto.substr(ini, i - ini));
-    if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    ini = i + 1;
+    if (modo_ == Modo::Ansi) linha = DeAnsi(linha);
+    return algo;
   }
-  if (ini < texto.size()) linhas.Add(texto.substr(ini));
+
+private:
+  enum class Modo { Ansi, Utf8, Utf16LE, Utf16BE };
+
+  void Iniciar() {
+    iniciado_ = true;
+    char b[3];
+    std::streamsize n = in_.sgetn(b, 3);
+    std::string_view inicio(b, static_cast<size_t>(n));
+    size_t volta = 0;  // bytes read past the mark, given back
+    if (inicio.substr(0, 3) == "\xEF\xBB\xBF") modo_ = Modo::Utf8;
+    else if (inicio.substr(0, 2) == "\xFF\xFE") modo_ = Modo::Utf16LE, volta = inicio.size() - 2;
+    else if (inicio.substr(0, 2) == "\xFE\xFF") modo_ = Modo::Utf16BE, volta = inicio.size() - 2;
+    else volta = inicio.size();
+    for (size_t i = 0; i < volta; ++i) in_.sungetc();
+  }
+
+  // One UTF-16 unit, -1 at the end (an odd last byte included).
+  long Unidade() {
+    int b0 = in_.sbumpc();
+    if (b0 == EOF) return -1;
+    int b1 = in_.sbumpc();
+    if (b1 == EOF) return -1;
+    return modo_ == Modo::Utf16BE ? (b0 << 8 | b1) : (b1 << 8 | b0);
+  }
+
+  bool Linha16(std::string& linha) {
+    std::u32string u;
+    bool algo = false;
+    for (;;) {
+      long w = pendente_ >= 0 ? pendente_ : Unidade();
+      pendente_ = -1;
+      if (w < 0) break;
+      algo = true;
+      if (w == '\r' || w == '\n') {
+        if (w == '\r') {
+          long p = Unidade();
+          if (p != '\n') pendente_ = p;
+        }
+        break;
+      }
+      if (w >= 0xD800 && w < 0xDC00) {
+        long lo = Unidade();
+        if (lo >= 0xDC00 && lo < 0xE000) w = 0x10000 + ((w - 0xD800) << 10) + (lo - 0xDC00);
+        else pendente_ = lo;
+      }
+      u += static_cast<char32_t>(w);
+    }
+    linha = core::FromU32(u);
+    return algo;
+  }
+
+  std::streambuf& in_;
+  Modo modo_ = Modo::Ansi;
+  bool iniciado_ = false;
+  long pendente_ = -1;  // a unit read ahead, -1 for none
+};
+
+}  // namespace
+
+core::TStringList LinhasDoArquivo(std::string_view bytes) {
+  std::istringstream in{std::string(bytes)};
+  Decodificador d(in);
+  core::TStringList linhas;
+  std::string linha;
+  while (d.Linha(linha)) linhas.Add(linha);
   return linhas;
+}
+
+// ---------------------------------------------------------------- return files
+
+bool TLinhasRetorno::Adiante() {
+  std::string l;
+  while (Ler(l)) {
+    ++lidas_;
+    if (core::Trim(l).empty()) continue;
+    proxima_ = std::move(l);
+    numeroProxima_ = lidas_;
+    return true;
+  }
+  return false;
+}
+
+bool TLinhasRetorno::Proxima() {
+  if (!olhou_) temProxima_ = Adiante();
+  olhou_ = false;
+  if (!temProxima_) return false;
+  linha_ = std::move(proxima_);
+  numero_ = numeroProxima_;
+  temProxima_ = false;
+  return true;
+}
+
+bool TLinhasRetorno::Ultima() {
+  if (!olhou_) {
+    temProxima_ = Adiante();
+    olhou_ = true;
+  }
+  return !temProxima_;
+}
+
+bool TLinhasDaLista::Ler(std::string& linha) {
+  if (i_ >= linhas_.Count()) return false;
+  linha = linhas_[i_++];
+  return true;
+}
+
+struct TLinhasDoArquivo::Fonte {
+  std::ifstream arquivo;
+  Decodificador decodificador{arquivo};
+};
+
+TLinhasDoArquivo::TLinhasDoArquivo(const std::string& nome) : fonte_(std::make_unique<Fonte>()) {
+  fonte_->arquivo.open(nome, std::ios::binary);
+  if (!fonte_->arquivo) throw core::EInOutError("Não foi possível ler o arquivo " + nome);
+}
+
+TLinhasDoArquivo::~TLinhasDoArquivo() = default;
+
+bool TLinhasDoArquivo::Ler(std::string& linha) { return fonte_->decodificador.Linha(linha); }
+
+void ExigirTrailer(const TLinhasRetorno& retorno, int tamanho, int posicao, char tipo) {
+  const std::string& l = retorno.Linha();
+  if (static_cast<int>(core::Length(l)) == tamanho && core::Copy(l, posicao, 1) == std::string(1, tipo)) return;
+  throw core::Exception("O retorno está incompleto: a linha " + std::to_string(retorno.Numero()) +
+                        ", a última, não é o registro trailer do arquivo");
+}
+
+void PercorreDetalhes400(TLinhasRetorno& retorno, const std::function<void()>& detalhe) {
+  if (retorno.Ultima()) ExigirTrailer(retorno, 400, 1, '9');  // the header alone
+  while (retorno.Proxima()) {
+    if (retorno.Ultima()) {
+      ExigirTrailer(retorno, 400, 1, '9');
+      return;
+    }
+    if (core::Copy(retorno.Linha(), 1, 1) == "1") detalhe();
+  }
 }
 
 const char* Inscricao400(TTipoInscricao t) {

@@ -12,16 +12,25 @@
 // A number or an amount that does not fit its field is refused with an
 // error naming the field, never cut.
 //
-// Reading: a money field is the number read divided by 100; a two-digit year
-// above 69 is 19yy, otherwise 20yy; a date field that is blank or all zeros
-// is no date (0). Non-numeric text where a number is read raises the
-// platform's conversion error, an impossible date its date error.
+// Writing refuses anything but digits in a number field, naming the field;
+// the fields of tax numbers and postal codes drop their usual punctuation
+// ('.', '-', '/') first.
+//
+// Reading: a money field is the number read divided by 100, exactly; a
+// two-digit year above 69 is 19yy, otherwise 20yy; a date field that is
+// blank or all zeros is no date (0). A field that does not lie inside its
+// line is refused, naming the line and the field. Non-numeric text where a
+// number is read raises the platform's conversion error, an impossible date
+// its date error. Return files are read a line at a time (TLinhasRetorno)
+// and must end with their trailer.
 //
 // Files are stored in the system's ANSI code page (Windows-1252), lines
 // ended by CR LF, without a byte-order mark.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +62,9 @@ struct TCampo {
   int fim;
   TFormato formato = TFormato::Texto;
   const char* constante = nullptr;
+  // A tax number or postal code: '.', '-' and '/' are dropped before the
+  // digits are written.
+  bool pontuado = false;
   int Largura() const { return fim - inicio + 1; }
 };
 
@@ -96,11 +108,12 @@ private:
 // without its value (bugs, never the user's data).
 std::string Escrever(const TLeiaute& leiaute, const TValores& valores);
 
-// The fields of one line (UTF-8; positions count characters). A line shorter
-// than a field gives what is there.
+// The fields of one line (UTF-8; positions count characters). A field that
+// ends past the line raises core::Exception "O campo <nome> (posições a a b
+// do registro <registro>) passa do fim da linha <n> do retorno".
 class TRegistro {
 public:
-  TRegistro(const TLeiaute& leiaute, std::string_view linha);
+  TRegistro(const TLeiaute& leiaute, std::string_view linha, int numeroLinha = 1);
   // As it stands.
   std::string Texto(std::string_view campo) const;
   std::string Aparado(std::string_view campo) const;
@@ -114,6 +127,7 @@ public:
 private:
   const TLeiaute& leiaute_;
   std::u32string linha_;
+  int numero_;
 };
 
 // Text between the module (UTF-8) and the files (Windows-1252). A character
@@ -124,6 +138,67 @@ std::string DeAnsi(std::string_view ansi);
 // The lines of a file's bytes: a byte-order mark selects UTF-8 or UTF-16,
 // otherwise the bytes are Windows-1252. Lines end at CR LF, LF or CR.
 core::TStringList LinhasDoArquivo(std::string_view bytes);
+
+// The lines of a return file, one at a time: memory holds a line, not the
+// file. Blank lines are passed over; a line keeps its number in the file.
+class TLinhasRetorno {
+public:
+  virtual ~TLinhasRetorno() = default;
+  // Moves to the next line that is not blank; false after the last.
+  bool Proxima();
+  const std::string& Linha() const { return linha_; }
+  int Numero() const { return numero_; }
+  // Whether the current line is the file's last (no other follows it).
+  bool Ultima();
+
+protected:
+  // The next line as the source has it, false at the end.
+  virtual bool Ler(std::string& linha) = 0;
+
+private:
+  bool Adiante();  // reads the next line that is not blank into proxima_
+  std::string linha_, proxima_;
+  int numero_ = 0, numeroProxima_ = 0, lidas_ = 0;
+  bool temProxima_ = false, olhou_ = false;
+};
+
+// Over lines already in memory (the banks' hooks, tests).
+class TLinhasDaLista final : public TLinhasRetorno {
+public:
+  explicit TLinhasDaLista(const core::TStringList& linhas) : linhas_(linhas) {}
+
+protected:
+  bool Ler(std::string& linha) override;
+
+private:
+  const core::TStringList& linhas_;
+  int i_ = 0;
+};
+
+// Over a file, decoded as LinhasDoArquivo does. Raises core::EInOutError
+// "Não foi possível ler o arquivo <nome>" when it cannot be read.
+class TLinhasDoArquivo final : public TLinhasRetorno {
+public:
+  explicit TLinhasDoArquivo(const std::string& nome);
+  ~TLinhasDoArquivo() override;
+
+protected:
+  bool Ler(std::string& linha) override;
+
+private:
+  struct Fonte;
+  std::unique_ptr<Fonte> fonte_;
+};
+
+// Refuses (core::Exception) a file whose current line, its last, is not a
+// trailer: `tamanho` characters with `tipo` at position `posicao`. A file
+// cut short, or without its trailer, would otherwise lose its last title.
+void ExigirTrailer(const TLinhasRetorno& retorno, int tamanho, int posicao, char tipo);
+
+// Walks a CNAB400 return after its header (the source's current line):
+// `detalhe` runs with each detail line ('1' at position 1) as the current
+// line; the last line must be the trailer ('9'), as ExigirTrailer refuses.
+void PercorreDetalhes400(TLinhasRetorno& retorno, const std::function<void()>& detalhe);
 
 // The inscription codes of the CNAB400 lines: "01", "02", "03".
 const char* Inscricao400(TTipoInscricao t);

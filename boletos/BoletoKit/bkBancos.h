@@ -17,6 +17,10 @@
 
 namespace nf::boletos {
 
+namespace cnab {
+class TLinhasRetorno;
+}
+
 enum class TbkOperacaoBanco {
   GetNomeBanco,
   CalcularDigitoNossoNumero,
@@ -42,7 +46,10 @@ public:
                               std::string& ANossoNumero, std::string& ACarteira,
                               std::string& AEspecieDocumento, std::string& AUsoBanco) const = 0;
   virtual bool GerarRemessa(TbkCobranca& ACobranca, core::TStringList& Remessa) const = 0;
-  virtual bool LerRetorno(TbkCobranca& ACobranca, const core::TStringList& Retorno) const = 0;
+  // The titles of a return file read a line at a time.
+  virtual bool LerRetorno(TbkCobranca& ACobranca, cnab::TLinhasRetorno& Retorno) const = 0;
+  // The same over lines already in memory.
+  bool LerRetorno(TbkCobranca& ACobranca, const core::TStringList& Retorno) const;
 };
 
 // The rule registered under the code (three characters as given), nullptr

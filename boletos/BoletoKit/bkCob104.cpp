@@ -24,7 +24,7 @@ constexpr TCampo kHeaderArquivo[] = {
     {.campo = "tipo_registro", .inicio = 8, .fim = 8, .formato = F::Constante, .constante = "0"},
     {.campo = "brancos_1", .inicio = 9, .fim = 17, .formato = F::Brancos},
     {.campo = "tipo_inscricao", .inicio = 18, .fim = 18, .formato = F::Numero},
-    {.campo = "numero_inscricao", .inicio = 19, .fim = 32, .formato = F::Numero},
+    {.campo = "numero_inscricao", .inicio = 19, .fim = 32, .formato = F::Numero, .pontuado = true},
     {.campo = "codigo_cedente", .inicio = 33, .fim = 48, .formato = F::Numero},
     {.campo = "brancos_2", .inicio = 49, .fim = 52, .formato = F::Brancos},
     {.campo = "agencia", .inicio = 53, .fim = 57, .formato = F::Numero},
@@ -56,7 +56,7 @@ constexpr TCampo kHeaderLote[] = {
     {.campo = "versao_layout", .inicio = 14, .fim = 16, .formato = F::Constante, .constante = "020"},
     {.campo = "brancos_1", .inicio = 17, .fim = 17, .formato = F::Brancos},
     {.campo = "tipo_inscricao", .inicio = 18, .fim = 18, .formato = F::Numero},
-    {.campo = "numero_inscricao", .inicio = 19, .fim = 33, .formato = F::Numero},
+    {.campo = "numero_inscricao", .inicio = 19, .fim = 33, .formato = F::Numero, .pontuado = true},
     {.campo = "codigo_cedente", .inicio = 34, .fim = 49, .formato = F::Numero},
     {.campo = "brancos_2", .inicio = 50, .fim = 53, .formato = F::Brancos},
     {.campo = "agencia", .inicio = 54, .fim = 58, .formato = F::Numero},
@@ -128,11 +128,11 @@ constexpr TCampo kSegmentoQ[] = {
     {.campo = "brancos_1", .inicio = 15, .fim = 15, .formato = F::Brancos},
     {.campo = "ocorrencia", .inicio = 16, .fim = 17, .formato = F::Numero},
     {.campo = "tipo_inscricao_sacado", .inicio = 18, .fim = 18, .formato = F::Numero},
-    {.campo = "numero_inscricao_sacado", .inicio = 19, .fim = 33, .formato = F::Numero},
+    {.campo = "numero_inscricao_sacado", .inicio = 19, .fim = 33, .formato = F::Numero, .pontuado = true},
     {.campo = "nome_sacado", .inicio = 34, .fim = 73, .formato = F::Texto},
     {.campo = "logradouro", .inicio = 74, .fim = 113, .formato = F::Texto},
     {.campo = "bairro", .inicio = 114, .fim = 128, .formato = F::Texto},
-    {.campo = "cep", .inicio = 129, .fim = 136, .formato = F::NumeroDireita},
+    {.campo = "cep", .inicio = 129, .fim = 136, .formato = F::NumeroDireita, .pontuado = true},
     {.campo = "cidade", .inicio = 137, .fim = 151, .formato = F::Texto},
     {.campo = "estado", .inicio = 152, .fim = 153, .formato = F::TextoDireita},
     {.campo = "tipo_inscricao_avalista", .inicio = 154, .fim = 154, .formato = F::Constante, .constante = "0"},
@@ -235,7 +235,7 @@ constexpr TCampo kHeader400[] = {
 constexpr TCampo kDetalhe400[] = {
     {.campo = "tipo_registro", .inicio = 1, .fim = 1, .formato = F::Constante, .constante = "1"},
     {.campo = "codigo_inscricao", .inicio = 2, .fim = 3, .formato = F::Numero},
-    {.campo = "numero_inscricao", .inicio = 4, .fim = 17, .formato = F::Numero},
+    {.campo = "numero_inscricao", .inicio = 4, .fim = 17, .formato = F::Numero, .pontuado = true},
     {.campo = "agencia", .inicio = 18, .fim = 21, .formato = F::Numero},
     {.campo = "conta", .inicio = 22, .fim = 32, .formato = F::Numero},
     {.campo = "dac", .inicio = 33, .fim = 33, .formato = F::Texto},
@@ -263,11 +263,11 @@ constexpr TCampo kDetalhe400[] = {
     {.campo = "valor_iof", .inicio = 193, .fim = 205, .formato = F::Zeros},
     {.campo = "abatimento", .inicio = 206, .fim = 218, .formato = F::Zeros},
     {.campo = "codigo_inscricao_sacado", .inicio = 219, .fim = 220, .formato = F::Numero},
-    {.campo = "numero_inscricao_sacado", .inicio = 221, .fim = 234, .formato = F::Numero},
+    {.campo = "numero_inscricao_sacado", .inicio = 221, .fim = 234, .formato = F::Numero, .pontuado = true},
     {.campo = "nome_sacado", .inicio = 235, .fim = 274, .formato = F::Texto},
     {.campo = "logradouro", .inicio = 275, .fim = 314, .formato = F::Texto},
     {.campo = "bairro", .inicio = 315, .fim = 326, .formato = F::Texto},
-    {.campo = "cep", .inicio = 327, .fim = 334, .formato = F::NumeroDireita},
+    {.campo = "cep", .inicio = 327, .fim = 334, .formato = F::NumeroDireita, .pontuado = true},
     {.campo = "cidade", .inicio = 335, .fim = 349, .formato = F::Texto},
     {.campo = "estado", .inicio = 350, .fim = 351, .formato = F::TextoDireita},
     {.campo = "data_multa", .inicio = 352, .fim = 357, .formato = F::Zeros},
@@ -627,90 +627,97 @@ void GerarRemessa400(const TBancoArquivo& banco, TbkCobranca& cobranca, core::TS
       cnab::Preencher("Este não é um retorno de cobrança do banco %s - %s", {banco.codigo, banco.nome}));
 }
 
-bool LerRetorno240(const TBancoArquivo& banco, TbkCobranca& cobranca, const core::TStringList& retorno) {
-  cobranca.Titulos.Clear();
-  if (retorno.Count() == 0) RetornoVazio();
-  const int tamanho = static_cast<int>(core::Length(retorno[0]));
-  if (tamanho != 240) {
-    cobranca.LayoutArquivo = laOutro;
-    throw core::Exception("Tamanho de registro diferente de 240 bytes. Tamanho = " + std::to_string(tamanho) +
-                          " bytes");
+// A refused file leaves no title behind.
+template <class F>
+bool SemMeioLido(TbkCobranca& cobranca, F&& leitura) {
+  try {
+    leitura();
+  } catch (...) {
+    cobranca.Titulos.Clear();
+    throw;
   }
+  return true;
+}
+
+// The header (the source's current line) has been measured by the caller.
+bool LerRetorno240(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno) {
+  cobranca.Titulos.Clear();
   cobranca.LayoutArquivo = laCNAB240;
-  TRegistro header(cnab::kCaixa240RetornoHeaderArquivo, retorno[0]);
+  TRegistro header(cnab::kCaixa240RetornoHeaderArquivo, retorno.Linha(), retorno.Numero());
   if (header.Texto("codigo_retorno") != "2")
     throw core::Exception(cobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
   if (header.Texto("banco") != banco.codigo) OutroBanco(banco);
   if (header.Texto("tipo_registro") != "0")
     throw core::Exception(
         "Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240");
-  if (retorno.Count() < 2) throw core::Exception("Este não é um lote de retorno de cobrança");
-  TRegistro lote(cnab::kCaixa240RetornoHeaderLote, retorno[1]);
+  if (!retorno.Proxima()) throw core::Exception("Este não é um lote de retorno de cobrança");
+  TRegistro lote(cnab::kCaixa240RetornoHeaderLote, retorno.Linha(), retorno.Numero());
   if (lote.Texto("operacao_servico") != "T01") throw core::Exception("Este não é um lote de retorno de cobrança");
   cobranca.NumeroArquivo = lote.Inteiro("numero_retorno");
   cobranca.DataArquivo = lote.Data("data_gravacao");
 
-  auto segmento = [&](int i) { return core::Copy(retorno[i], 14, 1); };
+  auto segmento = [&] { return core::Copy(retorno.Linha(), 14, 1); };
+  auto trailer = [&] { cnab::ExigirTrailer(retorno, 240, 8, '9'); };
   // A title is a segment T and the segment U right after it; any other line
-  // of the lot (optional segments, a U without its T) is passed over.
-  const int trailerLote = retorno.Count() - 2;
-  for (int i = 2; i < trailerLote;) {
-    if (segmento(i) != "T") {
-      ++i;
-      continue;
-    }
-    TbkTitulo t;
-    TbkCedente& ced = t.Cedente;
-    TbkContaBancaria& conta = ced.ContaBancaria;
-    conta.Banco.SetCodigo(banco.codigo);
-    ced.TipoInscricao = InscricaoLida240(header.Texto("tipo_inscricao"));
-    ced.NumeroCPFCGC = header.Texto("numero_inscricao");
-    ced.CodigoCedente = header.Texto("codigo_cedente");
-    conta.CodigoAgencia = header.Texto("agencia");
-    conta.DigitoAgencia = header.Texto("digito_agencia");
-    conta.NumeroConta = header.Texto("conta");
-    conta.DigitoConta = header.Texto("digito_conta");
-    ced.Nome = header.Aparado("nome_empresa");
+  // of the lot (optional segments, a U without its T, the lot's trailer) is
+  // passed over.
+  return SemMeioLido(cobranca, [&] {
+    if (retorno.Ultima()) trailer();  // the lot's header ends the file
+    bool temLinha = retorno.Proxima();
+    while (temLinha) {
+      if (retorno.Ultima()) {
+        trailer();
+        break;
+      }
+      if (segmento() != "T") {
+        temLinha = retorno.Proxima();
+        continue;
+      }
+      TbkTitulo t;
+      TbkCedente& ced = t.Cedente;
+      TbkContaBancaria& conta = ced.ContaBancaria;
+      conta.Banco.SetCodigo(banco.codigo);
+      ced.TipoInscricao = InscricaoLida240(header.Texto("tipo_inscricao"));
+      ced.NumeroCPFCGC = header.Texto("numero_inscricao");
+      ced.CodigoCedente = header.Texto("codigo_cedente");
+      conta.CodigoAgencia = header.Texto("agencia");
+      conta.DigitoAgencia = header.Texto("digito_agencia");
+      conta.NumeroConta = header.Texto("conta");
+      conta.DigitoConta = header.Texto("digito_conta");
+      ced.Nome = header.Aparado("nome_empresa");
 
-    TRegistro r(cnab::kCaixa240RetornoSegmentoT, retorno[i]);
-    t.TipoOcorrencia = cnab::OcorrenciaLida(kOcorrenciasSegmentoT, r.Inteiro("ocorrencia"));
-    t.NossoNumero = r.Texto("nosso_numero");
-    t.SeuNumero = r.Texto("seu_numero");
-    t.DataVencimento = r.Data("vencimento");
-    t.ValorDocumento = r.Valor("valor_titulo");
-    t.Sacado.TipoInscricao = InscricaoLida240(r.Texto("tipo_inscricao_sacado"));
-    t.Sacado.NumeroCPFCGC = r.Texto("numero_inscricao_sacado");
-    t.Sacado.Nome = r.Aparado("nome_sacado");
-    t.ValorDespesaCobranca = r.Valor("valor_tarifa");
-    t.MotivoRejeicaoComando = r.Texto("motivo_ocorrencia");
-    ++i;
-    if (i < retorno.Count() && segmento(i) == "U") {
-      TRegistro u(cnab::kCaixa240RetornoSegmentoU, retorno[i]);
-      t.ValorMoraJuros = u.Valor("juros_multa");
-      t.ValorDesconto = u.Valor("valor_desconto");
-      t.ValorAbatimento = u.Valor("valor_abatimento");
-      t.ValorIOF = u.Valor("valor_iof");
-      t.ValorOutrasDespesas = u.Valor("outras_despesas", true);
-      t.ValorOutrosCreditos = u.Valor("outros_creditos", true);
-      t.DataCredito = u.Data("data_credito");
-      ++i;
+      TRegistro r(cnab::kCaixa240RetornoSegmentoT, retorno.Linha(), retorno.Numero());
+      t.TipoOcorrencia = cnab::OcorrenciaLida(kOcorrenciasSegmentoT, r.Inteiro("ocorrencia"));
+      t.NossoNumero = r.Texto("nosso_numero");
+      t.SeuNumero = r.Texto("seu_numero");
+      t.DataVencimento = r.Data("vencimento");
+      t.ValorDocumento = r.Valor("valor_titulo");
+      t.Sacado.TipoInscricao = InscricaoLida240(r.Texto("tipo_inscricao_sacado"));
+      t.Sacado.NumeroCPFCGC = r.Texto("numero_inscricao_sacado");
+      t.Sacado.Nome = r.Aparado("nome_sacado");
+      t.ValorDespesaCobranca = r.Valor("valor_tarifa");
+      t.MotivoRejeicaoComando = r.Texto("motivo_ocorrencia");
+      temLinha = retorno.Proxima();
+      if (temLinha && !retorno.Ultima() && segmento() == "U") {
+        TRegistro u(cnab::kCaixa240RetornoSegmentoU, retorno.Linha(), retorno.Numero());
+        t.ValorMoraJuros = u.Valor("juros_multa");
+        t.ValorDesconto = u.Valor("valor_desconto");
+        t.ValorAbatimento = u.Valor("valor_abatimento");
+        t.ValorIOF = u.Valor("valor_iof");
+        t.ValorOutrasDespesas = u.Valor("outras_despesas", true);
+        t.ValorOutrosCreditos = u.Valor("outros_creditos", true);
+        t.DataCredito = u.Data("data_credito");
+        temLinha = retorno.Proxima();
+      }
+      cobranca.Titulos.Add(t);
     }
-    cobranca.Titulos.Add(t);
-  }
-  return true;
+  });
 }
 
-bool LerRetorno400(const TBancoArquivo& banco, TbkCobranca& cobranca, const core::TStringList& retorno) {
+bool LerRetorno400(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno) {
   cobranca.Titulos.Clear();
-  if (retorno.Count() == 0) RetornoVazio();
-  const int tamanho = static_cast<int>(core::Length(retorno[0]));
-  if (tamanho != 400) {
-    cobranca.LayoutArquivo = laOutro;
-    throw core::Exception("Tamanho de registro diferente de 400 bytes. Tamanho = " + std::to_string(tamanho) +
-                          " bytes");
-  }
   cobranca.LayoutArquivo = laCNAB400;
-  TRegistro header(cnab::kCaixa400RetornoHeader, retorno[0]);
+  TRegistro header(cnab::kCaixa400RetornoHeader, retorno.Linha(), retorno.Numero());
   if (header.Texto("identificacao") != "02RETORNO01COBRANCA")
     throw core::Exception(cobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
   if (header.Texto("codigo_banco") != banco.codigo) OutroBanco(banco);
@@ -718,37 +725,37 @@ bool LerRetorno400(const TBancoArquivo& banco, TbkCobranca& cobranca, const core
   cobranca.DataArquivo = header.Data("data_geracao");
   cobranca.NumeroArquivo = header.Inteiro("numero_arquivo");
 
-  for (int i = 1; i + 1 < retorno.Count(); ++i) {
-    if (core::Copy(retorno[i], 1, 1) != "1") continue;
-    TRegistro r(cnab::kCaixa400RetornoDetalhe, retorno[i]);
-    TbkTitulo t;
-    TbkCedente& ced = t.Cedente;
-    TbkContaBancaria& conta = ced.ContaBancaria;
-    conta.Banco.SetCodigo(banco.codigo);
-    ced.Nome = empresa;
-    t.Sacado.TipoInscricao = tiOutro;
-    ced.TipoInscricao = cnab::InscricaoLida400(r.Texto("codigo_inscricao"));
-    ced.NumeroCPFCGC = r.Texto("numero_inscricao");
-    conta.CodigoAgencia = r.Texto("agencia");
-    conta.NumeroConta = r.Texto("conta");
-    conta.DigitoConta = r.Texto("dac");
-    t.SeuNumero = r.Texto("uso_empresa");
-    t.NossoNumero = r.Texto("nosso_numero");
-    t.MotivoRejeicaoComando = r.Texto("motivo_rejeicao");
-    t.Carteira = r.Texto("carteira");
-    t.TipoOcorrencia = cnab::OcorrenciaLida(kOcorrencias400, r.Inteiro("ocorrencia"));
-    t.ValorDocumento = r.Valor("valor_titulo");
-    t.ValorDespesaCobranca = r.Valor("tarifa_cobranca");
-    t.ValorIOF = r.Valor("valor_iof");
-    t.ValorAbatimento = r.Valor("valor_abatimento");
-    t.ValorDesconto = r.Valor("valor_desconto");
-    t.ValorMoraJuros = r.Valor("juros_mora");
-    t.ValorOutrosCreditos = r.Valor("outros_creditos", true);
-    t.DataCredito = r.Data("data_credito");
-    t.Sacado.Nome = r.Texto("nome_sacado");
-    cobranca.Titulos.Add(t);
-  }
-  return true;
+  return SemMeioLido(cobranca, [&] {
+    cnab::PercorreDetalhes400(retorno, [&] {
+      TRegistro r(cnab::kCaixa400RetornoDetalhe, retorno.Linha(), retorno.Numero());
+      TbkTitulo t;
+      TbkCedente& ced = t.Cedente;
+      TbkContaBancaria& conta = ced.ContaBancaria;
+      conta.Banco.SetCodigo(banco.codigo);
+      ced.Nome = empresa;
+      t.Sacado.TipoInscricao = tiOutro;
+      ced.TipoInscricao = cnab::InscricaoLida400(r.Texto("codigo_inscricao"));
+      ced.NumeroCPFCGC = r.Texto("numero_inscricao");
+      conta.CodigoAgencia = r.Texto("agencia");
+      conta.NumeroConta = r.Texto("conta");
+      conta.DigitoConta = r.Texto("dac");
+      t.SeuNumero = r.Texto("uso_empresa");
+      t.NossoNumero = r.Texto("nosso_numero");
+      t.MotivoRejeicaoComando = r.Texto("motivo_rejeicao");
+      t.Carteira = r.Texto("carteira");
+      t.TipoOcorrencia = cnab::OcorrenciaLida(kOcorrencias400, r.Inteiro("ocorrencia"));
+      t.ValorDocumento = r.Valor("valor_titulo");
+      t.ValorDespesaCobranca = r.Valor("tarifa_cobranca");
+      t.ValorIOF = r.Valor("valor_iof");
+      t.ValorAbatimento = r.Valor("valor_abatimento");
+      t.ValorDesconto = r.Valor("valor_desconto");
+      t.ValorMoraJuros = r.Valor("juros_mora");
+      t.ValorOutrosCreditos = r.Valor("outros_creditos", true);
+      t.DataCredito = r.Data("data_credito");
+      t.Sacado.Nome = r.Texto("nome_sacado");
+      cobranca.Titulos.Add(t);
+    });
+  });
 }
 
 }  // namespace
@@ -761,17 +768,11 @@ bool GerarRemessaCaixa(const TBancoArquivo& banco, TbkCobranca& cobranca, core::
   }
 }
 
-bool LerRetornoCaixa(const TBancoArquivo& banco, TbkCobranca& cobranca, const core::TStringList& retorno) {
-  if (retorno.Count() == 0) RetornoVazio();
-  const int tamanho = static_cast<int>(core::Length(retorno[0]));
-  if (tamanho == 240) {
-    cobranca.LayoutArquivo = laCNAB240;
-    return LerRetorno240(banco, cobranca, retorno);
-  }
-  if (tamanho == 400) {
-    cobranca.LayoutArquivo = laCNAB400;
-    return LerRetorno400(banco, cobranca, retorno);
-  }
+bool LerRetornoCaixa(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno) {
+  if (!retorno.Proxima()) RetornoVazio();
+  const int tamanho = static_cast<int>(core::Length(retorno.Linha()));
+  if (tamanho == 240) return LerRetorno240(banco, cobranca, retorno);
+  if (tamanho == 400) return LerRetorno400(banco, cobranca, retorno);
   cobranca.LayoutArquivo = laOutro;
   throw core::Exception("Tamanho de registro inválido: " + std::to_string(tamanho));
 }

@@ -35,7 +35,7 @@ constexpr TCampo kHeader[] = {
 constexpr TCampo kDetalhe[] = {
     {.campo = "tipo_registro", .inicio = 1, .fim = 1, .formato = F::Constante, .constante = "1"},
     {.campo = "codigo_inscricao", .inicio = 2, .fim = 3, .formato = F::Numero},
-    {.campo = "numero_inscricao", .inicio = 4, .fim = 17, .formato = F::Numero},
+    {.campo = "numero_inscricao", .inicio = 4, .fim = 17, .formato = F::Numero, .pontuado = true},
     {.campo = "agencia", .inicio = 18, .fim = 21, .formato = F::Numero},
     {.campo = "zeros_1", .inicio = 22, .fim = 23, .formato = F::Zeros},
     {.campo = "conta", .inicio = 24, .fim = 28, .formato = F::Numero},
@@ -63,12 +63,12 @@ constexpr TCampo kDetalhe[] = {
     {.campo = "valor_iof", .inicio = 193, .fim = 205, .formato = F::Valor},
     {.campo = "abatimento", .inicio = 206, .fim = 218, .formato = F::Valor},
     {.campo = "codigo_inscricao_sacado", .inicio = 219, .fim = 220, .formato = F::Numero},
-    {.campo = "numero_inscricao_sacado", .inicio = 221, .fim = 234, .formato = F::Numero},
+    {.campo = "numero_inscricao_sacado", .inicio = 221, .fim = 234, .formato = F::Numero, .pontuado = true},
     {.campo = "nome_sacado", .inicio = 235, .fim = 264, .formato = F::Texto},
     {.campo = "brancos_2", .inicio = 265, .fim = 274, .formato = F::Brancos},
     {.campo = "logradouro", .inicio = 275, .fim = 314, .formato = F::Texto},
     {.campo = "bairro", .inicio = 315, .fim = 326, .formato = F::Texto},
-    {.campo = "cep", .inicio = 327, .fim = 334, .formato = F::NumeroDireita},
+    {.campo = "cep", .inicio = 327, .fim = 334, .formato = F::NumeroDireita, .pontuado = true},
     {.campo = "cidade", .inicio = 335, .fim = 349, .formato = F::Texto},
     {.campo = "estado", .inicio = 350, .fim = 351, .formato = F::TextoDireita},
     {.campo = "brancos_3", .inicio = 352, .fim = 394, .formato = F::Brancos},
@@ -251,10 +251,10 @@ bool GerarRemessaItau(const TBancoArquivo& banco, TbkCobranca& cobranca, core::T
   return true;
 }
 
-bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, const core::TStringList& retorno) {
+bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno) {
   cobranca.Titulos.Clear();
-  if (retorno.Count() == 0) throw core::Exception("O retorno está vazio. Não há dados para processar");
-  TRegistro header(cnab::kItauRetornoHeader, retorno[0]);
+  if (!retorno.Proxima()) throw core::Exception("O retorno está vazio. Não há dados para processar");
+  TRegistro header(cnab::kItauRetornoHeader, retorno.Linha(), retorno.Numero());
   if (header.Texto("identificacao") != "02RETORNO01COBRANCA")
     throw core::Exception(cobranca.NomeArquivo + " não é um arquivo de retorno de cobrança");
   if (header.Texto("codigo_banco") != banco.codigo)
@@ -264,35 +264,40 @@ bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, const cor
   cobranca.DataArquivo = header.Data("data_geracao");
   cobranca.NumeroArquivo = header.Inteiro("numero_arquivo");
 
-  for (int i = 1; i + 1 < retorno.Count(); ++i) {
-    if (core::Copy(retorno[i], 1, 1) != "1") continue;
-    TRegistro r(cnab::kItauRetornoDetalhe, retorno[i]);
-    TbkTitulo t;
-    TbkCedente& ced = t.Cedente;
-    TbkContaBancaria& conta = ced.ContaBancaria;
-    conta.Banco.SetCodigo(banco.codigo);
-    ced.Nome = empresa;
-    t.Sacado.TipoInscricao = tiOutro;
-    ced.TipoInscricao = cnab::InscricaoLida400(r.Texto("codigo_inscricao"));
-    ced.NumeroCPFCGC = r.Texto("numero_inscricao");
-    conta.CodigoAgencia = r.Texto("agencia");
-    conta.NumeroConta = ced.CodigoCedente = r.Texto("conta");
-    conta.DigitoConta = ced.DigitoCodigoCedente = r.Texto("dac");
-    t.SeuNumero = r.Texto("uso_empresa");
-    t.NossoNumero = r.Texto("nosso_numero");
-    t.Carteira = r.Texto("carteira");
-    t.TipoOcorrencia = cnab::OcorrenciaLida(kOcorrenciasRetorno, r.Inteiro("ocorrencia"));
-    t.ValorDocumento = r.Valor("valor_titulo");
-    t.EspecieDocumento = EspecieLida(r.Texto("especie"));
-    t.ValorDespesaCobranca = r.Valor("tarifa_cobranca");
-    t.ValorIOF = r.Valor("valor_iof");
-    t.ValorAbatimento = r.Valor("valor_abatimento");
-    t.ValorDesconto = r.Valor("valor_desconto");
-    t.ValorMoraJuros = r.Valor("juros_mora");
-    t.ValorOutrosCreditos = r.Valor("outros_creditos", true);
-    t.DataCredito = r.Data("data_credito");
-    t.Sacado.Nome = r.Texto("nome_sacado");
-    cobranca.Titulos.Add(t);
+  // A refused file leaves no title behind.
+  try {
+    cnab::PercorreDetalhes400(retorno, [&] {
+      TRegistro r(cnab::kItauRetornoDetalhe, retorno.Linha(), retorno.Numero());
+      TbkTitulo t;
+      TbkCedente& ced = t.Cedente;
+      TbkContaBancaria& conta = ced.ContaBancaria;
+      conta.Banco.SetCodigo(banco.codigo);
+      ced.Nome = empresa;
+      t.Sacado.TipoInscricao = tiOutro;
+      ced.TipoInscricao = cnab::InscricaoLida400(r.Texto("codigo_inscricao"));
+      ced.NumeroCPFCGC = r.Texto("numero_inscricao");
+      conta.CodigoAgencia = r.Texto("agencia");
+      conta.NumeroConta = ced.CodigoCedente = r.Texto("conta");
+      conta.DigitoConta = ced.DigitoCodigoCedente = r.Texto("dac");
+      t.SeuNumero = r.Texto("uso_empresa");
+      t.NossoNumero = r.Texto("nosso_numero");
+      t.Carteira = r.Texto("carteira");
+      t.TipoOcorrencia = cnab::OcorrenciaLida(kOcorrenciasRetorno, r.Inteiro("ocorrencia"));
+      t.ValorDocumento = r.Valor("valor_titulo");
+      t.EspecieDocumento = EspecieLida(r.Texto("especie"));
+      t.ValorDespesaCobranca = r.Valor("tarifa_cobranca");
+      t.ValorIOF = r.Valor("valor_iof");
+      t.ValorAbatimento = r.Valor("valor_abatimento");
+      t.ValorDesconto = r.Valor("valor_desconto");
+      t.ValorMoraJuros = r.Valor("juros_mora");
+      t.ValorOutrosCreditos = r.Valor("outros_creditos", true);
+      t.DataCredito = r.Data("data_credito");
+      t.Sacado.Nome = r.Texto("nome_sacado");
+      cobranca.Titulos.Add(t);
+    });
+  } catch (...) {
+    cobranca.Titulos.Clear();
+    throw;
   }
   return true;
 }

@@ -89,7 +89,13 @@ int64_t Currency::Centavos() const {
 // ---------------------------------------------------------------- parties
 
 void TbkEndereco::SetEstado(std::string_view uf) { estado_ = Cortar(uf, 2); }
-void TbkEndereco::SetCEP(std::string_view cep) { cep_ = Cortar(cep, 8); }
+// The code is its digits: a hyphen or dot given with it is dropped before
+// the cut, which would otherwise take the last digit.
+void TbkEndereco::SetCEP(std::string_view cep) {
+  std::string digitos(cep);
+  std::erase_if(digitos, [](char c) { return c == '-' || c == '.'; });
+  cep_ = Cortar(digitos, 8);
+}
 
 void TbkEndereco::Assign(const TbkEndereco& o) {
   Rua = o.Rua;
@@ -430,17 +436,18 @@ bool TbkCobranca::LerRetorno() {
   std::error_code erro;
   if (!std::filesystem::is_regular_file(NomeArquivo, erro))
     throw core::Exception("O arquivo " + NomeArquivo + " não foi localizado");
-  std::string bytes;
+  // The file is read a line at a time: first its opening, then, by the
+  // bank's hook, the whole of it.
+  std::string primeira;
   {
-    std::ifstream f(NomeArquivo, std::ios::binary);
-    if (!f) throw core::EInOutError("Não foi possível ler o arquivo " + NomeArquivo);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    bytes = ss.str();
+    cnab::TLinhasDoArquivo inicio(NomeArquivo);
+    int linhas = 0;
+    while (linhas < 3 && inicio.Proxima()) {
+      if (linhas == 0) primeira = inicio.Linha();
+      ++linhas;
+    }
+    if (linhas < 3) return false;
   }
-  core::TStringList linhas = cnab::LinhasDoArquivo(bytes);
-  if (linhas.Count() < 3) return false;
-  const std::string& primeira = linhas[0];
   std::string codigo;
   switch (core::Length(primeira)) {
     case 240:
@@ -465,6 +472,7 @@ bool TbkCobranca::LerRetorno() {
       codigo, codigo, TbkOperacaoBanco::LerRetorno,
       "Processamento de arquivos remessa / retorno para o banco %s não está disponível",
       "O processamento de arquivo retorno do banco %s não está disponível");
+  cnab::TLinhasDoArquivo linhas(NomeArquivo);
   regra.LerRetorno(*this, linhas);
   return true;
 }

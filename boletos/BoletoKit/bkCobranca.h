@@ -95,7 +95,7 @@ public:
   const std::string& Estado() const { return estado_; }
   void SetEstado(std::string_view uf);  // at most 2 characters; longer is cut
   const std::string& CEP() const { return cep_; }
-  void SetCEP(std::string_view cep);    // at most 8 characters; longer is cut
+  void SetCEP(std::string_view cep);    // "-" and "." dropped, then at most 8 characters; longer is cut
   void Assign(const TbkEndereco& o);
 private:
   std::string estado_, cep_;

@@ -39,10 +39,11 @@ struct TBancoArquivo {
 
 // Remittance lines into `remessa` (emptied first); true when written.
 bool GerarRemessaItau(const TBancoArquivo& banco, TbkCobranca& cobranca, core::TStringList& remessa);
-// Titles of the return lines into the collection (emptied first).
-bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, const core::TStringList& retorno);
+// Titles of the return lines into the collection (emptied first, and left
+// empty when the file is refused).
+bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno);
 
 bool GerarRemessaCaixa(const TBancoArquivo& banco, TbkCobranca& cobranca, core::TStringList& remessa);
-bool LerRetornoCaixa(const TBancoArquivo& banco, TbkCobranca& cobranca, const core::TStringList& retorno);
+bool LerRetornoCaixa(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno);
 
 }  // namespace nf::boletos

@@ -672,7 +672,7 @@ enum class Arquivos {
 };
 
 using GeradorRemessa = bool (*)(const TBancoArquivo&, TbkCobranca&, core::TStringList&);
-using LeitorRetorno = bool (*)(const TBancoArquivo&, TbkCobranca&, const core::TStringList&);
+using LeitorRetorno = bool (*)(const TBancoArquivo&, TbkCobranca&, cnab::TLinhasRetorno&);
 
 using RegraTexto = string (*)(const Dados&);
 using RegraImpressos = void (*)(const Dados&, Impressos&);
@@ -755,7 +755,8 @@ public:
     }
     return b_.gerar(TBancoArquivo{b_.codigo, b_.nome}, c, remessa);
   }
-  bool LerRetorno(TbkCobranca& c, const core::TStringList& retorno) const override {
+  using TbkRegraBanco::LerRetorno;
+  bool LerRetorno(TbkCobranca& c, cnab::TLinhasRetorno& retorno) const override {
     switch (b_.arquivos) {
       case Arquivos::Nenhum: return false;
       case Arquivos::Indisponivel:
@@ -772,6 +773,15 @@ private:
   string CodigoMensagens() const { return b_.codigoNasMensagens ? b_.codigoNasMensagens : b_.codigo; }
   const Banco& b_;
 };
+
+}  // namespace
+
+bool TbkRegraBanco::LerRetorno(TbkCobranca& ACobranca, const core::TStringList& Retorno) const {
+  cnab::TLinhasDaLista linhas(Retorno);
+  return LerRetorno(ACobranca, linhas);
+}
+
+namespace {
 
 // Indexed by the numeric code; built once, on first use.
 struct Registro {

@@ -80,13 +80,20 @@ string Dinheiro(Currency v) { return core::FormatCurr("#,##0.00", v.ToDouble());
 string Data(core::TDateTime d) { return core::DateToStr(d); }
 bool Preenchido(const string& s) { return !core::Trim(s).empty(); }
 
+// The tax number in the mask its length calls for: up to 11 digits a CPF's,
+// more a CNPJ's (a CPF in a 14-place mask would open with a blank group).
+string Inscricao(const string& numero) {
+  if (core::Length(core::Trim(numero)) > 11) return FormatarMascara("!##\\.###\\.###\\/####\\-##;0; ", numero);
+  return FormatarMascara("!###\\.###\\.###\\-##;0; ", numero);
+}
+
 void LinhasPessoa(core::TStringList& r, const TbkPessoa& p) {
   switch (p.TipoInscricao) {
     case tiPessoaFisica:
-      r.Add(" Nome / CPF      : " + p.Nome + " / " + FormatarMascara("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC));
+      r.Add(" Nome / CPF      : " + p.Nome + " / " + Inscricao(p.NumeroCPFCGC));
       break;
     case tiPessoaJuridica:
-      r.Add(" Nome / CNPJ     : " + p.Nome + " / " + FormatarMascara("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC));
+      r.Add(" Nome / CNPJ     : " + p.Nome + " / " + Inscricao(p.NumeroCPFCGC));
       break;
     default:
       r.Add(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);

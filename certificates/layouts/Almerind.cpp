@@ -228,14 +228,12 @@ private:
 
 }  // namespace
 
-void ImprimeCertificadoSanitarioAlmerind(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  CertificadoAlmerind(*form).Run();
+void ImprimeCertificadoSanitarioAlmerind(host::TF_CertificadoInspecao& form) {
+  CertificadoAlmerind(form).Run();
 }
 
-void ImprimeCertificadoSanitarioAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  CertificadoAvulso(*form).Run();
+void ImprimeCertificadoSanitarioAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa& form) {
+  CertificadoAvulso(form).Run();
 }
 
 }  // namespace nf::certificados

@@ -26,7 +26,7 @@
 
 namespace nf::certificados {
 
-void ImprimeCertificadoSanitarioAlmerind(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa*& form);
+void ImprimeCertificadoSanitarioAlmerind(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioAvulsoAlmerind(host::TF_CertificadoInspecaoAvulsa& form);
 
 }  // namespace nf::certificados

@@ -144,15 +144,10 @@ private:
   LinhaCarga ultimaLinhaNota_;
 };
 
-void Imprime(host::TF_CertificadoInspecao*& form, bool norte) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  CertificadoCorvalho(*form, norte).Run();
-}
-
 }  // namespace
 
-void ImprimeCertificadoSanitarioCorvalho(host::TF_CertificadoInspecao*& form) { Imprime(form, false); }
+void ImprimeCertificadoSanitarioCorvalho(host::TF_CertificadoInspecao& form) { CertificadoCorvalho(form, false).Run(); }
 
-void ImprimeCertificadoSanitarioCorvalhoNorte(host::TF_CertificadoInspecao*& form) { Imprime(form, true); }
+void ImprimeCertificadoSanitarioCorvalhoNorte(host::TF_CertificadoInspecao& form) { CertificadoCorvalho(form, true).Run(); }
 
 }  // namespace nf::certificados

@@ -18,7 +18,7 @@
 
 namespace nf::certificados {
 
-void ImprimeCertificadoSanitarioCorvalho(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioCorvalhoNorte(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioCorvalho(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioCorvalhoNorte(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

@@ -102,11 +102,6 @@ const GeometriaCurta kFenzaro{
                {.campo = Ano, .posicao = {.linha = 34, .coluna = 132}, .fontes = print::normal}},
 };
 
-void Imprime(host::TF_CertificadoInspecao*& form, const LayoutCurto& layout) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutCurto(*form, layout);
-}
-
 }  // namespace
 
 const LayoutCurto& LayoutCertificadoOstrevo() {
@@ -150,14 +145,14 @@ const LayoutCurto& LayoutCertificadoFenzaro() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioOstrevo(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoOstrevo());
+void ImprimeCertificadoSanitarioOstrevo(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutCurto(form, LayoutCertificadoOstrevo());
 }
-void ImprimeCertificadoSanitarioDolvane(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoDolvane());
+void ImprimeCertificadoSanitarioDolvane(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutCurto(form, LayoutCertificadoDolvane());
 }
-void ImprimeCertificadoSanitarioFenzaro(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoFenzaro());
+void ImprimeCertificadoSanitarioFenzaro(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutCurto(form, LayoutCertificadoFenzaro());
 }
 
 }  // namespace nf::certificados

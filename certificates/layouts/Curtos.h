@@ -17,8 +17,8 @@ const LayoutCurto& LayoutCertificadoDolvane();
 const LayoutCurto& LayoutCertificadoFenzaro();
 
 // Each prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeCertificadoSanitarioOstrevo(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioDolvane(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioFenzaro(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioOstrevo(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioDolvane(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioFenzaro(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

@@ -88,9 +88,8 @@ const LayoutGrande& LayoutCertificadoLagoral() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioLagoral(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutGrande(*form, LayoutCertificadoLagoral());
+void ImprimeCertificadoSanitarioLagoral(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutCertificadoLagoral());
 }
 
 }  // namespace nf::certificados

@@ -16,6 +16,6 @@ namespace nf::certificados {
 const LayoutGrande& LayoutCertificadoLagoral();
 
 // Prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeCertificadoSanitarioLagoral(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioLagoral(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

@@ -7,34 +7,8 @@ namespace nf::certificados {
 
 namespace {
 
-constexpr Geometria kComestivel{
-    .primeiraLinha = 16,
-    .linhasItens = 18,
-    .colunaDescricao = 8,
-    .colunaPeso = 80,
-    .colunaQuantidade = 103,
-    .colunaNaturezaVolume = 122,
-    .rodape = {.notas = {.linha = 35, .coluna = 30},
-               .serie = {.linha = 35, .coluna = 60},
-               .peso = {.linha = 35, .coluna = 80},
-               .quantidade = {.linha = 35, .coluna = 103},
-               .temperatura = {.linha = 35, .coluna = 122},
-               .pontoEmbarque = {.linha = 37, .coluna = 37},
-               .remetente = {.linha = 37, .coluna = 106},
-               .marca = {.linha = 39, .coluna = 37},
-               .consignatario = {.linha = 39, .coluna = 106},
-               .origem = {.linha = 41, .coluna = 49},
-               .embarcador = {.linha = 41, .coluna = 106},
-               .veiculo = {.linha = 43, .coluna = 36},
-               .destino = {.linha = 43, .coluna = 106},
-               .horaLacre = {.linha = 45, .coluna = 49},
-               .lacre = {.linha = 45, .coluna = 106},
-               .vias = {.linha = 47, .coluna = 99},
-               .cidade = {.linha = 50, .coluna = 64},
-               .dia = {.linha = 50, .coluna = 101},
-               .mes = {.linha = 50, .coluna = 115},
-               .ano = {.linha = 50, .coluna = 150}},
-};
+// The edible sheet is the one the Palvera plant prints on.
+constexpr Geometria kComestivel = kPalvera;
 
 constexpr Geometria kNaoComestivel{
     .primeiraLinha = 19,
@@ -129,36 +103,6 @@ constexpr Geometria Cumbari(int colunaTemperatura, int colunaCidade) {
   };
 }
 
-// Palvera: both geometries alike.
-constexpr Geometria kPalvera{
-    .primeiraLinha = 16,
-    .linhasItens = 18,
-    .colunaDescricao = 8,
-    .colunaPeso = 80,
-    .colunaQuantidade = 103,
-    .colunaNaturezaVolume = 122,
-    .rodape = {.notas = {.linha = 35, .coluna = 30},
-               .serie = {.linha = 35, .coluna = 60},
-               .peso = {.linha = 35, .coluna = 80},
-               .quantidade = {.linha = 35, .coluna = 103},
-               .temperatura = {.linha = 35, .coluna = 122},
-               .pontoEmbarque = {.linha = 37, .coluna = 37},
-               .remetente = {.linha = 37, .coluna = 106},
-               .marca = {.linha = 39, .coluna = 37},
-               .consignatario = {.linha = 39, .coluna = 106},
-               .origem = {.linha = 41, .coluna = 49},
-               .embarcador = {.linha = 41, .coluna = 106},
-               .veiculo = {.linha = 43, .coluna = 36},
-               .destino = {.linha = 43, .coluna = 106},
-               .horaLacre = {.linha = 45, .coluna = 49},
-               .lacre = {.linha = 45, .coluna = 106},
-               .vias = {.linha = 47, .coluna = 99},
-               .cidade = {.linha = 50, .coluna = 64},
-               .dia = {.linha = 50, .coluna = 101},
-               .mes = {.linha = 50, .coluna = 115},
-               .ano = {.linha = 50, .coluna = 150}},
-};
-
 // Cumbari prints a cell three columns further right in some footers.
 AjusteRodape Cumbari115(int variantes, int quebras, Posicao PosicoesRodape::*item, int linha, bool semDigitacao) {
   return {.variantes = variantes,
@@ -166,11 +110,6 @@ AjusteRodape Cumbari115(int variantes, int quebras, Posicao PosicoesRodape::*ite
           .semDigitacao = semDigitacao,
           .item = item,
           .posicao = {.linha = linha, .coluna = 115}};
-}
-
-void Imprime(host::TF_CertificadoInspecao*& form, const LayoutGrande& layout) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutGrande(*form, layout);
 }
 
 }  // namespace
@@ -229,17 +168,17 @@ const LayoutGrande& LayoutCertificadoNebrascoPalvera() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioNebrasco(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoNebrasco());
+void ImprimeCertificadoSanitarioNebrasco(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutCertificadoNebrasco());
 }
-void ImprimeCertificadoSanitarioNebrascoEstrelo(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoNebrascoEstrelo());
+void ImprimeCertificadoSanitarioNebrascoEstrelo(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutCertificadoNebrascoEstrelo());
 }
-void ImprimeCertificadoSanitarioNebrascoCumbari(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoNebrascoCumbari());
+void ImprimeCertificadoSanitarioNebrascoCumbari(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutCertificadoNebrascoCumbari());
 }
-void ImprimeCertificadoSanitarioNebrascoPalvera(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoNebrascoPalvera());
+void ImprimeCertificadoSanitarioNebrascoPalvera(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutCertificadoNebrascoPalvera());
 }
 
 }  // namespace nf::certificados

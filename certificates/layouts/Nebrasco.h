@@ -17,9 +17,9 @@ const LayoutGrande& LayoutCertificadoNebrascoCumbari();
 const LayoutGrande& LayoutCertificadoNebrascoPalvera();
 
 // Each prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeCertificadoSanitarioNebrasco(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioNebrascoEstrelo(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioNebrascoCumbari(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioNebrascoPalvera(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioNebrasco(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioNebrascoEstrelo(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioNebrascoCumbari(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioNebrascoPalvera(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

@@ -79,9 +79,8 @@ const LayoutCurto& LayoutCertificadoPelicor() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioPelicor(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutCurto(*form, LayoutCertificadoPelicor());
+void ImprimeCertificadoSanitarioPelicor(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutCurto(form, LayoutCertificadoPelicor());
 }
 
 }  // namespace nf::certificados

@@ -11,6 +11,6 @@ namespace nf::certificados {
 const LayoutCurto& LayoutCertificadoPelicor();
 
 // Prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeCertificadoSanitarioPelicor(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioPelicor(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

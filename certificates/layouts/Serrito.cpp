@@ -88,9 +88,8 @@ const LayoutGrande& LayoutCertificadoSerrito() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioSerrito(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutGrande(*form, LayoutCertificadoSerrito());
+void ImprimeCertificadoSanitarioSerrito(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutGrande(form, LayoutCertificadoSerrito());
 }
 
 }  // namespace nf::certificados

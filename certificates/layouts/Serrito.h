@@ -17,6 +17,6 @@ const LayoutGrande& LayoutCertificadoSerrito();
 
 // Prints on the form's RDprint1 (the caller opened the job and closes it);
 // the page properties stay set.
-void ImprimeCertificadoSanitarioSerrito(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioSerrito(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

@@ -9,11 +9,6 @@ namespace {
 
 using enum CampoRodape;
 
-void Imprime(host::TF_CertificadoInspecao*& form, const LayoutSimples& layout) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutSimples(*form, layout);
-}
-
 }  // namespace
 
 const LayoutSimples& LayoutCertificadoTavesso() {
@@ -146,14 +141,14 @@ const LayoutSimples& LayoutCertificadoAmbrino() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioTavesso(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoTavesso());
+void ImprimeCertificadoSanitarioTavesso(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutSimples(form, LayoutCertificadoTavesso());
 }
-void ImprimeCertificadoSanitarioTavessoPara(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoTavessoPara());
+void ImprimeCertificadoSanitarioTavessoPara(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutSimples(form, LayoutCertificadoTavessoPara());
 }
-void ImprimeCertificadoSanitarioAmbrino(host::TF_CertificadoInspecao*& form) {
-  Imprime(form, LayoutCertificadoAmbrino());
+void ImprimeCertificadoSanitarioAmbrino(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutSimples(form, LayoutCertificadoAmbrino());
 }
 
 }  // namespace nf::certificados

@@ -22,8 +22,8 @@ const LayoutSimples& LayoutCertificadoAmbrino();
 
 // Each prints on its print component (the caller opened the job and closes
 // it); the page properties each sets stay set.
-void ImprimeCertificadoSanitarioTavesso(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioTavessoPara(host::TF_CertificadoInspecao*& form);
-void ImprimeCertificadoSanitarioAmbrino(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioTavesso(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioTavessoPara(host::TF_CertificadoInspecao& form);
+void ImprimeCertificadoSanitarioAmbrino(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

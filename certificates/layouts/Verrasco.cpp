@@ -26,9 +26,8 @@ const LayoutVerrasco& LayoutCertificadoVerrasco() {
   return layout;
 }
 
-void ImprimeCertificadoSanitarioVerrasco(host::TF_CertificadoInspecao*& form) {
-  if (!form) throw core::Exception("O formulário do certificado não foi informado.");
-  ImprimeLayoutVerrasco(*form, LayoutCertificadoVerrasco());
+void ImprimeCertificadoSanitarioVerrasco(host::TF_CertificadoInspecao& form) {
+  ImprimeLayoutVerrasco(form, LayoutCertificadoVerrasco());
 }
 
 }  // namespace nf::certificados

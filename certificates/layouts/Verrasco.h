@@ -11,6 +11,6 @@ namespace nf::certificados {
 const LayoutVerrasco& LayoutCertificadoVerrasco();
 
 // Prints on the form's RDprint1 (the caller opened the job and closes it).
-void ImprimeCertificadoSanitarioVerrasco(host::TF_CertificadoInspecao*& form);
+void ImprimeCertificadoSanitarioVerrasco(host::TF_CertificadoInspecao& form);
 
 }  // namespace nf::certificados

@@ -7,6 +7,7 @@
 #include "certificates/LayoutCarga.h"
 #include "certificates/layouts/Almerind.h"
 #include "certificates/tests/CargaFixture.h"
+#include "testkit/ModuleExports.h"
 
 namespace nftest {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(AlmerindTest, GoldenPages) {
     NovoTrabalho2();
     Preenche({.pedidos = pedidos, .campos = Limpos(c.campos)});
     form->QuantidadeItens = 1;
-    ImprimeCertificadoSanitarioAlmerind(form);
+    ImprimeCertificadoSanitarioAlmerind(*form);
     EXPECT_TRUE(testkit::MatchesGolden(Texto2(), c.golden));
     EXPECT_EQ(form->RDprint2->PageCount(), c.paginas);
   }
@@ -80,7 +81,7 @@ TEST_F(AlmerindTest, ObservationBlockOrClosingRuleAfterTheInvoicesLastItem) {
     Nota({.pedido = ++pedido, .itens = 4, .observacao = c.observacao});
     NovoTrabalho2();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", c.memo}}});
-    ImprimeCertificadoSanitarioAlmerind(form);
+    ImprimeCertificadoSanitarioAlmerind(*form);
     ASSERT_EQ(form->RDprint2->PageCount(), 1);
     EXPECT_EQ(Em2(1, 14, 9).substr(0, 10), "PRODUTO 04");
     for (size_t i = 0; i < c.linhas.size(); ++i) EXPECT_EQ(Em2(1, 15 + static_cast<int>(i), 9), c.linhas[i]) << i;
@@ -115,10 +116,10 @@ TEST_F(AlmerindTest, TypedTextsAndTheFixedSendersPlant) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     fx->Exec("UPDATE KORVA_FIS.EMPRESA SET RAZAO_SOCIAL = :R WHERE CODIGO_EMPRESA = 1",
-             {B("R", std::string(c.pontalva ? "PONTALVA" : "NEBRASCO ALIMENTOS S/A"))});
+             {db::Bind{"R", std::string(c.pontalva ? "PONTALVA" : "NEBRASCO ALIMENTOS S/A")}});
     NovoTrabalho2();
     Preenche({.campos = Limpos(c.campos)});
-    ImprimeCertificadoSanitarioAlmerind(form);
+    ImprimeCertificadoSanitarioAlmerind(*form);
     EXPECT_EQ(Em2(1, 26, 86), c.remetente);
     EXPECT_EQ(Em2(1, 27, 86), c.consignatario);
     EXPECT_EQ(Em2(1, 28, 86), c.embarcador);
@@ -139,7 +140,7 @@ TEST_F(AlmerindTest, PrintDateIsTheTypedDateElseTheServers) {
     SCOPED_TRACE(c.data);
     NovoTrabalho2();
     Preenche({.campos = {{"edit_data_emissao", c.data}}});
-    ImprimeCertificadoSanitarioAlmerind(form);
+    ImprimeCertificadoSanitarioAlmerind(*form);
     EXPECT_EQ(Em2(1, 34, 76), c.linha34);
     EXPECT_EQ(Sql("SYSDATE").size(), c.servidor ? 1u : 0u);
   }
@@ -152,7 +153,7 @@ TEST_F(AlmerindTest, EachInvoiceKeepsItsOwnFooterAndObservation) {
   Nota({.pedido = 5002, .itens = 1, .cliente = 11, .observacao = "OBS DOIS MAIS LONGA", .romaneio = 2});
   Preenche({.pedidos = {5001, 5002}});
   form->QuantidadeItens = 1;
-  ImprimeCertificadoSanitarioAlmerind(form);
+  ImprimeCertificadoSanitarioAlmerind(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 14, 9), "Obs:OBS UM" + Repete(116, 'X'));
   EXPECT_EQ(Em2(2, 13, 9), "Obs:OBS DOIS MAIS LONGA" + Repete(103, 'X'));
@@ -173,7 +174,7 @@ TEST_F(AlmerindTest, EachInvoiceKeepsItsOwnFooterAndObservation) {
 TEST_F(AlmerindTest, ABlockLongerThanTheItemAreaGoesOnOnANewPage) {
   Nota({.pedido = 5001, .itens = 2});
   Preenche({.campos = {{"Memo1", Repete(1600, 'L')}}});
-  ImprimeCertificadoSanitarioAlmerind(form);
+  ImprimeCertificadoSanitarioAlmerind(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 13, 9), kRegra);
   EXPECT_EQ(Em2(1, 14, 9), "Obs:" + Repete(122, 'L'));
@@ -222,7 +223,7 @@ TEST_F(AlmerindTest, ManualGoldenPages) {
     auto campos = kCamposAvulsa;
     campos["Memo1"] = c.memo;
     Avulsa(ProdutosAvulsos(c.itens), campos);
-    ImprimeCertificadoSanitarioAvulsoAlmerind(avulsa);
+    ImprimeCertificadoSanitarioAvulsoAlmerind(*avulsa);
     EXPECT_TRUE(testkit::MatchesGolden(avulsa->RDprint1->Text(), c.golden));
     EXPECT_EQ(avulsa->RDprint1->PageCount(), c.paginas);
     EXPECT_TRUE(avulsa->Q_Certificado_Avulsa->Eof());
@@ -249,7 +250,7 @@ TEST_F(AlmerindTest, ManualItemAreaRuleAndFillLines) {
     auto campos = kCamposAvulsa;
     campos["Memo1"] = c.memo;
     Avulsa(ProdutosAvulsos(c.itens), campos);
-    ImprimeCertificadoSanitarioAvulsoAlmerind(avulsa);
+    ImprimeCertificadoSanitarioAvulsoAlmerind(*avulsa);
     ASSERT_EQ(avulsa->RDprint1->PageCount(), 1);
     for (size_t i = 0; i < c.linhas.size(); ++i)
       EXPECT_EQ(EmAvulsa(1, c.desde + static_cast<int>(i), 9), c.linhas[i]) << i;
@@ -276,7 +277,7 @@ TEST_F(AlmerindTest, ManualFooterOfAPageFullOfItems) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.itens);
     Avulsa(ProdutosAvulsos(c.itens), kCamposAvulsa);
-    ImprimeCertificadoSanitarioAvulsoAlmerind(avulsa);
+    ImprimeCertificadoSanitarioAvulsoAlmerind(*avulsa);
     ASSERT_EQ(avulsa->RDprint1->PageCount(), 2);
     EXPECT_EQ(EmAvulsa(1, 22, 124), c.continua);
     EXPECT_EQ(EmAvulsa(1, 34, 76), c.linha34);
@@ -289,7 +290,7 @@ TEST_F(AlmerindTest, ManualFooterOfAPageFullOfItems) {
 // line (nor on the line of an item of an earlier page).
 TEST_F(AlmerindTest, ManualContinuationOfAnObservationPageLeavesTheTextWhole) {
   Avulsa(ProdutosAvulsos(12), {{"Memo1", Repete(2000, 'O')}});
-  ImprimeCertificadoSanitarioAvulsoAlmerind(avulsa);
+  ImprimeCertificadoSanitarioAvulsoAlmerind(*avulsa);
   ASSERT_EQ(avulsa->RDprint1->PageCount(), 3);
   EXPECT_EQ(EmAvulsa(1, 22, 124), "CONTINUA...");
   EXPECT_EQ(EmAvulsa(2, 22, 9), Repete(126, 'O'));
@@ -297,20 +298,20 @@ TEST_F(AlmerindTest, ManualContinuationOfAnObservationPageLeavesTheTextWhole) {
   EXPECT_EQ(EmAvulsa(3, 23, 124), "");
 }
 
-TEST_F(AlmerindTest, EveryLayoutIsReachedByItsRoutineName) {
+TEST_F(AlmerindTest, EveryLayoutIsReachedByItsExport) {
   Nota({.pedido = 5001, .itens = 1});
-  for (const char* rotina : {"ImprimeCertificadoSanitarioCorvalho", "ImprimeCertificadoSanitarioCorvalhoNorte",
-                             "ImprimeCertificadoSanitarioAlmerind"}) {
-    SCOPED_TRACE(rotina);
+  for (const char* exportacao : {"ex_impressao_certificado_sanitario_corvalho", "ex_impressao_certificado_sanitario_corvalhonorte",
+                             "ex_impressao_certificado_sanitario_almerind"}) {
+    SCOPED_TRACE(exportacao);
     NovoTrabalho2();
     PreencheSelecao({5001}, {5001});
     host::TF_CertificadoInspecao* variavel = form;
-    nf::ChamaRotinaCertificado(rotina, &variavel);
+    testkit::modulo::Imprime(exportacao, &variavel);
     EXPECT_NE(Texto2().find("PRODUTO 01"), std::string::npos);
   }
   Avulsa(ProdutosAvulsos(1));
   host::TF_CertificadoInspecaoAvulsa* variavel = avulsa;
-  nf::ChamaRotinaCertificadoAvulso("ImprimeCertificadoSanitarioAvulsoAlmerind", &variavel);
+  testkit::modulo::Imprime("ex_impressao_certificado_sanitario_avulso_almerind", &variavel);
   EXPECT_NE(avulsa->RDprint1->Text().find("PRODUTO AVULSO 01"), std::string::npos);
 }
 

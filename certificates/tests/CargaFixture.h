@@ -59,32 +59,32 @@ protected:
     const int64_t numero = n.nota ? n.nota : 3000 + n.pedido % 1000;
     fx->Exec("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, MARCA, "
              "OBSERVACAO_CERTIFICADO, SEQUENCIAL_ROMANEIO) VALUES (:P, 1, :C, 'NEBRASCO', :O, :R)",
-             {B("P", n.pedido), B("C", n.cliente), B("O", n.observacao), B("R", n.romaneio)});
+             {db::Bind{"P", n.pedido}, db::Bind{"C", n.cliente}, db::Bind{"O", n.observacao}, db::Bind{"R", n.romaneio}});
     fx->Exec("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, "
              "NUMERO_NOTA, SERIE, STATUS, DATA_EMISSAO, PLACA_VEICULO, DESCRICAO_VEICULO, NUMERO_LACRE, HORA_LACRE, "
              "NOTA_SAIDA, SITUACAO, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, MARCA) "
              "VALUES (:N, 1, :P, :NUM, '1', :S, TO_DATE('25/02/2026','DD/MM/YYYY'), 'ABC1D23', 'CARRETA', "
              "'LAC-77', '18:30', :NUM, :S, :C, :R, 'NEBRASCO')",
-             {B("N", n.pedido), B("P", n.pedido), B("NUM", numero), B("S", n.situacao), B("C", n.cliente),
-              B("R", n.romaneio)});
+             {db::Bind{"N", n.pedido}, db::Bind{"P", n.pedido}, db::Bind{"NUM", numero}, db::Bind{"S", n.situacao}, db::Bind{"C", n.cliente},
+              db::Bind{"R", n.romaneio}});
     for (int i = 1; i <= n.itens; ++i) {
       const int64_t produto = n.pedido * 100 + i;
       const std::string descricao = "PRODUTO " + core::FormatFloat("00", i);
       fx->Exec("INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, COMESTIVEL, NATUREZA_VOLUME, "
                "CODIGO_PRODUTO, DESCRICAO_FATURAMENTO, ESPECIE_VOLUME, SIF) "
                "VALUES (:P, :D, 1, 'CAIXAS', :P, :D, 'CAIXAS', 4321)",
-               {B("P", produto), B("D", descricao)});
+               {db::Bind{"P", produto}, db::Bind{"D", descricao}});
       fx->Exec("INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
                "SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) VALUES (:I, :N, :P, :Q, :W)",
-               {B("I", produto), B("N", n.pedido), B("P", produto), B("Q", i), B("W", 100.5 * i)});
+               {db::Bind{"I", produto}, db::Bind{"N", n.pedido}, db::Bind{"P", produto}, db::Bind{"Q", i}, db::Bind{"W", 100.5 * i}});
       fx->Exec("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) "
                "VALUES (:I, :P, :PR)",
-               {B("I", produto), B("P", n.pedido), B("PR", produto)});
+               {db::Bind{"I", produto}, db::Bind{"P", n.pedido}, db::Bind{"PR", produto}});
       fx->Exec("INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (:L, :I)",
-               {B("L", produto), B("I", produto)});
+               {db::Bind{"L", produto}, db::Bind{"I", produto}});
       fx->Exec("INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF) "
                "VALUES (:L, :I, '1234')",
-               {B("L", produto * 10), B("I", produto)});
+               {db::Bind{"L", produto * 10}, db::Bind{"I", produto}});
     }
   }
 
@@ -148,10 +148,10 @@ protected:
       const int64_t produto = 900000 + sequencia;
       fx->Exec("INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO_FATURAMENTO, ESPECIE_VOLUME) "
                "VALUES (:P, :D, 'CAIXAS')",
-               {B("P", produto), B("D", l.descricao)});
+               {db::Bind{"P", produto}, db::Bind{"D", l.descricao}});
       fx->Exec("INSERT INTO KORVA_VEN.TEMP_CERTIFICADO_AVULSA (SEQUENCIA, SEQUENCIAL_PRODUTO, PESO, VOLUME) "
                "VALUES (:S, :P, :W, :V)",
-               {B("S", sequencia), B("P", produto), B("W", l.peso), B("V", l.volume)});
+               {db::Bind{"S", sequencia}, db::Bind{"P", produto}, db::Bind{"W", l.peso}, db::Bind{"V", l.volume}});
     }
     if (!avulsa) ui::Application()->CreateForm(avulsa);
     db::TQuery& q = *avulsa->Q_Certificado_Avulsa;

@@ -26,13 +26,6 @@
 
 namespace nftest {
 
-inline db::Bind B(const char* name, core::Variant v) {
-  db::Bind b;
-  b.name = name;
-  b.value = std::move(v);
-  return b;
-}
-
 struct PedidoTeste {
   int64_t pedido = 0;
   int itens = 1;
@@ -108,35 +101,35 @@ protected:
     int64_t nota = p.pedido;
     fx->Exec("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, MARCA, "
              "OBSERVACAO_CERTIFICADO) VALUES (:P, :E, :C, 'NEBRASCO', :O)",
-             {B("P", p.pedido), B("E", p.empresa), B("C", p.cliente), B("O", p.observacao)});
+             {db::Bind{"P", p.pedido}, db::Bind{"E", p.empresa}, db::Bind{"C", p.cliente}, db::Bind{"O", p.observacao}});
     fx->Exec("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, "
              "NUMERO_NOTA, SERIE, STATUS, DATA_EMISSAO, PLACA_VEICULO, DESCRICAO_VEICULO, NUMERO_LACRE, HORA_LACRE) "
              "VALUES (:N, :E, :P, :NUM, '1', 'I', TO_DATE('25/02/2026','DD/MM/YYYY'), 'ABC1D23', 'CARRETA', "
              "'LAC-77', '18:30')",
-             {B("N", nota), B("E", p.empresa), B("P", p.pedido), B("NUM", 3000 + p.pedido % 1000)});
+             {db::Bind{"N", nota}, db::Bind{"E", p.empresa}, db::Bind{"P", p.pedido}, db::Bind{"NUM", 3000 + p.pedido % 1000}});
     for (int i = 1; i <= p.itens; ++i) {
       int64_t produto = p.pedido * 100 + i;
       int64_t item = p.pedido * 100 + i;
       fx->Exec("INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, COMESTIVEL, NATUREZA_VOLUME) "
                "VALUES (:P, :D, :C, 'CAIXAS')",
-               {B("P", produto), B("D", "PRODUTO " + core::FormatFloat("00", i)),
-                B("C", p.comestivel < 0 ? 1 : p.comestivel)});
+               {db::Bind{"P", produto}, db::Bind{"D", "PRODUTO " + core::FormatFloat("00", i)},
+                db::Bind{"C", p.comestivel < 0 ? 1 : p.comestivel}});
       if (p.comestivel >= 0)
         fx->Exec("INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
                  "SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) VALUES (:I, :N, :P, :Q, :W)",
-                 {B("I", item), B("N", nota), B("P", produto), B("Q", i), B("W", 100.5 * i)});
+                 {db::Bind{"I", item}, db::Bind{"N", nota}, db::Bind{"P", produto}, db::Bind{"Q", i}, db::Bind{"W", 100.5 * i}});
       fx->Exec("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) "
                "VALUES (:I, :P, :PR)",
-               {B("I", item), B("P", p.pedido), B("PR", produto)});
+               {db::Bind{"I", item}, db::Bind{"P", p.pedido}, db::Bind{"PR", produto}});
       fx->Exec("INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (:L, :I)",
-               {B("L", item), B("I", item)});
+               {db::Bind{"L", item}, db::Bind{"I", item}});
       fx->Exec("INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF) "
                "VALUES (:L, :I, '1234')",
-               {B("L", item * 10), B("I", item)});
+               {db::Bind{"L", item * 10}, db::Bind{"I", item}});
       if (i == 1)
         fx->Exec("INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF) "
                  "VALUES (:L, :I, '9999')",
-                 {B("L", item * 10 + 1), B("I", item)});
+                 {db::Bind{"L", item * 10 + 1}, db::Bind{"I", item}});
     }
   }
 
@@ -196,10 +189,10 @@ protected:
   // TIPO_DOCUMENTO/NUMERO_DOCUMENTO of a lot ("" when not stamped).
   std::string Carimbo(int64_t lote) {
     core::Variant t = fx->Scalar("SELECT TIPO_DOCUMENTO FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :L",
-                                 {B("L", lote)});
+                                 {db::Bind{"L", lote}});
     if (t.IsNullOrEmpty()) return "";
     core::Variant n = fx->Scalar("SELECT NUMERO_DOCUMENTO FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :L",
-                                 {B("L", lote)});
+                                 {db::Bind{"L", lote}});
     return t.AsString() + "/" + n.AsString();
   }
   int64_t Carimbados() {

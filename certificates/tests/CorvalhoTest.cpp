@@ -34,7 +34,7 @@ TEST_F(CorvalhoTest, GoldenPages) {
     Pedido({++pedido, c.itens});
     NovoTrabalho2();
     Preenche({.pedidos = {pedido}, .campos = Limpos(c.campos)});
-    ImprimeCertificadoSanitarioCorvalho(form);
+    ImprimeCertificadoSanitarioCorvalho(*form);
     EXPECT_TRUE(testkit::MatchesGolden(Texto2(), c.golden));
     EXPECT_EQ(form->RDprint2->PageCount(), c.paginas);
   }
@@ -69,7 +69,7 @@ TEST_F(CorvalhoTest, FullPagesClosingRuleAndObservationPieces) {
     Pedido({++pedido, c.itens});
     NovoTrabalho2();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", c.memo}}});
-    ImprimeCertificadoSanitarioCorvalho(form);
+    ImprimeCertificadoSanitarioCorvalho(*form);
     ASSERT_EQ(form->RDprint2->PageCount(), c.paginas);
     EXPECT_EQ(Em2(1, 22, 124), c.linhaContinua == 22 ? "CONTINUA..." : "");
     const int ultima = c.paginas;
@@ -85,7 +85,7 @@ TEST_F(CorvalhoTest, FullPagesClosingRuleAndObservationPieces) {
 TEST_F(CorvalhoTest, ThirteenItemsCloseTheFirstPageWithItsOwnTotals) {
   Pedido({5001, 13});
   Preenche();
-  ImprimeCertificadoSanitarioCorvalho(form);
+  ImprimeCertificadoSanitarioCorvalho(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 22, 124), "CONTINUA...");
   EXPECT_EQ(Em2(1, 24, 22), Campos(22, {{22, "3001"}, {52, "0"}, {76, "      7.839,000"}, {97, "     78,00"},
@@ -124,7 +124,7 @@ TEST_F(CorvalhoTest, SenderAndShipperOfThePontalvaPlantAndTheTransferSwitch) {
     NovoTrabalho2();
     Preenche({.campos = Limpos(c.campos)});
     if (c.pontalva) TrocaNosItens("E.RAZAO_SOCIAL REMETENTE", "'PONTALVA' REMETENTE");
-    ImprimeCertificadoSanitarioCorvalho(form);
+    ImprimeCertificadoSanitarioCorvalho(*form);
     EXPECT_EQ(Em2(1, 26, 86), c.remetente);
     EXPECT_EQ(Em2(1, 27, 86), "MERCADO SUL");
     EXPECT_EQ(Em2(1, 28, 86), c.embarcador);
@@ -136,7 +136,7 @@ TEST_F(CorvalhoTest, DiversosReplacesConsigneeAndDestination) {
   Preenche();
   form->ChecouDiversos = true;
   form->ImprimeDiversos = true;
-  ImprimeCertificadoSanitarioCorvalho(form);
+  ImprimeCertificadoSanitarioCorvalho(*form);
   EXPECT_EQ(Em2(1, 27, 86), "DIVERSOS");
   EXPECT_EQ(Em2(1, 29, 29), Campos(29, {{29, "CARRETA PLACA: ABC1D23"}, {86, "DIVERSOS"}}));
 }
@@ -149,7 +149,7 @@ TEST_F(CorvalhoTest, NorthTwoInvoicesGoldenPagesKeyListAndItemQuery) {
   Nota({.pedido = 5003, .nota = 3002, .itens = 1, .cliente = 11, .romaneio = 2});
   PreencheSelecao({5001, 5002, 5003}, {5003, 5001, 5002}, {{"Memo1", "MANTER CONGELADO"}, {"edVias", "2"}});
   form->QuantidadeItens = 1;  // one consignee: no "DIVERSOS"
-  ImprimeCertificadoSanitarioCorvalhoNorte(form);
+  ImprimeCertificadoSanitarioCorvalhoNorte(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto2(), "corvalho_norte_duas_notas.txt"));
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Chave0(), (std::vector<int64_t>{5003, 5001, 5002}));
@@ -170,7 +170,7 @@ TEST_F(CorvalhoTest, NorthInvoiceFooterPrintsTheFinishedInvoicesOwnData) {
   Nota({.pedido = 5002, .itens = 1, .cliente = 11, .romaneio = 2});
   PreencheSelecao({5001, 5002}, {5001, 5002});
   form->QuantidadeItens = 1;
-  ImprimeCertificadoSanitarioCorvalhoNorte(form);
+  ImprimeCertificadoSanitarioCorvalhoNorte(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   struct Pagina {
     const char* nota;
@@ -205,7 +205,7 @@ TEST_F(CorvalhoTest, NorthInvoiceFooterPrintsTheFinishedInvoicesOwnData) {
 TEST_F(CorvalhoTest, NorthFullPageBeforeTheRuleNamesTheCompany) {
   Nota({.pedido = 5001, .itens = 12});
   PreencheSelecao({5001}, {5001}, {{"Memo1", "MEMO"}});
-  ImprimeCertificadoSanitarioCorvalhoNorte(form);
+  ImprimeCertificadoSanitarioCorvalhoNorte(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 22, 124), "CONTINUA...");
   EXPECT_EQ(Em2(1, 28, 30), Campos(30, {{30, "NEBRASCO ALIMENTOS S/A"}, {86, "NEBRASCO ALIMENTOS S/A"}}));
@@ -216,7 +216,7 @@ TEST_F(CorvalhoTest, NorthFullPageBeforeTheRuleNamesTheCompany) {
 TEST_F(CorvalhoTest, NorthWithNoSelectedOrderEmptiesTheKeyListAndPrintsOnlyTheFooter) {
   Nota({.pedido = 5001, .itens = 2});
   PreencheSelecao({5001}, {});
-  ImprimeCertificadoSanitarioCorvalhoNorte(form);
+  ImprimeCertificadoSanitarioCorvalhoNorte(*form);
   EXPECT_TRUE(Chave0().empty());
   ASSERT_EQ(form->RDprint2->PageCount(), 1);
   EXPECT_EQ(Em2(1, 11, 1), "");

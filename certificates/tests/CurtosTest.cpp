@@ -13,7 +13,7 @@ using nf::certificados::ImprimeCertificadoSanitarioDolvane;
 using nf::certificados::ImprimeCertificadoSanitarioFenzaro;
 using nf::certificados::ImprimeCertificadoSanitarioOstrevo;
 using CurtoTest = CertificadoTest;
-using Rotina = void (*)(host::TF_CertificadoInspecao*&);
+using Rotina = void (*)(host::TF_CertificadoInspecao&);
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
@@ -38,13 +38,13 @@ TEST_F(CurtoTest, GoldenPages) {
     Pedido({++pedido, c.itens});
     fx->Exec("UPDATE KORVA_VEN.PRODUTO SET PRODUCAO_VALIDADE = 'FAB 01/02/2026 VAL 01/02/2027' "
              "WHERE SEQUENCIAL_PRODUTO = :P",
-             {B("P", pedido * 100 + 1)});
+             {db::Bind{"P", pedido * 100 + 1}});
     NovoTrabalho();
     auto campos = c.campos;
     campos.emplace("edObsGeral", "");
     campos.emplace("Memo1", "");
     Preenche({.pedidos = {pedido}, .tipoDocumento = 0, .numeroDocumento = 90, .campos = campos});
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_TRUE(testkit::MatchesGolden(Texto(), c.golden));
     EXPECT_EQ(form->RDprint1->PageCount(), c.paginas);
     EXPECT_EQ(Carimbo(pedido * 1000 + 10), "G/90");
@@ -56,9 +56,9 @@ TEST_F(CurtoTest, OstrevoPrintsTheValidityUnderItsItemAndTheObservationAfterTheI
   fx->Exec("UPDATE KORVA_VEN.PRODUTO SET PRODUCAO_VALIDADE = '  FAB 01/02/2026 VAL 01/02/2027 ' "
            "WHERE SEQUENCIAL_PRODUTO = 500101");
   fx->Exec("UPDATE KORVA_VEN.PRODUTO SET PRODUCAO_VALIDADE = :V WHERE SEQUENCIAL_PRODUTO = 500103",
-           {B("V", Repete(160, 'V'))});
+           {db::Bind{"V", Repete(160, 'V')}});
   Preenche({.campos = {{"Memo1", "MANTER\\nCONGELADO"}, {"edit_data_emissao", "10/01/2026"}}});
-  ImprimeCertificadoSanitarioOstrevo(form);
+  ImprimeCertificadoSanitarioOstrevo(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 15, 7), Campos(7, {{7, "PRODUTO 01"}, {93, "        100,500"}, {113, "        1,00"}, {130, "CAIXAS"}}));
   std::string validade = "FAB 01/02/2026 VAL 01/02/2027";
@@ -78,7 +78,7 @@ TEST_F(CurtoTest, OstrevoPrintsTheValidityUnderItsItemAndTheObservationAfterTheI
   // Without CheckBox1 no validity line.
   NovoTrabalho();
   Preenche({.campos = {{"CheckBox1", "0"}}});
-  ImprimeCertificadoSanitarioOstrevo(form);
+  ImprimeCertificadoSanitarioOstrevo(*form);
   EXPECT_EQ(Em(1, 16, 7).substr(0, 10), "PRODUTO 02");
 }
 
@@ -101,10 +101,10 @@ TEST_F(CurtoTest, OstrevoContinuationRow) {
     Pedido({pedido, c.itens});
     if (c.validade)
       fx->Exec("UPDATE KORVA_VEN.PRODUTO SET PRODUCAO_VALIDADE = 'VAL' WHERE SEQUENCIAL_PRODUTO > :P",
-               {B("P", pedido * 100)});
+               {db::Bind{"P", pedido * 100}});
     NovoTrabalho();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", c.observacao}}});
-    ImprimeCertificadoSanitarioOstrevo(form);
+    ImprimeCertificadoSanitarioOstrevo(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), 2);
     // Over the validity line's rule where there is one.
     EXPECT_EQ(Em(1, c.linha, 135).substr(0, 11), "CONTINUA...");
@@ -115,19 +115,19 @@ TEST_F(CurtoTest, OstrevoContinuationRow) {
 TEST_F(CurtoTest, OstrevoOriginFromTheDatasetOnlyUnderMetodoC) {
   Pedido({5001, 1});
   Preenche();
-  ImprimeCertificadoSanitarioOstrevo(form);
+  ImprimeCertificadoSanitarioOstrevo(*form);
   EXPECT_EQ(Em(1, 43, 1), Campos(1, {{95, "NEBRASCO ALIMENTOS S/A"}}));
   UsaMetodoC();
   NovoTrabalho();
   Preenche();
-  ImprimeCertificadoSanitarioOstrevo(form);
+  ImprimeCertificadoSanitarioOstrevo(*form);
   EXPECT_EQ(Em(1, 43, 35), Campos(35, {{35, "NEBRASCO - S.I.F 1234"}, {95, "NEBRASCO ALIMENTOS S/A"}}));
 }
 
 TEST_F(CurtoTest, DolvaneBreaksAfterTenItemsAndChecksItsProducts) {
   Pedido({5001, 11});
   Preenche({.campos = {{"edit_data_emissao", "10/01/2026"}, {"AdrockDateTimeEdit3", "05:30"}}});
-  ImprimeCertificadoSanitarioDolvane(form);
+  ImprimeCertificadoSanitarioDolvane(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 23, 5).substr(0, 10), "PRODUTO 10");
   // 100.5 * 55 = 5527.5; quantity 55 with three decimals.
@@ -164,7 +164,7 @@ TEST_F(CurtoTest, DolvaneAndFenzaroJoinTheObservationSourcesWithBlanks) {
   for (const auto& c : casos) {
     NovoTrabalho();
     Preenche({.campos = {{"edObsGeral", "ABC"}, {"Memo1", "DEF"}}});
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_EQ(Em(1, c.linha, c.coluna).substr(0, 16), "OBS: ABC DEF GHI");
   }
 }
@@ -172,7 +172,7 @@ TEST_F(CurtoTest, DolvaneAndFenzaroJoinTheObservationSourcesWithBlanks) {
 TEST_F(CurtoTest, FenzaroCutsTheConsigneeTo34OnThePageAndOnTheForm) {
   Pedido({5001, 1});
   Preenche({.campos = {{"edit_consignatario", "CONSIGNATARIO INFORMADO PELO USUARIO COM NOME LONGO"}}});
-  ImprimeCertificadoSanitarioFenzaro(form);
+  ImprimeCertificadoSanitarioFenzaro(*form);
   EXPECT_EQ(Em(1, 27, 89), "CONSIGNATARIO INFORMADO PELO USUAR");
   EXPECT_EQ(form->Primeiro_Consignatario, "CONSIGNATARIO INFORMADO PELO USUAR");
 }
@@ -183,12 +183,12 @@ TEST_F(CurtoTest, ProductsCheckStopsDolvaneAndFenzaroButOstrevoHasNone) {
     NovoTrabalho();
     Preenche();
     dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-    EXPECT_THROW(r(form), core::EAbort);
+    EXPECT_THROW(r(*form), core::EAbort);
     EXPECT_TRUE(form->RDprint1->Writes().empty());
   }
   NovoTrabalho();
   Preenche();
-  ImprimeCertificadoSanitarioOstrevo(form);
+  ImprimeCertificadoSanitarioOstrevo(*form);
   EXPECT_TRUE(Sql("COMESTIVEL").empty());
   EXPECT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Carimbados(), 0);  // the item dataset is empty
@@ -210,7 +210,7 @@ TEST_F(CurtoTest, OneStampOverTheWholeSelection) {
     SCOPED_TRACE(c.select);
     NovoTrabalho();
     Preenche({.tipoDocumento = 2, .numeroDocumento = ++numero});
-    c.rotina(form);
+    c.rotina(*form);
     auto blocos = Sql("FOR REG IN");
     ASSERT_EQ(blocos.size(), 1u);
     EXPECT_NE(blocos[0].find(std::string("\n") + c.select + "\n"), std::string::npos);

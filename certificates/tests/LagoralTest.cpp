@@ -23,7 +23,7 @@ const std::string kX120 = std::string(120, 'x');
 TEST_F(LagoralTest, FiveEdibleItemsAndNoObservationFillOnePage) {
   Pedido({5001, 5});
   Preenche({.campos = {{"edVias", "2"}, {"edGrau1", "-12"}, {"AdrockDateTimeEdit3", "06:10"}}});
-  ImprimeCertificadoSanitarioLagoral(form);
+  ImprimeCertificadoSanitarioLagoral(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "lagoral_cinco_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 18, 12),
@@ -40,7 +40,7 @@ TEST_F(LagoralTest, FiveEdibleItemsAndNoObservationFillOnePage) {
 TEST_F(LagoralTest, TwentyItemsWithATwoRowObservationTakeTwoPages) {
   Pedido({5001, 20, Repete(130, 'O')});
   Preenche();
-  ImprimeCertificadoSanitarioLagoral(form);
+  ImprimeCertificadoSanitarioLagoral(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "lagoral_vinte_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 31, 12).substr(0, 10), "PRODUTO 14");
@@ -56,7 +56,7 @@ TEST_F(LagoralTest, TwentyItemsWithATwoRowObservationTakeTwoPages) {
 TEST_F(LagoralTest, InedibleObservationLongerThanEightRowsGoesOnANewPage) {
   Pedido({5001, 3, Repete(1000, 'L'), 0});
   Preenche();
-  ImprimeCertificadoSanitarioLagoral(form);
+  ImprimeCertificadoSanitarioLagoral(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "lagoral_observacao_longa.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   // N = 14: filler rows 21 to 23, eight observation rows 24 to 31.
@@ -84,10 +84,10 @@ TEST_F(LagoralTest, DateIsTheIssueDateOnlyWhenTheCompanyPrintsItsData) {
   Pedido({5001, 1});
   for (const auto& c : casos) {
     SCOPED_TRACE(c.esperado);
-    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D", {B("D", c.dados)});
+    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D", {db::Bind{"D", c.dados}});
     NovoTrabalho();
     Preenche({.campos = {{"edit_data_emissao", c.digitada}}});
-    ImprimeCertificadoSanitarioLagoral(form);
+    ImprimeCertificadoSanitarioLagoral(*form);
     EXPECT_EQ(Em(1, 49, 96), c.esperado);
   }
 }
@@ -116,7 +116,7 @@ TEST_F(LagoralTest, FixedShipperOfCompanies2And6OnTheInedibleCertificate) {
   for (int e : {2, 6, 7}) {
     fx->Exec("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CIDADE, UF, SIF) "
              "VALUES (:E, :R, 'LAGES', 'SC', 1234)",
-             {B("E", e), B("R", "EMPRESA " + std::to_string(e) + " S/A")});
+             {db::Bind{"E", e}, db::Bind{"R", "EMPRESA " + std::to_string(e) + " S/A"}});
   }
   Pedido({5201, 1, "", 0, 10, 2});
   Pedido({5202, 1, "", 1, 10, 2});
@@ -143,14 +143,14 @@ TEST_F(LagoralTest, FixedShipperOfCompanies2And6OnTheInedibleCertificate) {
     campos.emplace("CheckBox2", "0");
     campos.emplace("edit_embarcador", "");
     Preenche({.empresa = c.empresa, .pedidos = {c.pedido}, .campos = campos});
-    ImprimeCertificadoSanitarioLagoral(form);
+    ImprimeCertificadoSanitarioLagoral(*form);
     EXPECT_EQ(Em(1, c.linha, 110), c.esperado);
   }
   // An empty setting leaves the shipper as resolved.
   Ambiente semDois("NF_LAGORAL_EMBARCADOR_EMPRESA_2", nullptr);
   NovoTrabalho();
   Preenche({.empresa = 2, .pedidos = {5201}, .campos = {{"CheckBox2", "0"}}});
-  ImprimeCertificadoSanitarioLagoral(form);
+  ImprimeCertificadoSanitarioLagoral(*form);
   EXPECT_EQ(Em(1, 40, 110), "EMPRESA 2 S/A");
 }
 
@@ -158,7 +158,7 @@ TEST_F(LagoralTest, EveryItemStampsItsOwnOrderAndProduct) {
   Pedido({5001, 1});
   Pedido({5002, 2, "", 1, 11});
   Preenche({.tipoDocumento = 2, .numeroDocumento = 55});
-  ImprimeCertificadoSanitarioLagoral(form);
+  ImprimeCertificadoSanitarioLagoral(*form);
   auto blocos = Sql("FOR REG IN");
   ASSERT_EQ(blocos.size(), 3u);
   EXPECT_NE(blocos[0].find("\nFOR REG IN (SELECT /*PRG# 8159*/ LE.ID_LOTE_ENTRADA\n"), std::string::npos);
@@ -171,7 +171,7 @@ TEST_F(LagoralTest, NoProductShowsTheMessageAndStampsNothing) {
   Pedido({5001, 2, "", -1});
   Preenche();
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_THROW(ImprimeCertificadoSanitarioLagoral(form), core::EAbort);
+  EXPECT_THROW(ImprimeCertificadoSanitarioLagoral(*form), core::EAbort);
   EXPECT_TRUE(form->RDprint1->Writes().empty());
   EXPECT_EQ(Carimbados(), 0);
 }

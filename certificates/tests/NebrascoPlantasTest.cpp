@@ -14,7 +14,7 @@ using nf::certificados::ImprimeCertificadoSanitarioNebrascoCumbari;
 using nf::certificados::ImprimeCertificadoSanitarioNebrascoEstrelo;
 using nf::certificados::ImprimeCertificadoSanitarioNebrascoPalvera;
 using PlantaTest = CertificadoTest;
-using Rotina = void (*)(host::TF_CertificadoInspecao*&);
+using Rotina = void (*)(host::TF_CertificadoInspecao&);
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 const std::string kX120 = std::string(120, 'x');
@@ -44,7 +44,7 @@ TEST_F(PlantaTest, GoldenPages) {
     Pedido({++pedido, c.itens, Repete(c.observacao, 'O'), c.comestivel});
     NovoTrabalho();
     Preenche({.pedidos = {pedido}, .numeroDocumento = 70, .campos = {{"edVias", "3"}}});
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_TRUE(testkit::MatchesGolden(Texto(), c.golden));
     EXPECT_EQ(form->RDprint1->PageCount(), c.paginas);
   }
@@ -53,7 +53,7 @@ TEST_F(PlantaTest, GoldenPages) {
 TEST_F(PlantaTest, EstreloObservationOfEightRowsGoesOnEightRowsAPage) {
   Pedido({5001, 13, Repete(1000, 'L'), 0});
   Preenche();
-  ImprimeCertificadoSanitarioNebrascoEstrelo(form);
+  ImprimeCertificadoSanitarioNebrascoEstrelo(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 3);
   // Page 1: four items, then eight rows of the observation (rows 21 to 28).
   EXPECT_EQ(Em(1, 20, 8).substr(0, 10), "PRODUTO 04");
@@ -89,7 +89,7 @@ TEST_F(PlantaTest, VehicleCellReadsEachPlantsColumn) {
     NovoTrabalho();
     Preenche();
     TrocaNosItens("N.PLACA_VEICULO PLACAS", "'RBX1/TRL2' PLACAS");
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_EQ(Em(1, c.linha, c.coluna).substr(0, std::string(c.veiculo).size()), c.veiculo);
   }
 }
@@ -116,7 +116,7 @@ TEST_F(PlantaTest, DateOfPrintingUnlessADateIsTyped) {
     SCOPED_TRACE(c.esperado);
     NovoTrabalho();
     Preenche({.campos = {{"edit_data_emissao", c.data}}});
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_EQ(Em(1, c.linha, 101), c.esperado);
   }
 }
@@ -124,7 +124,7 @@ TEST_F(PlantaTest, DateOfPrintingUnlessADateIsTyped) {
 TEST_F(PlantaTest, CumbariCutsTheConsigneeTo36CharactersButNotDiversos) {
   const std::string longo = "DISTRIBUIDORA DE CARNES DO EXTREMO SUL DO BRASIL L";  // 50
   fx->Exec("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, NOME, UF, CIDADE) VALUES (12, :N, 'RS', 'PELOTAS')",
-           {B("N", longo)});
+           {db::Bind{"N", longo}});
   Pedido({5001, 1, "", 1, 12});
   Pedido({5002, 1, "", 1, 11});
   struct Caso {
@@ -140,7 +140,7 @@ TEST_F(PlantaTest, CumbariCutsTheConsigneeTo36CharactersButNotDiversos) {
     SCOPED_TRACE(c.esperado);
     NovoTrabalho();
     Preenche({.pedidos = c.pedidos, .campos = {{"edit_consignatario", c.digitado}}});
-    ImprimeCertificadoSanitarioNebrascoCumbari(form);
+    ImprimeCertificadoSanitarioNebrascoCumbari(*form);
     EXPECT_EQ(Em(1, 42, 112), c.esperado);
   }
 }
@@ -148,7 +148,7 @@ TEST_F(PlantaTest, CumbariCutsTheConsigneeTo36CharactersButNotDiversos) {
 TEST_F(PlantaTest, CumbariPrintsXsForAnEmptySealTimeOnEveryFooter) {
   Pedido({5001, 17});
   Preenche({.campos = {{"AdrockDateTimeEdit3", "00:00"}}});
-  ImprimeCertificadoSanitarioNebrascoCumbari(form);
+  ImprimeCertificadoSanitarioNebrascoCumbari(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(Em(p, 48, 49).substr(0, 6), "XXXXXX") << "page " << p;
 }
@@ -172,7 +172,7 @@ TEST_F(PlantaTest, CumbariFooterCellsThatDependOnHowThePageWasClosed) {
     Pedido({pedido, 31, Repete(100, 'O'), c.comestivel});
     NovoTrabalho();
     Preenche({.pedidos = {pedido}, .campos = {{"edit_destino", c.destinoDigitado}}});
-    ImprimeCertificadoSanitarioNebrascoCumbari(form);
+    ImprimeCertificadoSanitarioNebrascoCumbari(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), 3);
     std::string destino = *c.destinoDigitado ? c.destinoDigitado : "SANTOS - SP";
     for (int p = 0; p < 3; ++p) {
@@ -187,11 +187,11 @@ TEST_F(PlantaTest, PalveraPrintsBothVariantsAlike) {
   Pedido({5001, 2, "OBS", 1});
   Pedido({5002, 2, "OBS", 0});
   Preenche({.pedidos = {5001}});
-  ImprimeCertificadoSanitarioNebrascoPalvera(form);
+  ImprimeCertificadoSanitarioNebrascoPalvera(*form);
   std::string comestivel = Texto();
   NovoTrabalho();
   Preenche({.pedidos = {5002}});
-  ImprimeCertificadoSanitarioNebrascoPalvera(form);
+  ImprimeCertificadoSanitarioNebrascoPalvera(*form);
   // The order's own invoice number is the only difference.
   EXPECT_EQ(core::StringReplace(Texto(), "3002", "3001", true), comestivel);
   EXPECT_EQ(Em(1, 16, 8).substr(0, 10), "PRODUTO 01");
@@ -216,7 +216,7 @@ TEST_F(PlantaTest, EveryItemStampsItsLotsWithThePlantsTags) {
     SCOPED_TRACE(c.select);
     NovoTrabalho();
     Preenche({.tipoDocumento = 0, .numeroDocumento = ++numero});
-    c.rotina(form);
+    c.rotina(*form);
     auto blocos = Sql("FOR REG IN");
     ASSERT_EQ(blocos.size(), 3u);
     for (const auto& b : blocos) {

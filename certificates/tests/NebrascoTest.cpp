@@ -19,7 +19,7 @@ const std::string kX120 = std::string(120, 'x');
 TEST_F(NebrascoTest, SeventeenItemsAndAShortObservationFillOnePage) {
   Pedido({5001, 17, Repete(100, 'O')});
   Preenche({.numeroDocumento = 400, .campos = {{"edVias", "2"}, {"edit_notas", "NF 3001"}}});
-  ImprimeCertificadoSanitarioNebrasco(form);
+  ImprimeCertificadoSanitarioNebrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "nebrasco_dezessete_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 16, 8).substr(0, 10), "PRODUTO 01");
@@ -32,7 +32,7 @@ TEST_F(NebrascoTest, SeventeenItemsAndAShortObservationFillOnePage) {
 TEST_F(NebrascoTest, EighteenItemsGoOnASecondPageWithItsOwnTotals) {
   Pedido({5001, 18, Repete(100, 'O')});
   Preenche();
-  ImprimeCertificadoSanitarioNebrasco(form);
+  ImprimeCertificadoSanitarioNebrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "nebrasco_dezoito_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   // 100.5 * (1 + ... + 17) = 15376.5
@@ -47,7 +47,7 @@ TEST_F(NebrascoTest, EighteenItemsGoOnASecondPageWithItsOwnTotals) {
 TEST_F(NebrascoTest, ThirtyFiveItemsCloseAFullSecondPageAndPrintTheObservationOnAThird) {
   Pedido({5001, 35, Repete(100, 'O')});
   Preenche();
-  ImprimeCertificadoSanitarioNebrasco(form);
+  ImprimeCertificadoSanitarioNebrasco(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 3);
   EXPECT_EQ(Em(2, 33, 8).substr(0, 10), "PRODUTO 35");
   EXPECT_EQ(Em(3, 16, 8), kX120);
@@ -60,7 +60,7 @@ TEST_F(NebrascoTest, InedibleGeometryStartsOnRow19) {
   Pedido({5001, 14, "", 0});
   Preenche({.campos = {{"edit_data_emissao", "10/01/2026"}, {"CheckBox2", "1"}, {"edtRemetente", "REMETENTE T"},
                        {"edtEstabelecimentoOrigem", "FRIGORIFICO ORIGEM"}}});
-  ImprimeCertificadoSanitarioNebrasco(form);
+  ImprimeCertificadoSanitarioNebrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "nebrasco_nao_comestivel.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 19, 8).substr(0, 10), "PRODUTO 01");
@@ -72,7 +72,7 @@ TEST_F(NebrascoTest, NoProductRowShowsTheMessageAndStampsNothing) {
   Pedido({5001, 3, "", -1});
   Preenche();
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeCertificadoSanitarioNebrasco(form); }), "Operation aborted");
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeCertificadoSanitarioNebrasco(*form); }), "Operation aborted");
   EXPECT_TRUE(form->RDprint1->Writes().empty());
   EXPECT_EQ(Carimbados(), 0);
 }
@@ -81,7 +81,7 @@ TEST_F(NebrascoTest, EveryPrintedRowStampsItsOwnOrderAndProduct) {
   Pedido({5001, 1});
   Pedido({5002, 2, "", 1, 11});
   Preenche({.tipoDocumento = 2, .numeroDocumento = 88});
-  ImprimeCertificadoSanitarioNebrasco(form);
+  ImprimeCertificadoSanitarioNebrasco(*form);
   auto blocos = Sql("UPDATE KORVA_PCP.LOTE_ENTRADA");
   ASSERT_EQ(blocos.size(), 3u);
   EXPECT_EQ(blocos[0].substr(0, blocos[0].find("\nFROM")),

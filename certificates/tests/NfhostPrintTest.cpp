@@ -72,13 +72,18 @@ TEST_F(NfhostPrintTest, PrintsThePermitAsTextAndEscpAndStampsTheFirstLinesLots) 
 
 TEST_F(NfhostPrintTest, RefusesAnUnknownExportAndBadOptions) {
   EXPECT_EQ(Run({"ex_nao_existe", "--data", dir.string()}), 1);
-  EXPECT_EQ(err.str(), "nfhost print: The module has no export ex_nao_existe\n");
+  EXPECT_EQ(err.str().rfind("nfhost print: O módulo não tem a exportação de impressão \"ex_nao_existe\". As mais "
+                            "próximas: ",
+                            0),
+            0u)
+      << err.str();
   err.str("");
   EXPECT_EQ(Run({"ex_impressao_guia_transito_nebrasco", "--tipo"}), 2);
-  EXPECT_EQ(err.str().rfind("usage: nfhost print EXPORT", 0), 0u);
+  EXPECT_EQ(err.str().rfind("nfhost print: falta o valor de --tipo.\nusage: nfhost print EXPORT", 0), 0u) << err.str();
   err.str("");
   EXPECT_EQ(Run({"ex_impressao_guia_transito_nebrasco", "--data", dir.string(), "--set", "edNada=1"}), 1);
-  EXPECT_EQ(err.str(), "nfhost print: Componente desconhecido: edNada\n");
+  EXPECT_EQ(err.str(), "nfhost print: Componente desconhecido: edNada (--set edNada=...): o formulário "
+                       "F_CertificadoInspecao não tem componente com esse nome.\n");
 }
 
 }  // namespace

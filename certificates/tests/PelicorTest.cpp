@@ -23,7 +23,7 @@ TEST_F(PelicorTest, EdiblePageJoinsTheObservationSourcesAndFillsTheAreaWithRules
                        {"Memo1", "LOTE A\\nLOTE B"},
                        {"edVias", "2"},
                        {"AdrockDateTimeEdit3", "07:45"}}});
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "pelicor_comestivel.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 15, 4), Campos(4, {{4, "PRODUTO 01"}, {72, "        100,500"}, {92, "     1,00"}, {109, "CAIXAS"}}));
@@ -51,7 +51,7 @@ TEST_F(PelicorTest, EdiblePageJoinsTheObservationSourcesAndFillsTheAreaWithRules
 TEST_F(PelicorTest, InedibleObservationThatOverflowsTheAreaGoesOnANewPage) {
   Pedido({5001, 11, "", 0});
   Preenche({.campos = {{"edObsGeral", Repete(200, 'A')}}});
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "pelicor_nao_comestivel_duas_paginas.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 12, 4).substr(0, 10), "PRODUTO 01");
@@ -73,7 +73,7 @@ TEST_F(PelicorTest, InedibleObservationThatOverflowsTheAreaGoesOnANewPage) {
 TEST_F(PelicorTest, LongObservationEndsAfterItsLastPiece) {
   Pedido({5001, 2});
   Preenche({.campos = {{"Memo1", Repete(1500, 'L')}}});
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "pelicor_observacao_longa.txt"));
   // "OBS: " and 1500 characters: twelve pieces, eight on page 1, four on page 2.
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
@@ -88,7 +88,7 @@ TEST_F(PelicorTest, LongObservationEndsAfterItsLastPiece) {
 TEST_F(PelicorTest, ExactlyTenEdibleItemsFillThePageWithoutRulesOrContinuation) {
   Pedido({5001, 10});
   Preenche();
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 24, 4).substr(0, 10), "PRODUTO 10");
   EXPECT_EQ(Texto().find("CONTINUA..."), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(PelicorTest, FooterCellsFollowTheOverridesTheTransferSwitchAndDiversos) {
                        {"edit_destino", "DESTINO D"},
                        {"edVias", "0"},
                        {"AdrockDateTimeEdit3", "00:00"}}});
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   EXPECT_EQ(Em(1, 25, 22).substr(0, 8), "NF 1 A 2");
   EXPECT_EQ(Em(1, 27, 33), Campos(33, {{33, "PORTO"}, {89, "REMETENTE T"}}));
   // Two customers and two destinations: "DIVERSOS" for the consignee; the
@@ -124,7 +124,7 @@ TEST_F(PelicorTest, FooterCellsFollowTheOverridesTheTransferSwitchAndDiversos) {
 TEST_F(PelicorTest, OriginFallsBackToBrandAndSifAndEveryFooterReopensTheSifList) {
   Pedido({5001, 11});
   Preenche({.campos = {{"AdrockDateTimeEdit3", "18:05"}}});
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   for (int p = 1; p <= 2; ++p) {
     EXPECT_EQ(Em(p, 29, 33), Campos(33, {{33, "NEBRASCO - S.I.F 1234"}, {89, "NEBRASCO ALIMENTOS S/A"}}));
@@ -136,7 +136,7 @@ TEST_F(PelicorTest, OriginFallsBackToBrandAndSifAndEveryFooterReopensTheSifList)
 TEST_F(PelicorTest, HandsTheHeaderValuesAndPageSumsToTheForm) {
   Pedido({5001, 12});
   Preenche({.campos = {{"edit_consignatario", "OUTRO CLIENTE"}}});
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   EXPECT_EQ(form->ConsignatarioImpresso, "MERCADO SUL");
   EXPECT_EQ(form->DestinoImpresso, "SANTOS - SP");
   // Page 2 holds items 11 and 12.
@@ -150,7 +150,7 @@ TEST_F(PelicorTest, NoProductShowsTheMessageAndPrintsAndStampsNothing) {
   Pedido({5001, 2, "", -1});
   Preenche();
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_THROW(ImprimeCertificadoSanitarioPelicor(form), core::EAbort);
+  EXPECT_THROW(ImprimeCertificadoSanitarioPelicor(*form), core::EAbort);
   EXPECT_TRUE(form->RDprint1->Writes().empty());
   EXPECT_EQ(Carimbados(), 0);
   auto check = Sql("COMESTIVEL");
@@ -170,7 +170,7 @@ TEST_F(PelicorTest, EmptyItemDatasetPrintsRulesAndTheFooterWithoutStamping) {
   fx->Exec("UPDATE KORVA_MAT.NOTA_SAIDA SET STATUS = 'C'");
   Preenche({.campos = {{"edSerie", "7"}}});
   ASSERT_TRUE(form->Q_RelatorioFrig->IsEmpty());
-  ImprimeCertificadoSanitarioPelicor(form);
+  ImprimeCertificadoSanitarioPelicor(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 15, 4), kRegra);
   EXPECT_EQ(Em(1, 24, 4), kRegra);

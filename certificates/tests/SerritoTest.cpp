@@ -18,7 +18,7 @@ const std::string kX120 = std::string(120, 'x');
 TEST_F(SerritoTest, SixteenEdibleItemsFillOnePageOfItsOwnSize) {
   Pedido({5001, 16});
   Preenche({.campos = {{"edVias", "4"}}});
-  ImprimeCertificadoSanitarioSerrito(form);
+  ImprimeCertificadoSanitarioSerrito(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "serrito_dezesseis_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Linhas(1).size(), 57u);
@@ -34,7 +34,7 @@ TEST_F(SerritoTest, SixteenEdibleItemsFillOnePageOfItsOwnSize) {
 TEST_F(SerritoTest, TwentyItemsWithAnObservationTakeTwoPages) {
   Pedido({5001, 20, Repete(100, 'O')});
   Preenche();
-  ImprimeCertificadoSanitarioSerrito(form);
+  ImprimeCertificadoSanitarioSerrito(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "serrito_vinte_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 34, 8).substr(0, 10), "PRODUTO 15");
@@ -48,7 +48,7 @@ TEST_F(SerritoTest, TwentyItemsWithAnObservationTakeTwoPages) {
 TEST_F(SerritoTest, InedibleLongObservationGoesOnANewPage) {
   Pedido({5001, 3, Repete(1000, 'L'), 0});
   Preenche();
-  ImprimeCertificadoSanitarioSerrito(form);
+  ImprimeCertificadoSanitarioSerrito(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "serrito_observacao_longa.txt"));
   // N = 11, b = 8: rows 27 to 34 hold 960 characters, the other 40 go on.
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
@@ -65,7 +65,7 @@ TEST_F(SerritoTest, SetsItsPageOnlyOnceTheEdibleCheckHasPassed) {
   Pedido({5002, 1});
   Preenche({.pedidos = {5001}});
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_THROW(ImprimeCertificadoSanitarioSerrito(form), core::EAbort);
+  EXPECT_THROW(ImprimeCertificadoSanitarioSerrito(*form), core::EAbort);
   print::TRDprint& p = *form->RDprint1;
   EXPECT_EQ(p.TamanhoQteLinhas, 44);
   EXPECT_EQ(p.TamanhoQteColunas, 136);
@@ -75,7 +75,7 @@ TEST_F(SerritoTest, SetsItsPageOnlyOnceTheEdibleCheckHasPassed) {
 
   NovoTrabalho();
   Preenche({.pedidos = {5002}});
-  ImprimeCertificadoSanitarioSerrito(form);
+  ImprimeCertificadoSanitarioSerrito(*form);
   EXPECT_EQ(p.TamanhoQteLinhas, 57);
   EXPECT_EQ(p.TamanhoQteColunas, 155);
   EXPECT_EQ(p.TamanhoQteLPP, print::Oito);
@@ -101,11 +101,11 @@ TEST_F(SerritoTest, DateOfEachKindOfFooter) {
   int64_t pedido = 6000;
   for (const auto& c : casos) {
     SCOPED_TRACE(++pedido);
-    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D", {B("D", c.dados)});
+    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D", {db::Bind{"D", c.dados}});
     Pedido({pedido, c.itens, Repete(c.observacao, 'O'), c.comestivel});
     NovoTrabalho();
     Preenche({.pedidos = {pedido}});
-    ImprimeCertificadoSanitarioSerrito(form);
+    ImprimeCertificadoSanitarioSerrito(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), static_cast<int>(c.paginas.size()));
     int coluna = c.comestivel ? 101 : 86;
     for (size_t p = 0; p < c.paginas.size(); ++p)
@@ -137,7 +137,7 @@ TEST_F(SerritoTest, SenderFromTheSettingOriginWithoutTheTypedSifVehicleFromThePl
     campos["EdtSIF"] = "999";
     Preenche({.campos = campos});
     TrocaNosItens("N.PLACA_VEICULO PLACAS", "'RBX1/TRL2' PLACAS");
-    ImprimeCertificadoSanitarioSerrito(form);
+    ImprimeCertificadoSanitarioSerrito(*form);
     EXPECT_EQ(Em(1, 40, 106), c.remetente);
     if (!form->CheckBox2->Checked()) {
       EXPECT_EQ(Em(1, 43, 49).substr(0, 10), "SIF - 1234");
@@ -150,7 +150,7 @@ TEST_F(SerritoTest, EveryItemStampsItsOwnOrderAndProductTaggedInTheSelect) {
   Pedido({5001, 1});
   Pedido({5002, 2, "", 1, 11});
   Preenche({.tipoDocumento = 0, .numeroDocumento = 61});
-  ImprimeCertificadoSanitarioSerrito(form);
+  ImprimeCertificadoSanitarioSerrito(*form);
   auto blocos = Sql("FOR REG IN");
   ASSERT_EQ(blocos.size(), 3u);
   EXPECT_NE(blocos[0].find("\nFOR REG IN (SELECT /*PRG# 8165*/ LE.ID_LOTE_ENTRADA\n"), std::string::npos);

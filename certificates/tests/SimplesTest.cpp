@@ -14,7 +14,7 @@ namespace {
 using nf::certificados::ImprimeCertificadoSanitarioAmbrino;
 using nf::certificados::ImprimeCertificadoSanitarioTavesso;
 using nf::certificados::ImprimeCertificadoSanitarioTavessoPara;
-using Rotina = void (*)(host::TF_CertificadoInspecao*&);
+using Rotina = void (*)(host::TF_CertificadoInspecao&);
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
@@ -66,7 +66,7 @@ TEST_F(SimplesTest, GoldenPages) {
     campos.emplace("Memo1", "");
     campos.emplace("edit_data_emissao", "");
     Preenche({.pedidos = {pedido}, .campos = campos});
-    c.rotina(form);
+    c.rotina(*form);
     print::TRDprint& p = c.rdprint2 ? *form->RDprint2 : *form->RDprint1;
     EXPECT_TRUE(testkit::MatchesGolden(p.Text(), c.golden));
     EXPECT_EQ(p.PageCount(), c.paginas);
@@ -94,7 +94,7 @@ TEST_F(SimplesTest, TavessoClosingRuleObservationAndTemperatureLine) {
     Pedido({pedido, c.itens});
     NovosTrabalhos();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", c.memo}}});
-    ImprimeCertificadoSanitarioTavesso(form);
+    ImprimeCertificadoSanitarioTavesso(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), c.paginas);
     if (c.linhaRegra) {
       EXPECT_EQ(Em(1, c.linhaRegra, 6), Repete(73, '*'));
@@ -114,7 +114,7 @@ TEST_F(SimplesTest, TavessoTotalsOnlyOnTheLastFooterAndTheTransferLoadingPointOn
                        {"CheckBox2", "1"},
                        {"edtPontoEmbarque", "PORTO DE EMBARQUE DA TRANSFERENCIA"},
                        {"edtMarca", "MARCA T"}}});
-  ImprimeCertificadoSanitarioTavesso(form);
+  ImprimeCertificadoSanitarioTavesso(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 24, 124), "CONTINUA...");
   EXPECT_EQ(Em(1, 25, 22), Campos(22, {{22, "3001"}, {52, "0"}}));
@@ -133,7 +133,7 @@ TEST_F(SimplesTest, TavessoHeaderTextsCarryTheCompanysSif) {
   Pedido({5001, 1});
   Preenche({.campos = {{"edit_embarcador", "EMBARCADOR DIGITADO"}, {"edit_consignatario", "  CLIENTE  "},
                        {"AdrockDateTimeEdit3", "06:00"}}});
-  ImprimeCertificadoSanitarioTavesso(form);
+  ImprimeCertificadoSanitarioTavesso(*form);
   EXPECT_EQ(Em(1, 27, 90), "1234 - NEBRASCO ALIMENTOS S/A");
   EXPECT_EQ(Em(1, 28, 28), Campos(28, {{28, "NEBRASCO - S.I.F.: 1234"}, {90, "CLIENTE"}}));
   EXPECT_EQ(Em(1, 29, 90), "1234 - EMBARCADOR DIGITADO");
@@ -156,7 +156,7 @@ TEST_F(SimplesTest, TavessoParaPiecesReachEveryCharacter) {
     Pedido({++pedido, 1});
     NovosTrabalhos();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", Repete(c.comprimento, 'P')}}});
-    ImprimeCertificadoSanitarioTavessoPara(form);
+    ImprimeCertificadoSanitarioTavessoPara(*form);
     EXPECT_EQ(Em2(1, 15, 4).substr(0, 10), "PRODUTO 01");
     EXPECT_EQ(Em2(1, 16, 4), Repete(73, '*'));
     for (size_t i = 0; i < c.pecas.size(); ++i) EXPECT_EQ(Em2(1, 17 + static_cast<int>(i), 4), c.pecas[i]);
@@ -171,7 +171,7 @@ TEST_F(SimplesTest, TavessoParaPiecesReachEveryCharacter) {
 TEST_F(SimplesTest, TavessoParaFooterBeforeTheThirdPieceNamesTheCompany) {
   Pedido({5001, 11});
   Preenche({.campos = {{"Memo1", Repete(300, 'P')}, {"edit_embarcador", "EMBARCADOR DIGITADO"}}});
-  ImprimeCertificadoSanitarioTavessoPara(form);
+  ImprimeCertificadoSanitarioTavessoPara(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 26, 4), Repete(73, '*'));
   EXPECT_EQ(Em2(1, 28, 4), Repete(126, 'P'));
@@ -188,7 +188,7 @@ TEST_F(SimplesTest, AmbrinoSetsItsPageAndPrintsThreePiecesOf86) {
   Pedido({5001, 1});
   Pedido({5002, 2, "", 1, 11});
   Preenche({.campos = {{"Memo1", Repete(173, 'A')}, {"edVias", "3"}, {"edit_data_emissao", "10/01/2026"}}});
-  ImprimeCertificadoSanitarioAmbrino(form);
+  ImprimeCertificadoSanitarioAmbrino(*form);
   print::TRDprint& p = *form->RDprint1;
   EXPECT_EQ(p.TamanhoQteLinhas, 44);
   EXPECT_EQ(p.TamanhoQteColunas, 94);
@@ -210,7 +210,7 @@ TEST_F(SimplesTest, AmbrinoSetsItsPageAndPrintsThreePiecesOf86) {
 TEST_F(SimplesTest, AmbrinoContinuesUnderTheLastItem) {
   Pedido({5001, 10});
   Preenche({.campos = {{"Memo1", Repete(100, 'A')}}});
-  ImprimeCertificadoSanitarioAmbrino(form);
+  ImprimeCertificadoSanitarioAmbrino(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 21, 4).substr(0, 10), "PRODUTO 10");
   EXPECT_EQ(Em(1, 22, 4), "CONTINUA...");
@@ -222,7 +222,7 @@ TEST_F(SimplesTest, AmbrinoContinuesUnderTheLastItem) {
 TEST_F(SimplesTest, AmbrinoBillingDateIsBoundAndAFailedLookupIsReported) {
   Pedido({5001, 1});
   Preenche();
-  ImprimeCertificadoSanitarioAmbrino(form);
+  ImprimeCertificadoSanitarioAmbrino(*form);
   EXPECT_EQ(Em(1, 34, 66), Campos(66, {{66, "15"}, {71, "Março"}, {89, "26"}}));
   auto data = Sql("data_faturamento");
   ASSERT_EQ(data.size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(SimplesTest, AmbrinoBillingDateIsBoundAndAFailedLookupIsReported) {
   fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET DATA_FATURAMENTO = NULL");
   NovosTrabalhos();
   Preenche();
-  EXPECT_EQ(testkit::Raised<core::Exception>([&] { ImprimeCertificadoSanitarioAmbrino(form); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { ImprimeCertificadoSanitarioAmbrino(*form); }),
             "A empresa 1 não tem data de faturamento.");
   EXPECT_TRUE(form->RDprint1->Writes().empty());
 
@@ -242,7 +242,7 @@ TEST_F(SimplesTest, AmbrinoBillingDateIsBoundAndAFailedLookupIsReported) {
       [&] { fx->Scalar("SELECT Korva_ven.pkg_nota_saida.data_faturamento(1) Data_Faturamento FROM dual"); });
   ASSERT_NE(erro, "");
   NovosTrabalhos();
-  EXPECT_EQ(testkit::Raised<core::Exception>([&] { ImprimeCertificadoSanitarioAmbrino(form); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { ImprimeCertificadoSanitarioAmbrino(*form); }),
             "Não foi possível obter a data de faturamento da empresa 1: " + erro);
   EXPECT_TRUE(form->RDprint1->Writes().empty());
 }

@@ -17,7 +17,7 @@ std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c
 TEST_F(VerrascoCertificadoTest, NineItemsAndNoObservationOnOnePage) {
   Pedido({5001, 9});
   Preenche({.tipoDocumento = 0, .numeroDocumento = 12, .campos = {{"edVias", "2"}}});
-  ImprimeCertificadoSanitarioVerrasco(form);
+  ImprimeCertificadoSanitarioVerrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "verrasco_nove_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 12, 20), Campos(20, {{20, "PRODUTO 01"}, {98, "        100,500"}, {117, "        1,00"}, {137, "CAIXAS"}}));
@@ -35,7 +35,7 @@ TEST_F(VerrascoCertificadoTest, NineItemsAndNoObservationOnOnePage) {
 TEST_F(VerrascoCertificadoTest, TwentyFiveItemsTakeThreePages) {
   Pedido({5001, 25});
   Preenche({.campos = {{"Memo1", Repete(253, 'V')}}});
-  ImprimeCertificadoSanitarioVerrasco(form);
+  ImprimeCertificadoSanitarioVerrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "verrasco_vinte_e_cinco_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 3);
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(Em(p, 21, 140), "CONTINUA...") << "page " << p;
@@ -59,7 +59,7 @@ TEST_F(VerrascoCertificadoTest, TenItemsCloseThePageBeforeTheObservationAndDropT
     Pedido({++pedido, 10});
     NovoTrabalho();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", c.memo}}});
-    ImprimeCertificadoSanitarioVerrasco(form);
+    ImprimeCertificadoSanitarioVerrasco(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), c.paginas);
     if (c.paginas == 1) {
       EXPECT_EQ(Em(1, 21, 140), "FINALIZADO");
@@ -73,7 +73,7 @@ TEST_F(VerrascoCertificadoTest, TenItemsCloseThePageBeforeTheObservationAndDropT
   Pedido({++pedido, 1});
   NovoTrabalho();
   Preenche({.pedidos = {pedido}, .campos = {{"Memo1", Repete(400, 'L')}}});
-  ImprimeCertificadoSanitarioVerrasco(form);
+  ImprimeCertificadoSanitarioVerrasco(*form);
   EXPECT_EQ(Em(1, 14, 15), Repete(126, 'L'));
   EXPECT_EQ(Em(1, 16, 15), Repete(126, 'L'));
   EXPECT_EQ(Em(1, 17, 15), "");
@@ -85,7 +85,7 @@ TEST_F(VerrascoCertificadoTest, MetodoCShiftsTheColumnsAndAPageWithoutItemsHasNo
   UsaMetodoC();
   Pedido({5001, 10});
   Preenche({.campos = {{"Memo1", "OBSERVACAO"}}});
-  ImprimeCertificadoSanitarioVerrasco(form);
+  ImprimeCertificadoSanitarioVerrasco(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 12, 10).substr(0, 10), "PRODUTO 01");
   EXPECT_EQ(Em(1, 21, 130), "CONTINUA...");

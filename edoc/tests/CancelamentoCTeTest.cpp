@@ -29,7 +29,7 @@ protected:
   // CT-e `id` authorised, in the database and in the manager.
   void Autorizado(int id, const testkit::Row& extra = {}) {
     SeedCTe(id, "A", extra);
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "cte";
     d.Chave = ChaveCTe(2000 + id);
     d.Numero = std::to_string(2000 + id);
@@ -287,7 +287,7 @@ TEST_F(AcoesCTeTest, EmailGoesToEachInvoicingAddressOfTheTaker) {
   SeedCTe(1, "A");
   SeedCTe(2, "C", {{"TOMADOR_PAPEL", 4}, {"TOMADOR_ID_ENTIDADE", 310}});
   for (int id : {1, 2}) {
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "cte";
     d.Chave = ChaveCTe(2000 + id);
     d.Situacao = id == 1 ? "AUTORIZADA" : "CANCELADA";
@@ -322,7 +322,7 @@ TEST_F(AcoesCTeTest, ExportRefusesADeniedCTeAndSavesTheXmlOfACancelledOne) {
   TearDown();
   SetUp();
   SeedCTe(1, "C");
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "cte";
   d.Chave = ChaveCTe(2001);
   d.Situacao = "CANCELADA";

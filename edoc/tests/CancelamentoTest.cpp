@@ -33,7 +33,7 @@ protected:
                                        {"SEQUENCIAL_PEDIDO", pedido},
                                        {"SEQUENCIAL_ROMANEIO", 77},
                                        {"STATUS", "I"}}});
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "nfe";
     d.Chave = ChaveNFe(1000 + id);
     d.Numero = std::to_string(1000 + id);

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "edoc/tests/EdocFixture.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -81,8 +81,8 @@ class ClienteEDocTest : public EdocTest {
 protected:
   void SetUp() override {
     EdocTest::SetUp();
-    manager = std::make_unique<testkit::DocumentManagerServer>(
-        testkit::ManagerCredentials{kCnpj, "GRUPO1", "admin", "s3nh@"}, "|");
+    manager = std::make_unique<peers::DocumentManagerServer>(
+        peers::ManagerCredentials{kCnpj, "GRUPO1", "admin", "s3nh@"}, "|");
     manager->Start();
     fx->Seed("KORVA_FIS.EMPRESA", {{{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico Modelo"},
                                     {"CGC", "12.345.678/0001-99"}, {"UF", "SP"}, {"CIDADE", "Campinas"}},
@@ -111,7 +111,7 @@ protected:
   }
   std::string CookieRecebido() const { return manager->Requests().back().Header("Cookie"); }
 
-  std::unique_ptr<testkit::DocumentManagerServer> manager;
+  std::unique_ptr<peers::DocumentManagerServer> manager;
   std::unique_ptr<TClienteEDoc> cliente;
 };
 
@@ -174,7 +174,7 @@ TEST_F(ClienteEDocTest, PasswordSeparatorsCannotBreakTheCookie) {
       EXPECT_EQ(c1.Get("nfe", "status"), "OK");
       EXPECT_EQ(raw.Cookie(), "ManagerAPIWeb=cnpj=12345678000199&grupo=GRUPO1&usuario=admin&senha=" + c.enviada + ";");
     }
-    testkit::DocumentManagerServer peer({kCnpj, "GRUPO1", "admin", c.senha});
+    peers::DocumentManagerServer peer({kCnpj, "GRUPO1", "admin", c.senha});
     peer.Start();
     fx->Exec("UPDATE KORVA_NFE.PARAMETROS SET EDOC_PORTA = :P WHERE CODIGO_EMPRESA = :E",
              {db::Bind{"P", std::to_string(peer.Port())}, db::Bind{"E", empresa}});
@@ -349,7 +349,7 @@ TEST_F(ClienteEDocTest, CancellationReplyKeepsItsTextAndConsultsTheInvoice) {
   auto form = InstallForm();
   ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
   const std::string chave = "35261212345678000199550010000000011000000010";
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfe";
   d.Chave = chave;
   d.Handle = "1";
@@ -377,7 +377,7 @@ TEST_F(ClienteEDocTest, CancellationReplyKeepsItsTextAndConsultsTheInvoice) {
 TEST_F(ClienteEDocTest, RenderedFilesAreFetchedOnlyFromTheManager) {
   ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
   const std::string chave = "35261212345678000199550010000000011000000010";
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfe";
   d.Chave = chave;
   d.Handle = "1";
@@ -490,6 +490,37 @@ TEST_F(EmailsNotaTest, AnAddressWithALineBreakStaysOneLine) {
   nf::edoc::adicionarEmailTX2NFe(nfe);
   EXPECT_EQ(nfe.NFe[0], "EmailDestinatario=a@b.com INCLUIRITEM");
   EXPECT_EQ(nfe.NFe.IndexOf("INCLUIRITEM"), -1);
+}
+
+}  // namespace
+}  // namespace edoctest
+
+namespace edoctest {
+namespace {
+
+// The windows that read and check their credentials themselves hand them to
+// the client: the address as given, the cookie encoded as the set-up's.
+TEST_F(ClienteEDocTest, WindowsCredentialsGoThroughTheClientsCookie) {
+  RawCapture raw;
+  TClienteEDoc c;
+  c.ConfigurarCredenciais("http://127.0.0.1:" + std::to_string(raw.port), kCnpj, "GRUPO;2", "admin", "a&b=c", "#");
+  EXPECT_TRUE(c.Configurado());
+  EXPECT_EQ(c.delimitador, "#");
+  EXPECT_EQ(c.Parametros.cnpj, "");
+  EXPECT_EQ(c.Get("nfe", "status"), "OK");
+  EXPECT_EQ(raw.Cookie(), "ManagerAPIWeb=cnpj=12345678000199&grupo=GRUPO%3B2&usuario=admin&senha=a%26b%3Dc;");
+  EXPECT_EQ(nf::edoc::CookieManager("1", "g", "u", "s"), "Cookie: ManagerAPIWeb=cnpj=1&grupo=g&usuario=u&senha=s;");
+}
+
+// The print request's query reads as an address: a blank is "%20", a "+" or
+// "&" inside a value stays in it.
+TEST_F(ClienteEDocTest, AddressEncodedQueryKeepsEachValueWhole) {
+  ASSERT_TRUE(cliente->setarParametrosEDoc(1, core::Variant::Null(), "Gerenciador eDoc"));
+  cliente->GetEndereco("nfe", "imprime", {{"ChaveNota", "3526"}, {"Impressora", "HP Laser & Cia+1"}, {"url", "1"}});
+  auto r = manager->Requests().back();
+  EXPECT_EQ(r.Path, "/ManagerAPIWeb/nfe/imprime");
+  EXPECT_EQ(r.Query, "ChaveNota=3526&Impressora=HP%20Laser%20%26%20Cia%2B1&url=1");
+  EXPECT_EQ(r.Header("Cookie"), "ManagerAPIWeb=cnpj=12345678000199&grupo=GRUPO1&usuario=admin&senha=s3nh@;");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     SeedNFe(id, row);
     fx->Exec("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = '" + situacao + "' WHERE ID_NOTA_FISCAL = " +
              std::to_string(id));
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "nfe";
     d.Chave = ChaveNFe(1000 + id, 4);
     d.Numero = std::to_string(1000 + id);

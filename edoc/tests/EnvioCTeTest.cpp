@@ -128,14 +128,14 @@ TEST_F(EnvioCTeTest, AutomaticNumberingInTheManagerRefusesTheSend) {
 TEST_F(EnvioCTeTest, ResolveAppliesTheManagersAnswerAndResetsOnlyWhatTheManagerLost) {
   struct Caso {
     const char* nome;
-    std::function<void(testkit::DocumentManagerServer&)> prepara;
+    std::function<void(peers::DocumentManagerServer&)> prepara;
     std::string situacao;  // the CT-e's state afterwards
     bool descartado;
     std::string ultimaLinha;
   };
   const std::string chave = ChaveCTe(2001);
-  auto pendente = [chave](testkit::DocumentManagerServer& m) {
-    testkit::ManagedDocument d;
+  auto pendente = [chave](peers::DocumentManagerServer& m) {
+    peers::ManagedDocument d;
     d.Kind = "cte";
     d.Chave = chave;
     d.Numero = "2001";
@@ -146,7 +146,7 @@ TEST_F(EnvioCTeTest, ResolveAppliesTheManagersAnswerAndResetsOnlyWhatTheManagerL
   std::vector<Caso> casos = {
       {"autorizado", pendente, "A", false, "CTe: 2001 : Resultado: 100  Autorizado o uso da NF-e|verde|negrito"},
       {"rejeitado",
-       [&](testkit::DocumentManagerServer& m) {
+       [&](peers::DocumentManagerServer& m) {
          pendente(m);
          m.SetResolveOutcome(chave, {"REJEITADA", "202", "Rejeição: Falha no reconhecimento da autoria"});
        },
@@ -154,7 +154,7 @@ TEST_F(EnvioCTeTest, ResolveAppliesTheManagersAnswerAndResetsOnlyWhatTheManagerL
       {"não encontrado", nullptr, "D", false,
        "EspdManCTeHandleNotFoundException Documento " + chave + " não foi encontrado|vermelho|negrito"},
       {"sem resposta",
-       [&](testkit::DocumentManagerServer& m) {
+       [&](peers::DocumentManagerServer& m) {
          pendente(m);
          m.DropNext("cte/resolve", 2);
        },
@@ -290,7 +290,7 @@ namespace {
 // What a send's reply makes of the CT-e row.
 TEST_F(EnvioCTeTest, SendRepliesMapToStates) {
   struct Caso {
-    testkit::ManagerOutcome resposta;
+    peers::ManagerOutcome resposta;
     std::string situacao;
   };
   std::vector<Caso> casos = {

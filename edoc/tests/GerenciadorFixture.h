@@ -15,7 +15,7 @@
 #include "host/EmulationEdoc.h"
 #include "platform/ui/Application.h"
 #include "testkit/DbFixture.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 #include "testkit/ScriptedUi.h"
 #include "testkit/UiDriver.h"
 
@@ -44,8 +44,8 @@ protected:
     o.useFile = BancoEmArquivo();
     fx = std::make_unique<testkit::DbFixture>(o);
     host::emulation::RegisterEdocObjects();
-    manager = std::make_unique<testkit::DocumentManagerServer>(
-        testkit::ManagerCredentials{kCnpjEmpresa, "GRUPO1", "admin", "s3nh@"}, "|");
+    manager = std::make_unique<peers::DocumentManagerServer>(
+        peers::ManagerCredentials{kCnpjEmpresa, "GRUPO1", "admin", "s3nh@"}, "|");
     manager->SetEnvironment("Homologação");
     manager->Start();
     fx->Seed("KORVA.CONFIG_KORVA", {{{"CODIGO_PAIS_EMPRESA", 1058}}});
@@ -160,7 +160,7 @@ protected:
   }
 
   std::unique_ptr<testkit::DbFixture> fx;
-  std::unique_ptr<testkit::DocumentManagerServer> manager;
+  std::unique_ptr<peers::DocumentManagerServer> manager;
 };
 
 }  // namespace edoctest

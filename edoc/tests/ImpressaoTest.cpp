@@ -84,7 +84,7 @@ protected:
     fx->Seed("KORVA_MAT.NOTA_SAIDA",
              {{{"SEQUENCIAL_NOTA_SAIDA", 500 + id}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_ROMANEIO", 77}}});
     if (palavra.empty()) return;
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "nfe";
     d.Chave = ChaveNFe(1000 + id);
     d.Numero = std::to_string(1000 + id);
@@ -307,7 +307,7 @@ protected:
                                 {"EMITENTE_ID_ENTIDADE", 500}}});
     nf::InsereClausulaIn(15, core::Variant(id));
     if (!noGerenciador) return;
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "cte";
     d.Chave = chave;
     d.Numero = std::to_string(2000 + id);
@@ -479,7 +479,7 @@ TEST_F(ImpressaoDFeTest, ExportOfAKeyWithoutXmlSaysItIsNotAvailableYet) {
 }
 
 TEST_F(ImpressaoDFeTest, PreviewOpensTheDownloadedDanfeAndPrintReportsTheManagersRefusal) {
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfe";
   d.Chave = chave;
   d.Numero = "4455";
@@ -510,7 +510,7 @@ namespace {
 
 TEST_F(ImpressaoTest, NfsePreviewAsksForTheRpsOfTheCompanysCityWithoutLogLines) {
   SeedNota(30, "A", {{"ESPECIE", "NFSE"}, {"CHAVE_ACESSO", "NFSE-1030"}});
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfse";
   d.Chave = "NFSE-1030";
   d.Handle = "NFSE-1030";
@@ -542,7 +542,7 @@ TEST_F(ImpressaoTest, MdfePrintSendsTheClosedAndAuthorisedManifestsAndListsTheOt
                                  {"EMITENTE_CNPJ", kCnpjEmpresa}, {"CHAVE_ACESSO", chave}}});
     nf::InsereClausulaIn(16, core::Variant(id));
     if (!noGerenciador) return;
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "mdfe";
     d.Chave = chave;
     d.Numero = std::to_string(3000 + id);

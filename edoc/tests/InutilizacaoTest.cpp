@@ -97,6 +97,25 @@ TEST_F(InutilizacaoTest, AcceptedRangeIsSentAndStoredWithItsProtocol) {
   EXPECT_EQ(TF_Inutilizacao_eDoc::retorno(), "102 Inutilizacao de numero homologado");
 }
 
+// The window's request goes through the manager's client with its own
+// headers: it accepts "text/html, */*" and names no content language.
+TEST_F(InutilizacaoTest, RequestCarriesTheWindowsHeadersAndTheClientsTimeOuts) {
+  dialogs->Expect(kConfirma, ui::mrYes);
+  dialogs->Expect("102 Inutilizacao de numero homologado");
+  Janela([](TF_Inutilizacao_eDoc& j) {
+    EXPECT_EQ(j.Cliente.IdHTTP1.ConnectTimeout, nf::edoc::ConfiguracaoTemposEDoc().ConexaoMs);
+    EXPECT_EQ(j.Cliente.IdHTTP1.ReadTimeout, nf::edoc::ConfiguracaoTemposEDoc().LeituraMs);
+    Digita(j, {"1", "10", "10", kMotivo15});
+    UiDriver::Click(*j.B_Grava);
+  });
+  auto pedido = manager->Requests("nfe/inutiliza").at(0);
+  EXPECT_EQ(pedido.Path, "/ManagerAPIWeb/nfe/inutiliza");
+  EXPECT_EQ(pedido.Header("Accept"), "text/html, */*");
+  EXPECT_EQ(pedido.Header("Content-Language"), "");
+  EXPECT_EQ(pedido.Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_EQ(pedido.Header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
 TEST_F(InutilizacaoTest, YearGoesWithoutItsLeadingZero) {
   clock->Set(core::EncodeDate(2005, 6, 1));
   dialogs->Expect(kConfirma, ui::mrYes);

@@ -29,7 +29,7 @@ protected:
     fx->Exec("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = '" + situacao + "' WHERE ID_NOTA_FISCAL = " +
              std::to_string(id));
     if (palavra.empty()) return;
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "nfe";
     d.Chave = ChaveNFe(1000 + id);
     d.Numero = std::to_string(1000 + id);
@@ -108,7 +108,7 @@ TEST_F(ResolveEmailXmlTest, ResolveOfALoadListAuthorisesThePendingInvoiceAndType
 TEST_F(ResolveEmailXmlTest, ResolveAppliesTheStateTheManagerReports) {
   struct Caso {
     const char* antes;           // the manager's word before the resolve
-    testkit::ManagerOutcome resolve;
+    peers::ManagerOutcome resolve;
     const char* linha;           // the document's result line
     const char* situacao;        // the row after
     bool postou, descartou;
@@ -144,7 +144,7 @@ TEST_F(ResolveEmailXmlTest, ResolveAppliesTheStateTheManagerReports) {
 
 TEST_F(ResolveEmailXmlTest, ACancellationFoundByTheResolveRunsTheDatabaseCancellationOnceWithoutADialog) {
   Nota(10, "P", "");
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfe";
   d.Chave = ChaveNFe(1010);
   d.Numero = "1010";
@@ -191,8 +191,8 @@ TEST_F(ResolveEmailXmlTest, AFailedResolveTypesTheInvoiceOnlyWhenTheManagerDoesN
   const Caso casos[] = {
       {"not held", "", nullptr,
        [&] { return "EspdManNFeHandleNotFoundException Documento " + chave + " não foi encontrado"; }, "D|5"},
-      // The client tries a dropped keep-alive connection once more.
-      {"connection dropped", "ENVIADA", [this](TF_eDoc&) { manager->DropNext("nfe/resolve", 2); },
+      // A request to the manager goes out once: a dropped connection is not tried again.
+      {"connection dropped", "ENVIADA", [this](TF_eDoc&) { manager->DropNext("nfe/resolve", 1); },
        [&] { return "Sem resposta do Manager eDoc: Connection closed by peer: " + par + "\r" + kPermanece; }, "P|5"},
       {"manager error", "REGISTRADA",
        [this](TF_eDoc&) {
@@ -385,7 +385,7 @@ TEST_F(ResolveEmailXmlTest, XmlIsSavedUnderItsKeyInsideTheChosenFolder) {
     fx->Exec("DELETE FROM KORVA_NFE.NOTA_FISCAL");
     Nota(10, "A", "");
     fx->Exec("UPDATE KORVA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :C", {db::Bind{"C", core::Variant(c.chave)}});
-    testkit::ManagedDocument d;
+    peers::ManagedDocument d;
     d.Kind = "nfe";
     d.Chave = c.chave;
     d.Situacao = "AUTORIZADA";
@@ -424,7 +424,7 @@ TEST_F(ResolveEmailXmlTest, XmlTheManagerCannotGiveShowsTheErrorAndWritesNothing
 TEST_F(ResolveEmailXmlTest, NfseXmlIsDownloadedOnlyFromTheManagersOwnHost) {
   SeedNota(10, "A", {{"ESPECIE", "NFSE"}, {"DATA_EMISSAO", core::Variant::FromDate(core::EncodeDate(2026, 3, 2))}});
   fx->Exec("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (555, 10)");
-  testkit::ManagedDocument d;
+  peers::ManagedDocument d;
   d.Kind = "nfse";
   d.Numero = "1010";
   d.Situacao = "AUTORIZADA";

@@ -7,7 +7,7 @@
 #include "edoc/ClienteEDoc.h"
 #include "edoc/tests/EdocFixture.h"
 #include "platform/db/Query.h"
-#include "testkit/DocumentManagerServer.h"
+#include "peers/DocumentManagerServer.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -122,7 +122,7 @@ TEST_F(TX2Test, TwoInvoiceBatchIsOneTextInSelectionOrder) {
 }
 
 TEST_F(TX2Test, BatchTextReachesTheManagerAsTwoDocuments) {
-  testkit::DocumentManagerServer manager({"12345678000199", "GRUPO1", "admin", "s3nh@"});
+  peers::DocumentManagerServer manager({"12345678000199", "GRUPO1", "admin", "s3nh@"});
   manager.Start();
   fx->Seed("KORVA_FIS.EMPRESA", {{{"CODIGO_EMPRESA", 1}, {"CGC", "12345678000199"}, {"UF", "SP"}}});
   fx->Seed("KORVA_NFE.PARAMETROS", {{{"CODIGO_EMPRESA", 1}, {"EDOC_USUARIO", "admin"}, {"EDOC_HOST", "127.0.0.1"},

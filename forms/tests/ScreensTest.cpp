@@ -22,7 +22,7 @@
 #include "forms/tests/FormsTestSupport.h"
 #include "platform/host/CertificadoInspecao.h"
 #include "platform/ui/DataAware.h"
-#include "platform/ui/qt/FrontEnd.h"
+#include "platform/qt/FrontEnd.h"
 #include "runtime/Erro.h"
 #include "testkit/QtScreen.h"
 

@@ -64,29 +64,36 @@ TEST_F(ConsoleUi, GivenAnswersNameButtonsByCaptionInEitherLanguage) {
   od.Title = "Arquivo";
   EXPECT_FALSE(od.Execute());
   EXPECT_EQ(out.str(),
-            "[Confirmation] Deseja excluir registro? (Yes, No) -> No\n"
-            "[Confirmation] Continuar? a=b (Yes, No) -> Yes\n"
+            "[Confirmation] Deseja excluir registro? (Sim, Não) -> Não\n"
+            "[Confirmation] Continuar? a=b (Sim, Não) -> Sim\n"
             "[Form] F_Teste \"Teste\"\n"
             "  B_OK (TButton) \"&OK\"\n"
             "  B_Contar (TButton) \"&Contar\"\n"
             "  B_Desligado (TButton) \"Desligado\" [disabled]\n"
             "  -> click \"&OK\"\n"
             "  -> modal result 1\n"
-            "[File dialog] Arquivo -> cancelled\n");
+            "[File dialog] Arquivo -> cancelled (answer it at a terminal or give --answer \"Arquivo=PATH\")\n");
 }
 
 TEST_F(ConsoleUi, WithoutATerminalABoxWithoutAnAnswerFailsAndAFormIsClosed) {
   Console(nullptr);
   EXPECT_EQ(testkit::Raised<core::Exception>(
                 [] { MessageDlg("Gravar alterações?", TMsgDlgType::mtConfirmation, mbYesNoCancel); }),
-            "No answer to the message box \"Gravar alterações?\" (buttons: Yes, No, Cancel): answer it at a "
+            "No answer to the message box \"Gravar alterações?\" (buttons: Sim, Não, Cancelar): answer it at a "
             "terminal or give --answer \"Gravar alterações?=BUTTON\"");
   EXPECT_EQ(mrCancel, form->ShowModal());
+  // The command is stopping: the first failure stays, and is raised again.
+  EXPECT_EQ(answers.Failure(),
+            "No answer to the message box \"Gravar alterações?\" (buttons: Sim, Não, Cancelar): answer it at a "
+            "terminal or give --answer \"Gravar alterações?=BUTTON\"");
+  answers = nfhost::ConsoleAnswers();
   answers.Add("Gravar alterações?=Talvez");
   answers.Add("F_Teste=Desligado");
   EXPECT_EQ(testkit::Raised<core::Exception>(
                 [] { MessageDlg("Gravar alterações?", TMsgDlgType::mtConfirmation, mbYesNoCancel); }),
-            "The answer \"Talvez\" to the message box \"Gravar alterações?\" is none of its buttons: Yes, No, Cancel");
+            "The answer \"Talvez\" to the message box \"Gravar alterações?\" is none of its buttons: Sim, Não, Cancelar");
+  answers = nfhost::ConsoleAnswers();
+  answers.Add("F_Teste=Desligado");
   EXPECT_EQ(testkit::Raised<core::Exception>([this] { form->ShowModal(); }),
             "The answer \"Desligado\" to the form F_Teste is none of its buttons: OK, Contar");
   EXPECT_EQ(testkit::Raised<core::Exception>([this] { answers.Add("sem sinal de igual"); }),
@@ -100,9 +107,9 @@ TEST_F(ConsoleUi, AtATerminalThePersonAnswersBoxesAndClicksButtonsUntilTheFormEn
   EXPECT_EQ(mrOk, form->ShowModal());
   EXPECT_EQ(cliques, 2);
   EXPECT_EQ(out.str(),
-            "[Confirmation] Gravar alterações? (Yes, No, Cancel)\n"
-            "Button (Yes, No, Cancel): \"Talvez\" is not a button of this box.\n"
-            "Button (Yes, No, Cancel):  -> Cancel\n"
+            "[Confirmation] Gravar alterações? (Sim, Não, Cancelar)\n"
+            "Button (Sim, Não, Cancelar): \"Talvez\" is not a button of this box.\n"
+            "Button (Sim, Não, Cancelar):  -> Cancelar\n"
             "[Form] F_Teste \"Teste\"\n"
             "  B_OK (TButton) \"&OK\"\n"
             "  B_Contar (TButton) \"&Contar\"\n"
@@ -187,6 +194,7 @@ TEST_F(ConsoleUi, AFormsAnswerRunsItsActionsInOrderAndShowsWhatChanged) {
             "  -> click \"&OK\"\n"
             "  -> modal result 1\n");
   answers.Add("F_Teste=#3");
+  form->SetModalResult(mrNone);
   EXPECT_EQ(testkit::Raised<core::Exception>([this] { form->ShowModal(); }),
             "The answer \"#3\" to the form F_Teste names no row of its grid");
   // At a terminal the same actions, one a line.
@@ -238,6 +246,98 @@ TEST_F(ConsoleUi, ATableViewIsShownAndItsRowsPickedLikeAGrid) {
   answers.Add("F_Teste=#3");
   EXPECT_EQ(testkit::Raised<core::Exception>([this] { form->ShowModal(); }),
             "The answer \"#3\" to the form F_Teste names no row of its grid");
+}
+
+// A person types into edits, memos and combos ("Name=text", or the caption
+// of the edit's label), at a terminal or in a given answer, and tells apart
+// two buttons with one caption by their number.
+TEST_F(ConsoleUi, FieldsAreFilledByNameOrLabelAndEqualCaptionsAreNumbered) {
+  auto* data = Place<TEdit>(*form, form, "Edit_DataIni");
+  auto* rotulo = Place<TLabel>(*form, form, "Label1");
+  rotulo->SetCaption("Justificativa:");
+  auto* justificativa = Place<TMemo>(*form, form, "MemoJustificativa");
+  rotulo->FocusControl = justificativa;
+  auto* combo = Place<TComboBox>(*form, form, "CbModelo");
+  combo->Style = TComboBoxStyle::csDropDownList;
+  combo->Items.Add("NF-e");
+  combo->Items.Add("CT-e");
+  std::vector<std::string> clicados;
+  for (const char* nome : {"btnObsItem", "btnObsNota"}) {
+    auto* b = Place<TButton>(*form, form, nome);
+    b->SetCaption("Observações");
+    b->OnClick = [&clicados, nome](TObject*) { clicados.push_back(nome); };
+  }
+  answers.Add("F_Teste=Edit_DataIni=01/12/2026;Justificativa=Cliente desistiu da compra;CbModelo=ct-e;"
+              "Observações [2];OK");
+  Console(nullptr);
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(data->Text(), "01/12/2026");
+  EXPECT_EQ(justificativa->Lines.Text(), "Cliente desistiu da compra\r\n");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(clicados, std::vector<std::string>{"btnObsNota"});
+  EXPECT_NE(out.str().find("  -> MemoJustificativa = \"Cliente desistiu da compra\"\n"), std::string::npos);
+
+  std::istringstream terminal("CbModelo=MDF-e\nEdit_DataIni=02/12/2026\nObservações\nbtnObsItem\nObservações [1]\n\n");
+  answers = nfhost::ConsoleAnswers();
+  out.str("");
+  clicados.clear();
+  Console(&terminal);
+  form->SetModalResult(mrNone);
+  EXPECT_EQ(mrCancel, form->ShowModal());
+  EXPECT_EQ(data->Text(), "02/12/2026");
+  EXPECT_EQ(clicados, (std::vector<std::string>{"btnObsItem", "btnObsItem"}));
+  EXPECT_NE(out.str().find("\"MDF-e\" is none of the items of CbModelo: NF-e, CT-e\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Click (OK, Contar, Observações [1], Observações [2]; Name=text fills a field; "
+                           "Enter closes): "),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("\"Observações\" is not a button of this form.\n"), std::string::npos);
+}
+
+// Without the component tree (nfhost without --verbose) a window shows what
+// it says and what can be filled.
+TEST_F(ConsoleUi, AQuietWindowShowsItsMessageAndFields) {
+  auto* memo = Place<TMemo>(*form, form, "Memo1");
+  memo->SetText("Falhou.");
+  Place<TEdit>(*form, form, "EdFiltro")->SetText("abc");
+  auto* senha = Place<TEdit>(*form, form, "EdSenha");
+  senha->PasswordChar = "*";
+  senha->SetText("segredo");
+  answers.Add("F_Teste=OK");
+  SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(out, answers, nullptr, false));
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(out.str(),
+            "[Form] F_Teste \"Teste\"\n"
+            "  Memo1:\n"
+            "    | Falhou.\n"
+            "  Fields: Memo1=\"Falhou.\", EdFiltro=\"abc\", EdSenha=\"********\"\n"
+            "  -> click \"&OK\"\n"
+            "  -> modal result 1\n");
+}
+
+// A line break in a box's text is a line break on the console, and a file
+// or folder dialog takes the path the person types (Enter cancels) or the
+// one given for its title.
+TEST_F(ConsoleUi, LineBreaksShowAndDialogsTakeTypedPaths) {
+  std::istringstream terminal("ok\n/tmp/notas.xml\n\n");
+  answers.Add("Selecione a pasta=/tmp/xml");
+  Console(&terminal);
+  EXPECT_EQ(mrOk, MessageDlg("Documento 1001 com Erro na Digitação.\rVerifique o processamento!",
+                             TMsgDlgType::mtWarning, mbOK));
+  TOpenDialog od(nullptr);
+  od.Title = "Arquivo";
+  EXPECT_TRUE(od.Execute());
+  EXPECT_EQ(od.FileName, "/tmp/notas.xml");
+  EXPECT_FALSE(od.Execute());
+  std::string pastaXml;
+  EXPECT_TRUE(ui::DialogService().FolderDialog("Selecione a pasta", pastaXml));
+  EXPECT_EQ(pastaXml, "/tmp/xml");
+  EXPECT_NE(out.str().find("Documento 1001 com Erro na Digitação.\n  Verifique o processamento! (OK)\n"),
+            std::string::npos)
+      << out.str();
+  // An answer names such a box with a blank for each line break.
+  answers.Add("Linha um Linha dois=OK");
+  EXPECT_EQ(mrOk, MessageDlg("Linha um\r\nLinha dois", TMsgDlgType::mtInformation, mbOK));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(HostOnOdbcTest, TheDemoReportsTheHostsDatabaseAndCreatesNothing) {
   std::vector<std::string> tables = host::SchemaTables();
   ASSERT_FALSE(tables.empty());
   std::string expected = "Database: ODBC data source \"DRIVER={NF SQLite3};Database=" + path_ +
-                         "\" (the host's database: nothing created)\nSession user: NFUSER\nTable  Rows\n";
+                         "\" (the host's database: nothing created)\nSession user: NFUSER\n";
   for (const auto& t : tables) {
     expected += "Note: " + t + ": not read ([SQLite]no such table: " + t + " (1))\n";
   }

@@ -10,7 +10,8 @@
 
 #include "integrations/tests/ConsoleFixture.h"
 #include "platform/net/Http.h"
-#include "testkit/HttpTestServer.h"
+#include "platform/net/Json.h"
+#include "peers/HttpTestServer.h"
 #include "testkit/Raised.h"
 
 namespace integracoestest {
@@ -210,7 +211,7 @@ TEST_F(ConexaoTest, EachKindOfReplyGivesItsResultAndLogRows) {
 }
 
 TEST_F(ConexaoTest, ARefusedConnectionIsLoggedAsSuchAndRaised) {
-  const int porta = testkit::UnusedLocalPort();
+  const int porta = peers::UnusedLocalPort();
   fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'https://127.0.0.1:" + std::to_string(porta) + "'");
   EXPECT_EQ(Envia(), "");
   const std::string mensagem = "Connection refused: 127.0.0.1:" + std::to_string(porta);
@@ -226,7 +227,7 @@ TEST_F(ConexaoTest, ARefusedConnectionIsLoggedAsSuchAndRaised) {
 TEST_F(ConexaoTest, APeerWhoseCertificateIsNotTrustedGetsNothing) {
   const std::string pasta = fx->Path() + ".outra-ca";
   std::filesystem::create_directory(pasta);
-  net::DefaultHttpSettings().CAFile = testkit::MakeSelfSignedCertificate(pasta, "IP:127.0.0.1").CertFile;
+  net::DefaultHttpSettings().CAFile = peers::MakeSelfSignedCertificate(pasta, "IP:127.0.0.1").CertFile;
   EXPECT_EQ(Envia(), "");
   std::filesystem::remove_all(pasta);
   EXPECT_EQ(erro.rfind("TLS error with " + peer.BaseUrl().substr(8) + ": ", 0), 0u) << erro;
@@ -251,6 +252,27 @@ TEST_F(ConexaoTest, ALaterCallResolvesThePendingRowOfItsKeyAndOperation) {
                                              "4|5|EXCLUSÃO|77|Integração Pendente (Servidor)|0|5",
                                              "5|5|EXCLUSÃO|77|Integração Concluida|0|"}));
   EXPECT_EQ(Recurso(), "Integração com pendências|18/12/2026 08:30");
+}
+
+// An error reply whose text is not UTF-8 still leaves its failure row, so
+// the document stays pending and is sent again; the texts logged and raised
+// carry the bad bytes replaced.
+TEST_F(ConexaoTest, AnErrorReplyThatIsNotUtf8StillLeavesTheDocumentPending) {
+  peer.Reply(500, "Falha interna");
+  Envia();  // 1: pending
+  peer.Reply(200, "{\"status\":\"Erro\",\"message\":\"Produto \xC3 bloqueado\"}");
+  EXPECT_EQ(Envia(), "");
+  EXPECT_NE(erro, "");
+  EXPECT_EQ(erro.find('\xC3'), std::string::npos) << erro;
+  EXPECT_EQ(Log(), (std::vector<std::string>{"1|5|EXCLUSÃO|77|Integração Pendente (Servidor)|0|2",
+                                             "2|5|EXCLUSÃO|77|Integração Concluida|0|",
+                                             "3|5|EXCLUSÃO|77|Integração Pendente (Cliente)|1|"}));
+  LinhaLog l = Linha(3);
+  EXPECT_NE(l.retornado.find("\xEF\xBF\xBD"), std::string::npos) << l.retornado;
+  EXPECT_EQ(l.retornado.find("\xC3 "), std::string::npos);
+  EXPECT_EQ(net::ParseJson(l.retornado)["status"], "Erro");
+  // The error document itself never fails on such a text.
+  EXPECT_EQ(ErroJson("a\xFF" "b"), "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"a\xEF\xBF\xBD" "b\"}");
 }
 
 TEST_F(ConexaoTest, WithoutAnAddressNothingIsSentOrLogged) {

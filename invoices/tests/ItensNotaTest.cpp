@@ -8,6 +8,7 @@
 #include "invoices/NotasFiscaisTributacaoDetalhe.h"
 #include "invoices/Vizinhos.h"
 #include "invoices/tests/NotasFiscaisFixture.h"
+#include "platform/core/Format.h"
 #include "platform/db/Database.h"
 #include "runtime/Library.h"
 #include "testkit/Raised.h"
@@ -23,12 +24,17 @@ using Textos = std::vector<std::string>;
 
 constexpr ui::TColor kClMenu = static_cast<ui::TColor>(0x80000004);
 
-// The billing item editor comes later; this one only saves, as the base does.
-class EditorFaturamentoFalso : public nf::TF_DetailGrid5 {
+// An item editor that only saves, as the base does, and notes the DIEF
+// requests it receives.
+class EditorFaturamentoFalso : public nf::notas::TF_EditorItensNota {
 public:
-  explicit EditorFaturamentoFalso(ui::TComponent* owner) : nf::TF_DetailGrid5(owner) {
+  explicit EditorFaturamentoFalso(ui::TComponent* owner) : nf::notas::TF_EditorItensNota(owner) {
     Name = "F_NotasFiscaisFaturamentoItensDetalhe";
   }
+  void configurarDief(const std::string& operacao, const std::string& local, double valor) override {
+    dief.push_back(operacao + "|" + local + "|" + core::FloatToStr(valor));
+  }
+  std::vector<std::string> dief;
 };
 
 class ItensNotaTest : public NotasTest {
@@ -113,7 +119,7 @@ protected:
 
   void InstalaEditorFaturamento() {
     nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::faturamento, [](ui::TComponent* owner) {
-      return static_cast<nf::TF_DetailGrid5*>(ui::Create<EditorFaturamentoFalso>(owner));
+      return static_cast<nf::notas::TF_EditorItensNota*>(ui::Create<EditorFaturamentoFalso>(owner));
     });
   }
 
@@ -357,7 +363,7 @@ TEST_F(ItensNotaTest, ManualItemSaveChecksTheCfopAndCopiesRatesAndSituations) {
   nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::avulsa, [](ui::TComponent* owner) {
     auto* f = ui::Create<EditorFaturamentoFalso>(owner);
     f->Name = "F_NotasFiscaisAvulsasItensDetalhe";
-    return static_cast<nf::TF_DetailGrid5*>(f);
+    return static_cast<nf::notas::TF_EditorItensNota*>(f);
   });
   Altera([&](TF_NotasFiscaisDetalhe& e) {
     EXPECT_TRUE(e.tbItensAvulsa->TabVisible);
@@ -377,6 +383,11 @@ TEST_F(ItensNotaTest, ManualItemSaveChecksTheCfopAndCopiesRatesAndSituations) {
         EXPECT_EQ(testkit::Raised([&] { editor.Grava(); }), "Operation aborted") << cfop;
         EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
       }
+      // a changed ST value reaches the item editor with the item's nature
+      auto& falso = static_cast<EditorFaturamentoFalso&>(editor);
+      q.FieldByName("VALOR_ICMS_ST").SetAsFloat(7.5);
+      EXPECT_EQ(falso.dief, Textos{"S|DE|7,5"});
+      q.FieldByName("VALOR_ICMS_ST").Clear();
       e.v_calculo_faturamento = "METODO_C";
       q.FieldByName("CODIGO_NATUREZA_OPERACAO").Clear();
       dialogs->Expect("O campo natureza operação não pode ser nulo!", ui::TMsgDlgType::mtInformation);
@@ -422,7 +433,7 @@ TEST_F(ItensNotaTest, ReturnItemSaveTakesTheNcmShownAndWritesCofinsFromPis) {
   nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::devolucao, [](ui::TComponent* owner) {
     auto* f = ui::Create<EditorFaturamentoFalso>(owner);
     f->Name = "F_NotasFiscaisDevolucaoItensDetalhe";
-    return static_cast<nf::TF_DetailGrid5*>(f);
+    return static_cast<nf::notas::TF_EditorItensNota*>(f);
   });
   Altera([&](TF_NotasFiscaisDetalhe& e) {
     EXPECT_TRUE(e.tbItensDevolucao->TabVisible);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -18,16 +20,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kFrontEnd = "platform/qt";
+
 // The table as the build reads it: each room with what it may include
 // (rooms or single headers), "platform" standing for every platform layer
-// (a folder right under platform/, so not the front end nested in one).
+// (a folder right under platform/) but the Qt front end, which only hosts
+// name.
 struct RoomTable {
   std::vector<std::string> rooms;
   std::map<std::string, std::vector<std::string>> direct;
 
   static RoomTable Read(const fs::path& file) {
-    RoomTable t;
     std::ifstream in(file);
+    return Read(in);
+  }
+
+  static RoomTable Read(std::istream& in) {
+    RoomTable t;
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream words(line);
@@ -38,6 +47,15 @@ struct RoomTable {
       for (std::string w; words >> w;) d.push_back(w);
     }
     return t;
+  }
+
+  // What "platform" stands for: every platform layer but the front end.
+  std::vector<std::string> Layers() const {
+    std::vector<std::string> layers;
+    for (const auto& p : rooms)
+      if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos && p != kFrontEnd)
+        layers.push_back(p);
+    return layers;
   }
 
   // The closure: what the room may include, directly or through the rooms
@@ -53,9 +71,7 @@ struct RoomTable {
       if (it == direct.end()) continue;
       for (const auto& e : it->second) {
         if (e == "platform") {
-          for (const auto& p : rooms)
-            if (p.rfind("platform/", 0) == 0 && p.find('/', 9) == std::string::npos)
-              allowed.insert(p), todo.push_back(p);
+          for (const auto& p : Layers()) allowed.insert(p), todo.push_back(p);
         } else {
           allowed.insert(e);
           if (e.size() < 2 || e.substr(e.size() - 2) != ".h") todo.push_back(e);
@@ -72,6 +88,63 @@ struct RoomTable {
       if ((path == r || path.rfind(r + "/", 0) == 0) && r.size() > best.size()) best = r;
     return best;
   }
+
+  // The shortest room that is a prefix of `room`: a room nested in another
+  // one's folder (platform/ui/qt in platform/ui) lives in that folder, so a
+  // loop through it is a loop of the folder.
+  std::string Folder(const std::string& room) const {
+    std::string best = room;
+    for (const auto& r : rooms)
+      if (room.rfind(r + "/", 0) == 0 && r.size() < best.size()) best = r;
+    return best;
+  }
+
+  // The folders each folder names directly (a single header naming its room,
+  // "platform" every platform layer), itself left out.
+  std::map<std::string, std::set<std::string>> Edges() const {
+    std::map<std::string, std::set<std::string>> edges;
+    for (const auto& r : rooms) {
+      auto& out = edges[Folder(r)];
+      for (const auto& e : direct.at(r)) {
+        std::vector<std::string> targets;
+        if (e == "platform")
+          targets = Layers();
+        else
+          targets.push_back(RoomOf(e).empty() ? e : RoomOf(e));
+        for (const auto& t : targets)
+          if (Folder(t) != Folder(r)) out.insert(Folder(t));
+      }
+    }
+    return edges;
+  }
+
+  // A loop of the table as the folders it passes, first and last the same
+  // ("a b a"); empty when the folders depend one way.
+  std::vector<std::string> Cycle() const {
+    const auto edges = Edges();
+    enum class Mark { none, open, done };
+    std::map<std::string, Mark> mark;
+    std::vector<std::string> path, found;
+    std::function<bool(const std::string&)> visit = [&](const std::string& f) {
+      mark[f] = Mark::open;
+      path.push_back(f);
+      if (auto it = edges.find(f); it != edges.end())
+        for (const auto& t : it->second) {
+          if (mark[t] == Mark::open) {
+            found.assign(std::find(path.begin(), path.end(), t), path.end());
+            found.push_back(t);
+            return true;
+          }
+          if (mark[t] == Mark::none && visit(t)) return true;
+        }
+      path.pop_back();
+      mark[f] = Mark::done;
+      return false;
+    };
+    for (const auto& [f, _] : edges)
+      if (mark[f] == Mark::none && visit(f)) break;
+    return found;
+  }
 };
 
 struct Violation {
@@ -85,8 +158,7 @@ std::ostream& operator<<(std::ostream& os, const Violation& v) {
   return os << v.file << ":" << v.line << " includes \"" << v.include << "\"";
 }
 
-// A file of a room nested in an allowed one (platform/ui/qt in platform/ui)
-// needs the nested room itself.
+// A file of a room nested in an allowed one needs the nested room itself.
 bool Allows(const RoomTable& table, const std::set<std::string>& allowed, const std::string& include) {
   if (allowed.count(include)) return true;
   return allowed.count(table.RoomOf(include)) > 0;
@@ -163,6 +235,43 @@ TEST(FolderDependencies, TheTableNamesOnlyFoldersAndHeadersOfTheTree) {
     }
 }
 
+TEST(FolderDependencies, TheTableHasNoCycle) {
+  RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
+  EXPECT_EQ(table.Cycle(), std::vector<std::string>{}) << "the folders depend in a circle";
+}
+
+// Tables with a loop planted: directly, through a single header, through a
+// room nested in another folder, and in the real table itself; a table whose
+// rooms depend one way has none.
+TEST(FolderDependencies, APlantedCycleInTheTableIsFound) {
+  std::string real;
+  {
+    std::ifstream in(SourceDir() / "cmake/FolderDependencies.txt");
+    real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string runtimeLine = "\nruntime             platform\n";
+  ASSERT_NE(real.find(runtimeLine), std::string::npos);
+  std::string planted = real;
+  planted.replace(planted.find(runtimeLine), runtimeLine.size(), "\nruntime             platform forms\n");
+
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::vector<std::string> ciclo;
+  } casos[] = {
+      {"three rooms", "a b\nb c\nc a\n", {"a", "b", "c", "a"}},
+      {"through a header", "x/db x/host/Sessao.h\nx/host x/db\n", {"x/db", "x/host", "x/db"}},
+      {"through a nested room", "x/ui\nx/ui/qt x/ui x/report\nx/report x/ui\n", {"x/report", "x/ui", "x/report"}},
+      {"the real table, runtime on forms", planted, {"forms", "runtime", "forms"}},
+      {"one way", "a\nb a\nc a b\n# c a\n", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::istringstream in(c.texto);
+    EXPECT_EQ(RoomTable::Read(in).Cycle(), c.ciclo);
+  }
+}
+
 // A small tree with the real table and planted includes: the upward and
 // sideways ones are found, the allowed ones (through the closure, a single
 // header, the testkit from a test, a local header) are not.
@@ -178,12 +287,12 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
   write("permits/Guia.cpp", "// a permit\n#include \"runtime/Library.h\"\n#include \"certificates/LayoutGrande.h\"\n");
   write("certificates/Certificado.cpp", "#include \"permits/LayoutsGrandes.h\"\n");
   write("platform/db/Base.cpp",
-        "#include \"platform/host/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
+        "#include \"platform/db/SessionHandle.h\"\n#include \"platform/host/CertificadoInspecao.h\"\n");
   write("platform/core/Nucleo.cpp", "  #  include \"platform/ui/Form.h\"\n#include <string>\n");
   write("edoc/Manager.cpp", "#include \"module/Exports.h\"\n");
-  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/ui/qt/FrontEnd.h\"\n");
-  write("host/Gui.cpp", "#include \"platform/ui/qt/FrontEnd.h\"\n");
-  write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/Registro.h\"\n");
+  write("runtime/Tela.cpp", "#include \"platform/ui/Form.h\"\n#include \"platform/qt/FrontEnd.h\"\n");
+  write("host/Gui.cpp", "#include \"platform/qt/FrontEnd.h\"\n");
+  write("module/Exports.cpp", "#include \"tms/Registrations.h\"\n#include \"permits/LayoutsMemo.h\"\n");
 
   RoomTable table = RoomTable::Read(SourceDir() / "cmake/FolderDependencies.txt");
   std::vector<Violation> v = Check(root, table);
@@ -194,7 +303,7 @@ TEST(FolderDependencies, APlantedForbiddenIncludeIsFound) {
       {"platform/core/Nucleo.cpp", 1, "platform/ui/Form.h"},
       {"platform/db/Base.cpp", 2, "platform/host/CertificadoInspecao.h"},
       {"runtime/Rotina.cpp", 2, "forms/Listagem.h"},
-      {"runtime/Tela.cpp", 2, "platform/ui/qt/FrontEnd.h"},
+      {"runtime/Tela.cpp", 2, "platform/qt/FrontEnd.h"},
   };
   EXPECT_EQ(v, expected);
 }

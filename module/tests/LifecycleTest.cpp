@@ -1,6 +1,6 @@
 // The module as a host drives it: exports by name, the start block and
 // LibExit, DBSync's session rows and language, the invoice browser's clock
-// check, and the print exports' hand-over.
+// check, and the print exports' form check.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -46,37 +46,25 @@ TEST_F(ExportsTest, EveryExportIsFoundByItsExactName) {
   EXPECT_STREQ(table[37].exportacao, "ex_impressao_guia_transito_fenzaro_alimentos");
 }
 
-host::TF_CertificadoInspecao** recebido = nullptr;
-void RotinaDeTeste(host::TF_CertificadoInspecao*& form) { recebido = &form; }
-
-TEST_F(ExportsTest, PrintExportNamesAMissingLayoutAndHandsOverTheVariable) {
-  // Whatever layout units registered, this test sees the routine missing,
-  // then its own, and puts theirs back.
-  const RotinaCertificado antes = RotinaImpressao("ImprimeGuiaTransitoRuvinel");
-  const RotinaCertificadoAvulso antesAvulsa = RotinaImpressaoAvulsa("ImprimeCertificadoSanitarioAvulsoAlmerind");
-  RegistraRotinaImpressao("ImprimeGuiaTransitoRuvinel", nullptr);
-  RegistraRotinaImpressaoAvulsa("ImprimeCertificadoSanitarioAvulsoAlmerind", nullptr);
-
-  using Fn = void (*)(host::TF_CertificadoInspecao**);
-  auto ruvinel = reinterpret_cast<Fn>(dlsym(module, "ex_impressao_guia_transito_ruvinel"));
-  ASSERT_NE(ruvinel, nullptr);
-  host::TF_CertificadoInspecao* variavel = nullptr;
-  EXPECT_EQ(testkit::Raised([&] { ruvinel(&variavel); }),
-            "O layout de impressão ImprimeGuiaTransitoRuvinel ainda não está disponível nesta versão do módulo.");
-  using FnA = void (*)(host::TF_CertificadoInspecaoAvulsa**);
-  auto avulso = reinterpret_cast<FnA>(dlsym(module, "ex_impressao_certificado_sanitario_avulso_almerind"));
-  host::TF_CertificadoInspecaoAvulsa* va = nullptr;
-  EXPECT_EQ(testkit::Raised([&] { avulso(&va); }),
-            "O layout de impressão ImprimeCertificadoSanitarioAvulsoAlmerind ainda não está disponível nesta "
-            "versão do módulo.");
-
-  RegistraRotinaImpressao("ImprimeGuiaTransitoRuvinel", &RotinaDeTeste);
-  ruvinel(&variavel);
-  EXPECT_EQ(recebido, &variavel);  // the host's own variable, unchanged
-  EXPECT_EQ(testkit::Raised([&] { ruvinel(nullptr); }), "O formulário do certificado não foi informado.");
-
-  RegistraRotinaImpressao("ImprimeGuiaTransitoRuvinel", antes);
-  RegistraRotinaImpressaoAvulsa("ImprimeCertificadoSanitarioAvulsoAlmerind", antesAvulsa);
+// Every print export checks the host's form before its layout runs: no
+// address, or a variable holding no form, is reported, nothing printed.
+TEST_F(ExportsTest, EveryPrintExportRefusesAMissingForm) {
+  for (const auto& e : ExportacoesImpressao()) {
+    SCOPED_TRACE(e.exportacao);
+    void* fn = dlsym(module, e.exportacao);
+    ASSERT_NE(fn, nullptr);
+    if (e.avulsa) {
+      auto imprime = reinterpret_cast<void (*)(host::TF_CertificadoInspecaoAvulsa**)>(fn);
+      host::TF_CertificadoInspecaoAvulsa* variavel = nullptr;
+      EXPECT_EQ(testkit::Raised([&] { imprime(nullptr); }), "O formulário do certificado não foi informado.");
+      EXPECT_EQ(testkit::Raised([&] { imprime(&variavel); }), "O formulário do certificado não foi informado.");
+    } else {
+      auto imprime = reinterpret_cast<void (*)(host::TF_CertificadoInspecao**)>(fn);
+      host::TF_CertificadoInspecao* variavel = nullptr;
+      EXPECT_EQ(testkit::Raised([&] { imprime(nullptr); }), "O formulário do certificado não foi informado.");
+      EXPECT_EQ(testkit::Raised([&] { imprime(&variavel); }), "O formulário do certificado não foi informado.");
+    }
+  }
 }
 
 TEST_F(ExportsTest, StartBlockObjectsAreFreedInCreationOrder) {

@@ -10,6 +10,7 @@
 #include "permits/Almerind.h"
 #include "permits/Corvalho.h"
 #include "runtime/TextHelpers.h"
+#include "testkit/ModuleExports.h"
 
 namespace nftest {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(GuiaCargaTest, CorvalhoGoldenPagesAndItsItemQuery) {
     }
     NovoTrabalho2();
     Preenche({.pedidos = pedidos, .campos = Limpos(c.campos)});
-    ImprimeGuiaTransitoCorvalho(form);
+    ImprimeGuiaTransitoCorvalho(*form);
     EXPECT_TRUE(testkit::MatchesGolden(Texto2(), c.golden));
     EXPECT_EQ(form->RDprint2->PageCount(), c.paginas);
   }
@@ -102,7 +103,7 @@ TEST_F(GuiaCargaTest, CorvalhoObservationUnderTheItemsAndAfterThem) {
     Nota({.pedido = ++pedido, .itens = c.itens});
     NovoTrabalho2();
     Preenche({.pedidos = {pedido}, .campos = {{"Memo1", c.memo}}});
-    ImprimeGuiaTransitoCorvalho(form);
+    ImprimeGuiaTransitoCorvalho(*form);
     ASSERT_EQ(form->RDprint2->PageCount(), c.paginas);
     for (size_t i = 0; i < c.linhas.size(); ++i) {
       std::string linha = Em2(c.paginas, c.desde + static_cast<int>(i), 5);
@@ -154,10 +155,10 @@ TEST_F(GuiaCargaTest, CorvalhoSenderShipperConsigneeAndTransferTexts) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     fx->Exec("UPDATE KORVA_FIS.EMPRESA SET RAZAO_SOCIAL = :R WHERE CODIGO_EMPRESA = 1",
-             {B("R", std::string(c.pontalva ? "PONTALVA" : "NEBRASCO ALIMENTOS S/A"))});
+             {db::Bind{"R", std::string(c.pontalva ? "PONTALVA" : "NEBRASCO ALIMENTOS S/A")}});
     NovoTrabalho2();
     Preenche({.campos = Limpos(c.campos)});
-    ImprimeGuiaTransitoCorvalho(form);
+    ImprimeGuiaTransitoCorvalho(*form);
     EXPECT_EQ(Em2(1, 29, 28), c.linha29);
     EXPECT_EQ(Em2(1, 31, 28), c.linha31);
     EXPECT_EQ(Em2(1, 32, 28), c.linha32);
@@ -169,7 +170,7 @@ TEST_F(GuiaCargaTest, CorvalhoEmptyQueryPrintsTheObservationAndAnEmptyFooter) {
   Preenche({.campos = {{"Memo1", "MEMO"}}});
   form->ChecouDiversos = true;
   form->ImprimeDiversos = true;
-  ImprimeGuiaTransitoCorvalho(form);
+  ImprimeGuiaTransitoCorvalho(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 1);
   EXPECT_EQ(Em2(1, 12, 5), kRegra);
   EXPECT_EQ(Em2(1, 13, 5), "Obs:MEMO" + Repete(118, 'X'));
@@ -190,7 +191,7 @@ TEST_F(GuiaCargaTest, AlmerindThreeInvoicesGoldenPagesKeyListAndItemQuery) {
   PreencheSelecao({5001, 5002, 5003}, {5002, 5003, 5001},
                   {{"Memo1", "MANTER CONGELADO"}, {"edVias", "2"}, {"AdrockDateTimeEdit3", "06:45"}});
   form->Memo1->WrapColumns = 60;
-  ImprimeGuiaTransitoAlmerind(form);
+  ImprimeGuiaTransitoAlmerind(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto2(), "guia_almerind_tres_notas.txt"));
   ASSERT_EQ(form->RDprint2->PageCount(), 3);
   EXPECT_EQ(Chave0(), (std::vector<int64_t>{5002, 5003, 5001}));
@@ -208,7 +209,7 @@ TEST_F(GuiaCargaTest, AlmerindInvoiceFooterPrintsTheFinishedInvoicesOwnData) {
   Nota({.pedido = 5002, .itens = 1, .cliente = 11, .romaneio = 2});
   PreencheSelecao({5001, 5002}, {5001, 5002});
   form->QuantidadeItens = 1;
-  ImprimeGuiaTransitoAlmerind(form);
+  ImprimeGuiaTransitoAlmerind(*form);
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 24, 22), Campos(22, {{22, "3001"}, {52, "0"}, {76, "        301,500"}, {97, "      3,00"},
                                         {116, "0 GRAUS"}}));
@@ -249,7 +250,7 @@ TEST_F(GuiaCargaTest, AlmerindObservationRowsAndTheirPageBreak) {
     NovoTrabalho2();
     PreencheSelecao({pedido}, {pedido}, {{"Memo1", "MANTER CONGELADO"}});
     form->Memo1->WrapColumns = 100;
-    ImprimeGuiaTransitoAlmerind(form);
+    ImprimeGuiaTransitoAlmerind(*form);
     ASSERT_EQ(form->RDprint2->PageCount(), c.paginas);
     const int p = c.paginaObservacao, l = c.primeiraLinha;
     EXPECT_EQ(Em2(p, l, 5), Campos(5, {{5, "OBS:"}, {9, core::Copy(texto, 1, 126)}}));
@@ -266,14 +267,14 @@ TEST_F(GuiaCargaTest, AlmerindObservationRowsAndTheirPageBreak) {
 TEST_F(GuiaCargaTest, AlmerindWithoutMemoOrSelection) {
   Nota({.pedido = 5001, .itens = 2});
   PreencheSelecao({5001}, {5001});
-  ImprimeGuiaTransitoAlmerind(form);
+  ImprimeGuiaTransitoAlmerind(*form);
   EXPECT_EQ(Em2(1, 14, 5), Repete(74, '*'));
   EXPECT_EQ(Texto2().find("OBS:"), std::string::npos);
   EXPECT_EQ(form->Memo1->Text(), "");
 
   NovoTrabalho2();
   PreencheSelecao({5001}, {});
-  ImprimeGuiaTransitoAlmerind(form);
+  ImprimeGuiaTransitoAlmerind(*form);
   EXPECT_TRUE(Chave0().empty());
   ASSERT_EQ(form->RDprint2->PageCount(), 1);
   EXPECT_EQ(Em2(1, 12, 1), "");
@@ -311,7 +312,7 @@ TEST_F(GuiaCargaTest, ManualGoldenPages) {
     auto campos = kCamposAvulsa;
     campos["Memo1"] = c.memo;
     Avulsa(ProdutosAvulsos(c.itens), campos);
-    ImprimeGuiaTransitoAvulsoAlmerind(avulsa);
+    ImprimeGuiaTransitoAvulsoAlmerind(*avulsa);
     EXPECT_TRUE(testkit::MatchesGolden(avulsa->RDprint1->Text(), c.golden));
     EXPECT_EQ(avulsa->RDprint1->PageCount(), c.paginas);
   }
@@ -338,7 +339,7 @@ TEST_F(GuiaCargaTest, ManualItemAreaAndObservationRows) {
     auto campos = kCamposAvulsa;
     campos["Memo1"] = c.memo;
     Avulsa(ProdutosAvulsos(c.itens), campos);
-    ImprimeGuiaTransitoAvulsoAlmerind(avulsa);
+    ImprimeGuiaTransitoAvulsoAlmerind(*avulsa);
     ASSERT_EQ(avulsa->RDprint1->PageCount(), c.paginas);
     for (size_t i = 0; i < c.linhas.size(); ++i) {
       std::string linha = EmAvulsa(c.paginas, c.desde + static_cast<int>(i), 5);
@@ -350,19 +351,19 @@ TEST_F(GuiaCargaTest, ManualItemAreaAndObservationRows) {
   }
 }
 
-TEST_F(GuiaCargaTest, EveryPermitIsReachedByItsRoutineName) {
+TEST_F(GuiaCargaTest, EveryPermitIsReachedByItsExport) {
   Nota({.pedido = 5001, .itens = 1});
-  for (const char* rotina : {"ImprimeGuiaTransitoCorvalho", "ImprimeGuiaTransitoAlmerind"}) {
-    SCOPED_TRACE(rotina);
+  for (const char* exportacao : {"ex_impressao_guia_transito_corvalho", "ex_impressao_guia_transito_almerindbeef"}) {
+    SCOPED_TRACE(exportacao);
     NovoTrabalho2();
     PreencheSelecao({5001}, {5001});
     host::TF_CertificadoInspecao* variavel = form;
-    nf::ChamaRotinaCertificado(rotina, &variavel);
+    testkit::modulo::Imprime(exportacao, &variavel);
     EXPECT_NE(Texto2().find("PRODUTO 01"), std::string::npos);
   }
   Avulsa(ProdutosAvulsos(1));
   host::TF_CertificadoInspecaoAvulsa* variavel = avulsa;
-  nf::ChamaRotinaCertificadoAvulso("ImprimeGuiaTransitoAvulsoAlmerind", &variavel);
+  testkit::modulo::Imprime("ex_impressao_guia_transito_avulso_almerind", &variavel);
   EXPECT_NE(avulsa->RDprint1->Text().find("PRODUTO AVULSO 01"), std::string::npos);
 }
 

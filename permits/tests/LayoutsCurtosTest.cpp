@@ -5,6 +5,7 @@
 
 #include "certificates/tests/CertificadoFixture.h"
 #include "permits/LayoutsCurtos.h"
+#include "testkit/ModuleExports.h"
 
 namespace nftest {
 namespace {
@@ -14,7 +15,7 @@ using nf::guias::ImprimeGuiaTransitoFenzaro;
 using nf::guias::ImprimeGuiaTransitoOstrevo;
 using nf::guias::ImprimeGuiaTransitoPelicor;
 using GuiaCurtaTest = CertificadoTest;
-using Rotina = void (*)(host::TF_CertificadoInspecao*&);
+using Rotina = void (*)(host::TF_CertificadoInspecao&);
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
@@ -44,7 +45,7 @@ TEST_F(GuiaCurtaTest, GoldenPages) {
     campos.emplace("Memo1", "");
     Preenche({.pedidos = {pedido}, .tipoDocumento = 0, .numeroDocumento = 80, .campos = campos});
     form->Opcao_Layout = c.opcaoLayout;
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_TRUE(testkit::MatchesGolden(Texto(), c.golden));
     EXPECT_EQ(form->RDprint1->PageCount(), c.paginas);
     EXPECT_EQ(Carimbo(pedido * 1000 + 10), "G/80");
@@ -54,7 +55,7 @@ TEST_F(GuiaCurtaTest, GoldenPages) {
 TEST_F(GuiaCurtaTest, PelicorElevenItemsContinueOnAPageWithRules) {
   Pedido({5001, 11});
   Preenche({.campos = {{"edVias", "0"}, {"edit_consignatario", "OUTRO CLIENTE"}}});
-  ImprimeGuiaTransitoPelicor(form);
+  ImprimeGuiaTransitoPelicor(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 15, 5), Campos(5, {{5, "PRODUTO 01"}, {77, "        100,500"}, {97, "     1,00"}, {114, "CAIXAS"}}));
   EXPECT_EQ(Em(1, 24, 5).substr(0, 10), "PRODUTO 10");
@@ -74,7 +75,7 @@ TEST_F(GuiaCurtaTest, PelicorElevenItemsContinueOnAPageWithRules) {
 TEST_F(GuiaCurtaTest, PelicorObservationPieceFillsTheLastRowThenGoesOn) {
   Pedido({5001, 9});
   Preenche({.campos = {{"edObsGeral", Repete(195, 'P')}}});
-  ImprimeGuiaTransitoPelicor(form);
+  ImprimeGuiaTransitoPelicor(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 24, 5), "OBS: " + Repete(127, 'P'));
   EXPECT_EQ(Em(1, 26, 125), "CONTINUA...");
@@ -98,7 +99,7 @@ TEST_F(GuiaCurtaTest, ObservationSourcesJoinWithoutBlanks) {
   for (const auto& c : casos) {
     NovoTrabalho();
     Preenche({.campos = {{"edObsGeral", "ABC"}, {"Memo1", "DEF"}}});
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_EQ(Em(1, c.linha, c.coluna).substr(0, 12), "OBS: ABCDEF*");
   }
 }
@@ -107,7 +108,7 @@ TEST_F(GuiaCurtaTest, DolvaneModelsFollowOpcaoLayoutAndFenzaroIgnoresIt) {
   Pedido({5001, 10});
   Preenche();
   form->Opcao_Layout = 0;
-  ImprimeGuiaTransitoDolvane(form);
+  ImprimeGuiaTransitoDolvane(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 23, 8).substr(0, 10), "PRODUTO 09");
   EXPECT_EQ(Em(1, 26, 125), "CONTINUA...");
@@ -120,7 +121,7 @@ TEST_F(GuiaCurtaTest, DolvaneModelsFollowOpcaoLayoutAndFenzaroIgnoresIt) {
   NovoTrabalho();
   Preenche();
   form->Opcao_Layout = 5;
-  ImprimeGuiaTransitoDolvane(form);
+  ImprimeGuiaTransitoDolvane(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 16, 8).substr(0, 10), "PRODUTO 01");
   EXPECT_EQ(Em(1, 25, 8).substr(0, 10), "PRODUTO 10");
@@ -133,7 +134,7 @@ TEST_F(GuiaCurtaTest, DolvaneModelsFollowOpcaoLayoutAndFenzaroIgnoresIt) {
     NovoTrabalho();
     Preenche();
     form->Opcao_Layout = opcao;
-    ImprimeGuiaTransitoFenzaro(form);
+    ImprimeGuiaTransitoFenzaro(*form);
     textos[opcao ? 1 : 0] = Texto();
   }
   EXPECT_EQ(textos[0], textos[1]);
@@ -142,13 +143,13 @@ TEST_F(GuiaCurtaTest, DolvaneModelsFollowOpcaoLayoutAndFenzaroIgnoresIt) {
 TEST_F(GuiaCurtaTest, FenzaroFooterCutsTheTypedConsigneeAndPrintsEitherBrandInOneColumn) {
   Pedido({5001, 1});
   Preenche({.campos = {{"edit_consignatario", "CONSIGNATARIO INFORMADO PELO USUARIO COM NOME LONGO"}}});
-  ImprimeGuiaTransitoFenzaro(form);
+  ImprimeGuiaTransitoFenzaro(*form);
   EXPECT_EQ(Em(1, 26, 34), Campos(34, {{34, "NEBRASCO"}, {104, "CONSIGNATARIO INFORMADO PELO USUAR"}}));
   // The header keeps the override whole.
   EXPECT_EQ(form->Primeiro_Consignatario, "CONSIGNATARIO INFORMADO PELO USUARIO COM NOME LONGO");
   NovoTrabalho();
   Preenche({.campos = {{"CheckBox2", "1"}, {"edtMarca", "MARCA T"}}});
-  ImprimeGuiaTransitoFenzaro(form);
+  ImprimeGuiaTransitoFenzaro(*form);
   EXPECT_EQ(Em(1, 26, 34).substr(0, 7), "MARCA T");
 }
 
@@ -156,7 +157,7 @@ TEST_F(GuiaCurtaTest, OstrevoContinuesOnRow37WithoutTaggingItsStamp) {
   Pedido({5001, 23});
   Pedido({5002, 1});
   Preenche({.tipoDocumento = 1, .numeroDocumento = 4});
-  ImprimeGuiaTransitoOstrevo(form);
+  ImprimeGuiaTransitoOstrevo(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 37, 135), "CONTINUA...");
   EXPECT_EQ(Em(2, 15, 7).substr(0, 10), "PRODUTO 23");
@@ -169,15 +170,15 @@ TEST_F(GuiaCurtaTest, OstrevoContinuesOnRow37WithoutTaggingItsStamp) {
 }
 
 TEST_F(GuiaCurtaTest, ExportsReachTheRoutines) {
-  const char* rotinas[] = {"ImprimeGuiaTransitoPelicor", "ImprimeGuiaTransitoOstrevo", "ImprimeGuiaTransitoDolvane",
-                           "ImprimeGuiaTransitoFenzaro", "ImprimeGuiaTransitoVerrasco"};
+  const char* exportacoes[] = {"ex_ImpressaoGuiaTransitoPelicor", "ex_impressao_guia_transito_ostrevo", "ex_impressao_guia_transito_dolvanebeef",
+                           "ex_impressao_guia_transito_fenzaro_alimentos", "ex_impressao_guia_transito_verrasco"};
   Pedido({5001, 1});
-  for (const char* r : rotinas) {
-    SCOPED_TRACE(r);
+  for (const char* exportacao : exportacoes) {
+    SCOPED_TRACE(exportacao);
     NovoTrabalho();
     Preenche({.tipoDocumento = 0, .numeroDocumento = 31});
     host::TF_CertificadoInspecao* variavel = form;
-    nf::ChamaRotinaCertificado(r, &variavel);
+    testkit::modulo::Imprime(exportacao, &variavel);
     EXPECT_NE(Texto().find("PRODUTO 01"), std::string::npos);
     EXPECT_EQ(Carimbo(500101 * 10), "G/31");
   }

@@ -7,6 +7,7 @@
 #include "permits/LayoutsGrandes.h"
 #include "platform/core/Text.h"
 #include "testkit/Raised.h"
+#include "testkit/ModuleExports.h"
 
 namespace nftest {
 namespace {
@@ -24,7 +25,7 @@ const std::string kX120 = std::string(120, 'x');
 TEST_F(GuiaTest, NebrascoFiveItemsNoObservationOnePageWithFillerAndFooter) {
   Pedido({5001, 5});
   Preenche({.tipoDocumento = 0, .numeroDocumento = 77});
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "nebrasco_cinco_itens.txt"));
   EXPECT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 17, 8), Campos(8, {{8, "PRODUTO 01"}, {80, "        100,500"}, {103, "      1,00"}, {122, "CAIXAS"}}));
@@ -37,7 +38,7 @@ TEST_F(GuiaTest, NebrascoStampsOnlyTheFirstLinesLotsOfTheCompanysSif) {
   Pedido({5001, 3});
   Pedido({5002, 2});
   Preenche({.tipoDocumento = 0, .numeroDocumento = 77});
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   EXPECT_EQ(Carimbo(500101 * 10), "G/77");
   EXPECT_EQ(Carimbo(500101 * 10 + 1), "");  // another plant's SIF
   EXPECT_EQ(Carimbo(500102 * 10), "");
@@ -65,7 +66,7 @@ TEST_F(GuiaTest, DocumentTypeGivesTheStampLetter) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.tipo);
     Preenche({.tipoDocumento = c.tipo, .numeroDocumento = 5});
-    ImprimeGuiaTransitoNebrasco(form);
+    ImprimeGuiaTransitoNebrasco(*form);
     EXPECT_EQ(Carimbo(500101 * 10), c.carimbo);
   }
 }
@@ -75,7 +76,7 @@ TEST_F(GuiaTest, NoEdibleProductShowsTheMessageAndPrintsAndStampsNothing) {
   Preenche({.numeroDocumento = 9});
   Pedido({5002, 1});  // another order that has products, not selected
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeGuiaTransitoNebrasco(form); }), "Operation aborted");
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeGuiaTransitoNebrasco(*form); }), "Operation aborted");
   EXPECT_TRUE(form->RDprint1->Writes().empty());
   EXPECT_EQ(Carimbados(), 0);
   EXPECT_TRUE(Sql("LOTE_ENTRADA").empty());
@@ -86,7 +87,7 @@ TEST_F(GuiaTest, EmptyItemDatasetChecksOrderZeroAndStops) {
   Preenche({.pedidos = {4242}});
   ASSERT_TRUE(form->Q_RelatorioFrig->IsEmpty());
   dialogs->Expect("Não há produtos para imprimir!", ui::TMsgDlgType::mtError);
-  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeGuiaTransitoNebrascoEstrelo(form); }), "Operation aborted");
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { ImprimeGuiaTransitoNebrascoEstrelo(*form); }), "Operation aborted");
   ASSERT_EQ(fx->StatementLog().size(), 1u);
   EXPECT_EQ(fx->StatementLog()[0].binds.at(0).value.AsInt64(), 0);
   EXPECT_TRUE(form->RDprint1->Writes().empty());
@@ -95,7 +96,7 @@ TEST_F(GuiaTest, EmptyItemDatasetChecksOrderZeroAndStops) {
 TEST_F(GuiaTest, ObservationOf130CharactersTakesTheLastTwoRowsOfTheArea) {
   Pedido({5001, 5, Repete(130)});
   Preenche();
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   EXPECT_EQ(Em(1, 32, 8), kX120);
   EXPECT_EQ(Em(1, 33, 8), Repete(120));
   EXPECT_EQ(Em(1, 34, 8), Repete(10));
@@ -107,7 +108,7 @@ TEST_F(GuiaTest, ObservationOf130CharactersTakesTheLastTwoRowsOfTheArea) {
 TEST_F(GuiaTest, NebrascoInedibleSeventeenItemsTwoPagesWithPerPageTotals) {
   Pedido({5001, 17, Repete(100, 'O'), 0});
   Preenche({.campos = {{"edVias", "3"}, {"AdrockDateTimeEdit3", "07:45"}, {"edGrau1", "-18"}}});
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "nebrasco_nao_comestivel_duas_paginas.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 33, 8), Repete(100, 'O'));
@@ -122,7 +123,7 @@ TEST_F(GuiaTest, NebrascoInedibleSeventeenItemsTwoPagesWithPerPageTotals) {
 TEST_F(GuiaTest, TwoFullPagesWithoutObservationLeaveNoEmptyThirdPage) {
   Pedido({5001, 36});
   Preenche();
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   EXPECT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(2, 34, 8).substr(0, 10), "PRODUTO 36");
 }
@@ -133,7 +134,7 @@ TEST_F(GuiaTest, ObservationFoundOnlyOnTheLastRowIsPrintedAtTheFootOfTheLastPage
   Pedido({5001, 2});
   Pedido({5002, 2, Repete(200, 'Z')});
   Preenche();
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 32, 8), kX120);
   EXPECT_EQ(Em(1, 33, 8), Repete(120, 'Z'));
@@ -144,7 +145,7 @@ TEST_F(GuiaTest, ObservationFoundOnlyOnTheLastRowIsPrintedAtTheFootOfTheLastPage
 TEST_F(GuiaTest, ObservationLongerThanEightLinesContinuesOnNewPages) {
   Pedido({5001, 3, Repete(1000, 'L')});
   Preenche();
-  ImprimeGuiaTransitoNebrasco(form);
+  ImprimeGuiaTransitoNebrasco(*form);
   // Eight lines at the foot of page 1 (rows 27 to 34), the rest on page 2.
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 26, 8), kX120);
@@ -160,7 +161,7 @@ TEST_F(GuiaTest, EstreloThirteenItemsBreaksAfterTwelveAndReadsThePlate) {
   Pedido({5001, 13});
   Preenche({.campos = {{"edit_consignatario", "CLIENTE INFORMADO"}, {"CheckBox2", "1"},
                        {"edtPontoEmbarque", "PORTO"}}});
-  ImprimeGuiaTransitoNebrascoEstrelo(form);
+  ImprimeGuiaTransitoNebrascoEstrelo(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "estrelo_treze_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 28, 8).substr(0, 10), "PRODUTO 12");
@@ -173,7 +174,7 @@ TEST_F(GuiaTest, EstreloThirteenItemsBreaksAfterTwelveAndReadsThePlate) {
 TEST_F(GuiaTest, PalveraTagsItsStatementsAndStartsOnRow16) {
   Pedido({5001, 1});
   Preenche({.numeroDocumento = 12});
-  ImprimeGuiaTransitoNebrascoPalvera(form);
+  ImprimeGuiaTransitoNebrascoPalvera(*form);
   EXPECT_EQ(Em(1, 16, 8).substr(0, 10), "PRODUTO 01");
   auto check = Sql("COMESTIVEL");
   ASSERT_EQ(check.size(), 1u);
@@ -193,11 +194,11 @@ TEST_F(GuiaTest, YearMovesToColumn148OnTheLastEdiblePageWhenTheCompanyPrintsItsD
   Pedido({5001, 1});
   for (const auto& c : casos) {
     SCOPED_TRACE(c.dados);
-    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D", {B("D", c.dados)});
+    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D", {db::Bind{"D", c.dados}});
     form->RDprint1->Abortar();
     form->RDprint1->Abrir();
     Preenche();
-    ImprimeGuiaTransitoNebrasco(form);
+    ImprimeGuiaTransitoNebrasco(*form);
     EXPECT_EQ(Em(1, 51, c.coluna), "2026");
   }
 }
@@ -206,7 +207,7 @@ TEST_F(GuiaTest, YearMovesToColumn148OnTheLastEdiblePageWhenTheCompanyPrintsItsD
 // that differ by the kind of break.
 TEST_F(GuiaTest, FootersThatDependOnHowThePageWasClosed) {
   struct Caso {
-    void (*rotina)(host::TF_CertificadoInspecao*&);
+    void (*rotina)(host::TF_CertificadoInspecao&);
     int itens, comestivel;
     // Row and column of the probe cell on pages 1 (items), 2 (observation), 3 (last).
     int linhas[3], colunas[3];
@@ -224,7 +225,7 @@ TEST_F(GuiaTest, FootersThatDependOnHowThePageWasClosed) {
     form->RDprint1->Abortar();
     form->RDprint1->Abrir();
     Preenche({.pedidos = {pedido}});
-    c.rotina(form);
+    c.rotina(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), 3);
     for (int p = 0; p < 3; ++p)
       EXPECT_EQ(Em(p + 1, c.linhas[p], c.colunas[p]).substr(0, std::string(c.texto).size()), c.texto) << "page " << p + 1;
@@ -234,7 +235,7 @@ TEST_F(GuiaTest, FootersThatDependOnHowThePageWasClosed) {
 TEST_F(GuiaTest, LumbravaSetsItsPageShiftsColumnsAndUses131CharacterLines) {
   Pedido({5001, 2, Repete(132, 'W')});
   Preenche();
-  ImprimeGuiaTransitoLumbrava(form);
+  ImprimeGuiaTransitoLumbrava(*form);
   EXPECT_EQ(form->RDprint1->TamanhoQteLinhas, 48);
   EXPECT_EQ(form->RDprint1->TamanhoQteColunas, 136);
   EXPECT_EQ(form->RDprint1->TamanhoQteLPP, print::Oito);
@@ -252,7 +253,7 @@ TEST_F(GuiaTest, ExportsReachTheRoutines) {
   Pedido({5001, 1});
   Preenche({.tipoDocumento = 0, .numeroDocumento = 31});
   host::TF_CertificadoInspecao* variavel = form;
-  nf::ChamaRotinaCertificado("ImprimeGuiaTransitoNebrasco", &variavel);
+  testkit::modulo::Imprime("ex_impressao_guia_transito_nebrasco", &variavel);
   EXPECT_EQ(Em(1, 17, 8).substr(0, 10), "PRODUTO 01");
   EXPECT_EQ(Carimbo(500101 * 10), "G/31");
 }

@@ -9,12 +9,13 @@
 #include "permits/LayoutsMemo.h"
 #include "runtime/TextHelpers.h"
 #include "testkit/Raised.h"
+#include "testkit/ModuleExports.h"
 
 namespace nftest {
 namespace {
 
 using namespace nf::guias;
-using Rotina = void (*)(host::TF_CertificadoInspecao*&);
+using Rotina = void (*)(host::TF_CertificadoInspecao&);
 
 std::string Repete(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
@@ -78,7 +79,7 @@ TEST_F(LayoutsMemoTest, GoldenPages) {
     auto campos = c.campos;
     campos.emplace("Memo1", "");
     Preenche({.pedidos = {pedido}, .tipoDocumento = 0, .numeroDocumento = 7, .campos = campos});
-    c.rotina(form);
+    c.rotina(*form);
     print::TRDprint& p = c.rdprint2 ? *form->RDprint2 : *form->RDprint1;
     EXPECT_TRUE(testkit::MatchesGolden(p.Text(), c.golden));
     EXPECT_EQ(p.PageCount(), c.paginas);
@@ -87,22 +88,22 @@ TEST_F(LayoutsMemoTest, GoldenPages) {
   }
 }
 
-TEST_F(LayoutsMemoTest, EveryLayoutIsReachedByItsRoutineName) {
-  const char* rotinas[] = {"ImprimeGuiaTransitoCorvalhoNorte", "ImprimeGuiaTransitoSoderal",
-                           "ImprimeGuiaTransitoRuvinel",       "ImprimeGuiaTransitoTavesso",
-                           "ImprimeGuiaTransitoTavessoPara",   "ImprimeGuiaTransitoQuelmar",
-                           "ImprimeGuiaTransitoQuelmarMorenal", "ImprimeGuiaTransitoPalvera"};
+TEST_F(LayoutsMemoTest, EveryLayoutIsReachedByItsExport) {
+  const char* exportacoes[] = {"ex_impressao_guia_transito_corvalhonorte", "ex_impressao_guia_transito_soderal",
+                           "ex_impressao_guia_transito_ruvinel",       "ex_impressao_guia_transito_tavesso",
+                           "ex_impressao_guia_transito_tavesso_para",   "ex_ImpressaoGuiaTransitoQuelmar",
+                           "ex_impressao_guia_transito_quelmar_morenal", "ex_impressao_guia_transito_palvera"};
   Pedido({5001, 1});
-  for (const char* rotina : rotinas) {
-    SCOPED_TRACE(rotina);
+  for (const char* exportacao : exportacoes) {
+    SCOPED_TRACE(exportacao);
     NovosTrabalhos();
     Preenche();
     host::TF_CertificadoInspecao* variavel = form;
-    nf::ChamaRotinaCertificado(rotina, &variavel);
+    testkit::modulo::Imprime(exportacao, &variavel);
     EXPECT_EQ(Ocorrencias(Texto() + form->RDprint2->Text(), "PRODUTO 01"), 1u);
   }
   host::TF_CertificadoInspecao* nenhum = nullptr;
-  EXPECT_EQ(testkit::Raised([&] { ImprimeGuiaTransitoPalvera(nenhum); }),
+  EXPECT_EQ(testkit::Raised([&] { testkit::modulo::Imprime("ex_impressao_guia_transito_palvera", &nenhum); }),
             "O formulário do certificado não foi informado.");
 }
 
@@ -128,14 +129,14 @@ TEST_F(LayoutsMemoTest, AFailedPrintLeavesNothingInTheMemo) {
     Preenche({.campos = {{"Memo1", "LINHA UM\\nLINHA DOIS"}}});
     // Every footer reads the seal number: the first footer fails.
     TrocaNosItens("N.NUMERO_LACRE,", "N.NUMERO_LACRE LACRE,");
-    EXPECT_EQ(testkit::Raised([&] { c.rotina(form); }), "Q_RelatorioFrig: Field 'NUMERO_LACRE' not found");
+    EXPECT_EQ(testkit::Raised([&] { c.rotina(*form); }), "Q_RelatorioFrig: Field 'NUMERO_LACRE' not found");
     std::vector<std::string> memo;
     for (int i = 0; i < form->Memo1->Lines.Count(); ++i) memo.push_back(form->Memo1->Lines[i]);
     EXPECT_EQ(memo, c.depois);
 
     TrocaNosItens("N.NUMERO_LACRE LACRE,", "N.NUMERO_LACRE,");
     NovosTrabalhos();
-    c.rotina(form);
+    c.rotina(*form);
     std::string texto = Texto() + form->RDprint2->Text();
     if (c.rotina != ImprimeGuiaTransitoCorvalhoNorte) {
       EXPECT_EQ(Ocorrencias(texto, "PEDIDO"), 1u);
@@ -149,7 +150,7 @@ TEST_F(LayoutsMemoTest, AFailedPrintLeavesNothingInTheMemo) {
 TEST_F(LayoutsMemoTest, PalveraBreaksThePageWhereItsItemAreaEnds) {
   Pedido({5001, 8});
   Preenche({.campos = {{"Memo1", "PRIMEIRA\\nSEGUNDA"}}});
-  ImprimeGuiaTransitoPalvera(form);
+  ImprimeGuiaTransitoPalvera(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 22, 7).substr(0, 10), "PRODUTO 08");
   EXPECT_EQ(Em(1, 23, 6), Repete(73, '*'));
@@ -161,7 +162,7 @@ TEST_F(LayoutsMemoTest, PalveraBreaksThePageWhereItsItemAreaEnds) {
 
   NovoTrabalho();
   Preenche({.campos = {{"Memo1", ""}}});
-  ImprimeGuiaTransitoPalvera(form);
+  ImprimeGuiaTransitoPalvera(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 23, 6), Repete(73, '*'));  // below nine items the rule closes the area
 }
@@ -186,7 +187,7 @@ TEST_F(LayoutsMemoTest, WhatEachRunLeavesInTheMemo) {
     SCOPED_TRACE(c.memo);
     NovosTrabalhos();
     Preenche({.campos = {{"Memo1", c.memo}}});
-    c.rotina(form);
+    c.rotina(*form);
     std::string texto = form->Memo1->Text();
     EXPECT_EQ(texto.substr(0, texto.size() - 2), c.depois);
   }
@@ -195,7 +196,7 @@ TEST_F(LayoutsMemoTest, WhatEachRunLeavesInTheMemo) {
 TEST_F(LayoutsMemoTest, CorvalhoNorteFillsTheMemoAndKeepsItsFirstEightLines) {
   Pedido({5001, 12, "NAO USADA"});
   Preenche({.campos = {{"Memo1", "L1\\nL2\\nL3\\nL4\\nL5\\nL6\\nL7\\nL8\\nL9\\nL10"}}});
-  ImprimeGuiaTransitoCorvalhoNorte(form);
+  ImprimeGuiaTransitoCorvalhoNorte(*form);
   // Twelve items fill the page: no rule; the memo's lines open page 2.
   ASSERT_EQ(form->RDprint2->PageCount(), 2);
   EXPECT_EQ(Em2(1, 22, 9).substr(0, 10), "PRODUTO 12");
@@ -215,7 +216,7 @@ TEST_F(LayoutsMemoTest, CorvalhoNorteFillsTheMemoAndKeepsItsFirstEightLines) {
     SCOPED_TRACE(vez);
     NovosTrabalhos();
     if (vez == 1) Preenche({.campos = {{"Memo1", ""}}});
-    ImprimeGuiaTransitoCorvalhoNorte(form);
+    ImprimeGuiaTransitoCorvalhoNorte(*form);
     ASSERT_EQ(form->RDprint2->PageCount(), 2);
     EXPECT_EQ(Em2(2, 11, 5).substr(0, 5), "OBS: ");
     for (int i = 0; i < 8; ++i) {
@@ -254,7 +255,7 @@ TEST_F(LayoutsMemoTest, QuelmarFamilyStampsTheSelectionAndHandsTheFormItsSums) {
     Preenche({.tipoDocumento = c.tipo,
               .numeroDocumento = ++numero,
               .campos = {{"edit_consignatario", " DIGITADO "}, {"Memo1", ""}}});
-    c.rotina(form);
+    c.rotina(*form);
     const std::string carimbo = c.letra + ("/" + std::to_string(numero));
     EXPECT_EQ(Carimbo(500101 * 10), carimbo);
     EXPECT_EQ(Carimbo(500112 * 10), carimbo);
@@ -277,7 +278,7 @@ TEST_F(LayoutsMemoTest, QuelmarFamilyStampsTheSelectionAndHandsTheFormItsSums) {
     SCOPED_TRACE(c.letra + c.consignatario);
     NovoTrabalho();
     Preenche({.pedidos = {5003}, .campos = {{"Memo1", "SEM ITENS"}}});
-    c.rotina(form);
+    c.rotina(*form);
     EXPECT_TRUE(Sql("FOR REG IN").empty());
     EXPECT_EQ(Em(1, c.rotina == ImprimeGuiaTransitoPalvera ? 15 : 11, 6), "OBS : SEM ITENS");
     EXPECT_EQ(Ocorrencias(Texto(), "*****"), 0u);
@@ -293,10 +294,10 @@ TEST_F(LayoutsMemoTest, QuelmarFooterChosenByTheCompanysParameters) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.dados * 10 + c.frete);
     fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D, SOMA_FRETE_NOTA = :F",
-             {B("D", c.dados), B("F", c.frete)});
+             {db::Bind{"D", c.dados}, db::Bind{"F", c.frete}});
     NovoTrabalho();
     Preenche();
-    ImprimeGuiaTransitoQuelmar(form);
+    ImprimeGuiaTransitoQuelmar(*form);
     ASSERT_EQ(form->RDprint1->PageCount(), 2);
     for (int pagina = 1; pagina <= 2; ++pagina) {
       if (c.dadosCertificado) {
@@ -318,7 +319,7 @@ TEST_F(LayoutsMemoTest, QuelmarMorenalUnderMetodoC) {
   UsaMetodoC();
   Pedido({5001, 12, Repete(100, 'O')});
   Preenche({.campos = {{"Memo1", "UMA LINHA"}, {"edVias", "2"}}});
-  ImprimeGuiaTransitoQuelmarMorenal(form);
+  ImprimeGuiaTransitoQuelmarMorenal(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 24, 68), Campos(68, {{68, "      7.839,000"}, {91, "    78,00"}, {107, "0 GRAUS"}}));
   EXPECT_EQ(Em(1, 28, 22),
@@ -337,7 +338,7 @@ TEST_F(LayoutsMemoTest, BillingDateIsBoundAndAFailedLookupIsReported) {
   Pedido({5001, 1, "DO PEDIDO"});
   // Soderal: the billing date when none is typed.
   Preenche();
-  ImprimeGuiaTransitoSoderal(form);
+  ImprimeGuiaTransitoSoderal(*form);
   EXPECT_EQ(Em2(1, 54, 97), Campos(97, {{97, "15"}, {107, "Março"}, {127, "2026"}}));
   auto data = Sql("data_faturamento");
   ASSERT_EQ(data.size(), 1u);
@@ -345,7 +346,7 @@ TEST_F(LayoutsMemoTest, BillingDateIsBoundAndAFailedLookupIsReported) {
   // A typed date needs no lookup.
   NovosTrabalhos();
   Preenche({.campos = {{"edit_data_emissao", "10/01/2026"}}});
-  ImprimeGuiaTransitoSoderal(form);
+  ImprimeGuiaTransitoSoderal(*form);
   EXPECT_EQ(Em2(1, 54, 97), Campos(97, {{97, "10"}, {107, "Janeiro"}, {127, "2026"}}));
   EXPECT_TRUE(Sql("data_faturamento").empty());
   // Ruvinel: the invoice's issue date once the lookup answers, whatever the
@@ -353,13 +354,13 @@ TEST_F(LayoutsMemoTest, BillingDateIsBoundAndAFailedLookupIsReported) {
   fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET DATA_FATURAMENTO = NULL");
   NovosTrabalhos();
   Preenche({.campos = {{"edit_data_emissao", ""}}});
-  ImprimeGuiaTransitoRuvinel(form);
+  ImprimeGuiaTransitoRuvinel(*form);
   EXPECT_EQ(Em2(1, 35, 88), Campos(88, {{88, "25"}, {99, "Fevereiro"}, {126, "26"}}));
   ASSERT_EQ(Sql("data_faturamento").size(), 1u);
   // Soderal with no billing date: reported, nothing printed.
   NovosTrabalhos();
   Preenche({.campos = {{"Memo1", "MEMO"}}});
-  EXPECT_EQ(testkit::Raised<core::Exception>([&] { ImprimeGuiaTransitoSoderal(form); }),
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { ImprimeGuiaTransitoSoderal(*form); }),
             "A empresa 1 não tem data de faturamento.");
   EXPECT_TRUE(form->RDprint2->Writes().empty());
   EXPECT_EQ(form->Memo1->Text(), "MEMO\r\n");
@@ -372,7 +373,7 @@ TEST_F(LayoutsMemoTest, BillingDateIsBoundAndAFailedLookupIsReported) {
   ASSERT_NE(erro, "");
   for (Rotina rotina : {ImprimeGuiaTransitoSoderal, ImprimeGuiaTransitoRuvinel}) {
     NovosTrabalhos();
-    EXPECT_EQ(testkit::Raised<core::Exception>([&] { rotina(form); }),
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { rotina(*form); }),
               "Não foi possível obter a data de faturamento da empresa 1: " + erro);
     EXPECT_TRUE(form->RDprint2->Writes().empty());
     EXPECT_EQ(form->Memo1->Text(), "MEMO\r\n");
@@ -389,14 +390,14 @@ TEST_F(LayoutsMemoTest, TransferEditsAndThePlantsSif) {
                        {"edtEmbarcador", "EMBARCADOR T"}}});
   {
     Ambiente sif("NF_RUVINEL_SIF", nullptr);
-    ImprimeGuiaTransitoRuvinel(form);
+    ImprimeGuiaTransitoRuvinel(*form);
   }
   EXPECT_EQ(Em2(1, 27, 31), Campos(31, {{31, "PORTO SECO DO NORTE D"}, {90, "NEBRASCO ALIMENTOS S/A"}}));
   EXPECT_EQ(Em2(1, 28, 25), Campos(25, {{25, "RUVINEL - S.I.F.: 1234"}, {90, "MERCADO SUL"}}));
   EXPECT_EQ(Em2(1, 29, 35), Campos(35, {{35, "ORIGEM T"}, {90, "EMBARCADOR T"}}));
 
   NovosTrabalhos();
-  ImprimeGuiaTransitoTavesso(form);
+  ImprimeGuiaTransitoTavesso(*form);
   EXPECT_EQ(Em2(1, 27, 80), "");
   EXPECT_EQ(Em2(1, 28, 25), Campos(25, {{90, "MERCADO SUL"}}));
   EXPECT_EQ(Em2(1, 29, 35), Campos(35, {{35, "ORIGEM T"}, {90, "EMBARCADOR T"}}));
@@ -405,10 +406,10 @@ TEST_F(LayoutsMemoTest, TransferEditsAndThePlantsSif) {
   Ambiente ruvinel("NF_RUVINEL_SIF", "4321");
   Ambiente soderal("NF_SODERAL_SIF", "8765");
   NovosTrabalhos();
-  ImprimeGuiaTransitoRuvinel(form);
+  ImprimeGuiaTransitoRuvinel(*form);
   EXPECT_EQ(Em2(1, 28, 25).substr(0, 22), "RUVINEL - S.I.F.: 4321");
   NovosTrabalhos();
-  ImprimeGuiaTransitoSoderal(form);
+  ImprimeGuiaTransitoSoderal(*form);
   EXPECT_EQ(Em2(1, 46, 33).substr(0, 12), "S.I.F.: 8765");
 }
 
@@ -418,7 +419,7 @@ TEST_F(LayoutsMemoTest, SoderalSetsItsPageAndDecidesDiversosAfreshNextTime) {
   fx->Exec("UPDATE KORVA_FIS.EMPRESA SET CIDADE = 'SAO JOSE DO RIO PRETO DO SUL'");
   fx->Exec("UPDATE KORVA_MAT.NOTA_SAIDA SET NUMERO_LACRE = NULL");
   Preenche();
-  ImprimeGuiaTransitoSoderal(form);
+  ImprimeGuiaTransitoSoderal(*form);
   print::TRDprint& p = *form->RDprint2;
   EXPECT_EQ(p.TamanhoQteLinhas, 68);
   EXPECT_EQ(p.TamanhoQteLPP, print::Oito);
@@ -440,7 +441,7 @@ TEST_F(LayoutsMemoTest, MemoLinesBreakAtTheControlsWidthElseAtThePrintedOne) {
   for (int i = 1; i <= 20; ++i) palavras += (i > 1 ? " PALAVRA" : "PALAVRA") + core::FormatFloat("00", i);
   Pedido({5001, 1});
   Preenche({.campos = {{"Memo1", palavras}}});
-  ImprimeGuiaTransitoTavesso(form);
+  ImprimeGuiaTransitoTavesso(*form);
   EXPECT_EQ(Em2(1, 16, 6), Repete(74, '*'));
   const std::string sete = palavras.substr(0, 7 * 10 - 1);
   EXPECT_EQ(Em2(1, 17, 6), Campos(6, {{6, "OBS:"}, {13, nf::JustificaTexto(sete, 72)}}));
@@ -449,7 +450,7 @@ TEST_F(LayoutsMemoTest, MemoLinesBreakAtTheControlsWidthElseAtThePrintedOne) {
 
   form->Memo1->WrapColumns = 40;
   NovosTrabalhos();
-  ImprimeGuiaTransitoTavesso(form);
+  ImprimeGuiaTransitoTavesso(*form);
   EXPECT_EQ(Em2(1, 17, 13), nf::JustificaTexto(palavras.substr(0, 4 * 10 - 1), 72));
   EXPECT_EQ(Em2(1, 21, 13), nf::JustificaTexto(palavras.substr(160), 72));
   EXPECT_EQ(Em2(1, 22, 1), "");
@@ -457,7 +458,7 @@ TEST_F(LayoutsMemoTest, MemoLinesBreakAtTheControlsWidthElseAtThePrintedOne) {
   // Quelmar prints the control's lines whole.
   form->Memo1->WrapColumns = 0;
   NovoTrabalho();
-  ImprimeGuiaTransitoQuelmar(form);
+  ImprimeGuiaTransitoQuelmar(*form);
   EXPECT_EQ(Em(1, 13, 6), "OBS : " + palavras);
 }
 

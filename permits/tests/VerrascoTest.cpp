@@ -15,7 +15,7 @@ using VerrascoGuiaTest = CertificadoTest;
 TEST_F(VerrascoGuiaTest, FiveItemsAndTheRuleOnOnePage) {
   Pedido({5001, 5});
   Preenche({.numeroDocumento = 3, .campos = {{"edit_consignatario", "  CLIENTE DIGITADO"}}});
-  ImprimeGuiaTransitoVerrasco(form);
+  ImprimeGuiaTransitoVerrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "verrasco_cinco_itens.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 1);
   EXPECT_EQ(Em(1, 13, 10), Campos(10, {{10, "PRODUTO 01"}, {71, "        100,500"}, {92, "     1,00"}, {108, "CAIXAS"}}));
@@ -32,7 +32,7 @@ TEST_F(VerrascoGuiaTest, FiveItemsAndTheRuleOnOnePage) {
 TEST_F(VerrascoGuiaTest, MemoLinesOnANewPageWithTheLabelOnItsFirstRow) {
   Pedido({5001, 9});
   Preenche({.campos = {{"Memo1", "PRIMEIRA LINHA\\nSEGUNDA LINHA"}}});
-  ImprimeGuiaTransitoVerrasco(form);
+  ImprimeGuiaTransitoVerrasco(*form);
   EXPECT_TRUE(testkit::MatchesGolden(Texto(), "verrasco_memo_duas_paginas.txt"));
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 21, 10).substr(0, 10), "PRODUTO 09");
@@ -45,7 +45,7 @@ TEST_F(VerrascoGuiaTest, MemoLinesOnANewPageWithTheLabelOnItsFirstRow) {
 TEST_F(VerrascoGuiaTest, MemoLinesGoingOnRepeatTheLabel) {
   Pedido({5001, 5});
   Preenche({.campos = {{"Memo1", "L1\\nL2\\nL3\\nL4\\nL5"}}});
-  ImprimeGuiaTransitoVerrasco(form);
+  ImprimeGuiaTransitoVerrasco(*form);
   ASSERT_EQ(form->RDprint1->PageCount(), 2);
   EXPECT_EQ(Em(1, 18, 8), std::string(73, '*'));
   EXPECT_EQ(Em(1, 19, 6), "OBS : L1");
@@ -63,10 +63,10 @@ TEST_F(VerrascoGuiaTest, CompanyParametersChooseTheFooterRoutine) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.dados * 10 + c.frete);
     fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DADOS_CERTIFICADO = :D, SOMA_FRETE_NOTA = :F",
-             {B("D", c.dados), B("F", c.frete)});
+             {db::Bind{"D", c.dados}, db::Bind{"F", c.frete}});
     NovoTrabalho();
     Preenche();
-    ImprimeGuiaTransitoVerrasco(form);
+    ImprimeGuiaTransitoVerrasco(*form);
     if (c.dadosCertificado) {
       // The certificate-data footer: the fixed brand and the seal with the SIF.
       EXPECT_EQ(Em(1, 26, 31).substr(0, 8), "VERRASCO");

@@ -23,7 +23,7 @@
 
 #include "platform/core/StringList.h"
 #include "platform/db/Backend.h"
-#include "platform/host/SessionHandle.h"
+#include "platform/db/SessionHandle.h"
 
 namespace db {
 

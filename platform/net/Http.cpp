@@ -460,6 +460,219 @@ std::string HostPort(const UrlParts& p) {
 
 }  // namespace
 
+namespace {
+
+// What one request holds from its set-up to its reply: the easy handle and
+// everything libcurl reads from while the transfer runs.
+struct Call {
+  std::unique_ptr<CURL, void (*)(CURL*)> handle{nullptr, curl_easy_cleanup};
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  SList headers;
+  std::string cookieLine;
+  std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime{nullptr, curl_mime_free};
+  std::string method;
+  std::vector<std::pair<std::string, std::string>> traceHeaders;  // for OnTrace, masked there
+};
+
+// How the transfer ended.
+struct Outcome {
+  CURLcode result = CURLE_OK;
+  bool readTimedOut = false, deadlinePassed = false;
+  long osErrno = 0;
+};
+
+// Only GET and HEAD may be repeated. libcurl sends a request again, on a
+// new connection, when the kept-alive one it chose turns out dead; for a
+// request that changes state (a batch sent, a cancellation, a voiding) the
+// peer may already have acted on the first copy, so such requests always
+// open a connection of their own and a drop reaches the caller instead.
+bool MayBeRepeated(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+// Headers: the client's, then the request's. A Cookie line joins the jar's
+// cookies (libcurl would otherwise send two Cookie headers).
+void SetHeaders(Call& call, const THttpClient::RequestSettings& settings, const HttpRequest& request,
+                bool keepAuth) {
+  auto addHeader = [&](const std::string& name, const std::string& value) {
+    std::string n = Lower(Trim(name));
+    // A line break would let a value add headers or end the request.
+    if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+      throw ENetError("Invalid header line: " + Trim(name));
+    if (!keepAuth && (n == "cookie" || n == "authorization" || n == "proxy-authorization")) return;
+    if (n == "cookie") {
+      std::string v = Trim(value);
+      if (!call.cookieLine.empty() && call.cookieLine.back() != ';') call.cookieLine += "; ";
+      call.cookieLine += v;
+    } else {
+      call.headers.Add(Trim(name) + ": " + value);
+    }
+    call.traceHeaders.emplace_back(Trim(name), value);
+  };
+  if (!settings.Accept.empty()) addHeader("Accept", settings.Accept);
+  if (!settings.ContentLanguage.empty()) addHeader("Content-Language", settings.ContentLanguage);
+  for (const auto& line : settings.CustomHeaders) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    addHeader(line.substr(0, colon), Trim(line.substr(colon + 1)));
+  }
+  for (const auto& [name, value] : request.Headers.Items()) addHeader(name, value);
+  call.headers.Add("Expect:");  // no "100-continue" round trip before bodies
+  CURL* h = call.handle.get();
+  if (!call.cookieLine.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, call.cookieLine.c_str());
+
+  if (keepAuth) {
+    if (!settings.BearerToken.empty()) {
+      curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
+      curl_easy_setopt(h, CURLOPT_XOAUTH2_BEARER, settings.BearerToken.c_str());
+      call.traceHeaders.emplace_back("Authorization", "Bearer " + settings.BearerToken);
+    } else if (settings.BasicAuthentication) {
+      curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+      curl_easy_setopt(h, CURLOPT_USERNAME, settings.Username.c_str());
+      curl_easy_setopt(h, CURLOPT_PASSWORD, settings.Password.c_str());
+      call.traceHeaders.emplace_back("Authorization", "Basic " + settings.Password);
+    }
+  }
+}
+
+// Method and body.
+void SetBody(Call& call, const THttpClient::RequestSettings& settings, const HttpRequest& request) {
+  CURL* h = call.handle.get();
+  const std::string& method = call.method;
+  if (!request.Multipart.empty()) {
+    call.mime.reset(curl_mime_init(h));
+    for (const auto& p : request.Multipart) {
+      curl_mimepart* part = curl_mime_addpart(call.mime.get());
+      curl_mime_name(part, p.Name.c_str());
+      if (!p.FilePath.empty()) {
+        if (::access(p.FilePath.c_str(), R_OK) != 0)
+          throw core::EInOutError("Cannot open file \"" + p.FilePath + "\"");
+        curl_mime_filedata(part, p.FilePath.c_str());
+        if (!p.FileName.empty()) curl_mime_filename(part, p.FileName.c_str());
+      } else {
+        curl_mime_data(part, p.Value.data(), p.Value.size());
+        if (!p.FileName.empty()) curl_mime_filename(part, p.FileName.c_str());
+      }
+      if (!p.ContentType.empty()) curl_mime_type(part, p.ContentType.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_MIMEPOST, call.mime.get());
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (request.HasBody) {
+    std::string ct = request.ContentType;
+    if (ct.empty()) ct = settings.ContentType;
+    if (ct.empty()) ct = "application/octet-stream";
+    if (!request.Headers.Has("Content-Type")) call.headers.Add("Content-Type: " + ct);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, request.Body.c_str());
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "GET") {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, call.headers.list);
+}
+
+// Drives the transfer on the multi handle; the read clock starts once the
+// request goes out.
+Outcome RunTransfer(CURLM* multi, CURL* h, Transfer& t, long deadline, long readTimeout) {
+  Outcome o;
+  t.Touch();
+  const auto began = std::chrono::steady_clock::now();
+  curl_multi_add_handle(multi, h);
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    if (running == 0) break;
+    if (deadline > 0 && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(deadline)) {
+      o.deadlinePassed = true;
+      break;
+    }
+    if (t.sent && readTimeout > 0) {
+      auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - t.lastActivity)
+                        .count();
+      if (silent >= readTimeout) {
+        o.readTimedOut = true;
+        break;
+      }
+    }
+    curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+  }
+  int pending = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &pending))
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) o.result = msg->data.result;
+  curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &o.osErrno);
+  return o;
+}
+
+// The transfer's failure as the client's error class; nothing when it went
+// through (whatever the status).
+void RaiseFailure(const Outcome& o, const Transfer& t, const Call& call, const THttpClient& client,
+                  const HttpRequest& request, const UrlParts& parts, const std::string& peer,
+                  const std::string& downloadPath) {
+  if (o.deadlinePassed)
+    throw ERequestTimeout("Request timed out after " + std::to_string(client.Deadline) + " ms: " + peer);
+  if (o.readTimedOut)
+    throw EReadTimeout("Read timed out after " + std::to_string(client.ReadTimeout) + " ms: " + peer);
+  if (t.tooLarge || o.result == CURLE_FILESIZE_EXCEEDED)
+    throw EReplyTooLarge("Reply from " + peer + " larger than " + std::to_string(client.MaxReplyBytes) + " bytes");
+  const std::string detail = call.errbuf[0] ? std::string(call.errbuf) : curl_easy_strerror(o.result);
+  switch (o.result) {
+    case CURLE_OK:
+      return;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      throw EHostNotFound("Host not found: " + parts.host);
+    case CURLE_COULDNT_CONNECT:
+      if (o.osErrno == ECONNREFUSED || o.osErrno == 0) throw EConnectionRefused("Connection refused: " + peer);
+      throw ENetError("Could not connect to " + peer + ": " + std::strerror(static_cast<int>(o.osErrno)));
+    case CURLE_OPERATION_TIMEDOUT:
+      // Only the connect phase carries a libcurl time-out.
+      throw EConnectTimeout("Connect timed out after " + std::to_string(client.ConnectTimeout) + " ms: " + peer);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      throw EConnectionClosed("Connection closed by peer: " + peer);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      throw ETlsError("TLS error with " + peer + ": " + detail);
+    case CURLE_URL_MALFORMAT:
+      throw EInvalidUrl("Invalid URL: " + RedactUrl(request.Url));
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      // The scheme was checked before: this is an answer without a status
+      // line (what libcurl takes for HTTP/0.9).
+    case CURLE_WEIRD_SERVER_REPLY:
+      throw ENotHttp("Reply from " + peer + " is not HTTP");
+    case CURLE_WRITE_ERROR:
+      if (t.writeFailed)
+        throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " + std::strerror(errno));
+      [[fallthrough]];
+    default:
+      throw ENetError("HTTP request to " + peer + " failed: " + detail);
+  }
+}
+
+// A download complete with a 2xx reply takes its place under its name.
+void KeepDownload(TempFile& temp, const std::string& downloadPath) {
+  if (::fsync(temp.fd) != 0 || ::close(temp.fd) != 0) {
+    temp.fd = -1;
+    throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " + std::strerror(errno));
+  }
+  temp.fd = -1;
+  if (::rename(temp.path.c_str(), downloadPath.c_str()) != 0)
+    throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " + std::strerror(errno));
+  temp.path.clear();
+}
+
+}  // namespace
+
 HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string& downloadPath,
                                   bool keepAuth) {
   const std::string url = NormalizeUrl(request.Url);
@@ -481,17 +694,18 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
     temp.fd = ::mkstemp(name.data());
     if (temp.fd < 0) {
       temp.path.clear();
-      throw core::EInOutError("Cannot create file \"" + downloadPath + "\": " +
-                              std::strerror(errno));
+      throw core::EInOutError("Cannot create file \"" + downloadPath + "\": " + std::strerror(errno));
     }
     temp.path = name.data();
     t.fd = temp.fd;
   }
 
-  CURL* h = impl_->NewHandle();
-  std::unique_ptr<CURL, void (*)(CURL*)> guard(h, curl_easy_cleanup);
-  char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  // Request set-up.
+  Call call;
+  call.handle.reset(impl_->NewHandle());
+  call.method = request.Method.empty() ? "GET" : request.Method;
+  CURL* h = call.handle.get();
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, call.errbuf);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -501,6 +715,7 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeout > 0 ? ConnectTimeout : 0L);
   // A reply that announces a larger body is refused before it is read.
   if (MaxReplyBytes > 0) curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplyBytes));
+  if (!MayBeRepeated(call.method)) curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnWrite);
@@ -511,121 +726,11 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
   curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnPrereq);
   curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
   if (!Request.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, Request.UserAgent.c_str());
+  SetHeaders(call, Request, request, keepAuth);
+  SetBody(call, Request, request);
 
-  // Header lines: the client's, then the request's. A Cookie line joins the
-  // jar's cookies (libcurl would otherwise send two Cookie headers).
-  SList headers;
-  std::string cookieLine;
-  std::vector<std::pair<std::string, std::string>> traceHeaders;
-  auto addHeader = [&](const std::string& name, const std::string& value) {
-    std::string n = Lower(Trim(name));
-    // A line break would let a value add headers or end the request.
-    if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
-      throw ENetError("Invalid header line: " + Trim(name));
-    if (!keepAuth && (n == "cookie" || n == "authorization" || n == "proxy-authorization")) return;
-    if (n == "cookie") {
-      std::string v = Trim(value);
-      if (!cookieLine.empty() && cookieLine.back() != ';') cookieLine += "; ";
-      cookieLine += v;
-    } else {
-      headers.Add(Trim(name) + ": " + value);
-    }
-    traceHeaders.emplace_back(Trim(name), value);
-  };
-  if (!Request.Accept.empty()) addHeader("Accept", Request.Accept);
-  if (!Request.ContentLanguage.empty()) addHeader("Content-Language", Request.ContentLanguage);
-  for (const auto& line : Request.CustomHeaders) {
-    size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    addHeader(line.substr(0, colon), Trim(line.substr(colon + 1)));
-  }
-  for (const auto& [name, value] : request.Headers.Items()) addHeader(name, value);
-  headers.Add("Expect:");  // no "100-continue" round trip before bodies
-  if (!cookieLine.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, cookieLine.c_str());
-
-  if (keepAuth) {
-    if (!Request.BearerToken.empty()) {
-      curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
-      curl_easy_setopt(h, CURLOPT_XOAUTH2_BEARER, Request.BearerToken.c_str());
-      traceHeaders.emplace_back("Authorization", "Bearer " + Request.BearerToken);
-    } else if (Request.BasicAuthentication) {
-      curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-      curl_easy_setopt(h, CURLOPT_USERNAME, Request.Username.c_str());
-      curl_easy_setopt(h, CURLOPT_PASSWORD, Request.Password.c_str());
-      traceHeaders.emplace_back("Authorization", "Basic " + Request.Password);
-    }
-  }
-
-  // Method and body.
-  curl_mime* mime = nullptr;
-  std::unique_ptr<curl_mime, void (*)(curl_mime*)> mimeGuard(nullptr, curl_mime_free);
-  const std::string method = request.Method.empty() ? "GET" : request.Method;
-  if (!request.Multipart.empty()) {
-    mime = curl_mime_init(h);
-    mimeGuard.reset(mime);
-    for (const auto& p : request.Multipart) {
-      curl_mimepart* part = curl_mime_addpart(mime);
-      curl_mime_name(part, p.Name.c_str());
-      if (!p.FilePath.empty()) {
-        if (::access(p.FilePath.c_str(), R_OK) != 0)
-          throw core::EInOutError("Cannot open file \"" + p.FilePath + "\"");
-        curl_mime_filedata(part, p.FilePath.c_str());
-        if (!p.FileName.empty()) curl_mime_filename(part, p.FileName.c_str());
-      } else {
-        curl_mime_data(part, p.Value.data(), p.Value.size());
-        if (!p.FileName.empty()) curl_mime_filename(part, p.FileName.c_str());
-      }
-      if (!p.ContentType.empty()) curl_mime_type(part, p.ContentType.c_str());
-    }
-    curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (request.HasBody) {
-    std::string ct = request.ContentType;
-    if (ct.empty()) ct = Request.ContentType;
-    if (ct.empty()) ct = "application/octet-stream";
-    if (!request.Headers.Has("Content-Type")) headers.Add("Content-Type: " + ct);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
-    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, request.Body.c_str());
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (method == "GET") {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  } else if (method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
-
-  // Drive the transfer; the read clock starts once the request goes out.
-  t.Touch();
-  const auto began = std::chrono::steady_clock::now();
-  curl_multi_add_handle(impl_->multi, h);
-  bool readTimedOut = false, deadlinePassed = false;
-  CURLcode result = CURLE_OK;
-  for (;;) {
-    int running = 0;
-    curl_multi_perform(impl_->multi, &running);
-    if (running == 0) break;
-    if (Deadline > 0 && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(Deadline)) {
-      deadlinePassed = true;
-      break;
-    }
-    if (t.sent && ReadTimeout > 0) {
-      auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - t.lastActivity)
-                        .count();
-      if (silent >= ReadTimeout) {
-        readTimedOut = true;
-        break;
-      }
-    }
-    curl_multi_poll(impl_->multi, nullptr, 0, 20, nullptr);
-  }
-  int pending = 0;
-  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &pending))
-    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
-  long osErrno = 0;
-  curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+  // Transfer.
+  const Outcome outcome = RunTransfer(impl_->multi, h, t, Deadline, ReadTimeout);
   char* redirect = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
     impl_->redirectUrl = redirect;
@@ -634,82 +739,23 @@ HttpResponse THttpClient::Perform(const HttpRequest& request, const std::string&
     response.Url = effective;
   curl_multi_remove_handle(impl_->multi, h);
 
+  // Reply.
   if (OnTrace) {
-    std::string line = method + " " + RedactUrl(request.Url);
-    if (deadlinePassed)
+    std::string line = call.method + " " + RedactUrl(request.Url);
+    if (outcome.deadlinePassed)
       line += " -> request time-out";
-    else if (readTimedOut)
+    else if (outcome.readTimedOut)
       line += " -> read time-out";
-    else if (result != CURLE_OK)
-      line += std::string(" -> ") + curl_easy_strerror(result);
+    else if (outcome.result != CURLE_OK)
+      line += std::string(" -> ") + curl_easy_strerror(outcome.result);
     else
       line += " -> " + std::to_string(response.StatusCode);
-    for (const auto& [n, v] : traceHeaders) line += "\n  " + RedactHeader(n, v);
+    for (const auto& [n, v] : call.traceHeaders) line += "\n  " + RedactHeader(n, v);
     OnTrace(line);
   }
-
-  if (deadlinePassed)
-    throw ERequestTimeout("Request timed out after " + std::to_string(Deadline) + " ms: " + peer);
-  if (readTimedOut)
-    throw EReadTimeout("Read timed out after " + std::to_string(ReadTimeout) + " ms: " + peer);
-  if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-    throw EReplyTooLarge("Reply from " + peer + " larger than " + std::to_string(MaxReplyBytes) + " bytes");
-  switch (result) {
-    case CURLE_OK:
-      break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      throw EHostNotFound("Host not found: " + parts.host);
-    case CURLE_COULDNT_CONNECT:
-      if (osErrno == ECONNREFUSED || osErrno == 0)
-        throw EConnectionRefused("Connection refused: " + peer);
-      throw ENetError("Could not connect to " + peer + ": " + std::strerror(static_cast<int>(osErrno)));
-    case CURLE_OPERATION_TIMEDOUT:
-      // Only the connect phase carries a libcurl time-out.
-      throw EConnectTimeout("Connect timed out after " + std::to_string(ConnectTimeout) +
-                            " ms: " + peer);
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      throw EConnectionClosed("Connection closed by peer: " + peer);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-      throw ETlsError("TLS error with " + peer + ": " +
-                      (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(result)));
-    case CURLE_URL_MALFORMAT:
-      throw EInvalidUrl("Invalid URL: " + RedactUrl(request.Url));
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      // The scheme was checked before: this is an answer without a status
-      // line (what libcurl takes for HTTP/0.9).
-    case CURLE_WEIRD_SERVER_REPLY:
-      throw ENotHttp("Reply from " + peer + " is not HTTP");
-    case CURLE_WRITE_ERROR:
-      if (t.writeFailed)
-        throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " +
-                                std::strerror(errno));
-      [[fallthrough]];
-    default:
-      throw ENetError("HTTP request to " + peer + " failed: " +
-                      (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(result)));
-  }
-
+  RaiseFailure(outcome, t, call, *this, request, parts, peer, downloadPath);
   response_ = response;
-  if (temp.fd >= 0 && response.StatusCode >= 200 && response.StatusCode < 300) {
-    if (::fsync(temp.fd) != 0 || ::close(temp.fd) != 0) {
-      temp.fd = -1;
-      throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " + std::strerror(errno));
-    }
-    temp.fd = -1;
-    if (::rename(temp.path.c_str(), downloadPath.c_str()) != 0)
-      throw core::EInOutError("Cannot write file \"" + downloadPath + "\": " + std::strerror(errno));
-    temp.path.clear();
-  }
+  if (temp.fd >= 0 && response.StatusCode >= 200 && response.StatusCode < 300) KeepDownload(temp, downloadPath);
   return response;
 }
 

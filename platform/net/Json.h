@@ -3,6 +3,7 @@
 #pragma once
 #pragma GCC visibility push(default)  // the platform's public API: exported
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,10 @@ inline constexpr int kMaxJsonDepth = 256;
 // not one complete JSON value, and "Invalid JSON: nested deeper than 256
 // levels" past kMaxJsonDepth.
 Json ParseJson(const std::string& text);
+
+// The text with every byte that is not part of a well-formed UTF-8 character
+// replaced by U+FFFD: what the JSON library can write and a log can store.
+std::string ValidUtf8(std::string_view text);
 
 }  // namespace net
 #pragma GCC visibility pop

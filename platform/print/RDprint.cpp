@@ -245,12 +245,71 @@ std::string StyleCodes(TFontes f) {
   return s;
 }
 
+// The upper half of code page 850, the character table the job selects: it
+// holds every accented letter of Portuguese (and all of Latin-1).
+const char16_t kPc850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580, 0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6,
+    0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The plain letter of each letter of Latin Extended-A (U+0100 to U+017F),
+// which code page 850 lacks.
+const char kLatinExtendedA[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+// One character in code page 850: its byte, else its nearest plain letter or
+// sign, else "?"; never a byte that the table would print as something else.
+void Pc850(char32_t c, std::string& out) {
+  if (c >= 0x20 && c < 0x7F) {
+    out += static_cast<char>(c);
+    return;
+  }
+  for (int i = 0; i < 128; ++i)
+    if (kPc850[i] == c) {
+      out += static_cast<char>(0x80 + i);
+      return;
+    }
+  if (c >= 0x100 && c < 0x180) {
+    out += kLatinExtendedA[c - 0x100];
+    return;
+  }
+  switch (c) {
+    case U'\u2018': case U'\u2019': case U'\u201A': case U'\u2032': out += '\''; return;
+    case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2033': out += '"'; return;
+    case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2212': out += '-'; return;
+    case U'\u2026': out += "..."; return;
+    case U'\u2022': out += '*'; return;
+    case U'\u20AC': out += "EUR"; return;
+    default: out += '?';
+  }
+}
+
 }  // namespace
+
+std::string EncodePc850(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) Pc850(c, out);
+  return out;
+}
 
 std::string TRDprint::EscP() const {
   std::string out;
   out += {ESC, '@'};
   out += TamanhoQteLPP == Oito ? std::string{ESC, '0'} : std::string{ESC, '2'};
+  // The page length in lines of that spacing, so that the form feed moves to
+  // the layout's next form whatever the printer's own setting.
+  out += {ESC, 'C', static_cast<char>(std::clamp(TamanhoQteLinhas, 1, 127))};
+  // Code page 850 as character table 1, selected.
+  out += {ESC, '(', 't', 3, 0, 1, 3, 0, ESC, 't', 1};
   // Columns are cells of the default pitch; absolute positions in 1/60 inch.
   const double unitsPerCol = 60.0 / Cpi(FonteTamanhoPadrao);
   for (int p = 1; p <= pages_; ++p) {
@@ -266,12 +325,14 @@ std::string TRDprint::EscP() const {
         out += {ESC, '$', static_cast<char>(pos & 0xFF), static_cast<char>((pos >> 8) & 0xFF)};
         out += PitchCodes(row[i].Fonts, FonteTamanhoPadrao);
         out += StyleCodes(row[i].Fonts);
-        out += core::ToLatin1(core::FromU32(run));
+        out += EncodePc850(run);
         i = j;
       }
-      out += "\r\n";
+      // The last line ends with the form feed: a line feed there would
+      // reach the next form's top already and the form feed skip a form.
+      if (&row != &grid.back()) out += "\r\n";
     }
-    out += '\f';
+    out += "\r\f";
   }
   out += {ESC, '@'};
   return out;

@@ -57,6 +57,10 @@ struct TCell {
 
 class TRDprint;
 
+// Text in code page 850: a character the table lacks is written as its
+// nearest plain letter or sign ("ł" as "l", "–" as "-"), else as "?".
+std::string EncodePc850(const std::u32string& text);
+
 class IPrinterSink {
 public:
   virtual ~IPrinterSink() = default;
@@ -145,7 +149,10 @@ public:
   // All pages as text, each line ending in "\n" and each page after the
   // first preceded by a form-feed line ("\f\n").
   std::string Text() const;
-  // The job as ESC/P bytes (Latin-1 text).
+  // The job as ESC/P bytes: reset, line spacing, page length (ESC C, the
+  // layout's lines), code page 850 selected as the character table, then
+  // each page's lines, the last one ended by a form feed; text in code page
+  // 850 (EncodePc850).
   std::string EscP() const;
 
 private:

@@ -31,7 +31,7 @@ class TControl;
 class TWinControl;
 class TForm;
 
-// What a front end hears of the model (platform/ui/qt renders it on screen).
+// What a front end hears of the model (platform/qt renders it on screen).
 // Setters notify Property; parenting notifies Structure on both parents;
 // a component notifies Destroyed as its destruction begins, after which the
 // observer must not touch it. Observers run inside model code: they note

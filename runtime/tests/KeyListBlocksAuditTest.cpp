@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/tests/ModuleFixture.h"
 #include "testkit/Raised.h"
@@ -194,7 +195,7 @@ TEST_F(KorvaAuditTest, TheSchemaOwnerIsNeverLogged) {
 TEST_F(KeyListTest, ChangedRecordFollowsStateAndValues) {
   fx->Seed("KORVA_FIS.EMPRESA", {Row{{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Um"}, {"LOGOTIPO", core::Variant::Null()}}});
   db::TQuery q;
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q);
   q.CachedUpdates = true;
   q.SQL.Add("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO FROM KORVA_FIS.EMPRESA");
   EXPECT_FALSE(RegistroAlterado(nullptr));
@@ -218,7 +219,7 @@ TEST_F(KeyListTest, ChangedRecordFollowsStateAndValues) {
   q.Cancel();
 
   db::TQuery empty;
-  empty.SetDatabaseName(kDataBase);
+  consulta::Prepara(empty);
   empty.SQL.Add("SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 99");
   empty.Open();
   EXPECT_FALSE(RegistroAlterado(&empty));

@@ -1,6 +1,7 @@
 // XML writer and reader of the SOAP layer.
 #include "tms/soap/SoapXml.h"
 
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -328,11 +329,13 @@ pugi::xml_node SoapXmlReader::Deref(pugi::xml_node node) {
   if (href.size() < 2 || href[0] != '#') return node;
   if (maxReads_ == SIZE_MAX) {
     // One walk indexes the ids and sizes the budget of values to read.
-    size_t elements = 0;
+    size_t elements = 0, text = 0;
     for (auto n = node.root().first_child(); n;) {
       if (n.type() == pugi::node_element) {
         ++elements;
         if (auto id = n.attribute("id")) ids_.emplace(id.value(), n);  // the first of an id wins
+      } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+        text += std::strlen(n.value());
       }
       if (n.first_child()) {
         n = n.first_child();
@@ -343,10 +346,21 @@ pugi::xml_node SoapXmlReader::Deref(pugi::xml_node node) {
     }
     // A chain of references as deep as the depth limit always fits.
     maxReads_ = (elements + maxDepth_) * maxExpansion_;
+    // Values, not only their count: a few references to one long text would
+    // otherwise multiply the message as much. The floor lets short messages
+    // share their small values.
+    maxBytes_ = (text + 4096) * maxExpansion_;
   }
   auto target = ids_.find(std::string(href.substr(1)));
   if (target == ids_.end()) throw ESOAPDomConvertError("Reference " + std::string(href) + " has no target");
   return target->second;
+}
+
+void SoapXmlReader::Produced(size_t bytes) {
+  bytes_ += bytes;
+  if (bytes_ > maxBytes_)
+    throw ESOAPDomConvertError("SOAP message whose references expand past " + std::to_string(maxExpansion_) +
+                               " times its text refused");
 }
 
 void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node node) {
@@ -382,6 +396,7 @@ void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node 
       std::string xsiType = AttributeNS(node, kXsiNs, "type").value();
       std::string t = xsiType.substr(xsiType.find(':') == std::string::npos ? 0 : xsiType.find(':') + 1);
       const std::string text = TextOf(node);
+      Produced(text.size());
       try {
         if (t == "int" || t == "short" || t == "byte" || t == "unsignedByte" || t == "unsignedShort") {
           int32_t i = 0;
@@ -413,6 +428,7 @@ void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node 
     case Kind::Xml: {
       std::ostringstream out;
       for (auto c = node.first_child(); c; c = c.next_sibling()) c.print(out, "", pugi::format_raw);
+      Produced(out.str().size());
       static_cast<TXMLData*>(value)->XML = out.str();
       return;
     }
@@ -426,8 +442,10 @@ void SoapXmlReader::ReadValue(const TypeDesc& type, void* value, pugi::xml_node 
       [[fallthrough]];
     default:
       if (nil) return;  // a nil simple value keeps its empty value
+      const std::string text = TextOf(node);
+      Produced(text.size());
       try {
-        type.fromText(value, TextOf(node));
+        type.fromText(value, text);
       } catch (const ESOAPDomConvertError& e) {
         throw ESOAPDomConvertError(e.Message() + " (element " + LocalName(node) + ")");
       }

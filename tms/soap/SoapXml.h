@@ -89,8 +89,9 @@ private:
 class SoapXmlReader {
 public:
   // maxDepth bounds the nesting of values, references followed included;
-  // maxExpansion the values read per element of the document once a
-  // reference is followed (ESOAPDomConvertError past either).
+  // maxExpansion the values read per element of the document, and the text
+  // produced per byte of the document's text, once a reference is followed
+  // (ESOAPDomConvertError past any of them).
   explicit SoapXmlReader(const TRemotableTypeRegistry& types, size_t maxDepth = ReaderLimits().maxDepth,
                          size_t maxExpansion = ReaderLimits().maxExpansion)
       : types_(types), maxDepth_(maxDepth), maxExpansion_(maxExpansion) {}
@@ -106,6 +107,9 @@ private:
   size_t depth_ = 0;
   size_t reads_ = 0;             // values read so far
   size_t maxReads_ = SIZE_MAX;   // set when the first reference is followed
+  size_t bytes_ = 0;             // text produced so far
+  size_t maxBytes_ = SIZE_MAX;   // set with maxReads_
+  void Produced(size_t bytes);   // counts text against maxBytes_
   std::unordered_map<std::string, pugi::xml_node> ids_;  // id -> element, built on first use
 };
 

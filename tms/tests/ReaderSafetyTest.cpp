@@ -154,6 +154,51 @@ TEST(ReaderSafety, SharedElementsAreReadWhileReferencesDoNotMultiplyTheMessage) 
   }
 }
 
+// A leaf with a text, and a list of them.
+class Folha : public TRemotable {
+  NF_REMOTABLE(Folha)
+public:
+  std::string FTexto;
+};
+const ClassInfo& Folha::StaticClassInfo() {
+  static const ClassInfo info = ClassBuilder<Folha>("Folha").Prop("Texto", &Folha::FTexto).Build();
+  return info;
+}
+class ListaFolhas : public TRemotable {
+  NF_REMOTABLE(ListaFolhas)
+public:
+  std::vector<std::unique_ptr<Folha>> FItens;
+  bool FItens_Specified = false;
+};
+const ClassInfo& ListaFolhas::StaticClassInfo() {
+  static const ClassInfo info =
+      ClassBuilder<ListaFolhas>("ListaFolhas").Prop("Itens", &ListaFolhas::FItens, efOptional, &ListaFolhas::FItens_Specified).Build();
+  return info;
+}
+
+// Few references to one long text multiply the message as surely as many
+// references to small values: the budget counts the text produced.
+TEST(ReaderSafety, ReferencesToALongTextDoNotMultiplyTheMessage) {
+  RemClassRegistry().RegisterXSClass(Folha::StaticClassInfo(), "urn:teste-folha", "Folha");
+  RemClassRegistry().RegisterXSClass(ListaFolhas::StaticClassInfo(), "urn:teste-folhas", "ListaFolhas");
+  auto mensagem = [](int referencias, size_t tamanho) {
+    std::string s = "<ListaFolhas><Itens>";
+    for (int i = 0; i < referencias; ++i) s += "<i href=\"#t\"/>";
+    return s + "</Itens><t id=\"t\"><Texto>" + std::string(tamanho, 'x') + "</Texto></t></ListaFolhas>";
+  };
+  ListaFolhas poucas;
+  ObjectFromXml(mensagem(3, 50000), poucas);
+  ASSERT_EQ(poucas.FItens.size(), 3u);
+  EXPECT_EQ(poucas.FItens[2]->FTexto.size(), 50000u);
+  ListaFolhas muitas;
+  try {
+    ObjectFromXml(mensagem(400, 50000), muitas);  // 20 MB out of 56 KB
+    ADD_FAILURE() << "accepted";
+  } catch (const ESOAPDomConvertError& e) {
+    EXPECT_EQ(e.Message(), "SOAP message whose references expand past 16 times its text refused");
+  }
+}
+
 TEST(WriterEncoding, Latin1MessagesKeepEveryCharacter) {
   pugi::xml_document doc;
   doc.append_child("r").text().set("São €");

@@ -93,10 +93,68 @@ TEST(ArquivoCNAB, FieldsReadBack) {
   EXPECT_EQ(r.Data("data8"), DataDe(1999, 12, 31));
   EXPECT_THROW(r.Texto("outro"), core::EInternalError);
 
-  // A line shorter than a field gives what is there.
-  TRegistro curto(kTeste, "A 001");
-  EXPECT_EQ(curto.Texto("numero"), "001");
-  EXPECT_EQ(curto.Texto("valor"), "");
+  // A field cut by the end of its line would read as another value: it is
+  // refused, naming the line and the field, whatever is read of it.
+  TRegistro curto(kTeste, "A 0012001234JOAO   S0145200030082", 7);
+  const std::string cortado = "O campo data (posições 29 a 34 do registro teste) passa do fim da linha 7 do retorno";
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { curto.Data("data"); }), cortado);
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { curto.Texto("data"); }), cortado);
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { curto.Data("data8"); }),
+            "O campo data8 (posições 35 a 42 do registro teste) passa do fim da linha 7 do retorno");
+  EXPECT_EQ(curto.Texto("cep"), "01452000");  // the fields inside it are read
+}
+
+// Amounts are read as exact decimals: through a double the cents of the
+// larger ones would be lost.
+TEST(ArquivoCNAB, AmountsAreReadExactly) {
+  constexpr TCampo kLongo[] = {{.campo = "valor", .inicio = 1, .fim = 15, .formato = F::Valor}};
+  const TLeiaute kValor{"valor", 15, kLongo};
+  EXPECT_EQ(TRegistro(kValor, "579478667388498").Valor("valor").Raw(), 57947866738849800);
+  EXPECT_EQ(TRegistro(kValor, "000000000000001").Valor("valor"), Currency(0.01));
+  EXPECT_EQ(TRegistro(kValor, "            120").Valor("valor", true), Currency(1.2));
+}
+
+// A number field takes digits only; the tax numbers and postal codes drop
+// their usual punctuation first.
+TEST(ArquivoCNAB, NumberFieldsTakeDigitsOnly) {
+  constexpr TCampo kInscricao[] = {
+      {.campo = "numero", .inicio = 1, .fim = 6, .formato = F::Numero},
+      {.campo = "inscricao", .inicio = 7, .fim = 20, .formato = F::Numero, .pontuado = true},
+      {.campo = "cep", .inicio = 21, .fim = 28, .formato = F::NumeroDireita, .pontuado = true},
+  };
+  const TLeiaute kPessoa{"pessoa", 28, kInscricao};
+  auto valores = [](const char* numero, const char* inscricao, const char* cep) {
+    return TValores().Texto("numero", numero).Texto("inscricao", inscricao).Texto("cep", cep);
+  };
+  EXPECT_EQ(Escrever(kPessoa, valores("123", "123.456.789-09", "74000-12")), "0001230001234567890974000120");
+  EXPECT_EQ(Escrever(kPessoa, valores("1", "12.345.678/0001-90", "")), "0000011234567800019000000000");
+  struct {
+    const char* caso;
+    TValores valores;
+    const char* mensagem;
+  } casos[] = {
+      {"letra", valores("X123", "1", "1"),
+       "O campo numero (posições 1 a 6 do registro pessoa) aceita somente dígitos, não o valor X123"},
+      {"pontuação fora de inscrição", valores("1-2", "1", "1"),
+       "O campo numero (posições 1 a 6 do registro pessoa) aceita somente dígitos, não o valor 1-2"},
+      {"letra na inscrição", valores("1", "123.456.789-0X", "1"),
+       "O campo inscricao (posições 7 a 20 do registro pessoa) aceita somente dígitos, não o valor 1234567890X"},
+      {"negativo", TValores().Numero("numero", -5).Texto("inscricao", "1").Texto("cep", "1"),
+       "O campo numero (posições 1 a 6 do registro pessoa) aceita somente dígitos, não o valor -5"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { Escrever(kPessoa, c.valores); }), c.mensagem) << c.caso;
+}
+
+// Return files are read a line at a time; blank lines are passed over and
+// the last line is known before it is read.
+TEST(ArquivoCNAB, ReturnLinesOneAtATime) {
+  core::TStringList l;
+  for (const char* s : {"um", "", "dois", "  ", "tres", ""}) l.Add(s);
+  TLinhasDaLista linhas(l);
+  std::vector<std::string> lidas;
+  while (linhas.Proxima()) lidas.push_back(std::to_string(linhas.Numero()) + linhas.Linha() + (linhas.Ultima() ? "!" : ""));
+  EXPECT_EQ(lidas, (std::vector<std::string>{"1um", "3dois", "5tres!"}));
 }
 
 TEST(ArquivoCNAB, DatesRead) {

@@ -391,6 +391,69 @@ TEST_F(ArquivosCaixa, Cnab240ReturnRefusals) {
             cobranca_.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
 }
 
+// A damaged file is refused, naming where, and leaves no title: a field cut
+// by the end of its line, a file without its trailer or cut inside its last
+// line (which would drop its last title).
+TEST_F(ArquivosCaixa, Cnab240DamagedReturnsAreRefusedWhole) {
+  const std::string u = SegmentoU();
+  struct {
+    const char* caso;
+    std::vector<std::string> linhas;
+    std::string mensagem;
+  } casos[] = {
+      {"segmento U cortado na data de crédito",
+       {HeaderArquivo240(), HeaderLote240(), SegmentoT("06"), u.substr(0, 150), TrailerLote240(), TrailerArquivo240()},
+       "O campo data_credito (posições 146 a 153 do registro segmento U) passa do fim da linha 4 do retorno"},
+      {"sem trailer",
+       {HeaderArquivo240(), HeaderLote240(), SegmentoT("06", "0000000001"), SegmentoU(), SegmentoT("06"), SegmentoU()},
+       "O retorno está incompleto: a linha 6, a última, não é o registro trailer do arquivo"},
+      {"cortado na última linha",
+       {HeaderArquivo240(), HeaderLote240(), SegmentoT("06", "0000000001"), SegmentoU(), SegmentoT("06"),
+        u.substr(0, 100)},
+       "O retorno está incompleto: a linha 6, a última, não é o registro trailer do arquivo"},
+      {"trailer cortado",
+       {HeaderArquivo240(), HeaderLote240(), SegmentoT("06"), SegmentoU(), TrailerLote240(),
+        TrailerArquivo240().substr(0, 20)},
+       "O retorno está incompleto: a linha 6, a última, não é o registro trailer do arquivo"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    GravarRetorno(c.linhas);
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.LerRetorno(); }), c.mensagem);
+    EXPECT_EQ(cobranca_.Titulos.Count(), 0);
+  }
+  // Blank lines after the trailer end nothing.
+  GravarRetorno({HeaderArquivo240(), HeaderLote240(), SegmentoT("06"), SegmentoU(), TrailerLote240(),
+                 TrailerArquivo240(), "", ""});
+  ASSERT_TRUE(cobranca_.LerRetorno());
+  EXPECT_EQ(cobranca_.Titulos.Count(), 1);
+}
+
+// The amounts of the return are exact to the cent however large.
+TEST_F(ArquivosCaixa, Cnab240ReturnAmountsAreExact) {
+  std::string t = SegmentoT("06");
+  t.replace(81, 15, "579478667388498");
+  GravarRetorno({HeaderArquivo240(), HeaderLote240(), t, SegmentoU(), TrailerLote240(), TrailerArquivo240()});
+  ASSERT_TRUE(cobranca_.LerRetorno());
+  EXPECT_EQ(cobranca_.Titulos.Items(0).ValorDocumento.Raw(), 57947866738849800);
+}
+
+// A file far larger than the titles it holds is read a line at a time.
+TEST_F(ArquivosCaixa, LargeReturnsAreReadALineAtATime) {
+  std::string bytes;
+  for (const auto& l : {HeaderArquivo240(), HeaderLote240()}) bytes += cnab::ParaAnsi(l) + "\r\n";
+  const std::string par = cnab::ParaAnsi(SegmentoT("06")) + "\r\n" + cnab::ParaAnsi(SegmentoU()) + "\r\n";
+  {
+    std::ofstream f(cobranca_.NomeArquivo, std::ios::binary);
+    f << bytes;
+    for (int i = 0; i < 20000; ++i) f << par;
+    f << cnab::ParaAnsi(TrailerLote240()) << "\r\n" << cnab::ParaAnsi(TrailerArquivo240()) << "\r\n";
+  }
+  ASSERT_TRUE(cobranca_.LerRetorno());
+  EXPECT_EQ(cobranca_.Titulos.Count(), 20000);
+  EXPECT_EQ(cobranca_.Titulos.Items(19999).DataCredito, DataDe(2024, 9, 2));
+}
+
 // ------------------------------------------------------------ CNAB400 return
 
 std::string Header400() {

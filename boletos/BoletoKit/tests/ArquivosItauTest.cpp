@@ -175,6 +175,11 @@ TEST_F(ArquivosItau, RemittanceRefusalsWriteNoFile) {
        "O campo nosso_numero (posições 63 a 70 do registro detalhe) não comporta o valor 123456789"},
       {"valor grande", [](TbkTitulo& t) { t.ValorDocumento = 100000000000.0; },
        "O campo valor_titulo (posições 127 a 139 do registro detalhe) não comporta o valor 100.000.000.000,00"},
+      {"nosso número com letra", [](TbkTitulo& t) { t.NossoNumero = "X123"; },
+       "O campo nosso_numero (posições 63 a 70 do registro detalhe) aceita somente dígitos, não o valor X123"},
+      {"CPF com letra", [](TbkTitulo& t) { t.Sacado.NumeroCPFCGC = "123.456.789-0X"; },
+       "O campo numero_inscricao_sacado (posições 221 a 234 do registro detalhe) aceita somente dígitos, não o "
+       "valor 1234567890X"},
   };
   for (const auto& c : casos) {
     cobranca_.Titulos.Clear();
@@ -191,6 +196,22 @@ TEST_F(ArquivosItau, RemittanceRefusalsWriteNoFile) {
   cobranca_.Titulos.Add(*NovoTitulo("341"));
   EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.GerarRemessa(); }),
             "O campo conta (posições 33 a 37 do registro header) não comporta o valor 6789012");
+}
+
+// A CPF and a postal code given with their punctuation go out as digits.
+TEST_F(ArquivosItau, PunctuatedTaxNumbersAndPostalCodesAreWrittenAsDigits) {
+  auto t = TituloItau();
+  t->Sacado.NumeroCPFCGC = "123.456.789-09";
+  t->Sacado.Endereco.SetCEP("74000-123");
+  t->Cedente.NumeroCPFCGC = "12.345.678/0001-90";
+  cobranca_.Titulos.Add(*t);
+  ASSERT_TRUE(cobranca_.GerarRemessa());
+  auto linhas = LinhasGravadas();
+  ASSERT_EQ(linhas.size(), 3u);
+  cnab::TRegistro r(cnab::kItauRemessaDetalhe, linhas[1]);
+  EXPECT_EQ(r.Texto("numero_inscricao_sacado"), "00012345678909");
+  EXPECT_EQ(r.Texto("cep"), "74000123");
+  EXPECT_EQ(r.Texto("numero_inscricao"), "12345678000190");
 }
 
 TEST_F(ArquivosItau, RemittanceReadBackByItsOwnLayout) {
@@ -346,14 +367,40 @@ TEST_F(ArquivosItau, WriteOffWithoutCreditDateDoesNotStopTheFile) {
   EXPECT_EQ(cobranca_.Titulos.Items(1).DataCredito, 0);
   EXPECT_EQ(cobranca_.Titulos.Items(2).DataCredito, DataDe(2024, 9, 2));
 
-  // An impossible date still stops the file, keeping the titles before it.
+  // An impossible date still stops the file, and nothing of it is kept.
   std::string bytes;
   for (const auto& l : {HeaderRetorno(), DetalheRetorno("06"), DetalheRetorno("06", {{296, "310224"}}),
                         Linha(400, {{1, "9"}})})
     bytes += l + "\r\n";
   std::ofstream(cobranca_.NomeArquivo, std::ios::binary) << bytes;
   EXPECT_EQ(testkit::Raised<core::Exception>([&] { cobranca_.LerRetorno(); }), "Invalid argument to date encode");
-  EXPECT_EQ(cobranca_.Titulos.Count(), 1);
+  EXPECT_EQ(cobranca_.Titulos.Count(), 0);
+}
+
+// A detail cut inside its credit date is refused with the module's error
+// (it once escaped as an out-of-range exception); a file whose trailer is
+// missing is refused instead of losing its last title.
+TEST_F(ArquivosItau, DamagedReturnsAreRefusedWhole) {
+  const TbkRegraBanco& itau = *EncontrarRegraBanco("341");
+  struct {
+    const char* caso;
+    std::vector<std::string> linhas;
+    std::string mensagem;
+  } casos[] = {
+      {"data cortada", {HeaderRetorno(), DetalheRetorno("06"), DetalheRetorno("06").substr(0, 298), Linha(400, {{1, "9"}})},
+       "O campo data_credito (posições 296 a 301 do registro detalhe) passa do fim da linha 3 do retorno"},
+      {"sem trailer", {HeaderRetorno(), DetalheRetorno("06"), DetalheRetorno("02")},
+       "O retorno está incompleto: a linha 3, a última, não é o registro trailer do arquivo"},
+      {"só o header", {HeaderRetorno()},
+       "O retorno está incompleto: a linha 1, a última, não é o registro trailer do arquivo"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    core::TStringList l;
+    for (const auto& s : c.linhas) l.Add(s);
+    EXPECT_EQ(testkit::Raised<core::Exception>([&] { itau.LerRetorno(cobranca_, l); }), c.mensagem);
+    EXPECT_EQ(cobranca_.Titulos.Count(), 0);
+  }
 }
 
 TEST_F(ArquivosItau, ReturnHeaderRefusals) {

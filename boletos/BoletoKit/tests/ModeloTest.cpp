@@ -54,7 +54,10 @@ TEST(Modelo, StateAndPostalCodeAreCut) {
   e.SetEstado("SPX");
   e.SetCEP("01310-100");
   EXPECT_EQ(e.Estado(), "SP");
-  EXPECT_EQ(e.CEP(), "01310-10");
+  // The code is its digits: the hyphen goes, not the last digit.
+  EXPECT_EQ(e.CEP(), "01310100");
+  e.SetCEP("123456789");
+  EXPECT_EQ(e.CEP(), "12345678");
 }
 
 TEST(Modelo, AssignCopiesWhatItShouldAndNothingMore) {

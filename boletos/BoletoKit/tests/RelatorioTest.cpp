@@ -62,9 +62,9 @@ TEST(Relatorio, TitleWithOnlyItsNumberAndValue) {
                        "Nosso número     : 123",
                        "Valor documento  : 10,00",
                        "CEDENTE",
-                       " Nome / CPF      :  /    .   .   .   -  ",
+                       " Nome / CPF      :  /    .   .   -  ",
                        "SACADO",
-                       " Nome / CPF      :  /    .   .   .   -  ",
+                       " Nome / CPF      :  /    .   .   -  ",
                        "",
                        kTraco,
                    }));
@@ -179,7 +179,14 @@ TEST(Relatorio, CreditValueOfAReturn) {
   EXPECT_NE(std::find(l.begin(), l.end(), "Valor do crédito : 98,50"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "Juros a partir de: 31/08/2024"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "Valor juros/dia  : 1,00"), l.end());
-  EXPECT_NE(std::find(l.begin(), l.end(), " Nome / CPF      : MARIA /    .123.456.789-09"), l.end());
+  // The mask follows the number: a CPF has 11 digits.
+  EXPECT_NE(std::find(l.begin(), l.end(), " Nome / CPF      : MARIA / 123.456.789-09"), l.end());
+  c.Titulos.Clear();
+  t.Sacado.TipoInscricao = tiPessoaJuridica;
+  t.Sacado.NumeroCPFCGC = "12345678909";
+  c.Titulos.Add(t);
+  l = Linhas(c);
+  EXPECT_NE(std::find(l.begin(), l.end(), " Nome / CNPJ     : MARIA / 123.456.789-09"), l.end());
 }
 
 TEST(Relatorio, OccurrenceTexts) {

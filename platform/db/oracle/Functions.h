@@ -7,6 +7,7 @@
 // EOracleError with that code.
 #pragma once
 #pragma GCC visibility push(default)  // the platform's public API: exported
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -96,6 +97,20 @@ double ParseNumber(const std::string& text, const std::string& model, const Nls&
 // ROUND(v, places): half away from zero, judged on the decimal text (1.005
 // rounds to 1.01 as Oracle's decimal numbers do).
 double RoundNumber(double v, int places);
+
+// The whole part of v, towards zero.
+inline double Trunc(double v) { return v < 0 ? std::ceil(v) : std::floor(v); }
+// The day of the week of a date: 0 = Sunday .. 6 = Saturday.
+inline int DayOfWeek(double dt) {
+  long d = static_cast<long>(std::floor(dt));
+  return static_cast<int>(((d - 1) % 7 + 7) % 7);  // 1899-12-31 was a Sunday
+}
+
+// Raises EOracleError `code` with "ORA-<code, five digits>: " + text.
+[[noreturn]] void RaiseOra(int code, const std::string& text);
+// Raises EOracleError 0 "Oracle construct not supported by the embedded
+// database: " + what.
+[[noreturn]] void RaiseNotSupported(const std::string& what);
 // TO_CHAR(n) without a model: Oracle's shortest text ("0,5" reads ",5").
 std::string NumberText(double value, const Nls& nls);
 // Values going into columns: the conversions and size checks the

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -50,7 +51,21 @@ const Predefined* FindException(const std::string& name) {
 
 class Parser {
 public:
-  Parser(const std::string& text, Catalog& catalog) : text_(text), t_(Tokenize(text)), catalog_(catalog) {}
+  Parser(const std::string& text, Catalog& catalog) : text_(text), t_(Tokenize(text)), catalog_(catalog) {
+    // Each parenthesis' partner, found once: conditions peel their outer
+    // parentheses level by level, and a search per level would make deep
+    // nesting quadratic before it is refused.
+    partner_.assign(t_.size(), kNoPartner);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (t_[i].Is("(")) {
+        open.push_back(i);
+      } else if (t_[i].Is(")") && !open.empty()) {
+        partner_[open.back()] = i;
+        open.pop_back();
+      }
+    }
+  }
 
   std::shared_ptr<Program> Run() {
     program_ = std::make_shared<Program>();
@@ -76,6 +91,8 @@ public:
 private:
   const std::string& text_;
   std::vector<Token> t_;
+  static constexpr size_t kNoPartner = SIZE_MAX;
+  std::vector<size_t> partner_;  // of each "(" its ")", kNoPartner for the rest
   size_t p_ = 0;
   Catalog& catalog_;
   std::shared_ptr<Program> program_;
@@ -695,12 +712,7 @@ private:
   size_t StatementEnd() const { return ExpressionEnd({}, {";"}); }
 
   size_t MatchingParen(size_t open) const {
-    int depth = 0;
-    for (size_t i = open; i < t_.size(); ++i) {
-      if (t_[i].Is("(")) ++depth;
-      else if (t_[i].Is(")") && --depth == 0) return i;
-      if (t_[i].kind == Tok::End) break;
-    }
+    if (open < partner_.size() && partner_[open] != kNoPartner) return partner_[open];
     throw EOracleError(907, "ORA-00907: missing right parenthesis");
   }
 

@@ -5,6 +5,7 @@
 // "(+)" marks of an outer join). Function calls: TranslateBuiltins.cpp.
 #include "platform/db/oracle/TranslatorParser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -540,7 +541,7 @@ SqlType Parser::ColumnType(const Scope& s, const std::string& qualifier, const s
   const ScopeTable* t = OwnerTable(s, qualifier, column);
   if (!t) return {};
   for (const auto& c : t->columns)
-    if (strcasecmp(c.name.c_str(), column.c_str()) == 0) return c.type;
+    if (c.name == column) return c.type;
   return {};
 }
 
@@ -556,7 +557,7 @@ const ScopeTable* Parser::OwnerTable(const Scope& s, const std::string& qualifie
         continue;
       }
       for (const auto& c : t.columns) {
-        if (strcasecmp(c.name.c_str(), column.c_str()) != 0) continue;
+        if (c.name != column) continue;
         if (!found) found = &t;
         else if (!t.derived.empty()) Fail(918, "ORA-00918: column ambiguously defined");
         break;
@@ -565,6 +566,19 @@ const ScopeTable* Parser::OwnerTable(const Scope& s, const std::string& qualifie
     if (found) return found;
   }
   return nullptr;
+}
+
+// SQLite finds a column whatever the case of its name, Oracle only by the
+// name as stored: a column that differs from one in scope by case alone is
+// not there.
+void Parser::RefuseNearMiss(const Scope& s, const std::string& qualifier, const std::string& column) const {
+  for (const Scope* sc = &s; sc; sc = sc->parent)
+    for (const auto& t : sc->tables) {
+      if (!qualifier.empty() && strcasecmp(t.alias.c_str(), qualifier.c_str()) != 0) continue;
+      for (const auto& c : t.columns)
+        if (strcasecmp(c.name.c_str(), column.c_str()) == 0)
+          Fail(904, "ORA-00904: \"" + column + "\": invalid identifier");
+    }
 }
 
 std::string Parser::DerivedColumn(const ScopeTable& t, const std::string& column) {
@@ -660,6 +674,9 @@ Expr Parser::NameOrCall(const Scope& s) {
     qualifier = parts[0];
   }
   const ScopeTable* owner = OwnerTable(s, qualifier, last);
+  if (!owner || std::none_of(owner->columns.begin(), owner->columns.end(),
+                             [&](const auto& c) { return c.name == last; }))
+    RefuseNearMiss(s, qualifier, last);
   if (last == "ROWID" && !quoted.back()) {
     // The row's own key, as text (Oracle's ROWID is a text to the client).
     if (!owner && qualifier.empty() && !s.tables.empty()) owner = &s.tables.front();

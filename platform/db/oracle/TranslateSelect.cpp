@@ -60,7 +60,7 @@ std::string Parser::OwnerAlias(const std::string& qualifier, const std::string& 
       continue;
     }
     for (const auto& c : t.columns)
-      if (strcasecmp(c.name.c_str(), column.c_str()) == 0) return t.alias;
+      if (c.name == column) return t.alias;
   }
   return "";
 }

@@ -31,8 +31,25 @@ std::string QuoteIdent(const std::string& name) {
 
 const ColumnDef* TableDef::Find(const std::string& column) const {
   for (const auto& c : columns)
-    if (strcasecmp(c.name.c_str(), column.c_str()) == 0) return &c;
+    if (c.name == column) return &c;  // unquoted names arrive upper-cased; quoted ones as written
   return nullptr;
+}
+
+const TableDef* LookupTable(const TableMap& tables, const std::string& name) {
+  std::string key = name;
+  for (auto& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = tables.find(key);
+  if (it != tables.end()) return &it->second;
+  if (key.find('.') != std::string::npos) return nullptr;
+  const TableDef* found = nullptr;
+  for (const auto& [k, t] : tables) {
+    size_t dot = k.find('.');
+    if (dot != std::string::npos && k.compare(dot + 1, std::string::npos, key) == 0) {
+      if (found) return nullptr;
+      found = &t;
+    }
+  }
+  return found;
 }
 
 SqlType ParseDeclaredType(const std::string& declared) {

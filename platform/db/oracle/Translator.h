@@ -10,6 +10,7 @@
 #pragma GCC visibility push(default)  // the platform's public API: exported
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,14 @@ struct TableDef {
   bool temporary = false;  // a global temporary table
   const ColumnDef* Find(const std::string& column) const;  // nullptr when absent
 };
+
+// A session's tables by upper-case "SCHEMA.TABLE", as both backends keep
+// them for the translator.
+using TableMap = std::unordered_map<std::string, TableDef>;
+// The table of that name (any case); for an unqualified name the user's
+// schema does not hold, the one table of that name in any schema (the
+// host's public synonyms), nullptr when none or several.
+const TableDef* LookupTable(const TableMap& tables, const std::string& name);
 
 struct Translation;
 

@@ -227,6 +227,7 @@ private:
   Expr Case(const Scope& s);
   SqlType ColumnType(const Scope& s, const std::string& qualifier, const std::string& column) const;
   const ScopeTable* OwnerTable(const Scope& s, const std::string& qualifier, const std::string& column) const;
+  void RefuseNearMiss(const Scope& s, const std::string& qualifier, const std::string& column) const;
   static std::string DerivedColumn(const ScopeTable& t, const std::string& column);
   Expr NameOrCall(const Scope& s);
 

@@ -16,7 +16,7 @@
 
 #include "platform/net/Http.h"
 #include "platform/net/Json.h"
-#include "testkit/HttpTestServer.h"
+#include "peers/HttpTestServer.h"
 #include "testkit/Raised.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +114,7 @@ protected:
     return ss.str();
   }
 
-  testkit::HttpTestServer server;
+  peers::HttpTestServer server;
   std::mutex mutex;
   std::condition_variable released;
   bool release = false;
@@ -280,7 +280,7 @@ TEST_F(HttpClientTest, ErrorStatusCarriesStatusHeadersAndBody) {
 
 TEST_F(HttpClientTest, TransportFailuresAreToldApart) {
   THttpClient client;
-  int port = testkit::UnusedLocalPort();
+  int port = peers::UnusedLocalPort();
   try {
     client.Get("http://127.0.0.1:" + std::to_string(port) + "/x");
     FAIL() << "no error raised";
@@ -503,7 +503,7 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNothing) {
             "HTTP/1.1 404 Not Found");
   EXPECT_EQ(client.Response().Body, "Documento inexistente");
   EXPECT_EQ(ReadFile(target), "anterior");
-  const std::string closed = "127.0.0.1:" + std::to_string(testkit::UnusedLocalPort());
+  const std::string closed = "127.0.0.1:" + std::to_string(peers::UnusedLocalPort());
   EXPECT_EQ(testkit::Raised<net::EConnectionRefused>([&] { client.Download("http://" + closed, target.string()); }),
             "Connection refused: " + closed);
   int files = 0;
@@ -520,7 +520,7 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNothing) {
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndNeverCarryCredentialsAway) {
-  testkit::HttpTestServer other;  // outlives the client's kept-alive connection
+  peers::HttpTestServer other;  // outlives the client's kept-alive connection
   other.Server().Get("/echo", Echo);
   other.Server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(Url("/echo"));
@@ -603,18 +603,18 @@ protected:
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "good");
     fs::create_directories(dir / "other");
-    good = testkit::MakeSelfSignedCertificate((dir / "good").string(), "IP:127.0.0.1");
-    other = testkit::MakeSelfSignedCertificate((dir / "other").string(), "DNS:outro.example");
+    good = peers::MakeSelfSignedCertificate((dir / "good").string(), "IP:127.0.0.1");
+    other = peers::MakeSelfSignedCertificate((dir / "other").string(), "DNS:outro.example");
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
-  testkit::TestCertificate good, other;
+  peers::TestCertificate good, other;
 };
 
 TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
   std::string url;
   {
-    testkit::HttpTestServer server(good.CertFile, good.KeyFile);
+    peers::HttpTestServer server(good.CertFile, good.KeyFile);
     server.Server().Get("/x", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("seguro", "text/plain");
     });
@@ -640,7 +640,7 @@ TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
               "TLS error with " + peer + ": SSL certificate problem: self-signed certificate");
   }
   // A certificate that the client trusts but that names another host.
-  testkit::HttpTestServer server(other.CertFile, other.KeyFile);
+  peers::HttpTestServer server(other.CertFile, other.KeyFile);
   server.Server().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   server.Start();
   THttpClient client;
@@ -655,3 +655,124 @@ TEST_F(HttpsClientTest, PeersAreVerifiedAndNeverSilentlyTrusted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer on 127.0.0.1 that answers every GET on a kept-alive connection and
+// drops the connection of the first request of any other method without a
+// word, answering later ones; it counts what arrives by method.
+class DroppingPeer {
+public:
+  DroppingPeer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] {
+      for (;;) {
+        int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::lock_guard<std::mutex> lock(m_);
+        if (stopping_) {
+          ::close(c);
+          return;
+        }
+        connections_.emplace_back([this, c] { Serve(c); });
+      }
+    });
+  }
+  ~DroppingPeer() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stopping_ = true;
+    }
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    acceptor_.join();
+    for (auto& t : connections_) t.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int Arrivals(const std::string& method) {
+    std::lock_guard<std::mutex> lock(m_);
+    return method == "GET" ? gets_ : others_;
+  }
+
+private:
+  void Serve(int c) {
+    std::string pending;
+    char buf[4096];
+    for (;;) {
+      size_t end;
+      while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+        ssize_t n = ::read(c, buf, sizeof buf);
+        if (n <= 0) {
+          ::close(c);
+          return;
+        }
+        pending.append(buf, static_cast<size_t>(n));
+      }
+      std::string head = pending.substr(0, end);
+      size_t length = 0;
+      size_t cl = head.find("Content-Length: ");
+      if (cl != std::string::npos) length = std::stoul(head.substr(cl + 16));
+      while (pending.size() < end + 4 + length) {
+        ssize_t n = ::read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        pending.append(buf, static_cast<size_t>(n));
+      }
+      pending.erase(0, std::min(pending.size(), end + 4 + length));
+      bool drop = false;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        if (head.rfind("GET ", 0) == 0) {
+          ++gets_;
+        } else {
+          drop = ++others_ == 1;
+        }
+      }
+      if (drop) {
+        ::close(c);
+        return;
+      }
+      Send(c, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::mutex m_;
+  bool stopping_ = false;
+  int gets_ = 0, others_ = 0;
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;
+};
+
+}  // namespace
+
+// A request that changes state is never sent again by the transport: when
+// the peer drops the connection without answering, the caller hears of it
+// and the peer has seen the request once.
+TEST(HttpClientDropTest, ARequestThatChangesStateReachesThePeerOnceWhenTheConnectionDrops) {
+  const char* methods[] = {"POST", "PATCH", "PUT", "DELETE"};
+  for (const char* method : methods) {
+    SCOPED_TRACE(method);
+    DroppingPeer peer;
+    THttpClient client;
+    EXPECT_EQ(client.Get(peer.Url("/ManagerAPIWeb/nfe/status")), "ok");
+    net::HttpRequest r;
+    r.Method = method;
+    r.Url = peer.Url("/ManagerAPIWeb/nfe/envia");
+    r.HasBody = true;
+    r.Body = "arquivo=x";
+    r.ContentType = "application/x-www-form-urlencoded";
+    EXPECT_THROW(client.Execute(r), net::EConnectionClosed);
+    EXPECT_EQ(peer.Arrivals(method), 1);
+    // A GET may still go on the connection kept alive.
+    EXPECT_EQ(client.Get(peer.Url("/ManagerAPIWeb/nfe/status")), "ok");
+  }
+}

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Text.h"
 #include "platform/print/RDprint.h"
 #include "testkit/RecordingPrinter.h"
 #include "testkit/ScriptedUi.h"
@@ -161,13 +163,61 @@ TEST(RDprint, EscPSetsSpacingPositionsRunsAndFontsPerCell) {
   p.ImpF(1, 4, "ç", comp17);
   const std::string E = "\x1b";
   std::string expected = E + "@" + E + "0"                       // reset, 8 lines per inch
+                         + E + "C\x02"                            // 2 lines a page
+                         + E + "(t" + std::string("\x03\x00\x01\x03\x00", 5) + E + "t\x01"  // PC 850 in table 1
                          + E + "$" + std::string("\x0c\x00", 2)  // column 3 = 12/60 inch
                          + E + "P\x12" + E + "W" + std::string(1, '\0') + E + "E" + E + "5" + E + "-" +
                          std::string(1, '\0') + "A" + E + "$" + std::string("\x12\x00", 2) + E + "P\x0f" +
                          E + "W" + std::string(1, '\0') + E + "F" + E + "5" + E + "-" + std::string(1, '\0') +
-                         "\xe7" + "\r\n\r\n\f" + E + "@";
+                         "\x87" + "\r\n\r\f" + E + "@";
   EXPECT_EQ(expected, p.EscP());
   p.Abortar();
+}
+
+// Each page is as long as the layout says and ends with one form feed, so a
+// printer set to other forms still feeds one form per page.
+TEST(RDprint, EscPSetsThePageLengthAndFeedsOneFormPerPage) {
+  TRDprint p(nullptr);
+  p.TamanhoQteLinhas = 44;
+  p.Abrir();
+  p.ImpF(1, 1, "A", normal);
+  p.Novapagina();
+  p.ImpF(44, 1, "B", normal);
+  const std::string bytes = p.EscP();
+  p.Abortar();
+  EXPECT_NE(std::string::npos, bytes.find(std::string("\x1b" "C") + static_cast<char>(44)));
+  EXPECT_LT(bytes.find("\x1b" "C"), bytes.find("\x1b" "$"));
+  EXPECT_EQ(2, std::count(bytes.begin(), bytes.end(), '\f'));
+  // 43 line feeds a page: the 44th line is the form feed's.
+  EXPECT_EQ(86, std::count(bytes.begin(), bytes.end(), '\n'));
+  EXPECT_NE(std::string::npos, bytes.find("B\r\f"));
+}
+
+// The Portuguese letters go out in code page 850, the table the job selects;
+// a letter the table lacks goes out as its plain letter, never a stray byte.
+TEST(RDprint, EscPWritesTextInTheSelectedCharacterTable) {
+  const struct {
+    const char* utf8;
+    std::string pc850;
+  } casos[] = {
+      {"ç", "\x87"},          {"Ç", "\x80"},          {"ã", "\xc6"},  {"Ã", "\xc7"},  {"õ", "\xe4"},
+      {"Õ", "\xe5"},          {"é", "\x82"},          {"É", "\x90"},  {"ê", "\x88"},  {"á", "\xa0"},
+      {"Á", "\xb5"},          {"â", "\x83"},          {"à", "\x85"},  {"í", "\xa1"},  {"ó", "\xa2"},
+      {"ô", "\x93"},          {"Ô", "\xe2"},          {"ú", "\xa3"},          {"ü", "\x81"},  {"º", "\xa7"},  {"ª", "\xa6"},
+      {"°", "\xf8"},          {"Ł", "L"},              {"ő", "o"},      {"–", "-"},      {"“x”", "\"x\""},
+      {"€", "EUR"},            {"中", "?"},             {"SÃO", "S\xc7O"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(c.pc850, EncodePc850(core::ToU32(c.utf8)));
+    TRDprint p(nullptr);
+    p.TamanhoQteLinhas = 1;
+    p.Abrir();
+    p.ImpF(1, 1, c.utf8, normal);
+    const std::string bytes = p.EscP();
+    p.Abortar();
+    EXPECT_NE(std::string::npos, bytes.find(c.pc850 + "\r\f"));
+  }
 }
 
 class RDprintUi : public testkit::UiTest {};

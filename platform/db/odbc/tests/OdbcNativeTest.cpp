@@ -6,6 +6,7 @@
 // creates nothing in the database.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -120,6 +121,38 @@ TEST_F(OdbcNativeTest, ANumberBeyond64BitsIsBoundAsItsExactDigits) {
   Run("CREATE TABLE N (V TEXT)");
   Run("INSERT INTO N VALUES (:v)", {B("v", "123456789012345678901234567890", TFieldType::ftFMTBcd)});
   EXPECT_EQ(Scalar("SELECT V FROM N").AsString(), "123456789012345678901234567890");
+}
+
+// What a driver would cut or turn into NULL is refused before the statement
+// runs: a text or CLOB with a NUL character, a number that is not a number.
+TEST_F(OdbcNativeTest, ValuesTheDatabaseCannotStoreExactlyAreRefused) {
+  Run("CREATE TABLE V (S VARCHAR(20), C TEXT, D DOUBLE)");
+  struct Case {
+    const char* name;
+    Bind bind;
+    std::string message;
+  } cases[] = {
+      {"text", B("s", std::string("a\0b\0c", 5)),
+       "The value of the parameter 's' holds a NUL character, which the database cannot store"},
+      {"clob", B("c", std::string("a\0b", 3), TFieldType::ftMemo),
+       "The value of the parameter 'c' holds a NUL character, which the database cannot store"},
+      {"long text", B("c", std::string(70000, 'x') + std::string("\0", 1), TFieldType::ftMemo),
+       "The value of the parameter 'c' holds a NUL character, which the database cannot store"},
+      {"NaN", B("d", std::nan("")), "The value of the parameter 'd' is not a number (NaN), which the database cannot store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bind> binds{B("s", "x"), B("c", "y"), B("d", 1.5)};
+    for (Bind& b : binds)
+      if (b.name == c.bind.name) b = c.bind;
+    try {
+      Run("INSERT INTO V VALUES (:s, :c, :d)", binds);
+      ADD_FAILURE() << "stored";
+    } catch (const core::EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM V").AsInteger(), 0);
 }
 
 TEST_F(OdbcNativeTest, ErrorsWithoutAnOraCodeKeepTheDriversText) {

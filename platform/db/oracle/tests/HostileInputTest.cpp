@@ -156,6 +156,49 @@ TEST_F(OracleTest, NumbersBeyondTheirRangeOrPrecisionAreRefused) {
   EXPECT_EQ(Count("KORVA_NFE.NOTA_FISCAL"), 0);
 }
 
+// Arithmetic past NUMBER's range overflows as a literal does, on its way
+// into a column and on its way out to the caller; it is never stored as an
+// infinity.
+TEST_F(OracleTest, ArithmeticBeyondNumbersRangeOverflows) {
+  Run("CREATE TABLE KORVA.T_GRANDE (N NUMBER, M NUMBER(20,2))");
+  const char* const statements[] = {
+      "INSERT INTO KORVA.T_GRANDE (N) SELECT 1e125*1e125*1e125 FROM DUAL",
+      "INSERT INTO KORVA.T_GRANDE (N) SELECT -1e125*1e125 FROM DUAL",
+      "INSERT INTO KORVA.T_GRANDE (N) VALUES (1e100 * 1e100)",
+      "INSERT INTO KORVA.T_GRANDE (M) SELECT 1e125*1e125*1e125 FROM DUAL",
+      "SELECT 1e125*1e125*1e125 FROM DUAL",
+  };
+  for (const char* statement : statements) {
+    SCOPED_TRACE(statement);
+    EXPECT_EQ(ErrorOf(statement), "ORA-01426: numeric overflow");
+  }
+  EXPECT_EQ(Count("KORVA.T_GRANDE"), 0);
+  Run("INSERT INTO KORVA.T_GRANDE (N) SELECT 1e62*1e62 FROM DUAL");
+  EXPECT_EQ(Count("KORVA.T_GRANDE"), 1);
+}
+
+// An expression of a block nested far past the limit is refused as quickly
+// as one just past it (the parser once looked for the same parentheses
+// again at every level).
+TEST_F(OracleTest, ABlockExpressionNestedFarPastTheLimitIsRefused) {
+  for (int n : {101, 400000}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(ErrorOf("BEGIN :R := " + Repeat("(", n) + "1" + Repeat(")", n) + "; END;", {Out("R")}), kTooDeep);
+  }
+}
+
+// A quoted name is that name exactly: "abc" is not ABC.
+TEST_F(OracleTest, QuotedColumnNamesAreComparedExactly) {
+  Run("CREATE TABLE KORVA.T_Q (\"abc\" NUMBER, DEF NUMBER)");
+  Run("INSERT INTO KORVA.T_Q (\"abc\", DEF) VALUES (1, 2)");
+  EXPECT_EQ(Scalar("SELECT \"abc\" FROM KORVA.T_Q").AsInteger(), 1);
+  EXPECT_EQ(Scalar("SELECT def FROM KORVA.T_Q").AsInteger(), 2);
+  EXPECT_EQ(Scalar("SELECT \"DEF\" FROM KORVA.T_Q").AsInteger(), 2);
+  EXPECT_EQ(ErrorOf("SELECT abc FROM KORVA.T_Q"), "ORA-00904: \"ABC\": invalid identifier");
+  EXPECT_EQ(ErrorOf("SELECT \"def\" FROM KORVA.T_Q"), "ORA-00904: \"def\": invalid identifier");
+  EXPECT_EQ(ErrorOf("UPDATE KORVA.T_Q SET ABC = 3"), "ORA-00904: \"ABC\": invalid identifier");
+}
+
 // A condition goes only to a BOOLEAN, and a BOOLEAN takes only a condition,
 // as the host database's compiler checks before the block runs.
 TEST_F(OracleTest, BooleansAndNumbersAreNotAssignedToEachOther) {
