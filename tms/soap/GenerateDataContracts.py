@@ -675,7 +675,7 @@ def gen_unit(d, unit):
         o.append('namespace {')
         for e in own_enums:
             values = ', '.join(cpp_string(v) for v in e.values)
-            o.append(f'constexpr const char* k{e.name}Values[] = {{{values}}};')
+            o.append(f'constexpr std::string_view k{e.name}Values[] = {{{values}}};')
             o.append(f'constexpr soap::EnumInfo k{e.name}Info{{"{e.name}", k{e.name}Values}};')
         o.append('}  // namespace\n')
         for e in own_enums:

@@ -371,7 +371,7 @@ std::string EnumToText(const TypeDesc& t, const void* v) {
   const EnumInfo& info = *t.enumInfo;
   if (o < 0 || static_cast<size_t>(o) >= info.values.size())
     throw ESOAPDomConvertError("Value " + std::to_string(o) + " is outside enumeration " + info.name);
-  return info.values[static_cast<size_t>(o)];
+  return std::string(info.values[static_cast<size_t>(o)]);
 }
 
 void EnumFromText(const TypeDesc& t, void* v, std::string_view raw) {

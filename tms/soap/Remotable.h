@@ -102,7 +102,7 @@ struct ClassInfo;
 // The wire values of an enumeration, in ordinal order.
 struct EnumInfo {
   const char* name;                     // C++ name of the enumeration
-  std::span<const char* const> values;  // wire names
+  std::span<const std::string_view> values;  // wire names, ordinal order
 };
 
 // How to reach one value of one C++ type through a void pointer to it: plain

@@ -18,7 +18,7 @@ const char kItemsNs[] = "urn:teste-soap-itens";
 
 enum class Situacao { Aberta, EmAntamento, Atrazada };
 const EnumInfo& EnumInfoOf(Situacao*) {
-  static constexpr const char* kValues[] = {"Aberta", "EmAntamento", "Atrazada"};
+  static constexpr std::string_view kValues[] = {"Aberta", "EmAntamento", "Atrazada"};
   static const EnumInfo info{"Situacao", kValues};
   return info;
 }
