@@ -42,6 +42,7 @@ function(nf_add_test_folders)
     else()
       target_link_libraries(${exe} PRIVATE testkit GTest::gtest_main)
       nf_link_module_objects(${exe})
+      target_sources(${exe} PRIVATE $<TARGET_OBJECTS:testkit_module_in_program>)
     endif()
     # Only the tests that drive the Qt front end link it.
     set(_qt FALSE)

@@ -23,8 +23,6 @@ void* Library() {
 }
 }  // namespace
 
-void* Handle() { return Library(); }
-
 void* Export(const char* name) {
   void* p = dlsym(Library(), name);
   if (!p) throw std::runtime_error(std::string("the module has no export ") + name);

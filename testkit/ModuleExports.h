@@ -29,8 +29,4 @@ void Imprime(const char* exportacao, host::TF_CertificadoInspecaoAvulsa** form);
 // the module has no such export.
 void* Export(const char* name);
 
-// The handle the exports are found in (for dlsym): the program itself when it
-// links the module's objects, else the module library. Never to be closed.
-void* Handle();
-
 }  // namespace testkit::modulo

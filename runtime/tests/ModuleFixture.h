@@ -1,9 +1,8 @@
-// The runtime tests' fixture: the module's exports found by name as a host
-// finds them (in this program, which links the module's objects: loading the
-// library as well would bring a second copy of the module's globals), fresh
-// module-wide objects, an embedded database with the schemas the runtime
-// reads, and DBSync already called with the fixture's session (the fixture's
-// own "Data_Base" is renamed away so the module's Database1 is the only one).
+// The runtime tests' fixture: the module loaded with dlopen as a host loads
+// it, fresh module-wide objects, an embedded database with the schemas the
+// runtime reads, and DBSync already called with the fixture's session (the
+// fixture's own "Data_Base" is renamed away so the module's Database1 is the
+// only one).
 #pragma once
 #include <dlfcn.h>
 
@@ -22,7 +21,6 @@
 #include "runtime/Library.h"
 #include "runtime/Lifecycle.h"
 #include "testkit/DbFixture.h"
-#include "testkit/ModuleExports.h"
 #include "testkit/ScriptedUi.h"
 
 namespace nftest {
@@ -41,7 +39,8 @@ protected:
 
   void SetUp() override {
     testkit::UiTest::SetUp();
-    module = testkit::modulo::Handle();
+    module = dlopen(NF_MODULE_PATH, RTLD_NOW);
+    ASSERT_NE(module, nullptr) << dlerror();
     dbsync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
     libexit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
     exNotas = reinterpret_cast<ExNotasFn>(dlsym(module, "Ex_F_NotasFiscais"));
@@ -74,6 +73,7 @@ protected:
     nf::SetCriadorNotasFiscais(criador);
     ui::Application()->OnException = nullptr;
     fx.reset();
+    if (module) dlclose(module);
     testkit::UiTest::TearDown();
   }
 

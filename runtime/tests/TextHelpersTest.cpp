@@ -1,4 +1,6 @@
 // The module's text, number and digest helpers.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,9 +214,12 @@ TEST(TextHelpers, Radix64DigitsFirstNoPadding) {
             "Radix64Codifica: o texto tem um caractere com código acima de 255");
 }
 
+// The full path of the file that holds the module's code. A host loads it
+// as libnotasfiscais.so; this test program links the module's objects, so
+// here it is the program itself.
 TEST(TextHelpers, CaminhoModuloIsTheModuleLibrary) {
   std::string caminho = CaminhoModulo();
-  EXPECT_EQ(caminho.substr(caminho.rfind('/') + 1), "libnotasfiscais.so");
+  EXPECT_EQ(caminho, std::filesystem::canonical("/proc/self/exe").string());
   EXPECT_EQ(caminho.front(), '/');
 }
 

@@ -42,7 +42,10 @@ std::string DialectExtensionPath() {
 
 }  // namespace db::odbc
 
-extern "C" int sqlite3_nfplatform_init(sqlite3* db, char** error, const void* /*api*/) {
+// Exported: SQLite finds it by name in the library (the rest of the library
+// is hidden).
+extern "C" __attribute__((visibility("default"))) int sqlite3_nfplatform_init(sqlite3* db, char** error,
+                                                                              const void* /*api*/) {
   db::odbc::Opening& o = db::odbc::t_opening;
   if (!o.context) {
     if (error) *error = sqlite3_mprintf("the dialect's functions load only while the ODBC backend connects");
