@@ -4,10 +4,15 @@
 // download and store of each boleto, and the batch print.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "boletos/DeDadosParaJSON.h"
 #include "boletos/PlugBoleto.h"
@@ -15,6 +20,7 @@
 #include "peers/PlugBoletoServer.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/net/Http.h"
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
@@ -216,6 +222,101 @@ TEST_F(PlugBoleto, AWrongTokenIsRefusedByTheServiceAndReportedWithItsStatus) {
   EXPECT_EQ(Entradas(), std::vector<std::string>{"Boleto com título nosso número 101 não foi incluído: o PlugBoleto "
                                                  "respondeu 401 Unauthorized.|vermelho|negrito"});
   EXPECT_EQ(IdGravado(501), "-/-");
+}
+
+// One request read off the wire as it came, answered with `resposta`: the
+// order of its header lines is what the test looks at.
+class PeerBruto {
+public:
+  explicit PeerBruto(std::string resposta) : resposta_(std::move(resposta)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    porta_ = ntohs(a.sin_port);
+    ::listen(fd_, 1);
+    thread_ = std::thread([this] {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      for (;;) {
+        ssize_t r = ::read(c, buf, sizeof buf);
+        if (r <= 0) break;
+        pedido_.append(buf, static_cast<size_t>(r));
+        size_t fim = pedido_.find("\r\n\r\n");
+        if (fim == std::string::npos) continue;
+        size_t cl = pedido_.find("Content-Length: ");
+        size_t corpo = cl == std::string::npos ? 0 : std::stoul(pedido_.substr(cl + 16));
+        if (pedido_.size() >= fim + 4 + corpo) break;
+      }
+      std::string r = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                      std::to_string(resposta_.size()) + "\r\n\r\n" + resposta_;
+      (void)::write(c, r.data(), r.size());
+      ::close(c);
+    });
+  }
+  ~PeerBruto() {
+    ::shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+  // Valid once the request was answered.
+  const std::string& Pedido() const { return pedido_; }
+
+private:
+  std::string resposta_;
+  int fd_ = -1;
+  int porta_ = 0;
+  std::thread thread_;
+  std::string pedido_;
+};
+
+const char* const kIncluido = R"({"_dados":{"_sucesso":[{"idintegracao":"PB-X1"}],"_falha":[]}})";
+
+TEST_F(PlugBoleto, TheThreeHeadersGoOnTheWireInTheirOrder) {
+  std::string pedido;
+  {
+    PeerBruto bruto(kIncluido);
+    Ambiente url("NF_PLUGBOLETO_URL", bruto.Url());
+    auto titulos = Titulos({Titulo(501, "101", 10)});
+    auto obs = Observacao("");
+    IncluirBoletosPlugBoleto(nullptr, *titulos, *obs, &log);
+    pedido = bruto.Pedido();
+  }
+  size_t sh = pedido.find("\r\ncnpj-sh: 12345678000190\r\n");
+  size_t token = pedido.find("\r\ntoken-sh: " + std::string(kToken) + "\r\n");
+  size_t cedente = pedido.find("\r\ncnpj-cedente: 98765432000110\r\n");
+  ASSERT_NE(sh, std::string::npos) << pedido;
+  ASSERT_NE(token, std::string::npos) << pedido;
+  ASSERT_NE(cedente, std::string::npos) << pedido;
+  EXPECT_LT(sh, token);
+  EXPECT_LT(token, cedente);
+  EXPECT_EQ(pedido.rfind("POST /api/v1/boletos/lote HTTP/1.1\r\n", 0), 0u) << pedido;
+  EXPECT_EQ(IdGravado(501), "PB-X1/PM");
+}
+
+TEST_F(PlugBoleto, AnHttpsServiceIsVerified) {
+  peers::TestCertificate cert = peers::MakeSelfSignedCertificate(temporaria.Dir(), "IP:127.0.0.1");
+  peers::HttpTestServer tls(cert.CertFile, cert.KeyFile);
+  tls.Server().Post(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kIncluido, "application/json");
+  });
+  tls.Start();
+  Ambiente url("NF_PLUGBOLETO_URL", "https://127.0.0.1:" + std::to_string(tls.Port()));
+  auto titulos = Titulos({Titulo(501, "101", 10)});
+  auto obs = Observacao("");
+  // A certificate nobody trusts: the request does not go through.
+  EXPECT_THROW(IncluirBoletosPlugBoleto(nullptr, *titulos, *obs, &log), net::ETlsError);
+  EXPECT_EQ(IdGravado(501), "-/-");
+  // Trusted: it does.
+  net::DefaultHttpSettings().CAFile = cert.CertFile;
+  core::ScopeGuard volta([] { net::DefaultHttpSettings().CAFile.clear(); });
+  IncluirBoletosPlugBoleto(nullptr, *titulos, *obs, &log);
+  EXPECT_EQ(IdGravado(501), "PB-X1/PM");
 }
 
 // --- inclusion -------------------------------------------------------------------------------------------
