@@ -579,6 +579,17 @@ TEST_F(PlugBoleto, AStoredIdThatCouldLeaveItsPlaceIsNotSent) {
   EXPECT_TRUE(servico.Requests().empty());
 }
 
+TEST_F(PlugBoleto, ADatabaseFailureIsShownAndTheRunGoesOn) {
+  PoeBoleto("PB-A1");
+  PoeBoleto("PB-A2");
+  fx->Exec("DROP TABLE KORVA_FIN.TITULO_RECEBER_BOLETO");
+  for (int i = 0; i < 2; ++i) dialogs->Expect("ORA-00942: table or view does not exist", ui::TMsgDlgType::mtCustom);
+  TabelaTeste titulos(ColunasSolicita(), {{501, 10.0, "PB-A1"}, {502, 20.0, "PB-A2"}});
+  BaixarBoletoPlugBoleto(nullptr, titulos, "FINANCEIRO", "", "TITULOS_RECEBER");
+  dialogs->VerifyDone();
+  EXPECT_EQ(servico.Requests("baixar").size(), 2u);
+}
+
 // --- the batch ------------------------------------------------------------------------------------------
 
 // The query knows PB-A1 and PB-A3 (whatever their situation), not PB-A2.
