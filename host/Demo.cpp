@@ -24,6 +24,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
+#include "platform/office/Shell.h"
 #include "peers/DocumentManagerServer.h"
 #include "peers/PlugBoletoServer.h"
 
@@ -564,6 +565,33 @@ void PrintDemoReport(const DemoReport& report, std::ostream& out, bool verbose) 
   for (const auto& n : report.notes) out << "Note: " << n << "\n";
 }
 
+namespace {
+
+// Stands for the machine's printer and viewer during the demo: it says what
+// would have been run and runs nothing.
+class DemoCommandRunner : public office::ICommandRunner {
+public:
+  explicit DemoCommandRunner(std::ostream& out) : out_(out) {}
+  bool Start(const std::vector<std::string>& argv) override {
+    Mostra(argv);
+    return true;
+  }
+  int Run(const std::vector<std::string>& argv) override {
+    Mostra(argv);
+    return 0;
+  }
+
+private:
+  void Mostra(const std::vector<std::string>& argv) {
+    out_ << "  (demonstração, não executado):";
+    for (const auto& a : argv) out_ << ' ' << a;
+    out_ << "\n";
+  }
+  std::ostream& out_;
+};
+
+}  // namespace
+
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const std::string& modulePath) {
   std::string dataDir, database;
@@ -624,6 +652,10 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
                            : std::make_unique<DemoDocumentManager>(report.path, fora);
       out << "Document manager: " << manager->BaseUrl()
           << (fora.url.empty() ? " (local, for the demo's road)" : " (outside)") << "\n\n";
+      // The demo's print and open requests reach no printer or viewer of this
+      // machine: the command is shown instead.
+      office::SetCommandRunner(std::make_shared<DemoCommandRunner>(out));
+      core::ScopeGuard restaura([] { office::SetCommandRunner(nullptr); });
       ModuleRoadOptions road{report.path, modulePath};
       road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
         PrintDemoInvoice(module.Session(), o);
