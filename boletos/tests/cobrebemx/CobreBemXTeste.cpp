@@ -3,8 +3,8 @@
 // table and records each one, in order, as one line of text, which the
 // tests read through CobreBemXTeste_Chamadas. Lines:
 //   Criar CobreBemX.ContaCorrente
-//   <objeto>.<propriedade> = <valor>        the account ("" is the account itself)
-//   Documento[n].<objeto>.<propriedade> = <valor>
+//   [<objeto>.]<propriedade> = <valor>        of the account (or its object)
+//   Documento[n].[<objeto>.]<propriedade> = <valor>
 //   DocumentosCobranca.Clear / DocumentosCobranca.Add -> n
 //   Documento[n].EnderecosEmailSacado.Add(<nome>, <endereco>)
 //   MascaraNossoNumero / Documento[n].NossoNumero? / ImprimeBoletosSemPreview / Liberar
@@ -50,7 +50,7 @@ const char* UltimoErro(void*) { return erro.c_str(); }
 
 int EscreverPropriedade(void*, int documento, const char* objeto, const char* propriedade,
                         const TCobreBemXValor* valor) {
-  std::string nome = std::string(objeto) + "." + propriedade;
+  std::string nome = *objeto ? std::string(objeto) + "." + propriedade : std::string(propriedade);
   if (documento >= 0) nome = "Documento[" + std::to_string(documento) + "]." + nome;
   Registra(nome + " = " + Valor(valor));
   if (!falhaEm.empty() && falhaEm == propriedade) {
