@@ -492,10 +492,13 @@ TEST_F(Engine, TheDiscountFollowsThisReceivablesObservation) {
         "Título\""}},
       {"Pague em dia.", 1,
        {"Documento[0].ValorDesconto = r:15", "Documento[0].PadroesBoleto.InstrucoesCaixa = \"Pague em dia.\""}},
+      // No observation at all: the mark the last receivable left counts not.
+      {nullptr, 1, {"Documento[0].ValorDesconto = r:15"}},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.observacao);
-    fx->Exec("UPDATE KORVA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = :O", {db::Bind{.name = "O", .value = c.observacao}});
+    SCOPED_TRACE(c.observacao ? c.observacao : "(none)");
+    fx->Exec("UPDATE KORVA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = :O",
+             {db::Bind{.name = "O", .value = c.observacao ? core::Variant(c.observacao) : core::Variant::Null()}});
     limpar_();
     {
       auto f = NovoFormulario();

@@ -33,7 +33,11 @@ struct GerenciadorTeste : IGerenciadorEDocBoleto {
   bool Visivel() const override { return existe && visivel; }
   bool AbaNFeVisivel() const override { return existe && nfe; }
   bool AbaNFSeVisivel() const override { return existe && nfse; }
-  void exibirLog(const std::string& t, ui::TColor) override { linhas.push_back(t); }
+  void exibirLog(const std::string& t, ui::TColor cor) override {
+    linhas.push_back(t);
+    cores.push_back(cor);
+  }
+  std::vector<ui::TColor> cores;
 };
 
 // One bank of the table: its account's codes and what its slip shows.
