@@ -3,7 +3,11 @@
 // and a send mode and calls GerenciarGeracaoBoleto. This unit holds its
 // components and fields, its creation, the selection texts it keeps, the
 // number draw and the stored slip rows, the filling of the boleto component
-// from the selection's current receivable, and the duplicata report.
+// from the selection's current receivable, and the duplicata report; the
+// stored slips' loading and printing, the merged print and the laser print
+// (EdocImpressaoBoletoImpressao.cpp), the outside engine
+// (EdocImpressaoBoletoCobreBemX.cpp) and the e-mail notice
+// (EdocImpressaoBoletoNotificacao.cpp).
 //
 // Lifecycle: created with the application as owner, used for one run (and,
 // from the manager's documents button, also for the duplicata report), then

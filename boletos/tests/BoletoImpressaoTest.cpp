@@ -338,7 +338,8 @@ protected:
     chamadas_ = reinterpret_cast<const char* (*)()>(dlsym(biblioteca_, "CobreBemXTeste_Chamadas"));
     limpar_ = reinterpret_cast<void (*)()>(dlsym(biblioteca_, "CobreBemXTeste_Limpar"));
     lido_ = reinterpret_cast<void (*)(const char*)>(dlsym(biblioteca_, "CobreBemXTeste_NossoNumeroLido"));
-    ASSERT_TRUE(chamadas_ && limpar_ && lido_);
+    falhaEm_ = reinterpret_cast<void (*)(const char*)>(dlsym(biblioteca_, "CobreBemXTeste_FalhaEm"));
+    ASSERT_TRUE(chamadas_ && limpar_ && lido_ && falhaEm_);
     limpar_();
     fx->Exec("UPDATE KORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1");
     fx->Exec("UPDATE KORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '/srv/cobrebemx/imagens'");
@@ -371,6 +372,7 @@ protected:
   const char* (*chamadas_)() = nullptr;
   void (*limpar_)() = nullptr;
   void (*lido_)(const char*) = nullptr;
+  void (*falhaEm_)(const char*) = nullptr;
 };
 
 TEST_F(Engine, OneReceivableGoesToTheEngineInTableOrderAndEndsThePrint) {
@@ -567,8 +569,14 @@ TEST_F(Engine, AMissingImageFolderOrABlankNumberIsRefusedBeforeThePrint) {
   EXPECT_EQ(std::find(c.begin(), c.end(), "CodigoAgencia = \"1234-5\""), c.end());
 }
 
-TEST_F(Engine, AnEngineFolderWithoutTheLibraryOrNotAbsoluteIsAnError) {
+TEST_F(Engine, EngineFailuresAndABadEngineFolderAreErrors) {
   auto f = NovoFormulario();
+  // A property the engine does not know: its own text, and no print.
+  falhaEm_("MargemSuperior");
+  EXPECT_EQ(testkit::Raised<EOleError>([&] { f->B_ImpressaoLaserClick(nullptr); }), "Nome desconhecido: MargemSuperior");
+  const std::vector<std::string> c = Chamadas();
+  EXPECT_EQ(std::find(c.begin(), c.end(), "ImprimeBoletosSemPreview"), c.end());
+  EXPECT_TRUE(impressora->textos.empty());
   {
     Ambiente pasta("NF_COBREBEMX_PASTA", temporaria.Dir());
     const std::string erro = testkit::Raised<EOleError>([&] { f->B_ImpressaoLaserClick(nullptr); });
