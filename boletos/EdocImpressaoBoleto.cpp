@@ -616,7 +616,8 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
     b.Cedente.CodigoCedente = CodigoFormatado(sete ? "0000000" : "000000000", q.FieldByName(r.codigo));
     b.Cedente.DigitoCodigoCedente = Texto(q, r.digito);
     b.Cedente.CodigoConvenio = Texto(q, r.convenio);
-    if (regras.codigoCedentePorBanco && banco == 104) b.Cedente.Cedente7posicoes = core::ToU32(Texto(q, "CODIGO_CEDENTE")).size() == 7;
+    if (regras.codigoCedentePorBanco && banco == 104)
+      b.Cedente.Cedente7posicoes = core::ToU32(Texto(q, "CODIGO_CEDENTE")).size() == 7;
   }
   // 6. Account.
   conta.NumeroConta = Texto(q, "CONTA_CORRENTE_DEFAULT");
