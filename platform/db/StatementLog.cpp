@@ -64,7 +64,7 @@ void StatementLogBuffer::Append(const LoggedText& text, const std::vector<Bind>&
     if (BindSecreto(b)) {
       mascarados = valores;
       for (Bind& m : mascarados)
-        if (BindSecreto(m) && !m.value.IsNull()) m.value = core::Variant(std::string("********"));
+        if (BindSecreto(m) && !m.value.IsNullOrEmpty()) m.value = core::Variant(std::string("********"));
       escolhidos = &mascarados;
       break;
     }

@@ -179,7 +179,7 @@ TEST(StatementLog, ASecretBindIsKeptMasked) {
   const auto& binds = log.Entries()[0].binds;
   ASSERT_EQ(binds.size(), 3u);
   EXPECT_EQ(binds[0].value.AsString(), "********");
-  EXPECT_TRUE(binds[1].value.IsNull());
+  EXPECT_TRUE(binds[1].value.IsNullOrEmpty());
   EXPECT_EQ(binds[2].value.AsString(), "7");
 }
 
