@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "host/DemoCheckout.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
@@ -651,15 +652,26 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
           fora.url.empty() ? std::make_unique<DemoDocumentManager>(report.path)
                            : std::make_unique<DemoDocumentManager>(report.path, fora);
       out << "Document manager: " << manager->BaseUrl()
-          << (fora.url.empty() ? " (local, for the demo's road)" : " (outside)") << "\n\n";
+          << (fora.url.empty() ? " (local, for the demo's road)" : " (outside)") << "\n";
       // The demo's print and open requests reach no printer or viewer of this
       // machine: the command is shown instead.
       office::SetCommandRunner(std::make_shared<DemoCommandRunner>(out));
       core::ScopeGuard restaura([] { office::SetCommandRunner(nullptr); });
+      // On the local manager the road also resolves the invoice, and its
+      // card sale is captured at a local checkout service.
+      std::unique_ptr<DemoCheckout> checkout;
+      if (fora.url.empty()) {
+        manager->SendLeavesInProcessing();
+        checkout = std::make_unique<DemoCheckout>(report.path);
+        out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
+      }
+      out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
-      road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
+      const bool cartao = checkout != nullptr;
+      road.afterBrowser = [cartao](ModuleSession& module, std::ostream& o) {
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
+        if (cartao) PrintDemoCardSale(module.Session(), o);
         ImprimeDemonstracao(module, o);
       };
       RunModuleRoad(road, out);
@@ -944,10 +956,31 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
         << texto(l[2]) << " (origin " << texto(l[3]) << ", value " << texto(l[4]) << ")\n";
 }
 
-std::vector<std::string> DemoAnswers() {
+std::vector<std::string> DemoAnswers(bool resolve) {
   // The list holds 1003, 1002, 1001 and 1000 (newest first, then by number);
   // 1001 is the one in issue, 1000 the one charged by a registered boleto.
-  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;#4;e&Doc;&Sair", "F_eDoc=Envia;&Sair"};
+  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;#4;e&Doc;&Sair",
+          resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+}
+
+bool DemoUsesLocalManager(const std::vector<std::string>& options) {
+  std::string database;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (options[i] == "--manager") return false;
+    if (options[i] == "--database" && i + 1 < options.size()) database = options[i + 1];
+  }
+  try {
+    if (ChosenHostDatabase(database).backend != Backend::Embedded) return false;
+  } catch (const std::exception&) {
+    return false;  // the demo refuses the setting itself
+  }
+  return core::Setting("NF_EDOC_URL", "edoc_url").empty();
+}
+
+void DemoDocumentManager::SendLeavesInProcessing() {
+  if (!server_->manager) return;
+  for (int numero : {1000 + kNotaDemonstracao, 1000})
+    server_->manager->SetOutcome(ChaveDemonstracao(numero), {"ENVIADA", "105", "Lote em processamento"});
 }
 
 }  // namespace host

@@ -119,6 +119,10 @@ public:
   DemoDocumentManager(const DemoDocumentManager&) = delete;
   DemoDocumentManager& operator=(const DemoDocumentManager&) = delete;
   std::string BaseUrl() const;
+  // The local manager leaves the demo's invoice in processing when it is
+  // sent ("Lote em processamento"), so that the road's resolve authorises
+  // it; nothing with an outside manager.
+  void SendLeavesInProcessing();
 
 private:
   struct Server;
@@ -135,9 +139,14 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out);
 // The demo's own answers ("TEXT=BUTTON", nfhost's console answers), which
 // walk the road when no person is at a terminal: in the browser tick "Em
 // Emissão", "Emitida" and "Cancelada", run the list, pick the invoice in
-// issue, open the manager for it and, in the manager, send it; then the
-// same for the invoice charged by a registered boleto.
-std::vector<std::string> DemoAnswers();
+// issue, open the manager for it and, in the manager, send it, then the same for the invoice charged by a
+// registered boleto; with
+// `resolve` (the console demo on its local manager) also resolve it, which
+// captures its card sale.
+std::vector<std::string> DemoAnswers(bool resolve = false);
+// Whether `nfhost demo OPTIONS` walks its local manager (no --manager and no
+// edoc_url setting).
+bool DemoUsesLocalManager(const std::vector<std::string>& options);
 
 // "nfhost demo [--data DIR] [--database SETTING] [--manager URL
 // [--manager-group G] [--manager-user U] [--manager-password P]]

@@ -378,6 +378,18 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
   std::string certa = Roda(Nfhost().string() + " demo --data " + pasta.string(), status);
   EXPECT_EQ(status, 0) << certa;
   EXPECT_NE(certa.find("Invoice 1001: NF-e A (Autorizada)"), std::string::npos) << certa;
+  // Sent into processing, resolved, and its card sale captured at the local
+  // checkout service through the module's client.
+  EXPECT_NE(certa.find("  RichProgresso: NFe: 1001 : Código 105  Lote em processamento\n"), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  -> click \"Resolve\"\n"
+                       "  RichProgresso: Integração Vendas Cartão - Atualizando valor da transação ...NFE 1001\n"
+                       "  RichProgresso: Integração Vendas Cartão - Transação OK\n"),
+            std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find("Card order 900: CARTAO_SITUACAO A\n"), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  history V  "), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  R$ 1.500,50  status 2  -\n"), std::string::npos) << certa;
+  EXPECT_TRUE(Banco()->Execute("SELECT SENHA FROM KORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 900").rows[0][0].IsNull());
   EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);
   EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);
   std::ostringstream verbosa;

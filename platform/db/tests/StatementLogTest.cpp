@@ -158,3 +158,29 @@ TEST(StatementLog, EntriesReusedPastTheBoundReadTheirOwnRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A token bound under a "SECRET_" name is kept as "********"; the other
+// binds of the run, and a NULL secret, as they were.
+TEST(StatementLog, ASecretBindIsKeptMasked) {
+  db::StatementLogBuffer log({.enabled = true});
+  db::Bind segredo;
+  segredo.name = "secret_token";
+  segredo.value = core::Variant(std::string("tok-123"));
+  db::Bind nulo;
+  nulo.name = "SECRET_OUTRO";
+  db::Bind comum;
+  comum.name = "ID";
+  comum.value = core::Variant(std::string("7"));
+  log.Append(std::string("UPDATE T SET TOKEN = :secret_token, X = :SECRET_OUTRO WHERE ID = :ID"),
+             std::vector<db::Bind>{segredo, nulo, comum});
+  ASSERT_EQ(log.Entries().size(), 1u);
+  const auto& binds = log.Entries()[0].binds;
+  ASSERT_EQ(binds.size(), 3u);
+  EXPECT_EQ(binds[0].value.AsString(), "********");
+  EXPECT_TRUE(binds[1].value.IsNullOrEmpty());
+  EXPECT_EQ(binds[2].value.AsString(), "7");
+}
+
+}  // namespace
