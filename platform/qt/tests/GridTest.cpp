@@ -146,6 +146,8 @@ TEST_F(GridScreenTest, ATableViewShowsItsOrderAndTogglesItsCheckColumn) {
   view->OnCheckChanged = [&](TObject*) { ++marcados; };
   ShowAndPaint();
   EXPECT_EQ("Bruno", Cell(*grid, 0, 1));
+  // The check column has no title: not its field's name cut to the box.
+  EXPECT_EQ("", Table(*grid)->model()->headerData(0, Qt::Horizontal).toString().toStdString());
 
   nome->SetSortOrder(TcxSortOrder::soAscending);
   QApplication::processEvents();
