@@ -44,6 +44,27 @@ const std::vector<TVariavelObservacao>& VariaveisObservacaoBoleto() {
   return v;
 }
 
+const std::vector<TRegrasPreenchimentoBoleto>& RegrasPreenchimentoBoleto() {
+  using M = TPreenchimentoBoleto;
+  static const std::vector<TRegrasPreenchimentoBoleto> r = {
+      {.modo = M::Geracao, .nomeBeneficiario604 = true, .codigoCedentePorBanco = true,
+       .guardaTextosHomologacao = true, .protestoMetodoB = true, .semMultaBanco1 = true,
+       .protestoAntesDaOrdem = false, .multaPelaOpcao = true, .linhasValorAtualizado = true,
+       .linhasGuardadas = true},
+      {.modo = M::Laser, .nomeBeneficiario604 = false, .codigoCedentePorBanco = false,
+       .guardaTextosHomologacao = false, .protestoMetodoB = false, .semMultaBanco1 = false,
+       .protestoAntesDaOrdem = true, .multaPelaOpcao = false, .linhasValorAtualizado = false,
+       .linhasGuardadas = false},
+  };
+  return r;
+}
+
+const TRegrasPreenchimentoBoleto& RegrasPreenchimento(TPreenchimentoBoleto modo) {
+  for (const TRegrasPreenchimentoBoleto& r : RegrasPreenchimentoBoleto())
+    if (r.modo == modo) return r;
+  throw core::EInternalError("Preenchimento de boleto sem regras");
+}
+
 std::string FormatarDocumentoAvalista(const std::string& texto) {
   std::string d;
   for (char c : texto)
@@ -142,6 +163,7 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
   b_Sair = NewToolButton(*this, *ToolBar1, "b_Sair", "&Sair", "");
   b_Sair->OnClick = [this](ui::TObject* s) { b_SairClick(s); };
   B_ImpressaoLaser = NewToolButton(*this, *ToolBar1, "B_ImpressaoLaser", "&Impressão", "");
+  B_ImpressaoLaser->OnClick = [this](ui::TObject* s) { B_ImpressaoLaserClick(s); };
 
   Prepara(Q_Impressao_Boleto_Laser, "Q_Impressao_Boleto_Laser").SQL.SetText(
       TextoSelecaoBoleto(TTextoSelecaoBoleto::Laser));
@@ -186,6 +208,7 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
       "   AND CC.SEQUENCIAL_CONTA_CORRENTE(+) = :SEQUENCIAL_CONTA_CORRENTE");
   Prepara(qryDadosEmail, "qryDadosEmail");
   Prepara(qryEntidade, "qryEntidade");
+  CriaConsultasNotificacao();
 }
 
 void TF_eDocImpressaoBoleto::FormCreate(ui::TObject*) {
@@ -501,8 +524,8 @@ std::string TF_eDocImpressaoBoleto::SubstituirVariaveisObservacao(const std::str
 
 namespace {
 
-// The beneficiary code's layout by bank (generation only; the laser print
-// always takes the last row).
+// The beneficiary code's layout by bank (codigoCedentePorBanco; otherwise
+// the last row).
 enum class TMascaraCedente { Nove, SeteOuNove };
 struct TRegraCedente {
   int banco;  // 0: any other bank
@@ -518,12 +541,9 @@ const TRegraCedente kRegrasCedente[] = {
     {0, "CODIGO_CEDENTE", TMascaraCedente::Nove, "DIGITO_CEDENTE", "CODIGO_EMPRESA_BANCO"},
 };
 
-const TRegraCedente& RegraCedente(int banco, TPreenchimentoBoleto modo) {
+const TRegraCedente& RegraCedente(int banco, bool porBanco) {
   const TRegraCedente* r = kRegrasCedente;
-  if (modo == TPreenchimentoBoleto::Geracao)
-    while (r->banco != 0 && r->banco != banco) ++r;
-  else
-    while (r->banco != 0) ++r;
+  while (r->banco != 0 && (!porBanco || r->banco != banco)) ++r;
   return *r;
 }
 
@@ -554,7 +574,7 @@ std::string Caracteres(const std::string& texto, size_t inicio, size_t n) {
 }  // namespace
 
 void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int OpcaoValor) {
-  const bool geracao = modo == TPreenchimentoBoleto::Geracao;
+  const TRegrasPreenchimentoBoleto& regras = RegrasPreenchimento(modo);
   db::TDataSet& q = Q_Impressao_Boleto_Laser;
   bkBoleto = std::make_unique<TbkTitulo>();
   TbkTitulo& b = *bkBoleto;
@@ -584,19 +604,20 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
   // 4. Beneficiary.
   b.Cedente.Nome = Texto(q, "NOME_CEDENTE");
   if (b.Cedente.Nome.empty()) b.Cedente.Nome = Texto(Q_DadosCedente, "CEDENTE");
-  if (geracao && banco == 604) b.Cedente.Nome = Texto(q, "NOME_BENEFICIARIO");
+  if (regras.nomeBeneficiario604 && banco == 604) b.Cedente.Nome = Texto(q, "NOME_BENEFICIARIO");
   if (Inteiro(q, "IMPRIME_ENDERECO_CEDENTE") == 1) b.Cedente.EnderecoCedente = Texto(q, "ENDERECO_CEDENTE");
   b.Cedente.IdentificacaoEmpresa = Texto(q, "IDENTIFICACAO_EMPRESA_COBRANCA");
   b.Cedente.CodigoEmpresaBanco = Texto(q, "CODIGO_EMPRESA_BANCO");
   // 5. Beneficiary code.
   {
-    const TRegraCedente& r = RegraCedente(banco, modo);
+    const TRegraCedente& r = RegraCedente(banco, regras.codigoCedentePorBanco);
     const std::string codigo = Texto(q, r.codigo);
     const bool sete = r.mascara == TMascaraCedente::SeteOuNove && core::ToU32(codigo).size() <= 7;
     b.Cedente.CodigoCedente = CodigoFormatado(sete ? "0000000" : "000000000", q.FieldByName(r.codigo));
     b.Cedente.DigitoCodigoCedente = Texto(q, r.digito);
     b.Cedente.CodigoConvenio = Texto(q, r.convenio);
-    if (geracao && banco == 104) b.Cedente.Cedente7posicoes = core::ToU32(Texto(q, "CODIGO_CEDENTE")).size() == 7;
+    if (regras.codigoCedentePorBanco && banco == 104)
+      b.Cedente.Cedente7posicoes = core::ToU32(Texto(q, "CODIGO_CEDENTE")).size() == 7;
   }
   // 6. Account.
   conta.NumeroConta = Texto(q, "CONTA_CORRENTE_DEFAULT");
@@ -640,7 +661,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
   conta.NumeroContaCorrespondente = Texto(Q_AgenciaBoleto, "NUMERO_CONTA_CORRESPONDENTE");
   conta.DigitoContaCorrespondente = Texto(Q_AgenciaBoleto, "DIGITO_CONTA_CORRESPONDENTE");
   conta.PostoAgencia = Texto(Q_AgenciaBoleto, "POSTO_AGENCIA");
-  if (geracao) {
+  if (regras.guardaTextosHomologacao) {
     vPostoAgencia_ = conta.PostoAgencia;
     vDadosAgenciaBoleto_ = conta.CodigoAgencia + "|" + conta.DigitoAgencia + "|" + conta.CodigoAgenciaCorrespondente +
                            "|" + conta.DigitoAgenciaCorrespondente + "|" + conta.NumeroContaCorrespondente + "|" +
@@ -683,7 +704,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
     b.GeraObsevacaoPadraoVariaveis = Inteiro(Q_Observacao_Banco, "GERAR_OBS_PADRAO_VARIAVEIS");
     observacao = SubstituirVariaveisObservacao(bruta, b.GeraObsevacaoPadraoVariaveis, OpcaoValor);
     b.Instrucoes.Add(observacao);
-    if (geracao) vObservacaoBoleto_ = bruta;
+    if (regras.guardaTextosHomologacao) vObservacaoBoleto_ = bruta;
   }
   PreencheInstrucoes(modo, OpcaoValor);
   // 14. Payer.
@@ -714,11 +735,11 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(TPreenchimentoBoleto modo, int Opca
   if (!Q_ParametrosFinanceiro.IsEmpty())
     b.ImprimeComprovanteEntrega = Inteiro(Q_ParametrosFinanceiro, "IMPRIME_COMPROVANTE_ENTREGA") == 1 ? aSim : aNao;
 
-  if (geracao) MontaLinhasInstrucao(temObservacao ? observacao : std::string());
+  if (regras.linhasGuardadas) MontaLinhasInstrucao(temObservacao ? observacao : std::string());
 }
 
 void TF_eDocImpressaoBoleto::PreencheInstrucoes(TPreenchimentoBoleto modo, int OpcaoValor) {
-  const bool geracao = modo == TPreenchimentoBoleto::Geracao;
+  const TRegrasPreenchimentoBoleto& regras = RegrasPreenchimento(modo);
   db::TDataSet& q = Q_Impressao_Boleto_Laser;
   TbkTitulo& b = *bkBoleto;
   const int banco = static_cast<int>(Codigo_Banco);
@@ -739,7 +760,7 @@ void TF_eDocImpressaoBoleto::PreencheInstrucoes(TPreenchimentoBoleto modo, int O
   if (Metodo_Faturamento == "METODO_B" && Inteiro(q, "EMPRESA_LOCAL") == 1) {
     // 13.4
     linha(branca);
-    if (geracao) {
+    if (regras.protestoMetodoB) {
       linha(Valor(q, "VALOR") > 300 ? "PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO"
                                     : "PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO");
       linha(branca);
@@ -755,18 +776,17 @@ void TF_eDocImpressaoBoleto::PreencheInstrucoes(TPreenchimentoBoleto modo, int O
     // 13.5
     if (banco == 453) {
       b.EspecieDocumento = edFatura;
-      if (!geracao || OpcaoValor != 2) linha(linhaMulta);
+      if (!regras.multaPelaOpcao || OpcaoValor != 2) linha(linhaMulta);
       linha("Sujeito a protesto apos 05 dias do vencimento");
     } else if (correspondente != "320") {
       b.EspecieDocumento = edFatura;
-      if (geracao) {
-        if (banco != 1 && OpcaoValor != 2) linha(linhaMulta);
-        linha(ordem);
+      if ((!regras.semMultaBanco1 || banco != 1) && (!regras.multaPelaOpcao || OpcaoValor != 2)) linha(linhaMulta);
+      if (regras.protestoAntesDaOrdem) {
         if (ObservacaoDiasProtesto != 1) linha(protesto03);
+        linha(ordem);
       } else {
-        linha(linhaMulta);
-        if (ObservacaoDiasProtesto != 1) linha(protesto03);
         linha(ordem);
+        if (ObservacaoDiasProtesto != 1) linha(protesto03);
       }
     }
   } else if (Metodo_Faturamento == "METODO_H" && banco == 107) {
@@ -777,7 +797,7 @@ void TF_eDocImpressaoBoleto::PreencheInstrucoes(TPreenchimentoBoleto modo, int O
     linha("Crédito empenhado ao banco BBM o pagamento somente pode ser feito por este boleto.");
   }
   // 13.6
-  if (geracao && OpcaoValor == 2) {
+  if (regras.linhasValorAtualizado && OpcaoValor == 2) {
     linha("ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.");
     linha("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.");
   }

@@ -3,7 +3,11 @@
 // and a send mode and calls GerenciarGeracaoBoleto. This unit holds its
 // components and fields, its creation, the selection texts it keeps, the
 // number draw and the stored slip rows, the filling of the boleto component
-// from the selection's current receivable, and the duplicata report.
+// from the selection's current receivable, and the duplicata report; the
+// stored slips' loading and printing, the merged print and the laser print
+// (EdocImpressaoBoletoImpressao.cpp), the outside engine
+// (EdocImpressaoBoletoCobreBemX.cpp) and the e-mail notice
+// (EdocImpressaoBoletoNotificacao.cpp).
 //
 // Lifecycle: created with the application as owner, used for one run (and,
 // from the manager's documents button, also for the duplicata report), then
@@ -16,10 +20,12 @@
 // when ImpressaoBoletoPelaTelaTituloReceber is set.
 #pragma once
 #include <array>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "boletos/BoletoKit/bkCobranca.h"
+#include "boletos/CobreBemX.h"
 #include "boletos/ValidacaoHomologacaoBoleto.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -61,6 +67,23 @@ TOrigemOperacaoBoleto OrigemOperacaoBoleto(TOperacaoBoleto operacao);
 // homologation check, lays out its fixed lines its own way and stores no
 // instruction lines.
 enum class TPreenchimentoBoleto { Geracao, Laser };
+
+// What a fill does on each road: the laser print's fill differs from the
+// generation run's at these points (one row per road).
+struct TRegrasPreenchimentoBoleto {
+  TPreenchimentoBoleto modo;
+  bool nomeBeneficiario604;    // bank 604 names the account's NOME_BENEFICIARIO
+  bool codigoCedentePorBanco;  // the 707, 224 and 33 beneficiary codes, Cedente7posicoes for 104
+  bool guardaTextosHomologacao;  // V_PostoAgencia, V_DadosAgenciaBoleto, V_ObservacaoBoleto
+  bool protestoMetodoB;        // METODO_B: the protest line and the blank line after it
+  bool semMultaBanco1;         // METODO_E: no fine line for bank 1
+  bool protestoAntesDaOrdem;   // METODO_E: the protest line before the payment-order line
+  bool multaPelaOpcao;         // METODO_E: the fine line only when the value option is not 2
+  bool linhasValorAtualizado;  // value option 2: the two lines of the updated value
+  bool linhasGuardadas;        // the eight stored instruction lines
+};
+const std::vector<TRegrasPreenchimentoBoleto>& RegrasPreenchimentoBoleto();
+const TRegrasPreenchimentoBoleto& RegrasPreenchimento(TPreenchimentoBoleto modo);
 
 // The observation text's variables and the routine that replaces each, in
 // the order the replacements run.
@@ -111,7 +134,9 @@ public:
   double banco_NN = 0, sequencial_conta = 0;
   int ObservacaoValorAbatimento = 0;
   int ObservacaoDiasProtesto = 0;
-  core::Variant CobreBemX, CaminhoExe;
+  // The outside engine of the last engine print and its image folder.
+  std::unique_ptr<ICobreBemX> CobreBemX;
+  core::Variant CaminhoExe;
   std::string sql_boleto_laser, sql_boleto_avulso;
   double Empresa = 0;
   int Imprimir = 0;
@@ -132,6 +157,13 @@ public:
   void FormCreate(ui::TObject* Sender);
   void FormShow(ui::TObject* Sender);
   void b_SairClick(ui::TObject* Sender);
+  // The laser print: the slips of the invoices under key 9, each with a
+  // newly drawn nosso número, printed (Imprimir not 0) or previewed through
+  // the boleto component; nothing is stored, mailed or merged. An account of
+  // the outside engine prints its one slip there and ends the print with a
+  // silent abort. Refusals show their text and abort silently (raise it
+  // under ImpressaoBoletoPelaTelaTituloReceber).
+  void B_ImpressaoLaserClick(ui::TObject* Sender);
 
   // --- operations -----------------------------------------------------------------------
   // One generation run: the operation's letters (OrigemOperacaoBoleto),
@@ -173,6 +205,39 @@ public:
   // receivable (sets ObservacaoValorAbatimento and ObservacaoDiasProtesto).
   std::string SubstituirVariaveisObservacao(const std::string& texto, int gerarObsPadraoVariaveis, int OpcaoValor);
 
+  // --- stored slips and printing (never raise) ---------------------------------------------
+  // The receivable's newest stored slip written to the private temporary
+  // folder (replacing a file of that name) under its stored name, or
+  // NomeArquivoBoletoTemporario when that is blank; its path, "" when there
+  // is none or anything fails. Only the stored name's last part, cleaned by
+  // AjustaNomeArquivo, becomes the file's name.
+  std::string carregarBoleto(double SequencialTitulo);
+  // Opens (Visualizar) or prints the stored slip; false without one.
+  bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
+  // Merges the files in list order into "Merge.pdf" and opens it (the
+  // user's emission mode 'V', or Imprimir 0) or prints it. Nothing merged:
+  // "Nenhum Boleto a Ser Impresso!" (under ImpressaoBoletoPelaTelaTituloReceber
+  // no box, and false). False when anything fails.
+  bool ImprimeBoletosGerados(const std::vector<std::string>& Boletos);
+  // "Tit" + the receivable + the digits of the moment + ".pdf".
+  static std::string NomeArquivoBoletoTemporario(double SequencialTitulo);
+
+  // --- the e-mail notice ------------------------------------------------------------------
+  // Queues the notice of the receivable's slip (the file at Caminho, else
+  // the stored slip) when Enviar and the company mails slips. True when no
+  // notice is due or it was queued; false when it could not be queued:
+  // without sender or finance address the manager's log tells it, once per
+  // form. Without notice parameters the manager's log (or a warning box)
+  // tells it, and the answer is true.
+  bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho, bool Enviar);
+  bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
+  // The entity's finance addresses (type 'FI') in query order, joined by
+  // ";"; "" when there is none.
+  std::string EmailsFinanceirosEntidade(const core::Variant& idEntidade);
+
+  // The bank's HTML layout for the outside engine; "" when it has none.
+  std::string CarregarLayoutHtmlBanco(double codigoBanco);
+
   // Opens Q_Duplicata and shows the duplicata report in the preview window.
   void VisualizarDuplicata();
 
@@ -201,9 +266,21 @@ public:
 
 private:
   class VisaoHomologacao;
+
+  // A refusal: the text as an error box and a silent abort, or raised as an
+  // exception under ImpressaoBoletoPelaTelaTituloReceber (`textoExcecao`
+  // when the two differ).
+  [[noreturn]] void Recusa(const std::string& texto, const std::string& textoExcecao = "");
+
+  // The outside engine (UTILIZA_COBREBEMX 1): the selection's current
+  // receivable as one document, printed without preview.
+  void ImprimirBoletoCobreBemX();
+  void ConfigurarContaCobreBemX();
+  void PreencherDocumentoCobreBemX();
   std::unique_ptr<IFormularioBoletoHomologacao> homologacao_;
 
   void CriaComponentes();
+  void CriaConsultasNotificacao();  // the notice's statements
   void CriaDuplicata();
   // Steps 3 to 6 of the instructions: the species and the fixed lines.
   void PreencheInstrucoes(TPreenchimentoBoleto modo, int OpcaoValor);

@@ -163,6 +163,16 @@ struct TbkImagemBarras {
   std::string Texto;  // "Erro" when the code held a non-digit
 };
 
+// A black-and-white picture of a slip, 96 pixels per inch, rows top down.
+struct TbkImagem {
+  int Largura = 0, Altura = 0;
+  std::vector<bool> Preto;  // Largura * Altura, row after row
+  bool Pixel(int x, int y) const { return Preto[static_cast<size_t>(y) * Largura + x]; }
+  // Writes the picture as a PNG file (replacing it); raises
+  // report::EReportError when the file cannot be written.
+  void SalvarPNG(const std::string& caminho) const;
+};
+
 class TbkCobCodBar {
 public:
   std::string Codigo;
@@ -249,6 +259,12 @@ public:
   void Imprimir();
   std::string GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
                        core::TStringList& MensagemInstrucao);
+  // A new picture of the first page of the default layout (whatever the
+  // bank) filled with this title, and of its compensation part: the part
+  // from (35, 720) to the page's bottom right at (762, H), stretched to the
+  // picture's width and H - 719 high. The reader owns them.
+  std::unique_ptr<TbkImagem> ImagemBoleto();
+  std::unique_ptr<TbkImagem> ImagemFichaCompensacao();
 
   // The bank code used to find the rule: the beneficiary bank's code widened
   // to three characters ("000" for an empty code).

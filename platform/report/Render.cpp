@@ -661,4 +661,17 @@ TPageImage RenderImage(const TPreparedPage& page, double scale) {
   return out;
 }
 
+void WritePng(const TPageImage& image, const std::string& path) {
+  if (image.Width <= 0 || image.Height <= 0 || image.Stride < image.Width * 4 ||
+      image.Data.size() < static_cast<size_t>(image.Stride) * static_cast<size_t>(image.Height))
+    throw EReportError("Imagem inválida para o arquivo " + path);
+  std::vector<unsigned char> bytes = image.Data;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(bytes.data(), CAIRO_FORMAT_RGB24, image.Width, image.Height, image.Stride);
+  cairo_status_t st = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw EReportError("Não foi possível gravar o arquivo " + path + ": " + cairo_status_to_string(st));
+}
+
 }  // namespace report

@@ -30,6 +30,8 @@ struct TPageImage {
   std::vector<unsigned char> Data;
 };
 TPageImage RenderImage(const TPreparedPage& page, double scale);
+// Writes a picture made by RenderImage (or of its layout) as a PNG file.
+void WritePng(const TPageImage& image, const std::string& path);
 
 // Width and height in pixels of an encoded picture (PNG, BMP or JPEG);
 // false when the bytes are none of these.
