@@ -203,9 +203,10 @@ public:
     std::vector<ui::TRichEdit*> memos;
     Coleta(form_, memos);
     for (auto* m : memos) {
-      int& vistas = linhas_[m];
-      if (vistas > m->LineCount()) vistas = 0;  // cleared meanwhile
-      for (; vistas < m->LineCount(); ++vistas) out << "  " << m->Name << ": " << m->Lines()[vistas].Text << "\n";
+      Vistas& v = linhas_[m];
+      if (v.limpezas != m->Clears()) v = {0, m->Clears()};  // cleared meanwhile
+      for (; v.linhas < m->LineCount(); ++v.linhas)
+        out << "  " << m->Name << ": " << m->Lines()[v.linhas].Text << "\n";
     }
   }
   bool TemGrade() const {
@@ -224,7 +225,11 @@ private:
 
   ui::TForm& form_;
   std::map<const ui::TControl*, std::string> grades_;
-  std::map<ui::TRichEdit*, int> linhas_;
+  struct Vistas {
+    int linhas = 0;    // lines shown
+    int limpezas = 0;  // of the memo's text after this many clears
+  };
+  std::map<ui::TRichEdit*, Vistas> linhas_;
 };
 
 // "#N": the row it names (from 1); 0 when the text is no row.
