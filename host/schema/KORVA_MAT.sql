@@ -124,8 +124,9 @@ CREATE TABLE KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO (
   ID_NOTA_DEVOLUCAO          NUMBER(12) NOT NULL
 );
 
--- Stock movements; CLASSIFICACAO 'R' for a reclassification of a product
--- into another. A movement posted by a boning weighing names it.
+-- Stock movements, each with its classification letter and warehouse; a
+-- movement posted by a boning weighing names it (the reclassification
+-- notice reads those classified 'R').
 CREATE TABLE KORVA_MAT.MOVIMENTACAO_ESTOQUE (
   ID_MOVIMENTACAO_ESTOQUE  NUMBER(12) NOT NULL PRIMARY KEY,
   ID_PESAGEM_DESOSSA       NUMBER(12),
