@@ -4,13 +4,17 @@
 
 #include "forms/PesquisaGlobal.h"
 #include "invoices/NotasFiscaisDetalhe.h"
+#include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/NotasFiscaisGadoItensDetalhe.h"
 #include "invoices/NotasFiscaisTributacaoDetalhe.h"
+#include "invoices/Registro.h"
 #include "invoices/Vizinhos.h"
 #include "invoices/tests/NotasFiscaisFixture.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Database.h"
 #include "runtime/Library.h"
+#include "runtime/Lifecycle.h"
 #include "testkit/Raised.h"
 
 namespace notastest {
@@ -325,14 +329,21 @@ TEST_F(ItensNotaTest, WeightRecalculationSeesTheItemAndCommitsNothingOfTheHeader
   EXPECT_TRUE(Nota("OBSERVACOES").IsNull());
 }
 
-// The tabs whose editors are not in this version say so.
-TEST_F(ItensNotaTest, ItemTabsWithoutTheirEditorSaySo) {
+// The invoice unit's registration installs the billing item editor: the
+// billing tab's "&Modifica" opens it on the current item.
+TEST_F(ItensNotaTest, RegistrationInstallsTheBillingItemEditor) {
   SeedNota(1, {{"TOTAL_PRODUTOS", 200}});
   SeedItem(1);
+  nf::notas::RegistraNotasFiscais();
+  core::ScopeGuard desinstala([] { nf::SetCriadorNotasFiscais(nullptr); });
   Altera([&](TF_NotasFiscaisDetalhe& e) {
     e.PageControl1->SetActivePage(e.tbItensFaturamento);
-    dialogs->Expect("O editor de itens de faturamento não está disponível nesta versão do módulo.",
-                    ui::TMsgDlgType::mtError);
+    host->Expect("F_NotasFiscaisFaturamentoItensDetalhe", [&](ui::TForm& t) {
+      EXPECT_EQ(t.Caption(), "Detalhes Item Saída - Faturamento");
+      EXPECT_EQ(e.Q_Item_Saida.FieldByName("ID_ITEM_SAIDA_PRODUTO").AsInteger(), 1);
+      EXPECT_NE(dynamic_cast<nf::notas::TF_NotasFiscaisFaturamentoItensDetalhe*>(&t), nullptr);
+      return ui::mrCancel;
+    });
     EXPECT_TRUE(UiDriver::Click(*e.B_Modifica));
     return ui::mrCancel;
   });
