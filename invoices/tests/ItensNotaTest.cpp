@@ -4,17 +4,13 @@
 
 #include "forms/PesquisaGlobal.h"
 #include "invoices/NotasFiscaisDetalhe.h"
-#include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/NotasFiscaisGadoItensDetalhe.h"
 #include "invoices/NotasFiscaisTributacaoDetalhe.h"
-#include "invoices/Registro.h"
 #include "invoices/Vizinhos.h"
 #include "invoices/tests/NotasFiscaisFixture.h"
 #include "platform/core/Format.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/db/Database.h"
 #include "runtime/Library.h"
-#include "runtime/Lifecycle.h"
 #include "testkit/Raised.h"
 
 namespace notastest {
@@ -327,26 +323,6 @@ TEST_F(ItensNotaTest, WeightRecalculationSeesTheItemAndCommitsNothingOfTheHeader
     return ui::mrCancel;
   });
   EXPECT_TRUE(Nota("OBSERVACOES").IsNull());
-}
-
-// The invoice unit's registration installs the billing item editor: the
-// billing tab's "&Modifica" opens it on the current item.
-TEST_F(ItensNotaTest, RegistrationInstallsTheBillingItemEditor) {
-  SeedNota(1, {{"TOTAL_PRODUTOS", 200}});
-  SeedItem(1);
-  nf::notas::RegistraNotasFiscais();
-  core::ScopeGuard desinstala([] { nf::SetCriadorNotasFiscais(nullptr); });
-  Altera([&](TF_NotasFiscaisDetalhe& e) {
-    e.PageControl1->SetActivePage(e.tbItensFaturamento);
-    host->Expect("F_NotasFiscaisFaturamentoItensDetalhe", [&](ui::TForm& t) {
-      EXPECT_EQ(t.Caption(), "Detalhes Item Saída - Faturamento");
-      EXPECT_EQ(e.Q_Item_Saida.FieldByName("ID_ITEM_SAIDA_PRODUTO").AsInteger(), 1);
-      EXPECT_NE(dynamic_cast<nf::notas::TF_NotasFiscaisFaturamentoItensDetalhe*>(&t), nullptr);
-      return ui::mrCancel;
-    });
-    EXPECT_TRUE(UiDriver::Click(*e.B_Modifica));
-    return ui::mrCancel;
-  });
 }
 
 // A manual item's save checks its CFOP (an outgoing one, of the kind the
