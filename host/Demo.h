@@ -85,6 +85,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 // The demo's invoices: three outgoing invoices of company 1 with their NF-e
 // (1001 in issue, its NF-e in typing; 1002 issued and authorised, with a
 // change-history row and a correction letter; 1003 cancelled).
+inline constexpr int kItemDemonstracao = 901;  // its billing item, whose DIFAL the road computes
 inline constexpr int kNotaDemonstracao = 1;  // the invoice the road sends (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL)
 
 // The local document manager of the demo's road: a real HTTP server on
@@ -122,6 +123,8 @@ private:
 // What the demo's invoice became: its NF-e state and description, protocol
 // and authorisation time, one line.
 void PrintDemoInvoice(db::Connection& session, std::ostream& out);
+// The DIFAL columns of the invoice's billing item as the road saved them.
+void PrintDemoDifal(db::Connection& session, std::ostream& out);
 
 // The demo's own answers ("TEXT=BUTTON", nfhost's console answers), which
 // walk the road when no person is at a terminal: in the browser tick "Em
