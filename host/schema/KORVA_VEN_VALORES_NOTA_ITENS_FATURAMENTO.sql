@@ -1,8 +1,9 @@
 -- What the billing item editor reads besides the item lists: the tax
 -- situations' kinds, the customer's tax indicators, the products' ICMS
--- groups with their rates by order category and destination region, the
--- poverty-fund rates by state and fiscal classification, the retained-ST
--- formats and the DIEF operations of in-state substitutions. It extends
+-- groups with their rates by order category and destination region and
+-- their fiscal benefits, the companies' ICMS benefits, the revenue natures'
+-- situations, the poverty-fund rates by state and fiscal classification,
+-- the retained-ST formats and the DIEF operations of in-state substitutions. It extends
 -- tables of KORVA_FIS, KORVA_VEN, KORVA_VEN_ENTIDADE and
 -- KORVA_VEN_VALORES_NOTA_ITENS, so it loads after them (its name sorts after
 -- them).

@@ -887,6 +887,18 @@ TEST_F(ItemFaturamentoCalculosTest, MonophasicSituationsPresetAndComputeTheAmoun
               "0|1,05|0|0|1000|1050|0|9");
     EXPECT_FALSE(ed.DBEdit21->Enabled());
     EXPECT_TRUE(ed.Edt_adRemICMSRet->Enabled());
+
+    // a row being inserted gets the rates loaded but no presets
+    item.Cancel();
+    item.Insert();
+    item.FieldByName("CODIGO_PRODUTO").SetAsFloat(110);
+    item.FieldByName("SEQUENCIAL_PRODUTO").SetAsFloat(10);
+    item.FieldByName("SITUACAO_TRIBUTARIA_ICMS").SetAsString("015");
+    ed.CarregaAliquotasMonofasicas();
+    EXPECT_TRUE(ed.Pn_TributacaoMonofasica->Visible());
+    for (const char* c : {"ALIQUOTA_ICMS_NFE", "ADREMICMSRETEN", "PERCENTUAL_INDICE_MISTURA", "MOTREDADREM"})
+      EXPECT_TRUE(item.FieldByName(c).IsNull()) << c;
+    item.Cancel();
   });
 }
 
