@@ -220,10 +220,8 @@ ResultadoDifal CalculaDifal(const EntradaDifal& e, const std::function<double(do
       r.recusa = "A alíquota interna da UF de destino deve ser menor que 100%!";
       return r;
     }
-    if (partilha == 0) {  // null was made 100 above
-      partilha = 100;
-      escreve("PERCENTUAL_ICMS_INTER_PART", 100);
-    }
+    // (a sharing of null or 0 is 100 here: null was made 100 above, and 0
+    // or less ended the computation)
     double v = a2(e.valorTotal - e.valorIcms);
     if (reducao > 0) v = a2(v - reducao * v / 100);
     double l = (destino + fundo) / 100;
