@@ -771,6 +771,14 @@ TEST_F(ItemFaturamentoCalculosTest, ReliefRateExitFollowsTheBillingMethod) {
     Passa(ed, *ed.edtAliquotaDesoneracao, *ed.DBEdit5);
     EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_DESONERACAO_ICMS").AsFloat(), 1);
   });
+
+  // a benefit without a resolution brings no adjustment code
+  fx->Exec("UPDATE KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL SET POSSUI_RESOLUCAO_SEFAZ_33 = 0");
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    Muda(*ed.edtAliquotaDesoneracao, item, core::Variant(10.0), *ed.DBEdit5);
+    EXPECT_EQ(item.FieldByName("MOTIVO_DESONERACAO_ICMS").AsInteger(), 9);
+    EXPECT_TRUE(item.FieldByName("COD_AJUSTE_ICMS_DESONERADO").IsNull());
+  });
 }
 
 // "Calcular" on an interstate item: for a non-contributor the differential
@@ -887,6 +895,8 @@ TEST_F(ItemFaturamentoCalculosTest, MonophasicSituationsPresetAndComputeTheAmoun
               "0|1,05|0|0|1000|1050|0|9");
     EXPECT_FALSE(ed.DBEdit21->Enabled());
     EXPECT_TRUE(ed.Edt_adRemICMSRet->Enabled());
+    Muda(*ed.Edt_adRemICMSRet, item, core::Variant(1.1), *ed.DBEdit5);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VICMSMONORET").AsFloat(), 1100);
 
     // a row being inserted gets the rates loaded but no presets
     item.Cancel();
