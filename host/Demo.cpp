@@ -872,10 +872,12 @@ void PrintDemoDifal(db::Connection& session, std::ostream& out) {
 std::vector<std::string> DemoAnswers() {
   // The list holds 1003, 1002 and 1001 (newest first); 1001 is the one in
   // issue. Its billing item's DIFAL is computed and saved (the header's
-  // items page, the item's DIFAL page), then the invoice is sent.
+  // items page, the item's DIFAL page; a later run recomputes the values
+  // saved before), then the invoice is sent.
   return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;&Sair",
           "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
-          "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava", "F_eDoc=Envia;&Sair"};
+          "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
+          "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", "F_eDoc=Envia;&Sair"};
 }
 
 }  // namespace host

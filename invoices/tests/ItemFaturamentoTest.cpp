@@ -1,9 +1,10 @@
 // The billing item editor driven from the browser and the header editor:
 // its show, the DIEF list, the operation-nature check, the tax-situation
 // exits and the monophasic lock, the ICMS and ST exits, the weighing check,
-// the product refresh and the save through the header's item list. The
-// neighbours' steps this version lacks are stood in for by a recording
-// subclass.
+// the product refresh and the save through the header's item list, where a
+// recording subclass stands in for the relief, DIFAL, monophasic and
+// PIS/COFINS steps to show when they run; then those steps themselves on
+// the editor as the module installs it.
 #include <algorithm>
 #include <typeinfo>
 
