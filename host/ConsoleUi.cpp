@@ -130,6 +130,13 @@ void Clicaveis(const ui::TWinControl& parent, std::vector<ui::TControl*>& out) {
     bool botao = dynamic_cast<ui::TButton*>(c) || dynamic_cast<ui::TSpeedButton*>(c) ||
                  dynamic_cast<ui::TToolButton*>(c) || dynamic_cast<ui::TCheckBox*>(c);
     if (botao && c->Enabled() && !c->Caption().empty()) out.push_back(c);
+    // The tabs of a page control are clicked to turn to their page.
+    if (auto* paginas = dynamic_cast<ui::TPageControl*>(c); paginas && c->Enabled())
+      for (int p = 0; p < paginas->PageCount(); ++p) {
+        ui::TTabSheet* aba = paginas->Pages(p);
+        if (aba->TabVisible && aba->Enabled() && !aba->Caption().empty() && aba != paginas->ActivePage())
+          out.push_back(aba);
+      }
     if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Clicaveis(*w, out);
   }
 }
@@ -426,6 +433,10 @@ std::string ListaDeCampos(ui::TForm& form) {
 }
 
 void Clica(ui::TControl& botao) {
+  if (auto* aba = dynamic_cast<ui::TTabSheet*>(&botao)) {
+    ui::Application()->Dispatch(aba, [aba] { aba->PageControl()->SetActivePage(aba); });
+    return;
+  }
   ui::Application()->Dispatch(&botao, [&botao] { botao.Click(); });
 }
 

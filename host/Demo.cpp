@@ -225,7 +225,7 @@ SeedRow NotaSaidaDemonstracao(int id, const char* situacao) {
            {"ESPECIE", "NFE"}, {"DATA_EMISSAO", Dia(2)}, {"DATA_SAIDA", Dia(2)}, {"SITUACAO", situacao},
            {"ORIGEM", "F"}, {"CODIGO_CLIENTE", 3001}, {"CODIGO_INDICE", 1}, {"ID_NOTA_FISCAL", id},
            {"VALOR_TOTAL", 1500.5}, {"TOTAL_PRODUTOS", 1500.5}, {"PESO_LIQUIDO", 250.5}, {"PESO_BRUTO", 262},
-           {"CHAVE_ACESSO_NFE", ChaveDemonstracao(1000 + id)}}};
+           {"CHAVE_ACESSO_NFE", ChaveDemonstracao(1000 + id)}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}}};
 }
 
 // What the host would have in a fresh installation, enough for the module's
@@ -262,7 +262,8 @@ std::vector<SeedRow> SeedRows() {
        {{"ID_ENTIDADE", 300}, {"CODIGO_ENTIDADE", 3001}, {"NOME", "Supermercado Bom Preço Ltda"},
         {"CPF_CNPJ", "11.222.333/0001-44"}, {"INDICADOR_IE", 1}, {"INSCRICAO_ESTADUAL", "110.042.490.114"},
         {"LOGRADOURO", "Av. Paulista"}, {"NUMERO", "1000"}, {"BAIRRO", "Bela Vista"},
-        {"CODIGO_MUNICIPIO", "3550308"}, {"MUNICIPIO", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"}}},
+        {"CODIGO_MUNICIPIO", "3550308"}, {"MUNICIPIO", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"},
+        {"TIPO_ENTIDADE", "J"}, {"NAO_CONTRIBUINTE_ICMS", 1}}},
       {"KORVA_VEN.ENTIDADE",
        {{"ID_ENTIDADE", 400}, {"CODIGO_ENTIDADE", 4001}, {"NOME", "Transportes Rápidos SA"},
         {"CPF_CNPJ", "55.666.777/0001-88"}, {"INSCRICAO_ESTADUAL", "123.456.789.000"},
@@ -278,6 +279,40 @@ std::vector<SeedRow> SeedRows() {
     rows.push_back(ItemDemonstracao(id));
     rows.push_back(NotaSaidaDemonstracao(id, estados[id - 1].second));
   }
+  // The billing item of the invoice in issue: an interstate sale to a
+  // customer who is no ICMS contributor, whose product's ICMS group takes
+  // the DIFAL on the ICMS base; the destination state's rate is 18 %.
+  rows.push_back({"KORVA_MAT.ESTADO", {{"UF", "SP"}, {"NOME", "São Paulo"}, {"CODIGO_REGIAO_UF", 3}}});
+  rows.push_back({"KORVA_MAT.ESTADO", {{"UF", "MS"}, {"NOME", "Mato Grosso do Sul"}, {"CODIGO_REGIAO_UF", 5}}});
+  rows.push_back({"KORVA_MAT.NATUREZA_OPERACAO",
+                  {{"CODIGO_NATUREZA_OPERACAO", "6101"}, {"NOME", "Venda de produção fora do estado"},
+                   {"OPERACAO", "S"}, {"TIPO_NATUREZA", "FE"}}});
+  rows.push_back({"KORVA_FIS.SITUACAO_TRIBUTARIA",
+                  {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "Tributada integralmente"},
+                   {"CODIGO_TIPO_TRIBUTACAO", 1}, {"CODIGO_TIPO_TRIBUTACAO_ICMS", 1}, {"DIFERIMENTO", 0},
+                   {"CODIGO_TIPO_REDUCAO", 0}, {"SUBSTITUICAO_TRIBUTARIA", 0}, {"TRIBUTACAO_MONOFASICA", 0}}});
+  rows.push_back({"KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+                  {{"CODIGO_SITUACAO_PIS_COFINS", "01"}, {"OPERACAO", "S"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
+                   {"DESCRICAO", "Operação tributável"}}});
+  rows.push_back({"KORVA_FIS.CLASSIFICACAO_FISCAL", {{"ID_CLASSIFICACAO_FISCAL", 201}, {"CODIGO_NCM", "0202.30.00"}}});
+  rows.push_back({"KORVA_VEN.PRODUTO",
+                  {{"SEQUENCIAL_PRODUTO", 201}, {"CODIGO_PRODUTO", 201}, {"DESCRICAO", "CARNE BOVINA DESOSSADA CONGELADA"},
+                   {"ID_CLASSIFICACAO_FISCAL", 201}, {"SEQUENCIAL_GRUPO_ICMS", 1}}});
+  rows.push_back({"KORVA_VEN.ITEM_GRUPO_ICMS",
+                  {{"SEQUENCIAL_ITEM_GRUPO_ICMS", 1}, {"SEQUENCIAL_GRUPO_ICMS", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+                   {"DESTINO", 3}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", "6101"},
+                   {"ALIQUOTA", 12}, {"REDUCAO", 0}, {"ALIQUOTA_INTERNA_DEST_DIFAL", 18},
+                   {"FORMA_DIFAL_CONSUMIDOR_FINAL", "U"}}});
+  rows.push_back({"KORVA_VEN.ITEM_SAIDA_PRODUTO",
+                  {{"ID_ITEM_SAIDA_PRODUTO", kItemDemonstracao}, {"SEQUENCIAL_NOTA_SAIDA", kNotaDemonstracao},
+                   {"SEQUENCIAL_PRODUTO", 201}, {"QUANTIDADE", 100.5}, {"PESO", 100.5}, {"VALOR_UNITARIO", 14.93},
+                   {"VALOR_UNITARIO_PAUTA", 0}, {"TIPO_UNIDADE_MEDIDA", "P"}, {"CODIGO_NATUREZA_OPERACAO", "6101"},
+                   {"CODIGO_NCM", "02023000"}, {"SITUACAO_TRIBUTARIA_ICMS", "000"},
+                   {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"MODALIDADE_ICMS", 3}, {"BASE_CALCULO_ICMS", 1500.5},
+                   {"ALIQUOTA_ICMS", 12}, {"ALIQUOTA_ICMS_NFE", 12}, {"VALOR_ICMS_NFE", 180.06}, {"ICMS_DIFERIDO", 0},
+                   {"ALIQUOTA_REDUCAO", 0}, {"BASE_CALCULO_ICMS_ST", 0}, {"ALIQUOTA_ICMS_ST", 0},
+                   {"VALOR_ICMS_ST", 0}, {"VALOR_ICMS_ST_RETIDO", 0}, {"SITUACAO_TRIBUTARIA_PIS", "01"},
+                   {"SITUACAO_TRIBUTARIA_COFINS", "01"}, {"ALIQ_ICMS_INTERNA_UF_DESTINO", 18}}});
   // The second invoice in typing (number 1000, listed last) and its
   // receivable, charged by boleto on the company's default account, which
   // registers its boletos at PlugBoleto (remittance "PM").
@@ -669,6 +704,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       ModuleRoadOptions road{report.path, modulePath};
       const bool cartao = checkout != nullptr;
       road.afterBrowser = [cartao](ModuleSession& module, std::ostream& o) {
+        PrintDemoDifal(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
         if (cartao) PrintDemoCardSale(module.Session(), o);
@@ -943,6 +979,25 @@ void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
       << texto(l[3]) << ", authorised " << texto(l[4]) << "\n";
 }
 
+void PrintDemoDifal(db::Connection& session, std::ostream& out) {
+  std::vector<db::Bind> binds{Value("I", kItemDemonstracao)};
+  db::StatementResult r = session.Execute(
+      "SELECT FORMA_CALCULO_DIFAL, BASE_CALCULO_ICMS_UF_DESTINO, ALIQ_ICMS_INTERNA_UF_DESTINO, "
+      "PERCENTUAL_ICMS_INTER_PART, VALOR_ICMS_INTER_UF_DESTINO, VALOR_ICMS_INTER_UF_REM, VALOR_COMBATE_POBREZA "
+      "FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = :I",
+      binds);
+  if (r.rows.empty()) {
+    out << "The demo's billing item is not in the database.\n";
+    return;
+  }
+  const auto& l = r.rows[0];
+  auto valor = [](const core::Variant& v) { return v.IsNull() ? std::string("-") : core::FormatFloat(",0.00", v.AsFloat()); };
+  out << "Billing item of invoice 1001, DIFAL saved: form " << (l[0].IsNull() ? std::string("-") : l[0].AsString())
+      << ", destination base " << valor(l[1]) << " at " << valor(l[2]) << " %, sharing " << valor(l[3])
+      << " %, destination state " << valor(l[4]) << ", origin state " << valor(l[5]) << ", poverty fund "
+      << valor(l[6]) << "\n";
+}
+
 void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
   std::vector<db::Bind> binds{Value("T", kTituloBoletoDemonstracao)};
   db::StatementResult r = session.Execute(
@@ -959,8 +1014,13 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
 std::vector<std::string> DemoAnswers(bool resolve) {
   // The list holds 1003, 1002, 1001 and 1000 (newest first, then by number);
   // 1001 is the one in issue, 1000 the one charged by a registered boleto.
-  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;#4;e&Doc;&Sair",
-          resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+  // 1001's billing item's DIFAL is computed and saved first (the header's
+  // items page, the item's DIFAL page; a later run recomputes the values
+  // saved before).
+  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;&Sair",
+          "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
+          "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
+          "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
 }
 
 bool DemoUsesLocalManager(const std::vector<std::string>& options) {
