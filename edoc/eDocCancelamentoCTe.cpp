@@ -64,9 +64,7 @@ void TF_eDoc::verificaSelecaoCancelamentoCTe(db::TDataSet& selecao) {
            "Contigência SCAN ");
 }
 
-void TF_eDoc::cancelarCTeFacade() {
-  if (cancelarDocumentos(kTipoCTe)) passoPosEmissao("cancelarAverbacaoCTe");
-}
+void TF_eDoc::cancelarAverbacaoCTe() { passoPosEmissao("cancelarAverbacaoCTe"); }
 
 void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {
   TF_eDocCancelamento& dialogo = *F_eDocCancelamento;
