@@ -73,7 +73,7 @@ const TTipoDocumento kTipoNFe = {
     .campoId = "ID_NOTA_FISCAL",
     .consultaSituacao = "Q_SituacaoNFe",
     .selecionar = &TF_eDoc::selecionarNFe,
-    .remarcarSelecao = &TF_eDoc::atualizarSelecaoNFe,
+    .canceladaMostraGrupo = true,
     .formaEmissao = &TF_eDoc::obterFormaEmissaoNFe,
     .verificacao = {.nenhum = "Atenção! Selecione uma nota para prosseguir! ",
                     .maximoEnvio = 50,
@@ -188,7 +188,7 @@ const TTipoDocumento kTipoCTe = {
     .campoId = "ID_CTE",
     .consultaSituacao = "Q_SituacaoCTe",
     .selecionar = &TF_eDoc::selecionarCTe,
-    .remarcarSelecao = &TF_eDoc::remarcarSelecaoCTe,
+    .canceladaMostraGrupo = false,
     .formaEmissao = &TF_eDoc::obterFormaEmissaoCTe,
     .verificacao = {.nenhum = "Atenção! Selecione um CTe para prosseguir! ",
                     .maximoEnvio = 0,
@@ -536,8 +536,29 @@ void TF_eDoc::passoDoTipo(void (TF_eDoc::*passo)(db::TQuery&), db::TQuery& selec
   if (passo) (this->*passo)(selecao);
 }
 
+void TF_eDoc::remarcarSelecao(const TTipoDocumento& tipo, db::TQuery& selecao) {
+  try {
+    db::TQuery* lista = documentoCorrente();
+    if (!lista) return;
+    lista->Close();
+    lista->Open();
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+      if (!lista->Locate(tipo.campoId, selecao.FieldByName(tipo.campoId).Value())) continue;
+      lista->Edit();
+      lista->FieldByName("SEL").SetAsInteger(1);
+      lista->Post();
+      if (tipo.canceladaMostraGrupo && abaNFeVisivel() && lista->FieldByName("SITUACAO").AsString() == "C")
+        GroupCancelamento->SetVisible(true);
+    }
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clBlack);
+  }
+}
+
 void TF_eDoc::falhaDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao, const std::exception& e) {
-  (this->*tipo.remarcarSelecao)(selecao);
+  remarcarSelecao(tipo, selecao);
   if (tipo.passos.falhaAposLinhaEmBranco)
     exibirErroLog(e.what());
   else
@@ -618,7 +639,7 @@ bool TF_eDoc::cancelarDocumentos(const TTipoDocumento& tipo) {
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    (this->*tipo.remarcarSelecao)(selecao);
+    remarcarSelecao(tipo, selecao);
     exibirErroLog(e.what());
   }
   if (tipo.cancelamento.depois) (this->*tipo.cancelamento.depois)();

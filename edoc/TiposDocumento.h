@@ -30,10 +30,11 @@ struct TTipoDocumento {
   const char* rotulo;            // the kind in the log lines: "NFe", "CTe"
   const char* campoId;           // the id column of the kind's selection
   const char* consultaSituacao;  // the name of the query of a state block
-  // The kind's selection (key list 1) and its refresh of the page after an
-  // error, the selection ticked again.
+  // The kind's selection (key list 1).
   db::TQuery& (TF_eDoc::*selecionar)();
-  void (TF_eDoc::*remarcarSelecao)(db::TQuery&);
+  // When the page is refreshed with the selection ticked again, a cancelled
+  // document on the NF-e page shows the cancellation group.
+  bool canceladaMostraGrupo;
   // The emission mode the page shows.
   void (TF_eDoc::*formaEmissao)(TFormaEmissao&);
 

@@ -272,7 +272,6 @@ public:
   void registrarFormaEmissaoNFe(TNFe& nfe);
   void validarRegraTransportadora(double id_nota);
   void atualizarNumeracaoNFe(db::TQuery& selecao);
-  void atualizarSelecaoNFe(db::TQuery& selecao);
   void validarDatasFaturamento();
   void validarDataFaturamento(const std::string& dataFaturamento, core::TDateTime dataSaida, int empresa);
   std::string descreverSituacao(const std::string& situacao);
@@ -403,7 +402,6 @@ public:
   void averbarCTe(db::TQuery& selecao);
   void cancelarAverbacaoCTe();
   void descartarCTe(const std::string& chave);
-  void remarcarSelecaoCTe(db::TQuery& selecao);
   void setarSituacaoCTeProcessamento(double id_cte);
   void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
   void setarSituacaoCTeDenegado(double id_cte);
@@ -501,6 +499,8 @@ public:
   void resolverDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao);
   void passoDoTipo(void (TF_eDoc::*passo)(db::TQuery&), db::TQuery& selecao);
   void statusDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao);
+  // The page's list read again and the selection ticked in it again.
+  void remarcarSelecao(const TTipoDocumento& tipo, db::TQuery& selecao);
   void falhaDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao, const std::exception& e);
   // Every document of the selection's XML into `pasta`.
   void exportarXMLSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& pasta);

@@ -74,7 +74,7 @@ void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {
   if (!DadosCancelamento().cancelamento_nota) return;
   atualizarStatusCTe();
   for (selecao.First(); !selecao.Eof(); selecao.Next()) cancelarCTe(selecao.FieldByName("ID_CTE").AsFloat());
-  remarcarSelecaoCTe(selecao);
+  remarcarSelecao(kTipoCTe, selecao);
 }
 
 bool TF_eDoc::existeMDFeAtivoCTe(double id_cte, double, std::string& descricaoSituacao) {

@@ -114,7 +114,7 @@ void TF_eDoc::gerenciaCancelamento(db::TQuery& selecao) {
     else
       PassoIndisponivel("cancelarNotaImpressa");
   }
-  atualizarSelecaoNFe(selecao);
+  remarcarSelecao(kTipoNFe, selecao);
 }
 
 void TF_eDoc::abreCancelamento(double id_nota) {

@@ -87,25 +87,6 @@ bool TF_eDoc::verificaNFeViagemCTe(db::TQuery& selecao, const std::string& opera
   return false;
 }
 
-void TF_eDoc::remarcarSelecaoCTe(db::TQuery& selecao) {
-  try {
-    db::TQuery* lista = documentoCorrente();
-    if (!lista) return;
-    lista->Close();
-    lista->Open();
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      if (!lista->Locate("ID_CTE", selecao.FieldByName("ID_CTE").Value())) continue;
-      lista->Edit();
-      lista->FieldByName("SEL").SetAsInteger(1);
-      lista->Post();
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clBlack);
-  }
-}
-
 // --- modes --------------------------------------------------------------------------------------
 
 void TF_eDoc::obterFormaEmissaoCTe(TFormaEmissao& forma) {

@@ -76,7 +76,7 @@ void TF_eDoc::faturarSupplierPay() {
 
 void TF_eDoc::concluirEnvioNFe(db::TQuery& selecao) {
   gerenciarBoletosNFe(selecao);
-  atualizarSelecaoNFe(selecao);
+  remarcarSelecao(kTipoNFe, selecao);
   if (utilizaSistemaMonitoramento) enviarXMLViagem();
   if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
   enviarMonitoramentoViagens();
@@ -397,26 +397,6 @@ void TF_eDoc::atualizarNumeracaoNFe(db::TQuery& selecao) {
     copia(selecao);
   }
   ui::Application()->ProcessMessages();
-}
-
-void TF_eDoc::atualizarSelecaoNFe(db::TQuery& selecao) {
-  try {
-    db::TQuery* lista = documentoCorrente();
-    if (!lista) return;
-    lista->Close();
-    lista->Open();
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      if (!lista->Locate("ID_NOTA_FISCAL", selecao.FieldByName("ID_NOTA_FISCAL").Value())) continue;
-      lista->Edit();
-      lista->FieldByName("SEL").SetAsInteger(1);
-      lista->Post();
-      if (abaNFeVisivel() && lista->FieldByName("SITUACAO").AsString() == "C") GroupCancelamento->SetVisible(true);
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clBlack);
-  }
 }
 
 // --- billing date ---------------------------------------------------------------------------------------

@@ -38,7 +38,7 @@ void TF_eDoc::resolverNFeSemChave(double id_nota) {
 }
 
 void TF_eDoc::concluirResolveNFe(db::TQuery& selecao) {
-  atualizarSelecaoNFe(selecao);
+  remarcarSelecao(kTipoNFe, selecao);
   faturarSupplierPay();
   for (selecao.First(); !selecao.Eof(); selecao.Next())
     cancelarFaturamentoSupplierPay(selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
