@@ -37,17 +37,23 @@ public:
   // boleto-registration service, writing progress into `progresso`.
   virtual void IncluirBoletosPlugBoleto(db::TDataSet& boletos, db::TDataSet& observacaoBancos,
                                         ui::TRichEdit& progresso) = 0;
-  // Reads back (and, in mode "E-DOC", records) the slips of the receivables.
-  virtual void BaixarBoletoPlugBoleto(db::TDataSet& titulos, const std::string& origem, const std::string& modo,
-                                      const std::string& quarto) = 0;
-  // One PDF of the receivables' slips, saved and opened.
-  virtual void SolicitarImpressaoBoletosPlugBoleto(db::TDataSet& titulos, const std::string& modo,
-                                                   const std::string& terceiro, const std::string& quarto) = 0;
+  // Reads back the slips of the receivables and stores them; `contexto`
+  // "E-DOC" (the manager) stores only for a receivable without a slip row.
+  virtual void BaixarBoletoPlugBoleto(db::TDataSet& titulos, const std::string& origem, const std::string& contexto,
+                                      const std::string& justificativa) = 0;
+  // One PDF of the receivables' slips, saved into `pasta` ("" for the
+  // default folder) and printed (`acao` "Print") or opened ("Open");
+  // `log` "" writes no progress line.
+  virtual void SolicitarImpressaoBoletosPlugBoleto(db::TDataSet& titulos, const std::string& acao,
+                                                   const std::string& pasta, const std::string& log) = 0;
 };
 
 // The installed services (the placeholders when none). Install takes shared
 // ownership; nullptr restores the placeholders.
 IServicosBoletos& ServicosBoletos();
+// The placeholders themselves, for an installed service that has some
+// steps only.
+IServicosBoletos& ServicosBoletosIndisponiveis();
 void SetServicosBoletos(std::shared_ptr<IServicosBoletos> servicos);
 
 }  // namespace nf::edoc

@@ -152,6 +152,10 @@ void EscreveLinhaLog(ui::TRichEdit& log, const std::string& texto, ui::TColor co
 }
 
 IServicosBoletos& ServicosBoletos() { return SlotBoletos().Get(); }
+IServicosBoletos& ServicosBoletosIndisponiveis() {
+  static BoletosIndisponiveis placeholder;
+  return placeholder;
+}
 void SetServicosBoletos(std::shared_ptr<IServicosBoletos> s) { SlotBoletos().installed = std::move(s); }
 IServicosIntegracoes& ServicosIntegracoes() { return SlotIntegracoes().Get(); }
 IServicosIntegracoes& ServicosIntegracoesIndisponiveis() {

@@ -151,6 +151,15 @@ const char* const Q_Documentos_Financeiros =
     "   AND NS.SEQUENCIAL_NOTA_SAIDA = NF.SEQUENCIAL_NOTA\n"
     " ORDER BY NS.SEQUENCIAL_NOTA_SAIDA DESC";
 
+// The wallet of the receivable's species at the account's bank.
+#define NF_CARTEIRA(coluna)                                               \
+  "(SELECT CA." coluna " FROM KORVA_FIN.CARTEIRA CA\n"                   \
+  "         WHERE CA.CODIGO_BANCO = A.CODIGO_BANCO AND CA.CARTEIRA = E.CARTEIRA)"
+
+// One row per receivable with every member of the registration service's
+// boleto document (the names the mapping list reads) and what the client
+// itself reads: the observation's values, the account, the print kind and
+// the integration id.
 const char* const Q_ParametrosPlugBoleto =
     "/*PRG# 9070*/\n"
     "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NOTA_SAIDA, T.CODIGO_EMPRESA, T.NUMERO_TITULO_BANCO,\n"
@@ -159,15 +168,42 @@ const char* const Q_ParametrosPlugBoleto =
     "       TO_CHAR(:DATA_BASE, 'YYYY-MM-DD') DATA_BASE,\n"
     "       FP.SEQ_CONTA_CORRENTE_DEFAULT, A.CODIGO_BANCO, A.CODIGO_AGENCIA, A.DIGITO_AGENCIA,\n"
     "       CC.NUMERO_CONTA, CC.DIGITO_CONTA,\n"
-    "       C.NOME NOME_CLIENTE, C.UF UF_CLIENTE, C.EMAIL EMAIL_CLIENTE\n"
+    "       C.NOME NOME_CLIENTE, C.UF UF_CLIENTE, C.EMAIL EMAIL_CLIENTE,\n"
+    "       B.LOCAL_PAGAMENTO, CC.NUMERO_CONTA CONTA_CORRENTE_DEFAULT, CC.DIGITO_CONTA DIGITO_CONTA_CORRENTE_DEFAULT,\n"
+    "       T.ID_ESPECIE_COBRANCA, C.CGC CNPJ_CLIENTE, C.EMAIL EMAIL_FINANCEIRO,\n"
+    "       DECODE(C.ENDERECO_COBRANCA, NULL, C.NUMERO, C.NUMERO_COBRANCA) ENDERECO_NUMERO_PLUGBOLETO,\n"
+    "       C.BAIRRO, DECODE(C.ENDERECO_COBRANCA, NULL, C.CEP, C.CEP_COBRANCA) CEP, C.CIDADE,\n"
+    "       TO_CHAR(NULL) COMPLEMENTO_CEDENTE,\n"
+    "       DECODE(C.ENDERECO_COBRANCA, NULL, C.ENDERECO, C.ENDERECO_COBRANCA) ENDERECO,\n"
+    "       'Brasil' SacadoEnderecoPais, C.UF,\n"
+    "       (SELECT EN.TELEFONE FROM KORVA_VEN.ENTIDADE EN WHERE EN.ID_ENTIDADE = C.ID_ENTIDADE) SacadoTelefone,\n"
+    "       (SELECT EN.CELULAR FROM KORVA_VEN.ENTIDADE EN WHERE EN.ID_ENTIDADE = C.ID_ENTIDADE) SacadoCelular,\n"
+    "       T.DATA_EMISSAO, T.NUMERO_TITULO, CC.ACEITE_COBRANCA,\n"
+    "       " NF_CARTEIRA("ESPECIE_BOLETO") " TituloDocEspecie,\n"
+    "       T.DATA_DESCONTO, T.DESCONTO,\n"
+    "       DECODE(NVL(T.MULTA, 0), 0, '0', '2') TituloCodigoMulta,\n"
+    "       CASE WHEN NVL(T.MULTA, 0) > 0 THEN TO_CHAR(T.DATA_VENCIMENTO + 1, 'DD/MM/YYYY') END TituloDataMulta,\n"
+    "       T.MULTA,\n"
+    "       DECODE(NVL(" NF_CARTEIRA("DIAS_PROTESTO") ", 0), 0, '3', '1') TituloCodProtesto,\n"
+    "       " NF_CARTEIRA("DIAS_PROTESTO") " DIAS_PROTESTO,\n"
+    "       NVL((SELECT SUM(DECODE(ICB.TIPO_MODIFICACAO, 'S', -1, 1) *\n"
+    "                       TO_NUMBER(NVL(REPLACE(REPLACE(IT.COMPLEMENTO, ' ', ''), '.', ','), '0')))\n"
+    "              FROM KORVA_FIN.INSTRUCAO_TITULO IT, KORVA_FIN.INSTRUCAO_COBRANCA ICB\n"
+    "             WHERE IT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+    "               AND ICB.ID_INSTRUCAO_COBRANCA = IT.ID_INSTRUCAO_COBRANCA\n"
+    "               AND ICB.CAMPO_MODIFICACAO = 'A' AND ICB.TIPO_COMPLEMENTO = 'N'), 0) DESCONTO_ABATIMENTO,\n"
+    "       ROUND(T.VALOR * NVL(T.MULTA, 0) / 100, 2) VALOR_MULTA,\n"
+    "       CC.TIPO_IMPRESSAO_PLUGBOLETO, T.ID_INTEGRACAO_PLUGBOLETO\n"
     "  FROM KORVA_FIN.TITULO_RECEBER T, KORVA_FIN.ESPECIE_COBRANCA E, KORVA_FIN.PARAMETROS FP,\n"
-    "       KORVA_FIN.CONTA_CORRENTE CC, KORVA_FIN.AGENCIA A, KORVA_MAT.NOTA_SAIDA NS, KORVA_FIN.CLIENTE C\n"
+    "       KORVA_FIN.CONTA_CORRENTE CC, KORVA_FIN.AGENCIA A, KORVA_FIN.BANCO B, KORVA_MAT.NOTA_SAIDA NS,\n"
+    "       KORVA_FIN.CLIENTE C\n"
     " WHERE T.DATA_BAIXA IS NULL\n"
     "   AND E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
     "   AND E.TIPO = 'CO'\n"
     "   AND FP.CODIGO_EMPRESA (+) = T.CODIGO_EMPRESA\n"
     "   AND CC.SEQUENCIAL_CONTA_CORRENTE (+) = FP.SEQ_CONTA_CORRENTE_DEFAULT\n"
     "   AND A.SEQUENCIAL_AGENCIA (+) = CC.SEQUENCIAL_AGENCIA\n"
+    "   AND B.CODIGO_BANCO (+) = A.CODIGO_BANCO\n"
     "   AND NS.SEQUENCIAL_NOTA_SAIDA (+) = T.NOTA_SAIDA\n"
     "   AND C.CODIGO_CLIENTE (+) = NS.CODIGO_CLIENTE\n"
     "/*CRITERIO-00(I)*/\n"
@@ -254,5 +290,6 @@ const char* const Q_ControleICMSSTRetido =
 #undef NF_CHAVE
 #undef NF_SUPPLIER_RAMO
 #undef NF_ROMANEIO_VIAGEM
+#undef NF_CARTEIRA
 
 }  // namespace nf::edoc::sql

@@ -25,6 +25,7 @@
 #include "platform/core/Variant.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "peers/DocumentManagerServer.h"
+#include "peers/PlugBoletoServer.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +276,40 @@ std::vector<SeedRow> SeedRows() {
     rows.push_back(ItemDemonstracao(id));
     rows.push_back(NotaSaidaDemonstracao(id, estados[id - 1].second));
   }
+  // The second invoice in typing (number 1000, listed last) and its
+  // receivable, charged by boleto on the company's default account, which
+  // registers its boletos at PlugBoleto (remittance "PM").
+  SeedRow nf4 = NotaFiscalDemonstracao(kNotaBoletoDemonstracao, "D");
+  SeedRow ns4 = NotaSaidaDemonstracao(kNotaBoletoDemonstracao, "G");
+  for (SeedRow* r : {&nf4, &ns4})
+    for (auto& [coluna, valor] : r->values) {
+      if (coluna == "NUMERO_NOTA" || coluna == "NUMERO_DOCUMENTO" || coluna == "NOTA_SAIDA") valor = 1000;
+      if (coluna == "CHAVE_ACESSO" || coluna == "CHAVE_ACESSO_NFE") valor = ChaveDemonstracao(1000);
+      if (coluna == "SENHA_CHAVE_ACESSO") valor = "00001000";
+    }
+  rows.push_back(nf4);
+  rows.push_back(ItemDemonstracao(kNotaBoletoDemonstracao));
+  rows.push_back(ns4);
+  rows.push_back({"KORVA_FIN.BANCO", {{"CODIGO_BANCO", 341}, {"NOME", "Itaú"},
+                                      {"LOCAL_PAGAMENTO", "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"},
+                                      {"OBSERVACAO_BOLETO", "Referente à nota <numero nota>. Cliente <codigo cliente>."}}});
+  rows.push_back({"KORVA_FIN.AGENCIA", {{"SEQUENCIAL_AGENCIA", 1}, {"CODIGO_BANCO", 341}, {"CODIGO_AGENCIA", "0123"},
+                                        {"DIGITO_AGENCIA", "4"}, {"NOME", "Campo Grande"}}});
+  rows.push_back({"KORVA_FIN.CONTA_CORRENTE",
+                  {{"SEQUENCIAL_CONTA_CORRENTE", 1}, {"SEQUENCIAL_AGENCIA", 1}, {"NUMERO_CONTA", "45678"},
+                   {"DIGITO_CONTA", "9"}, {"NOME", "Cobrança PlugBoleto"}, {"TIPO_REMESSA", "PM"},
+                   {"ACEITE_COBRANCA", "N"}, {"TIPO_IMPRESSAO_PLUGBOLETO", 0}}});
+  rows.push_back({"KORVA_FIN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"SEQ_CONTA_CORRENTE_DEFAULT", 1}}});
+  rows.push_back({"KORVA_FIN.ESPECIE_COBRANCA",
+                  {{"ID_ESPECIE_COBRANCA", 1}, {"DESCRICAO", "Boleto Bancário"}, {"TIPO", "CO"}, {"CARTEIRA", "109"}}});
+  rows.push_back({"KORVA_FIN.TITULO_RECEBER",
+                  {{"SEQUENCIAL_TITULO_RECEBER", kTituloBoletoDemonstracao}, {"CODIGO_EMPRESA", 1},
+                   {"NOTA_SAIDA", kNotaBoletoDemonstracao}, {"VALOR", 1500.5}, {"DATA_VENCIMENTO", Dia(30)},
+                   {"DATA_EMISSAO", Dia(2)}, {"ID_ESPECIE_COBRANCA", 1}, {"CODIGO_CLIENTE", 3001},
+                   {"NUMERO_TITULO", "1000-1"}, {"NUMERO_TITULO_BANCO", "10000001"}}});
+  rows.push_back({"KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
+                  {{"SEQUENCIAL_TITULO_RECEBER", kTituloBoletoDemonstracao},
+                   {"SEQUENCIAL_NOTA_SAIDA", kNotaBoletoDemonstracao}}});
   rows.push_back({"KORVA_MAT.HISTORICO_ALTERACAO_NF_SAIDA",
                   {{"SEQUENCIAL_NOTA_SAIDA", 2}, {"DATA", Dia(2, 0.5)}, {"USUARIO", kDemoUser},
                    {"NOME_TABELA", "NOTA_SAIDA"}, {"NOME_CAMPO", "OBSERVACOES"},
@@ -592,6 +627,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       ModuleRoadOptions road{report.path, modulePath};
       road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
         PrintDemoInvoice(module.Session(), o);
+        PrintDemoBoletos(module.Session(), o);
         ImprimeDemonstracao(module, o);
       };
       RunModuleRoad(road, out);
@@ -653,6 +689,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
 
 struct DemoDocumentManager::Server {
   std::unique_ptr<peers::DocumentManagerServer> manager;
+  std::unique_ptr<peers::PlugBoletoServer> plugBoleto;
   std::string databasePath;
   std::string baseUrl;  // the outside manager's
 };
@@ -698,11 +735,11 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
   // its first key.
   session->Execute(
       "UPDATE KORVA_MAT.NOTA_SAIDA SET DATA_EMISSAO = TRUNC(SYSDATE), DATA_SAIDA = TRUNC(SYSDATE) "
-      "WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 2, 3)");
+      "WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 2, 3, 4)");
   session->Execute(
       "UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_CRIACAO = SYSDATE - 1 / 24, DATA_EMISSAO = SYSDATE, "
       "DATA_SAIDA_ENTRADA = SYSDATE "
-      "WHERE ID_NOTA_FISCAL IN (1, 2, 3)");
+      "WHERE ID_NOTA_FISCAL IN (1, 2, 3, 4)");
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
            "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
@@ -710,6 +747,51 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            {db::Bind{"C", ChaveDemonstracao(1000 + kNotaDemonstracao)}, db::Bind{"I", kNotaDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
            {db::Bind{"I", kNotaDemonstracao}});
+  // The boleto invoice too, and its receivable not yet registered.
+  ExecRoad(*session,
+           "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
+           "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
+           "WHERE ID_NOTA_FISCAL = :I",
+           {db::Bind{"C", ChaveDemonstracao(1000)}, db::Bind{"I", kNotaBoletoDemonstracao}});
+  ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
+           {db::Bind{"I", kNotaBoletoDemonstracao}});
+  ExecRoad(*session,
+           "UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL, TIPO_REMESSA = NULL "
+           "WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+           {db::Bind{"T", kTituloBoletoDemonstracao}});
+  ExecRoad(*session, "DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+           {db::Bind{"T", kTituloBoletoDemonstracao}});
+}
+
+// The demo's registration service: a local PlugBoleto on 127.0.0.1 with a
+// token made for the run, and the module's PlugBoleto settings pointed at it
+// for this process (the service renders at once: no wait).
+std::unique_ptr<peers::PlugBoletoServer> IniciaPlugBoleto() {
+  const std::string token = SenhaDaExecucao();
+  auto servico = std::make_unique<peers::PlugBoletoServer>(
+      peers::PlugBoletoCredentials{"12345678000199", token, "12345678000199"});
+  servico->Start();
+  const std::pair<const char*, std::string> valores[] = {
+      {"NF_PLUGBOLETO_URL", servico->BaseUrl()},
+      {"NF_PLUGBOLETO_URL_IMPRESSAO", servico->BaseUrl()},
+      {"NF_PLUGBOLETO_CNPJ_SH", "12345678000199"},
+      {"NF_PLUGBOLETO_TOKEN_SH", token},
+      {"NF_PLUGBOLETO_CNPJ_CEDENTE", "12345678000199"},
+      {"NF_PLUGBOLETO_ESPERA_BOLETO_MS", "0"},
+      {"NF_PLUGBOLETO_ESPERA_LOTE_MS", "0"},
+  };
+  for (const auto& [nome, valor] : valores) setenv(nome, valor.c_str(), 1);
+  return servico;
+}
+
+void ParaPlugBoleto(std::unique_ptr<peers::PlugBoletoServer>& servico) {
+  if (!servico) return;
+  servico->Stop();
+  for (const char* nome : {"NF_PLUGBOLETO_URL", "NF_PLUGBOLETO_URL_IMPRESSAO", "NF_PLUGBOLETO_CNPJ_SH",
+                           "NF_PLUGBOLETO_TOKEN_SH", "NF_PLUGBOLETO_CNPJ_CEDENTE", "NF_PLUGBOLETO_ESPERA_BOLETO_MS",
+                           "NF_PLUGBOLETO_ESPERA_LOTE_MS"})
+    unsetenv(nome);
+  servico.reset();
 }
 
 // "http://host:port[/...]": the host and the port (80 when none). The module
@@ -745,6 +827,7 @@ DemoDocumentManager::DemoDocumentManager(const std::string& databasePath, const 
   server_->databasePath = databasePath;
   server_->baseUrl = "http://" + host + ":" + porta;
   PreparaNotas(databasePath, host, porta, outside.grupo, outside.usuario, outside.senha);
+  server_->plugBoleto = IniciaPlugBoleto();
 }
 
 DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : server_(std::make_unique<Server>()) {
@@ -772,10 +855,12 @@ DemoDocumentManager::DemoDocumentManager(const std::string& databasePath) : serv
   server_->manager->Start();
   PreparaNotas(databasePath, server_->manager->Host(), std::to_string(server_->manager->Port()), "DEMONSTRACAO",
                "demo", senha);
+  server_->plugBoleto = IniciaPlugBoleto();
 }
 
 DemoDocumentManager::~DemoDocumentManager() {
   if (server_ && server_->manager) server_->manager->Stop();
+  if (server_) ParaPlugBoleto(server_->plugBoleto);
   // The password served this run only: the database keeps none.
   try {
     db::sqlite::EmbeddedOptions eo;
@@ -808,9 +893,23 @@ void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
       << texto(l[3]) << ", authorised " << texto(l[4]) << "\n";
 }
 
+void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
+  std::vector<db::Bind> binds{db::Bind{"T", kTituloBoletoDemonstracao}};
+  db::StatementResult r = session.Execute(
+      "SELECT T.NUMERO_TITULO_BANCO, T.ID_INTEGRACAO_PLUGBOLETO, B.NOME_ARQUIVO, B.ORIGEM, B.VALOR_BOLETO "
+      "FROM KORVA_FIN.TITULO_RECEBER T, KORVA_FIN.TITULO_RECEBER_BOLETO B "
+      "WHERE T.SEQUENCIAL_TITULO_RECEBER = :T AND B.SEQUENCIAL_TITULO_RECEBER (+) = T.SEQUENCIAL_TITULO_RECEBER",
+      binds);
+  auto texto = [](const core::Variant& v) { return v.IsNull() ? std::string("-") : v.AsString(); };
+  for (const auto& l : r.rows)
+    out << "Boleto " << texto(l[0]) << " of invoice 1000: PlugBoleto id " << texto(l[1]) << ", slip row "
+        << texto(l[2]) << " (origin " << texto(l[3]) << ", value " << texto(l[4]) << ")\n";
+}
+
 std::vector<std::string> DemoAnswers() {
-  // The list holds 1003, 1002 and 1001 (newest first); 1001 is the one in issue.
-  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;&Sair", "F_eDoc=Envia;&Sair"};
+  // The list holds 1003, 1002, 1001 and 1000 (newest first, then by number);
+  // 1001 is the one in issue, 1000 the one charged by a registered boleto.
+  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;#4;e&Doc;&Sair", "F_eDoc=Envia;&Sair"};
 }
 
 }  // namespace host

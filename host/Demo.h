@@ -82,10 +82,16 @@ struct ModuleRoadOptions {
 };
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 
-// The demo's invoices: three outgoing invoices of company 1 with their NF-e
+// The demo's invoices: four outgoing invoices of company 1 with their NF-e
 // (1001 in issue, its NF-e in typing; 1002 issued and authorised, with a
-// change-history row and a correction letter; 1003 cancelled).
+// change-history row and a correction letter; 1003 cancelled; 1000 in
+// typing, charged by a boleto registered at PlugBoleto).
 inline constexpr int kNotaDemonstracao = 1;  // the invoice the road sends (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL)
+// The second invoice the road sends (number 1000, in typing): its receivable
+// is charged by a boleto that the road registers at the demo's local
+// PlugBoleto service.
+inline constexpr int kNotaBoletoDemonstracao = 4;
+inline constexpr int kTituloBoletoDemonstracao = 4001;
 
 // The local document manager of the demo's road: a real HTTP server on
 // 127.0.0.1 (the testkit's) that authorises what it receives, started with a
@@ -122,11 +128,15 @@ private:
 // What the demo's invoice became: its NF-e state and description, protocol
 // and authorisation time, one line.
 void PrintDemoInvoice(db::Connection& session, std::ostream& out);
+// The boleto of the second invoice: its bank number, PlugBoleto id and slip
+// row, one line.
+void PrintDemoBoletos(db::Connection& session, std::ostream& out);
 
 // The demo's own answers ("TEXT=BUTTON", nfhost's console answers), which
 // walk the road when no person is at a terminal: in the browser tick "Em
 // Emissão", "Emitida" and "Cancelada", run the list, pick the invoice in
-// issue, open the manager for it and, in the manager, send it.
+// issue, open the manager for it and, in the manager, send it; then the
+// same for the invoice charged by a registered boleto.
 std::vector<std::string> DemoAnswers();
 
 // "nfhost demo [--data DIR] [--database SETTING] [--manager URL

@@ -22,6 +22,7 @@
 #include "invoices/Registro.h"
 #include "module/GerenciadorBoletos.h"
 #include "module/Integracoes.h"
+#include "module/ServicosBoletos.h"
 #include "permits/Almerind.h"
 #include "permits/Corvalho.h"
 #include "permits/LayoutsCurtos.h"
@@ -59,6 +60,7 @@ __attribute__((constructor)) void LibEntry() {
     nf::edoc::RegistraGerenciador();
     nf::modulo::RegistraIntegracoes();
     nf::modulo::RegistraGerenciadorBoletos();
+    nf::modulo::RegistraServicosBoletos();
     nf::notas::RegistraNotasFiscais();
   } catch (...) {
     // A unit that failed to register is missing when used; the module loads.

@@ -43,8 +43,9 @@ ALTER TABLE KORVA_FIN.PARAMETROS ADD (
 );
 
 -- A receivable's charge species, account, bank number ("nosso número"),
--- settlement and registration id; SUPPLIER_CODIGO_AUTORIZACAO when Supplier
--- Pay charges it.
+-- settlement and registration id (with the remittance type of the account
+-- it was registered through); SUPPLIER_CODIGO_AUTORIZACAO when Supplier Pay
+-- charges it.
 ALTER TABLE KORVA_FIN.TITULO_RECEBER ADD (
   ID_ESPECIE_COBRANCA          NUMBER(9),
   VALOR_ABERTO                 NUMBER(15,2),
@@ -54,7 +55,8 @@ ALTER TABLE KORVA_FIN.TITULO_RECEBER ADD (
   SEQUENCIAL_CONTA_CORRENTE    NUMBER(9),
   SEQ_CONTA_CORRESPONDENTE     NUMBER(9),
   SUPPLIER_CODIGO_AUTORIZACAO  VARCHAR2(60),
-  ID_INTEGRACAO_PLUGBOLETO     VARCHAR2(60)
+  ID_INTEGRACAO_PLUGBOLETO     VARCHAR2(60),
+  TIPO_REMESSA                 VARCHAR2(2)
 );
 
 ALTER TABLE KORVA_NFE.NOTA_FISCAL ADD (

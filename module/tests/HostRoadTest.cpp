@@ -143,6 +143,14 @@ TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
     EXPECT_NE(t.find("\nInvoice 1001: NF-e A (Autorizada), protocol 135260000000001, authorised 02/03/2026 10:00:00\n"),
               std::string::npos)
         << t;
+    // The second invoice's boleto, registered at the demo's local PlugBoleto.
+    EXPECT_NE(t.find("  -> row #4\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  RichProgresso: Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...\n"
+                     "  RichProgresso: Boleto com título nosso número 10000001 foi incluído.\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\nBoleto 10000001 of invoice 1000: PlugBoleto id PB-000001, slip row pb_"), std::string::npos)
+        << t;
   }
   std::filesystem::remove_all(pasta);
 }
