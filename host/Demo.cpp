@@ -729,13 +729,6 @@ namespace {
 
 void ExecRoad(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds) { s.Execute(sql, binds); }
 
-db::Bind Value(const char* name, core::Variant v) {
-  db::Bind b;
-  b.name = name;
-  b.value = std::move(v);
-  return b;
-}
-
 }  // namespace
 
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
@@ -751,7 +744,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
 
   // The host's own session: its company, and the parameter lines it leaves
   // for the module (read and deleted by DBSync).
-  ExecRoad(*session, "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", {Value("E", options.company)});
+  ExecRoad(*session, "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", {db::Bind{"E", options.company}});
   const std::pair<const char*, std::string> rows[] = {
       {"*BDE*SERVER NAME", options.serverName.empty() ? options.databasePath : options.serverName},
       {"*BDE*USER NAME", session->UserName()},
@@ -761,7 +754,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
   int order = 0;
   for (const auto& [name, value] : rows)
     ExecRoad(*session, "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:N, :V, :O)",
-         {Value("N", name), Value("V", value), Value("O", ++order)});
+         {db::Bind{"N", name}, db::Bind{"V", value}, db::Bind{"O", ++order}});
   out << "Session rows written: " << order << "\n";
 
   ModuleSession module(options.modulePath, session, &out, options.backend);
@@ -814,7 +807,8 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            "UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_SENHA = :S, EDOC_GRUPO = :G, "
            "EDOC_USUARIO = :U, XML_HOST = :H, XML_PORTA = :P, XML_SENHA = :S, XML_GRUPO = :G, XML_USUARIO = :U "
            "WHERE CODIGO_EMPRESA = 1",
-           {Value("H", host), Value("P", porta), Value("S", senha), Value("G", grupo), Value("U", usuario)});
+           {db::Bind{"H", host}, db::Bind{"P", porta}, db::Bind{"S", senha}, db::Bind{"G", grupo},
+            db::Bind{"U", usuario}});
   if (session->Execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1").rowsAffected == 0)
     session->Execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
   // Today's invoices (made an hour ago), the first one back in typing with
@@ -830,23 +824,23 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
            "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
            "WHERE ID_NOTA_FISCAL = :I",
-           {Value("C", ChaveDemonstracao(1000 + kNotaDemonstracao)), Value("I", kNotaDemonstracao)});
+           {db::Bind{"C", ChaveDemonstracao(1000 + kNotaDemonstracao)}, db::Bind{"I", kNotaDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
-           {Value("I", kNotaDemonstracao)});
+           {db::Bind{"I", kNotaDemonstracao}});
   // The boleto invoice too, and its receivable not yet registered.
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
            "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
            "WHERE ID_NOTA_FISCAL = :I",
-           {Value("C", ChaveDemonstracao(1000)), Value("I", kNotaBoletoDemonstracao)});
+           {db::Bind{"C", ChaveDemonstracao(1000)}, db::Bind{"I", kNotaBoletoDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
-           {Value("I", kNotaBoletoDemonstracao)});
+           {db::Bind{"I", kNotaBoletoDemonstracao}});
   ExecRoad(*session,
            "UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL, TIPO_REMESSA = NULL "
            "WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-           {Value("T", kTituloBoletoDemonstracao)});
+           {db::Bind{"T", kTituloBoletoDemonstracao}});
   ExecRoad(*session, "DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-           {Value("T", kTituloBoletoDemonstracao)});
+           {db::Bind{"T", kTituloBoletoDemonstracao}});
 }
 
 // The demo's registration service: a local PlugBoleto on 127.0.0.1 with a
@@ -964,7 +958,7 @@ std::string DemoDocumentManager::BaseUrl() const {
 }
 
 void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
-  std::vector<db::Bind> binds{Value("I", kNotaDemonstracao)};
+  std::vector<db::Bind> binds{db::Bind{"I", kNotaDemonstracao}};
   db::StatementResult r = session.Execute(
       "SELECT NUMERO_DOCUMENTO, SITUACAO, KORVA_NFE.DESCRICAO_SITUACAO(SITUACAO), NUMERO_PROTOCOLO, "
       "TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
@@ -999,7 +993,7 @@ void PrintDemoDifal(db::Connection& session, std::ostream& out) {
 }
 
 void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
-  std::vector<db::Bind> binds{Value("T", kTituloBoletoDemonstracao)};
+  std::vector<db::Bind> binds{db::Bind{"T", kTituloBoletoDemonstracao}};
   db::StatementResult r = session.Execute(
       "SELECT T.NUMERO_TITULO_BANCO, T.ID_INTEGRACAO_PLUGBOLETO, B.NOME_ARQUIVO, B.ORIGEM, B.VALOR_BOLETO "
       "FROM KORVA_FIN.TITULO_RECEBER T, KORVA_FIN.TITULO_RECEBER_BOLETO B "

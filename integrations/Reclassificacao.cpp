@@ -11,6 +11,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::integracoes {
@@ -250,14 +251,6 @@ TJson LinhaJson(db::TDataSet& d) {
   return linha;
 }
 
-void Abre(db::TQuery& q, const char* sql, double id, const std::string& tipo) {
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql);
-  q.ParamByName("ID_RECLASSIFICACAO").SetAsFloat(id);
-  q.ParamByName("TIPO").SetAsString(tipo);
-  q.Open();
-}
-
 }  // namespace
 
 std::string TReclassificacao::Post_Reclassificacao(const std::string& idReclassificacao, const std::string& operacao,
@@ -269,14 +262,16 @@ std::string TReclassificacao::Post_Reclassificacao(const std::string& idReclassi
     double id = 0;
     if (!core::TryStrToFloat(core::Trim(idReclassificacao), id)) id = 0;
 
+    auto liga = [&](db::TQuery& q) {
+      q.ParamByName("ID_RECLASSIFICACAO").SetAsFloat(id);
+      q.ParamByName("TIPO").SetAsString(tipoReclassificacao);
+    };
     db::TQuery cabecalho;
-    cabecalho.Name = "TReclassificacao";
-    Abre(cabecalho, kCabecalho, id, tipoReclassificacao);
+    consulta::Abre(cabecalho, "TReclassificacao", kCabecalho, liga);
     if (cabecalho.IsEmpty()) return "OK";
 
     db::TQuery itens;
-    itens.Name = "TItemReclassificacao";
-    Abre(itens, kItens, id, tipoReclassificacao);
+    consulta::Abre(itens, "TItemReclassificacao", kItens, liga);
     if (itens.IsEmpty())
       throw core::Exception("Não foi encontrado o item para a Reclassificacao informada: " + idReclassificacao);
 

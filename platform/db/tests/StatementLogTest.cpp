@@ -35,16 +35,9 @@ private:
   std::optional<std::string> old_;
 };
 
-db::Bind Value(const std::string& v) {
-  db::Bind b;
-  b.name = "V";
-  b.value = v;
-  return b;
-}
-
 void RunMany(db::Connection& s, int n, const std::string& value) {
   for (int i = 0; i < n; ++i) {
-    std::vector<db::Bind> binds{Value(value + std::to_string(i))};
+    std::vector<db::Bind> binds{db::Bind{"V", value + std::to_string(i)}};
     s.Execute("SELECT :V FROM DUAL", binds);
   }
 }
@@ -114,14 +107,14 @@ TEST(StatementLog, EntriesReusedPastTheBoundReadTheirOwnRun) {
     std::vector<db::Bind> binds;
     switch (i % 3) {
       case 0:
-        binds = {Value("a" + std::to_string(i)), Value("b"), Value("c")};
+        binds = {db::Bind{"V", "a" + std::to_string(i)}, db::Bind{"V", "b"}, db::Bind{"V", "c"}};
         binds[0].name = "A";
         binds[1].name = "B";
         binds[2].name = "C";
         s->Execute(three, binds);
         break;
       case 1:
-        binds = {Value("v" + std::to_string(i))};
+        binds = {db::Bind{"V", "v" + std::to_string(i)}};
         s->Execute(one, binds);
         break;
       default:
