@@ -974,7 +974,7 @@ void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
 }
 
 void PrintDemoDifal(db::Connection& session, std::ostream& out) {
-  std::vector<db::Bind> binds{Value("I", kItemDemonstracao)};
+  std::vector<db::Bind> binds{db::Bind{"I", kItemDemonstracao}};
   db::StatementResult r = session.Execute(
       "SELECT FORMA_CALCULO_DIFAL, BASE_CALCULO_ICMS_UF_DESTINO, ALIQ_ICMS_INTERNA_UF_DESTINO, "
       "PERCENTUAL_ICMS_INTER_PART, VALOR_ICMS_INTER_UF_DESTINO, VALOR_ICMS_INTER_UF_REM, VALOR_COMBATE_POBREZA "

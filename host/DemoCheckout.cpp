@@ -39,12 +39,6 @@ std::string Aleatorio() {
   return texto;
 }
 
-db::Bind Valor(const char* nome, core::Variant v) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(v);
-  return b;
-}
 
 void Executa(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
 
@@ -83,24 +77,24 @@ void PreparaVenda(db::Connection& s, const std::string& url, const std::string& 
   Executa(s,
           "INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
           "VALUES (:I, 'Cielo Checkout (demonstração)', :U, :C, :S)",
-          {Valor("I", kApiCheckout), Valor("U", url), Valor("C", kClienteCheckout), Valor("S", segredo)});
+          {db::Bind{"I", kApiCheckout}, db::Bind{"U", url}, db::Bind{"C", kClienteCheckout}, db::Bind{"S", segredo}});
   int id = 900;
   for (const Recurso& r : kRecursos)
     Executa(s,
             "INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
             "STORED_PROCEDURE) VALUES (:I, :A, :N, :S)",
-            {Valor("I", id++), Valor("A", kApiCheckout), Valor("N", r.nome), Valor("S", r.servico)});
+            {db::Bind{"I", id++}, db::Bind{"A", kApiCheckout}, db::Bind{"N", r.nome}, db::Bind{"S", r.servico}});
   Executa(s, "DELETE FROM KORVA_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = 900");
   Executa(s,
           "INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, TIPO_INTEGRACAO_API, "
           "ID_INTEGRACAO_API) VALUES (:E, 'Cartão de Crédito (Checkout)', 'CT', 1, :A)",
-          {Valor("E", kEspecieCartao), Valor("A", kApiCheckout)});
+          {db::Bind{"E", kEspecieCartao}, db::Bind{"A", kApiCheckout}});
   Executa(s, "DELETE FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 900");
   Executa(s,
           "INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, NUMERO_PEDIDO, "
           "DATA_EMISSAO, SITUACAO, ID_ESPECIE_COBRANCA, ID_LINK, URL_LINK, ORDER_NUMBER_LINK, CARTAO_SITUACAO) "
           "VALUES (900, 1, 3001, 900, TRUNC(SYSDATE), 'A', :E, 'lnk-demo', 'https://cielo.local/lnk-demo', :O, 'A')",
-          {Valor("E", kEspecieCartao), Valor("O", kOrderNumber)});
+          {db::Bind{"E", kEspecieCartao}, db::Bind{"O", kOrderNumber}});
   Executa(s, "DELETE FROM KORVA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 900");
   Executa(s,
           "INSERT INTO KORVA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, DATA, "
@@ -113,11 +107,11 @@ void PreparaVenda(db::Connection& s, const std::string& url, const std::string& 
              "VALUES (900, 1, 1500.5)");
   Executa(s, "INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
              "SEQUENCIAL_NOTA_SAIDA) VALUES (900, 900, :N)",
-          {Valor("N", kNotaDemonstracao)});
+          {db::Bind{"N", kNotaDemonstracao}});
   // The invoice's order: only the outgoing note names it, so the NF-e's
   // document is the demo's as before.
   Executa(s, "UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 900 WHERE SEQUENCIAL_NOTA_SAIDA = :N",
-          {Valor("N", kNotaDemonstracao)});
+          {db::Bind{"N", kNotaDemonstracao}});
 }
 
 }  // namespace

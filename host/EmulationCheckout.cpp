@@ -32,7 +32,7 @@ void RegisterCheckoutObjects() {
         "   SET PERC_PRE_AUTORIZACAO = NVL((SELECT V.PERC_PRE_AUTORIZACAO_CARTAO FROM KORVA_VEN.PARAMETROS V\n"
         "                                    WHERE V.CODIGO_EMPRESA = P.CODIGO_EMPRESA), 0)\n"
         " WHERE P.SEQUENCIAL_PEDIDO = :P",
-        {Liga("P", Arg(call, 0))});
+        {db::Bind{"P", Arg(call, 0)}});
   });
   h.RegisterFunction("KORVA_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO", [](db::HostCall& call) {
     return Um(call.session,
@@ -40,7 +40,7 @@ void RegisterCheckoutObjects() {
               "  FROM KORVA_VEN.PEDIDO P, KORVA_VEN.ITEM_PEDIDO I\n"
               " WHERE P.SEQUENCIAL_PEDIDO = :P\n"
               "   AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO",
-              {Liga("P", Arg(call, 0))});
+              {db::Bind{"P", Arg(call, 0)}});
   });
   h.RegisterProcedure("KORVA_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO", [](db::HostCall& call) {
     Executa(call.session,
@@ -48,7 +48,7 @@ void RegisterCheckoutObjects() {
         "DATA)\n"
         "SELECT KORVA_VEN.SQ_NOTIFICACAO_LINK_PAGAMENTO.NEXTVAL, SEQUENCIAL_PEDIDO, URL_LINK, SYSDATE\n"
         "  FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P",
-        {Liga("P", Arg(call, 0))});
+        {db::Bind{"P", Arg(call, 0)}});
   });
 }
 

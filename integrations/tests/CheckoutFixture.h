@@ -141,13 +141,7 @@ protected:
   // A token the API row holds, valid for `dias` more days.
   void TokenGuardado(const std::string& token, double dias) {
     fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET TOKEN = :T, VALIDADE_TOKEN = :V WHERE ID_INTEGRACAO_API = 2",
-             {Liga("T", token), Liga("V", core::Variant::FromDate(core::Now() + dias))});
-  }
-  static db::Bind Liga(const char* nome, core::Variant v) {
-    db::Bind b;
-    b.name = nome;
-    b.value = std::move(v);
-    return b;
+             {db::Bind{"T", token}, db::Bind{"V", core::Variant::FromDate(core::Now() + dias)}});
   }
 
   // The log rows, oldest first, as "recurso|identificador|chave|situacao|resolve|id_resolve".

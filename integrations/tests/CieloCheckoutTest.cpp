@@ -34,7 +34,7 @@ protected:
     return out;
   }
   void Situacao(const char* cartao) {
-    fx->Exec("UPDATE KORVA_VEN.PEDIDO SET CARTAO_SITUACAO = :C WHERE SEQUENCIAL_PEDIDO = 500", {Liga("C", cartao)});
+    fx->Exec("UPDATE KORVA_VEN.PEDIDO SET CARTAO_SITUACAO = :C WHERE SEQUENCIAL_PEDIDO = 500", {db::Bind{"C", cartao}});
   }
   TCieloCheckout checkout;
   std::string json;
@@ -341,7 +341,7 @@ TEST_F(CieloCheckoutTest, AMissingResourceSendsNothingAndRecordsNothingEvenForAD
 TEST_F(CieloCheckoutTest, ANetworkFailureComesBackAsTheErrorDocumentAndWritesNothing) {
   TokenGuardado(kTokenGuardado, 1);
   fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U",
-           {Liga("U", "https://127.0.0.1:" + std::to_string(peers::UnusedLocalPort()))});
+           {db::Bind{"U", "https://127.0.0.1:" + std::to_string(peers::UnusedLocalPort())}});
   EXPECT_EQ(checkout.CapturarTransacao("500", json), ErroJson("Erro ao executar "));
   EXPECT_EQ(Pedido(), "A|A|lnk-9||ord-500");
   EXPECT_TRUE(HistoricoNovo().empty());

@@ -176,7 +176,7 @@ TEST_F(TramontaCheckoutConnTest, A404IsAnErrorWhileTheAuthorisationHoldsOrWhenIt
 
 TEST_F(TramontaCheckoutConnTest, ANetworkFailureKeepsTheStatusAndIsLoggedAsARefusedConnection) {
   fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U",
-           {Liga("U", "https://127.0.0.1:" + std::to_string(peers::UnusedLocalPort()))});
+           {db::Bind{"U", "https://127.0.0.1:" + std::to_string(peers::UnusedLocalPort())}});
   status = 7;
   EXPECT_EQ(Chama(), ErroJson("Erro ao executar "));
   EXPECT_EQ(status, 7);
