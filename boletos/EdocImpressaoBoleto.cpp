@@ -8,6 +8,7 @@
 #include "forms/ImpressaoArquivos.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 
@@ -94,11 +95,7 @@ std::string Corta(const std::string& texto, size_t n) {
   return core::FromU32(u.substr(0, n));
 }
 
-db::TQuery& Prepara(db::TQuery& q, const char* nome) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  return q;
-}
+using consulta::Prepara;
 
 std::string LeArquivo(const std::string& caminho) {
   std::ifstream f(caminho, std::ios::binary);

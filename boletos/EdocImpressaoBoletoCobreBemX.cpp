@@ -8,6 +8,7 @@
 #include "forms/ImpressaoArquivos.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::boletos {
@@ -229,8 +230,7 @@ std::string BancoDoBoleto(double codigo, const std::string& texto) {
 
 std::string TF_eDocImpressaoBoleto::CarregarLayoutHtmlBanco(double codigoBanco) {
   db::TQuery q;
-  q.Name = "Q_LayoutHtmlBanco";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "Q_LayoutHtmlBanco");
   q.SQL.SetText(
       "SELECT /*PRG# 9070*/ B.HTML_BOLETO_COBREBEMX\n"
       "  FROM KORVA_FIN.BANCO B\n"

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "boletos/EdocImpressaoBoleto.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::boletos {
@@ -49,9 +50,7 @@ const char* const kSqlDuplicata =
 
 void TF_eDocImpressaoBoleto::CriaDuplicata() {
   using namespace report;
-  Q_Duplicata.Name = "Q_Duplicata";
-  Q_Duplicata.SetDatabaseName(kDataBase);
-  Q_Duplicata.SQL.SetText(kSqlDuplicata);
+  consulta::Prepara(Q_Duplicata, "Q_Duplicata", kSqlDuplicata);
   DS_Duplicata.Name = "DS_Duplicata";
   DS_Duplicata.SetDataSet(&Q_Duplicata);
   ppBDEPpDuplicata = std::make_unique<TDataSetReportData>(Q_Duplicata);

@@ -13,17 +13,14 @@
 #include "platform/core/Text.h"
 #include "platform/office/Files.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::boletos {
 
 namespace {
 
-db::TQuery& Prepara(db::TQuery& q, const char* nome) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  return q;
-}
+using consulta::Prepara;
 
 // The stored name as a plain file name of the temporary folder: its last
 // part only (the name comes from the database), cleaned of the characters

@@ -11,17 +11,14 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::boletos {
 
 namespace {
 
-db::TQuery& Prepara(db::TQuery& q, const char* nome) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  return q;
-}
+using consulta::Prepara;
 
 // The notice's template variables, in the order they are added, each with
 // the qryDadosEmail column it takes (nullptr: empty).

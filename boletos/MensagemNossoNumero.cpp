@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::boletos {
@@ -68,8 +69,7 @@ struct FaixaConta {
 // False when the bank and account give no row or the account has no range end.
 bool LeFaixa(const core::Variant& banco, const core::Variant& conta, FaixaConta& f) {
   db::TQuery q;
-  q.Name = "Q_FaixaNossoNumero";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "Q_FaixaNossoNumero");
   q.SQL.Add("SELECT /*PRG# 4405*/");
   q.SQL.Add("       NVL(B.TIPO_NUMERACAO_BOLETO, 'B') TIPO_NUMERACAO_BOLETO,");
   q.SQL.Add("       NVL(DECODE(NVL(B.TIPO_NUMERACAO_BOLETO, 'B'), 'B', B.NUMERO_BOLETO, C.NUMERO_BOLETO), 0) NUMERO_BOLETO,");

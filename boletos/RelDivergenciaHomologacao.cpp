@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "boletos/ValidacaoHomologacaoBoleto.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::boletos {
@@ -12,8 +13,7 @@ TF_Rel_DivergenciaHomologacao::TF_Rel_DivergenciaHomologacao(ui::TComponent* own
   SetCaption("Divergências Homologação Boleto");
 
   db::TQuery& q = Q_DivergenciaHomologacaoBoleto;
-  q.Name = "Q_DivergenciaHomologacaoBoleto";
-  q.SetDatabaseName(kDataBase);
+  consulta::Prepara(q, "Q_DivergenciaHomologacaoBoleto");
   q.SQL.Add("SELECT D.CAMPO_ALTERADO, D.VALOR_ANTIGO, D.VALOR_NOVO, D.SEQUENCIAL_TITULO_RECEBER,");
   q.SQL.Add("       '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ')' || E.RAZAO_SOCIAL EMPRESA,");
   q.SQL.Add("       B.CODIGO_BANCO || ' - ' || B.NOME BANCO,");

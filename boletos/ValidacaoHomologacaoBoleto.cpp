@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 #include "runtime/TextHelpers.h"
 
@@ -94,15 +95,9 @@ const char* const kRotuloQuantidade = "ALTERAÇÃO NA QUANTIDADE DE REGISTRO QUE
 core::Variant gContaVerificada = core::Variant::Null();
 core::Variant gEspecieVerificada = core::Variant::Null();
 
-db::TQuery& NovaConsulta(db::TQuery& q, const char* nome) {
-  q.Name = nome;
-  q.SetDatabaseName(kDataBase);
-  return q;
-}
-
 void ApagaDivergencias(const core::Variant& conta, const core::Variant& especie) {
   db::TQuery q;
-  NovaConsulta(q, "Q_ApagaDivergencia");
+  consulta::Prepara(q, "Q_ApagaDivergencia");
   q.SQL.Add("DELETE FROM KORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO");
   q.SQL.Add(" WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE");
   q.SQL.Add("   AND ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA");
@@ -119,7 +114,7 @@ core::Variant TextoOuNulo(const db::TField& f) {
 // false when there is none.
 bool LeHomologacao(const core::Variant& conta, const core::Variant& especie) {
   db::TQuery q;
-  NovaConsulta(q, "Q_HomologacaoBoleto");
+  consulta::Prepara(q, "Q_HomologacaoBoleto");
   q.SQL.Add("SELECT HB.ID_HOMOLOGACAO_BOLETO, HB.HOMOLOGADO, HB.CHAVE_BOLETO, HB.DATA_CHAVE_BOLETO,");
   q.SQL.Add("       HB.USUARIO_CHAVE_BOLETO, HB.VERSAO_CHAVE_BOLETO, HB.SEQUENCIAL_CONTA_CORRENTE,");
   q.SQL.Add("       HB.ID_ESPECIE_COBRANCA, CC.NUMERO_CONTA || '-' || CC.DIGITO_CONTA DESCRICAO_CONTA");
@@ -147,7 +142,7 @@ bool LeHomologacao(const core::Variant& conta, const core::Variant& especie) {
 void InsereDivergencia(const std::string& campo, const std::string& antigo, const std::string& novo) {
   const THomologacaoBoleto& h = HomologacaoBoleto;
   db::TQuery q;
-  NovaConsulta(q, "Q_InsereDivergencia");
+  consulta::Prepara(q, "Q_InsereDivergencia");
   q.SQL.Add("INSERT INTO KORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO");
   q.SQL.Add("  (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, SEQUENCIAL_TITULO_RECEBER,");
   q.SQL.Add("   CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO)");
@@ -273,7 +268,7 @@ void GravarChaveHomologacao(const std::string& chaveCifrada) {
   const std::string usuario = RetornaUsuario();
   {
     db::TQuery q;
-    NovaConsulta(q, "Q_GravaChave");
+    consulta::Prepara(q, "Q_GravaChave");
     q.SQL.Add("UPDATE KORVA_FIN.HOMOLOGACAO_BOLETO");
     q.SQL.Add("   SET CHAVE_BOLETO = :CHAVE_BOLETO,");
     q.SQL.Add("       HOMOLOGADO = NVL(HOMOLOGADO, 0),");
@@ -289,7 +284,7 @@ void GravarChaveHomologacao(const std::string& chaveCifrada) {
     q.ExecSQL();
   }
   db::TQuery q;
-  NovaConsulta(q, "Q_HistoricoHomologacao");
+  consulta::Prepara(q, "Q_HistoricoHomologacao");
   q.SQL.Add("INSERT INTO KORVA_FIN.HISTORICO_HOMOLOGACAO");
   q.SQL.Add("  (ID_HISTORICO_HOMOLOGACAO, SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, TIPO,");
   q.SQL.Add("   SEQUENCIAL_TITULO_RECEBER, USUARIO, DATA)");
@@ -307,7 +302,7 @@ void GravarChaveHomologacao(const std::string& chaveCifrada) {
 bool ExistemDivergenciasHomologacao() {
   if (gContaVerificada.IsNull() || gEspecieVerificada.IsNull()) return false;
   db::TQuery q;
-  NovaConsulta(q, "Q_ExisteDivergencia");
+  consulta::Prepara(q, "Q_ExisteDivergencia");
   q.SQL.Add("SELECT COUNT(*) QUANTIDADE FROM KORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO");
   q.SQL.Add(" WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE");
   q.SQL.Add("   AND ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA");

@@ -80,7 +80,7 @@ ui::TDBText* Campo(ui::TForm& form, ui::TWinControl* parent, db::TDataSource& ds
   l->Left = left;
   auto* t = ui::Place<ui::TDBText>(form, parent, nome);
   t->Top = top;
-  t->Left = left + 90;
+  t->Left = left + 110;
   t->SetDataSource(&ds);
   t->SetDataField(campo);
   return t;
@@ -165,28 +165,30 @@ TF_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe(ui::TComponent* owner)
   GroupNFe = ui::Place<ui::TGroupBox>(*this, this, "GroupNFe");
   GroupNFe->Align = ui::TAlign::alTop;
   GroupNFe->Top = 40;
-  GroupNFe->Height = 170;
+  GroupNFe->Height = 192;
+  // Two columns, each caption with room for the widest ("Chave de Acesso")
+  // and each left value for the widest it shows (the protocol and its date).
   DBTextId = Campo(*this, GroupNFe, DS_NFe, "DBTextId", "ID_NOTA_FISCAL", "ID", 16, 8);
-  DBTextTipo = Campo(*this, GroupNFe, DS_NFe, "DBTextTipo", "TIPO", "Tipo", 16, 260);
-  DBTextDocumento = Campo(*this, GroupNFe, DS_NFe, "DBTextDocumento", "NUMERO_DOCUMENTO", "Documento", 16, 500);
-  DBTextChaveAcesso = Campo(*this, GroupNFe, DS_NFe, "DBTextChaveAcesso", "CHAVE_ACESSO", "Chave de Acesso", 36, 8);
-  DBTextEntidade = Campo(*this, GroupNFe, DS_NFe, "DBTextEntidade", "CODIGO_ENTIDADE_DEST", "Entidade", 56, 8);
-  DBTextRazaoSocial = Campo(*this, GroupNFe, DS_NFe, "DBTextRazaoSocial", "NOME_DEST", "Razão Social", 56, 260);
-  DBTextEmissao = Campo(*this, GroupNFe, DS_NFe, "DBTextEmissao", "DATA_EMISSAO", "Data Emissão", 76, 8);
-  DBTextValor = Campo(*this, GroupNFe, DS_NFe, "DBTextValor", "VALOR_TOTAL", "Valor", 76, 260);
-  DBTextSituacao = Campo(*this, GroupNFe, DS_NFe, "DBTextSituacao", "SITUACAO_NOTA", "Situação", 96, 8);
-  DBTextModo = Campo(*this, GroupNFe, DS_NFe, "DBTextModo", "MODO", "Modo", 96, 260);
-  DBTextProtocolo = Campo(*this, GroupNFe, DS_NFe, "DBTextProtocolo", "PROTOCOLO", "Protocolo", 116, 8);
-  DBTextFeitoPor = Campo(*this, GroupNFe, DS_NFe, "DBTextFeitoPor", "USUARIO_CRIACAO", "Feito por", 116, 260);
+  DBTextTipo = Campo(*this, GroupNFe, DS_NFe, "DBTextTipo", "TIPO", "Tipo", 16, 400);
+  DBTextDocumento = Campo(*this, GroupNFe, DS_NFe, "DBTextDocumento", "NUMERO_DOCUMENTO", "Documento", 36, 8);
+  DBTextModo = Campo(*this, GroupNFe, DS_NFe, "DBTextModo", "MODO", "Modo", 36, 400);
+  DBTextChaveAcesso = Campo(*this, GroupNFe, DS_NFe, "DBTextChaveAcesso", "CHAVE_ACESSO", "Chave de Acesso", 56, 8);
+  DBTextEntidade = Campo(*this, GroupNFe, DS_NFe, "DBTextEntidade", "CODIGO_ENTIDADE_DEST", "Entidade", 76, 8);
+  DBTextRazaoSocial = Campo(*this, GroupNFe, DS_NFe, "DBTextRazaoSocial", "NOME_DEST", "Razão Social", 76, 400);
+  DBTextEmissao = Campo(*this, GroupNFe, DS_NFe, "DBTextEmissao", "DATA_EMISSAO", "Data Emissão", 96, 8);
+  DBTextValor = Campo(*this, GroupNFe, DS_NFe, "DBTextValor", "VALOR_TOTAL", "Valor", 96, 400);
+  DBTextSituacao = Campo(*this, GroupNFe, DS_NFe, "DBTextSituacao", "SITUACAO_NOTA", "Situação", 116, 8);
+  DBTextFeitoPor = Campo(*this, GroupNFe, DS_NFe, "DBTextFeitoPor", "USUARIO_CRIACAO", "Feito por", 116, 400);
+  DBTextProtocolo = Campo(*this, GroupNFe, DS_NFe, "DBTextProtocolo", "PROTOCOLO", "Protocolo", 136, 8);
   GroupCancelamento = ComLegenda(ui::Place<ui::TGroupBox>(*this, GroupNFe, "GroupCancelamento"), " Cancelamento ");
-  GroupCancelamento->Top = 136;
+  GroupCancelamento->Top = 158;
   GroupCancelamento->Left = 8;
   GroupCancelamento->Width = 730;
   GroupCancelamento->Height = 30;
   DBTextProtocoloCancelamento = Campo(*this, GroupCancelamento, DS_NFe, "DBTextProtocoloCancelamento",
                                       "PROTOCOLO_CANCELAMENTO", "Protocolo", 12, 8);
   DBTextUsuarioCancelamento = Campo(*this, GroupCancelamento, DS_NFe, "DBTextUsuarioCancelamento",
-                                    "USUARIO_CANCELAMENTO", "Usuário", 12, 400);
+                                    "USUARIO_CANCELAMENTO", "Usuário", 12, 392);
 
   GroupEventos = ComLegenda(ui::Place<ui::TGroupBox>(*this, this, "GroupEventos"), " Eventos vinculados à NF-e  ");
   GroupEventos->Align = ui::TAlign::alClient;
@@ -207,14 +209,19 @@ TF_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe(ui::TComponent* owner)
   PanelSelecao = ui::Place<ui::TPanel>(*this, this, "PanelSelecao");
   PanelSelecao->Align = ui::TAlign::alBottom;
   PanelSelecao->Height = 30;
+  // Side by side in one row, each wide enough for its caption.
   b_SelecionarTodos = ComLegenda(ui::Place<ui::TSpeedButton>(*this, PanelSelecao, "b_SelecionarTodos"),
                                  "Selecionar Todos");
+  b_SelecionarTodos->Left = 4;
+  b_SelecionarTodos->Top = 4;
   b_DesmarcarTodos = ComLegenda(ui::Place<ui::TSpeedButton>(*this, PanelSelecao, "b_DesmarcarTodos"),
                                 "Desmarcar Todos");
-  b_DesmarcarTodos->Left = 110;
+  b_DesmarcarTodos->Left = 134;
+  b_DesmarcarTodos->Top = 4;
   b_InverterSelecao = ComLegenda(ui::Place<ui::TSpeedButton>(*this, PanelSelecao, "b_InverterSelecao"),
                                  "Inverter Seleção");
-  b_InverterSelecao->Left = 220;
+  b_InverterSelecao->Left = 264;
+  b_InverterSelecao->Top = 4;
 
   OnClose = [this](ui::TObject* s, ui::TCloseAction& a) { FormClose(s, a); };
   B_Imprime->OnClick = [this](ui::TObject* s) { B_ImprimeClick(s); };

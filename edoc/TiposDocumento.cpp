@@ -44,6 +44,24 @@ const TLinhaLote kCabecalhoCTe[] = {{.texto = "incluirenviCTe"},
                                     {.texto = "versao=", .valor = TLinhaLote::Valor::versaoModal},
                                     {.texto = "salvarenviCTe"}};
 
+// The invoice's recipient.
+void DestinatarioNFe(const db::TDataSet& selecao, std::string& nome, double& entidade) {
+  nome = selecao.FieldByName("NOME_DEST").AsString();
+  entidade = consulta::Numero(selecao, "ID_ENTIDADE_DEST");
+}
+
+// The party the CT-e names as the one paying the freight (TOMADOR_PAPEL 0-4).
+void DestinatarioCTe(const db::TDataSet& selecao, std::string& nome, double& entidade) {
+  static const char* const partes[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
+  const db::TField& papel = selecao.FieldByName("TOMADOR_PAPEL");
+  entidade = 0;
+  nome.clear();
+  if (papel.IsNull() || papel.AsInteger() < 0 || papel.AsInteger() > 4) return;
+  const std::string parte = partes[papel.AsInteger()];
+  entidade = consulta::Numero(selecao, (parte + "_ID_ENTIDADE").c_str());
+  nome = selecao.FieldByName(parte + "_NOME").AsString();
+}
+
 const char* const kPendentesNFe[] = {"P", "", "REGISTRADA", "ENVIADA", "RECEBIDA"};
 const char* const kPendentesCTe[] = {"P", "", "REGISTRADA", "ENVIADA", "REJEITADA"};
 
@@ -55,7 +73,7 @@ const TTipoDocumento kTipoNFe = {
     .campoId = "ID_NOTA_FISCAL",
     .consultaSituacao = "Q_SituacaoNFe",
     .selecionar = &TF_eDoc::selecionarNFe,
-    .remarcarSelecao = &TF_eDoc::atualizarSelecaoNFe,
+    .canceladaMostraGrupo = true,
     .formaEmissao = &TF_eDoc::obterFormaEmissaoNFe,
     .verificacao = {.nenhum = "Atenção! Selecione uma nota para prosseguir! ",
                     .maximoEnvio = 50,
@@ -126,21 +144,34 @@ const TTipoDocumento kTipoNFe = {
                 .naoEncontrada = "EspdManNFeHandleNotFoundException",
                 .verificaParalisacao = false,
                 .descartaAoFalhar = false,
+                .permiteModo = [](int16_t codigo) { return codigo == 1 || codigo == 3; },
+                .semChave = &TF_eDoc::resolverNFeSemChave,
                 .resolvidoSemMotivo = nullptr,
                 .descartar = &TF_eDoc::descartarNFe,
                 .emDigitacao = &TF_eDoc::marcarNFeEmDigitacao,
                 .aplicar = &TF_eDoc::aplicarEExibirNFe},
+    .passos = {.status = nullptr,
+               .antesDoLote = &TF_eDoc::iniciarEnvioNFe,
+               .aposLote = &TF_eDoc::concluirLoteNFe,
+               .aposEnvio = &TF_eDoc::concluirEnvioNFe,
+               .aposResolve = &TF_eDoc::concluirResolveNFe,
+               .falhaAposLinhaEmBranco = true},
     .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) NFe(s)?",
                      .verificaSelecao = &TF_eDoc::verificaSelecaoCancelamento,
                      .gerencia = &TF_eDoc::gerenciaCancelamentoComViagem,
-                     .reabreParametrosVendas = false},
+                     .reabreParametrosVendas = false,
+                     .depois = &TF_eDoc::exibirGrupoCancelamento},
     .nenhumMarcado = "Atenção! Selecione uma nota para prosseguir! ",
     .xml = {.recusaAntes = "A(s) nota(s) ",
             .recusaDepois = " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de notas "
                             "fiscais Autorizadas ou Canceladas! ",
             .campoChave = "ChaveNota",
-            .grupoECnpj = false},
-    .email = {.recusaAntes = "Para a(s) nota(s) ",
+            .grupoECnpj = false,
+            .exportacaoPropria = &TF_eDoc::exportarXMLNFSe},
+    .email = {.pergunta = "Deseja reenviar o email da nota Fiscal eletrônica?",
+              .destinatario = DestinatarioNFe,
+              .depois = &TF_eDoc::reenviarBoletosNFe,
+              .recusaAntes = "Para a(s) nota(s) ",
               .recusaDepois = " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
                               "notas fiscais Autorizadas ou Canceladas! ",
               .assunto = "NOTA FISCAL ELETRÔNICA : ",
@@ -157,7 +188,7 @@ const TTipoDocumento kTipoCTe = {
     .campoId = "ID_CTE",
     .consultaSituacao = "Q_SituacaoCTe",
     .selecionar = &TF_eDoc::selecionarCTe,
-    .remarcarSelecao = &TF_eDoc::remarcarSelecaoCTe,
+    .canceladaMostraGrupo = false,
     .formaEmissao = &TF_eDoc::obterFormaEmissaoCTe,
     .verificacao = {.nenhum = "Atenção! Selecione um CTe para prosseguir! ",
                     .maximoEnvio = 0,
@@ -239,21 +270,34 @@ const TTipoDocumento kTipoCTe = {
                 .naoEncontrada = "EspdManCTeHandleNotFoundException",
                 .verificaParalisacao = true,
                 .descartaAoFalhar = true,
+                .permiteModo = [](int16_t codigo) { return codigo == 1; },
+                .semChave = nullptr,
                 .resolvidoSemMotivo = "CTe Resolvido, faça as correções e transmita novamente",
                 .descartar = &TF_eDoc::descartarCTe,
                 .emDigitacao = &TF_eDoc::setarSituacaoCTeDigitacao,
                 .aplicar = &TF_eDoc::aplicarResolveCTe},
+    .passos = {.status = &TF_eDoc::atualizarStatusCTe,
+               .antesDoLote = nullptr,
+               .aposLote = nullptr,
+               .aposEnvio = &TF_eDoc::averbarCTe,
+               .aposResolve = &TF_eDoc::averbarCTe,
+               .falhaAposLinhaEmBranco = false},
     .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) CTe(s)?",
                      .verificaSelecao = &TF_eDoc::verificaSelecaoCancelamentoCTe,
                      .gerencia = &TF_eDoc::gerenciarCancelamentoCTe,
-                     .reabreParametrosVendas = true},
+                     .reabreParametrosVendas = true,
+                     .depois = &TF_eDoc::cancelarAverbacaoCTe},
     .nenhumMarcado = "Atenção! Selecione uma CTe para prosseguir! ",
     .xml = {.recusaAntes = "A(s) CTe(s) ",
             .recusaDepois = " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes "
                             "Autorizadas ou Canceladas! ",
             .campoChave = "chavenota",
-            .grupoECnpj = true},
-    .email = {.recusaAntes = "Para a(s) cte(s) ",
+            .grupoECnpj = true,
+            .exportacaoPropria = nullptr},
+    .email = {.pergunta = "Deseja reenviar o email da CTe?",
+              .destinatario = DestinatarioCTe,
+              .depois = nullptr,
+              .recusaAntes = "Para a(s) cte(s) ",
               .recusaDepois = " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
                               "CTes Autorizadas ou Canceladas! ",
               .assunto = "Envio de Conhecimento Transporte Eletrônico CT-e: ",
@@ -479,6 +523,102 @@ void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std
   }
 }
 
+// --- the send and resolve of the selection -----------------------------------------------------
+
+const TTipoDocumento& TF_eDoc::tipoDaAba(const char* passoMDFe, const char* passoNFSe) {
+  if (abaMDFeVisivel()) PassoIndisponivel(passoMDFe);
+  if (abaCTeVisivel()) return kTipoCTe;
+  if (passoNFSe && abaNFSeVisivel()) PassoIndisponivel(passoNFSe);
+  return kTipoNFe;
+}
+
+void TF_eDoc::passoDoTipo(void (TF_eDoc::*passo)(db::TQuery&), db::TQuery& selecao) {
+  if (passo) (this->*passo)(selecao);
+}
+
+void TF_eDoc::remarcarSelecao(const TTipoDocumento& tipo, db::TQuery& selecao) {
+  try {
+    db::TQuery* lista = documentoCorrente();
+    if (!lista) return;
+    lista->Close();
+    lista->Open();
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+      if (!lista->Locate(tipo.campoId, selecao.FieldByName(tipo.campoId).Value())) continue;
+      lista->Edit();
+      lista->FieldByName("SEL").SetAsInteger(1);
+      lista->Post();
+      if (tipo.canceladaMostraGrupo && abaNFeVisivel() && lista->FieldByName("SITUACAO").AsString() == "C")
+        GroupCancelamento->SetVisible(true);
+    }
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clBlack);
+  }
+}
+
+void TF_eDoc::falhaDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao, const std::exception& e) {
+  remarcarSelecao(tipo, selecao);
+  if (tipo.passos.falhaAposLinhaEmBranco)
+    exibirErroLog(e.what());
+  else
+    exibirLog(e.what(), ui::clRed);
+}
+
+void TF_eDoc::statusDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao) {
+  if (tipo.passos.status && !selecao.IsEmpty()) (this->*tipo.passos.status)();
+}
+
+void TF_eDoc::enviarDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao) {
+  const TTipoDocumento::Passos& p = tipo.passos;
+  if (!verificaSelecao(tipo, selecao, "E")) return;
+  try {
+    statusDoTipo(tipo, selecao);
+    RichProgresso->Clear();
+    passoDoTipo(p.antesDoLote, selecao);
+    TRetornoManager retorno;
+    enviarLote(tipo, selecao, retorno);
+    passoDoTipo(p.aposLote, selecao);
+    exibirLog("", ui::clBlack);
+    passoDoTipo(p.aposEnvio, selecao);
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    falhaDoTipo(tipo, selecao, e);
+  }
+}
+
+void TF_eDoc::resolverDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao) {
+  const TTipoDocumento::Resolve& rs = tipo.resolve;
+  RichProgresso->Clear();
+  TFormaEmissao forma;
+  (this->*tipo.formaEmissao)(forma);
+  if (!rs.permiteModo(forma.codigo)) {
+    Aviso("Atenção! Somente é possível utilizar o Resolve no modo Normal!");
+    return;
+  }
+  if (!verificaSelecao(tipo, selecao, "R")) return;
+  try {
+    statusDoTipo(tipo, selecao);
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+      double id = selecao.FieldByName(tipo.campoId).AsFloat();
+      std::string chave = selecao.FieldByName("CHAVE_ACESSO").AsString();
+      if (chave.empty() && rs.semChave) {
+        (this->*rs.semChave)(id);
+      } else {
+        TRetornoManager retorno;
+        resolverDocumento(tipo, id, chave, retorno);
+      }
+      exibirLog("", ui::clBlack);
+    }
+    passoDoTipo(tipo.passos.aposResolve, selecao);
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    falhaDoTipo(tipo, selecao, e);
+  }
+}
+
 // --- cancellation -------------------------------------------------------------------------------
 
 bool TF_eDoc::cancelarDocumentos(const TTipoDocumento& tipo) {
@@ -499,9 +639,10 @@ bool TF_eDoc::cancelarDocumentos(const TTipoDocumento& tipo) {
   } catch (const core::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    (this->*tipo.remarcarSelecao)(selecao);
+    remarcarSelecao(tipo, selecao);
     exibirErroLog(e.what());
   }
+  if (tipo.cancelamento.depois) (this->*tipo.cancelamento.depois)();
   return true;
 }
 
@@ -553,6 +694,32 @@ void TF_eDoc::exportarXMLDocumento(const TTipoDocumento& tipo, const std::string
   } catch (const std::exception& e) {
     falhaExportacaoXML(e);
   }
+}
+
+void TF_eDoc::exportarXMLSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& pasta) {
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    const std::string chave = selecao.FieldByName("CHAVE_ACESSO").AsString();
+    if (tipo.xml.exportacaoPropria &&
+        (this->*tipo.xml.exportacaoPropria)(chave, pasta, selecao.FieldByName(tipo.campoId).AsFloat()))
+      continue;
+    exportarXMLDocumento(tipo, chave, pasta);
+  }
+}
+
+void TF_eDoc::reenviarEmails(const TTipoDocumento& tipo) {
+  db::TQuery& selecao = (this->*tipo.selecionar)();
+  verificaAutorizadasOuCanceladas(tipo, selecao, tipo.email.recusaAntes, tipo.email.recusaDepois);
+  if (ui::MessageDlg(tipo.email.pergunta, ui::TMsgDlgType::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
+  RichProgresso->Clear();
+  habilitarBotoes(false, false);
+  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    std::string nome;
+    double entidade = 0;
+    tipo.email.destinatario(selecao, nome, entidade);
+    enviarEmailDocumento(tipo, selecao.FieldByName("CHAVE_ACESSO").AsString(), nome,
+                         selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade);
+  }
+  passoDoTipo(tipo.email.depois, selecao);
 }
 
 void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& nome,

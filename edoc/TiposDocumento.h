@@ -30,10 +30,11 @@ struct TTipoDocumento {
   const char* rotulo;            // the kind in the log lines: "NFe", "CTe"
   const char* campoId;           // the id column of the kind's selection
   const char* consultaSituacao;  // the name of the query of a state block
-  // The kind's selection (key list 1) and its refresh of the page after an
-  // error, the selection ticked again.
+  // The kind's selection (key list 1).
   db::TQuery& (TF_eDoc::*selecionar)();
-  void (TF_eDoc::*remarcarSelecao)(db::TQuery&);
+  // When the page is refreshed with the selection ticked again, a cancelled
+  // document on the NF-e page shows the cancellation group.
+  bool canceladaMostraGrupo;
   // The emission mode the page shows.
   void (TF_eDoc::*formaEmissao)(TFormaEmissao&);
 
@@ -105,11 +106,28 @@ struct TTipoDocumento {
     // back in typing; otherwise it stays in processing (the authority may
     // have authorised it) unless the manager does not hold it.
     bool descartaAoFalhar;
+    bool (*permiteModo)(int16_t codigoModo);  // the emission modes a resolve runs in
+    // A document without a key, in place of the consult; null: it is consulted.
+    void (TF_eDoc::*semChave)(double id);
     const char* resolvidoSemMotivo;  // for a settled reply without a reason; may be null
     void (TF_eDoc::*descartar)(const std::string& chave);
     void (TF_eDoc::*emDigitacao)(double id);
     void (TF_eDoc::*aplicar)(const TRetornoManager& retorno);  // and shown
   } resolve;
+
+  // The kind's own steps around the send and the resolve of the selection;
+  // each may be null. A failure of the road refreshes the page, the selection
+  // ticked again, and is written in red.
+  struct Passos {
+    // The manager's service status, read when something is selected, before
+    // the log is cleared (CT-e).
+    void (TF_eDoc::*status)();
+    void (TF_eDoc::*antesDoLote)(db::TQuery&);  // after the log is cleared
+    void (TF_eDoc::*aposLote)(db::TQuery&);     // before the blank line
+    void (TF_eDoc::*aposEnvio)(db::TQuery&);    // after it
+    void (TF_eDoc::*aposResolve)(db::TQuery&);  // after every document
+    bool falhaAposLinhaEmBranco;                // a red blank line before the failure's text
+  } passos;
 
   struct Cancelamento {
     const char* pergunta;  // Yes/No before the dialog
@@ -117,6 +135,7 @@ struct TTipoDocumento {
     void (TF_eDoc::*gerencia)(db::TQuery&);  // with the dialog alive
     // The company's sales parameters read again before the dialog.
     bool reabreParametrosVendas;
+    void (TF_eDoc::*depois)();  // after a cancellation the user confirmed
   } cancelamento;
 
   // The e-mail resend and the XML export take documents authorised or
@@ -129,9 +148,16 @@ struct TTipoDocumento {
     const char* recusaDepois;
     const char* campoChave;  // the key's field of the "xml" request
     bool grupoECnpj;         // the request names the company's group and CNPJ first
+    // The kind's own export of one document when it applies (the NFS-e page);
+    // true when it ran. May be null.
+    bool (TF_eDoc::*exportacaoPropria)(const std::string& chave, const std::string& pasta, double id);
   } xml;
 
   struct Email {
+    const char* pergunta;  // Yes/No before the resend
+    // The recipient of the selection's current row: name and entity (0: none).
+    void (*destinatario)(const db::TDataSet& selecao, std::string& nome, double& entidade);
+    void (TF_eDoc::*depois)(db::TQuery& selecao);  // may be null
     const char* recusaAntes;
     const char* recusaDepois;
     const char* assunto;          // + number

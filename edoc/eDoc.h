@@ -248,8 +248,12 @@ public:
   std::string letraAmbiente();
 
   // --- NF-e issue -------------------------------------------------------------------
-  void processarEnvioNFe(db::TQuery& selecao);
   // The NF-e's steps of the shared road (kTipoNFe).
+  void iniciarEnvioNFe(db::TQuery& selecao);
+  void concluirLoteNFe(db::TQuery& selecao);
+  void concluirEnvioNFe(db::TQuery& selecao);
+  // Supplier Pay's billing and bank slips, then the card sales.
+  void faturarSupplierPay();
   bool podeEnviarLoteNFe(db::TQuery& selecao);
   bool adicionarNFeAoLote(db::TQuery& selecao, core::TStringList& lote);
   void aplicarEExibirNFe(const TRetornoManager& retorno);
@@ -268,7 +272,6 @@ public:
   void registrarFormaEmissaoNFe(TNFe& nfe);
   void validarRegraTransportadora(double id_nota);
   void atualizarNumeracaoNFe(db::TQuery& selecao);
-  void atualizarSelecaoNFe(db::TQuery& selecao);
   void validarDatasFaturamento();
   void validarDataFaturamento(const std::string& dataFaturamento, core::TDateTime dataSaida, int empresa);
   std::string descreverSituacao(const std::string& situacao);
@@ -284,7 +287,8 @@ public:
   // The reprint indicator handed to the cancellation dialog ("1" when an
   // outgoing invoice is selected).
   std::string vReimpressaoCancelamento = "0";
-  void resolverNFeFacade(db::TQuery& selecao);
+  void resolverNFeSemChave(double id_nota);
+  void concluirResolveNFe(db::TQuery& selecao);
   bool VerificaBO(double AID_NFe);
   void verificaSelecaoCancelamento(db::TDataSet& selecao);
   void gerenciaCancelamento(db::TQuery& selecao);
@@ -300,11 +304,13 @@ public:
                                  const std::string& numero_protocolo_cancelamento,
                                  const std::string& data_cancelamento, bool cancelamentoExecutado = false);
   std::string obterXMLCancelamento(const std::string& chave);
-  void gerenciaReenvioemails(db::TQuery& selecao);
-  void reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
-                        double id_entidade);
-  void gerenciaExportacao(db::TQuery& selecao, const std::string& caminho);
-  void recuperarXML(const std::string& chave, const std::string& caminho, double id_nota);
+  // GroupCancelamento shown after a cancellation on the NF-e page.
+  void exibirGrupoCancelamento();
+  // The bank slips' e-mail after the invoices', when the company sends them
+  // and the user says so.
+  void reenviarBoletosNFe(db::TQuery& selecao);
+  // The NFS-e page's export of one invoice; false on the other pages.
+  bool exportarXMLNFSe(const std::string& chave, const std::string& caminho, double id_nota);
 
   // --- after an issue: Supplier Pay, card sales, trips, traceability, webhook -----
   // (eDocPosEmissao.cpp). The neighbours are reached through
@@ -378,7 +384,6 @@ public:
   double Emitente_CTe = 0;
   bool paginaCTeAtiva() { return abaCTeVisivel(); }
   db::TQuery& selecionarCTe();
-  void gerenciaEnvioCTe(db::TQuery& selecao);
   // The CT-e's steps of the shared road (kTipoCTe).
   bool verificaNFeViagemCTe(db::TQuery& selecao, const std::string& operacao);
   bool enviarCTeUmAUm(db::TQuery& selecao, TRetornoManager& retorno);
@@ -393,9 +398,10 @@ public:
   void aplicarRetornoCTe(const TRetornoManager& retorno, bool descartar);
   void gravarXMLCTe(const TRetornoManager& retorno);
   void exibirRetornoCTe(const TRetornoManager& retorno);
-  void gerenciaResolveCTe(db::TQuery& selecao);
+  // The insurance steps after a send or resolve and after a cancellation.
+  void averbarCTe(db::TQuery& selecao);
+  void cancelarAverbacaoCTe();
   void descartarCTe(const std::string& chave);
-  void remarcarSelecaoCTe(db::TQuery& selecao);
   void setarSituacaoCTeProcessamento(double id_cte);
   void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
   void setarSituacaoCTeDenegado(double id_cte);
@@ -407,7 +413,6 @@ public:
   void gravarTX2CTe(const TCTe& cte);
   // Cancellation.
   void verificaSelecaoCancelamentoCTe(db::TDataSet& selecao);
-  void cancelarCTeFacade();
   void gerenciarCancelamentoCTe(db::TQuery& selecao);
   void cancelarCTe(double id_cte);
   bool existeMDFeAtivoCTe(double id_cte, double id_nota, std::string& descricaoSituacao);
@@ -418,10 +423,7 @@ public:
                                            const std::string& justificativa);
   std::string consultarXMLCancelamentoCTe(const std::string& chave);
   std::string ultimoRetornoCancelamentoCTe;
-  // E-mail, XML export, modes and status.
-  void gerenciaReenvioEmailsCte(db::TQuery& selecao);
-  void enviarEmailCTe(const std::string& chave, const std::string& nome, const std::string& numero,
-                      double id_entidade);
+  // Modes and status.
   void carregarModosCTe();
   void alterarModoCTe(const std::string& modo);
   void atualizarStatusCTe();
@@ -488,6 +490,22 @@ public:
   void imprimeRelacaoCanhotos(bool Visualiza);
 
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
+  // The kind of the page shown; the MDF-e page (and the NFS-e page when
+  // `passoNFSe` is given) refuses the step as not available.
+  const TTipoDocumento& tipoDaAba(const char* passoMDFe, const char* passoNFSe);
+  // The selection checked, sent or resolved one document at a time, with the
+  // kind's own steps around (TTipoDocumento::Passos).
+  void enviarDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao);
+  void resolverDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao);
+  void passoDoTipo(void (TF_eDoc::*passo)(db::TQuery&), db::TQuery& selecao);
+  void statusDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao);
+  // The page's list read again and the selection ticked in it again.
+  void remarcarSelecao(const TTipoDocumento& tipo, db::TQuery& selecao);
+  void falhaDoTipo(const TTipoDocumento& tipo, db::TQuery& selecao, const std::exception& e);
+  // Every document of the selection's XML into `pasta`.
+  void exportarXMLSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& pasta);
+  // The selection checked, confirmed and each document's e-mail sent again.
+  void reenviarEmails(const TTipoDocumento& tipo);
   // The checks before a send ("E") or a resolve ("R"); each failure warns.
   // False when one failed.
   bool verificaSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& operacao);
@@ -503,8 +521,8 @@ public:
   // resolve does to the document.
   void resolverDocumento(const TTipoDocumento& tipo, double id, const std::string& chave, TRetornoManager& retorno);
   // The kind's selection checked, confirmed, and cancelled with the dialog
-  // alive; an error refreshes the page and is written in red. False when the
-  // user said No.
+  // alive; an error refreshes the page and is written in red; then the
+  // kind's step after a cancellation. False when the user said No.
   bool cancelarDocumentos(const TTipoDocumento& tipo);
   // Aborts, after a warning, unless every selected document is authorised or
   // cancelled and there is one at least.

@@ -64,9 +64,7 @@ void TF_eDoc::verificaSelecaoCancelamentoCTe(db::TDataSet& selecao) {
            "Contigência SCAN ");
 }
 
-void TF_eDoc::cancelarCTeFacade() {
-  if (cancelarDocumentos(kTipoCTe)) passoPosEmissao("cancelarAverbacaoCTe");
-}
+void TF_eDoc::cancelarAverbacaoCTe() { passoPosEmissao("cancelarAverbacaoCTe"); }
 
 void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {
   TF_eDocCancelamento& dialogo = *F_eDocCancelamento;
@@ -76,7 +74,7 @@ void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {
   if (!DadosCancelamento().cancelamento_nota) return;
   atualizarStatusCTe();
   for (selecao.First(); !selecao.Eof(); selecao.Next()) cancelarCTe(selecao.FieldByName("ID_CTE").AsFloat());
-  remarcarSelecaoCTe(selecao);
+  remarcarSelecao(kTipoCTe, selecao);
 }
 
 bool TF_eDoc::existeMDFeAtivoCTe(double id_cte, double, std::string& descricaoSituacao) {

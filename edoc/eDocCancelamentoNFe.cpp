@@ -87,12 +87,10 @@ void TF_eDoc::verificaSelecaoCancelamento(db::TDataSet& selecao) {
 
 void TF_eDoc::cancelarFacade() {
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoCancelamentoMDFe");
-  if (abaCTeVisivel()) {
-    cancelarCTeFacade();
-    return;
-  }
-  if (!cancelarDocumentos(kTipoNFe)) return;
+  cancelarDocumentos(tipoDaAba("verificaSelecaoCancelamentoMDFe", nullptr));
+}
+
+void TF_eDoc::exibirGrupoCancelamento() {
   if (DadosCancelamento().cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe)
     GroupCancelamento->SetVisible(true);
 }
@@ -116,7 +114,7 @@ void TF_eDoc::gerenciaCancelamento(db::TQuery& selecao) {
     else
       PassoIndisponivel("cancelarNotaImpressa");
   }
-  atualizarSelecaoNFe(selecao);
+  remarcarSelecao(kTipoNFe, selecao);
 }
 
 void TF_eDoc::abreCancelamento(double id_nota) {

@@ -3,6 +3,7 @@
 // resolves the ticked invoices through the manager form.
 #include "edoc/eDocContingenciaEPEC.h"
 
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/db/Query.h"
@@ -346,7 +347,7 @@ void TF_eDocContingenciaEPEC::executar(bool regenerar) {
   Q_Nota.SetFilter("SEL = 1");
   Q_Nota.SetFiltered(true);
   Q_Nota.First();
-  gerenciador.resolverNFeFacade(Q_Nota);
+  gerenciador.resolverDocumentos(kTipoNFe, Q_Nota);
   RichProgresso->Clear();
   RichProgresso->AddLine(gerenciador.RichProgresso->Text(), gerenciador.RichProgresso->SelColor,
                          gerenciador.RichProgresso->SelBold);

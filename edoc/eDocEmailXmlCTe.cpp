@@ -1,5 +1,4 @@
-// The CT-e's e-mail resend to the party that pays the freight, the
-// manager's CT-e emission mode (list, switch, configured mode) and the
+// The manager's CT-e emission mode (list, switch, configured mode) and the
 // service status.
 #include "edoc/ArquivosExportados.h"
 #include "edoc/Aviso.h"
@@ -28,32 +27,6 @@ std::string TrechoStatus(const std::string& texto, const std::string& inicio, si
 }
 
 }  // namespace
-
-// --- e-mail ---------------------------------------------------------------------------------------
-
-void TF_eDoc::gerenciaReenvioEmailsCte(db::TQuery& selecao) {
-  static const char* const partes[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
-  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-    const db::TField& papel = selecao.FieldByName("TOMADOR_PAPEL");
-    double entidade = 0;
-    std::string nome;
-    if (!papel.IsNull() && papel.AsInteger() >= 0 && papel.AsInteger() <= 4) {
-      const std::string parte = partes[papel.AsInteger()];
-      const db::TField& id = selecao.FieldByName(parte + "_ID_ENTIDADE");
-      entidade = id.IsNull() ? 0 : id.AsFloat();
-      nome = selecao.FieldByName(parte + "_NOME").AsString();
-    }
-    enviarEmailCTe(selecao.FieldByName("CHAVE_ACESSO").AsString(), nome,
-                   selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade);
-  }
-}
-
-void TF_eDoc::enviarEmailCTe(const std::string& chave, const std::string& nome, const std::string& numero,
-                             double id_entidade) {
-  enviarEmailDocumento(kTipoCTe, chave, nome, numero, id_entidade);
-}
-
-// --- XML export -------------------------------------------------------------------------------------
 
 // --- modes ---------------------------------------------------------------------------------------
 

@@ -38,42 +38,16 @@ void TF_eDoc::btnReenviaClick(ui::TObject*) {
 
 void TF_eDoc::reenviarEmailFacade() {
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoReenviarEmailMDFe");
-  if (abaCTeVisivel()) {
-    db::TQuery& selecao = selecionarCTe();
-    verificaAutorizadasOuCanceladas(kTipoCTe, selecao, kTipoCTe.email.recusaAntes, kTipoCTe.email.recusaDepois);
-    if (!Confirma("Deseja reenviar o email da CTe?")) return;
-    RichProgresso->Clear();
-    habilitarBotoes(false, false);
-    gerenciaReenvioEmailsCte(selecao);
+  reenviarEmails(tipoDaAba("verificaSelecaoReenviarEmailMDFe", "reenviarEmailNFSe"));
+}
+
+void TF_eDoc::reenviarBoletosNFe(db::TQuery& selecao) {
+  if (Cliente.Parametros.enviar_email_boleto != 1 ||
+      !Confirma("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"))
     return;
-  }
-  if (abaNFSeVisivel()) PassoIndisponivel("reenviarEmailNFSe");
-  db::TQuery& selecao = selecionarNFe();
-  verificaAutorizadasOuCanceladas(kTipoNFe, selecao, kTipoNFe.email.recusaAntes, kTipoNFe.email.recusaDepois);
-  if (!Confirma("Deseja reenviar o email da nota Fiscal eletrônica?")) return;
   RichProgresso->Clear();
   habilitarBotoes(false, false);
-  gerenciaReenvioemails(selecao);
-  if (Cliente.Parametros.enviar_email_boleto == 1 &&
-      Confirma("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) {
-    RichProgresso->Clear();
-    habilitarBotoes(false, false);
-    gerarBoletosNFe(selecao, TOperacaoBoleto::opReenviar);
-  }
-}
-
-void TF_eDoc::gerenciaReenvioemails(db::TQuery& selecao) {
-  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-    const db::TField& entidade = selecao.FieldByName("ID_ENTIDADE_DEST");
-    reenviarEmailNFe(selecao.FieldByName("CHAVE_ACESSO").AsString(), selecao.FieldByName("NOME_DEST").AsString(),
-                     selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade.IsNull() ? 0 : entidade.AsFloat());
-  }
-}
-
-void TF_eDoc::reenviarEmailNFe(const std::string& chave, const std::string& nome, const std::string& numero,
-                               double id_entidade) {
-  enviarEmailDocumento(kTipoNFe, chave, nome, numero, id_entidade);
+  gerarBoletosNFe(selecao, TOperacaoBoleto::opReenviar);
 }
 
 // --- XML export ---------------------------------------------------------------------------------------
@@ -84,10 +58,8 @@ void TF_eDoc::exportarXmlFacade() {
     processarDFeImportado();
     return;
   }
-  if (abaMDFeVisivel()) PassoIndisponivel("verificaSelecaoExportaXmlMDFe");
-  const bool cte = abaCTeVisivel();
-  db::TQuery& selecao = cte ? selecionarCTe() : selecionarNFe();
-  const TTipoDocumento& tipo = cte ? kTipoCTe : kTipoNFe;
+  const TTipoDocumento& tipo = tipoDaAba("verificaSelecaoExportaXmlMDFe", nullptr);
+  db::TQuery& selecao = (this->*tipo.selecionar)();
   verificaAutorizadasOuCanceladas(tipo, selecao, tipo.xml.recusaAntes, tipo.xml.recusaDepois);
   if (!Confirma("Deseja realmente Exportar o XML?")) return;
   core::ScopeGuard fim([this] { habilitarBotoes(true, false); });
@@ -96,7 +68,7 @@ void TF_eDoc::exportarXmlFacade() {
     std::string pasta;
     if (ui::SelectDirectory("Selecione a pasta", pasta)) {
       RichProgresso->Clear();
-      gerenciaExportacao(selecao, pasta);
+      exportarXMLSelecao(tipo, selecao, pasta);
       exibirLog("", ui::clGreen);
       exibirLog("Xml gerado com Sucesso no caminho: " + pasta, ui::clGreen);
     }
@@ -108,23 +80,8 @@ void TF_eDoc::exportarXmlFacade() {
   }
 }
 
-void TF_eDoc::gerenciaExportacao(db::TQuery& selecao, const std::string& caminho) {
-  for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-    if (abaMDFeVisivel()) PassoIndisponivel("exportarXMLMDFe");
-    if (abaCTeVisivel()) {
-      exportarXMLDocumento(kTipoCTe, selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho);
-      continue;
-    }
-    recuperarXML(selecao.FieldByName("CHAVE_ACESSO").AsString(), caminho,
-                 selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
-  }
-}
-
-void TF_eDoc::recuperarXML(const std::string& chave, const std::string& caminho, double id_nota) {
-  if (!abaNFSeVisivel()) {
-    exportarXMLDocumento(kTipoNFe, chave, caminho);
-    return;
-  }
+bool TF_eDoc::exportarXMLNFSe(const std::string&, const std::string& caminho, double id_nota) {
+  if (!abaNFSeVisivel()) return false;
   exibirLog("Recuperando XML", ui::clBlack);
   try {
     abreCancelamento(id_nota);
@@ -147,6 +104,7 @@ void TF_eDoc::recuperarXML(const std::string& chave, const std::string& caminho,
   } catch (const std::exception& e) {
     falhaExportacaoXML(e);
   }
+  return true;
 }
 
 }  // namespace nf::edoc

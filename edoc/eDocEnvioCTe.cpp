@@ -87,25 +87,6 @@ bool TF_eDoc::verificaNFeViagemCTe(db::TQuery& selecao, const std::string& opera
   return false;
 }
 
-void TF_eDoc::remarcarSelecaoCTe(db::TQuery& selecao) {
-  try {
-    db::TQuery* lista = documentoCorrente();
-    if (!lista) return;
-    lista->Close();
-    lista->Open();
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      if (!lista->Locate("ID_CTE", selecao.FieldByName("ID_CTE").Value())) continue;
-      lista->Edit();
-      lista->FieldByName("SEL").SetAsInteger(1);
-      lista->Post();
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clBlack);
-  }
-}
-
 // --- modes --------------------------------------------------------------------------------------
 
 void TF_eDoc::obterFormaEmissaoCTe(TFormaEmissao& forma) {
@@ -156,22 +137,7 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& cte) {
 
 // --- send -----------------------------------------------------------------------------------------
 
-void TF_eDoc::gerenciaEnvioCTe(db::TQuery& selecao) {
-  if (!verificaSelecao(kTipoCTe, selecao, "E")) return;
-  try {
-    if (!selecao.IsEmpty()) atualizarStatusCTe();
-    RichProgresso->Clear();
-    TRetornoManager retorno;
-    enviarLote(kTipoCTe, selecao, retorno);
-    exibirLog("", ui::clBlack);
-    passoPosEmissao("averbarCTe");
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoCTe(selecao);
-    exibirLog(e.what(), ui::clRed);
-  }
-}
+void TF_eDoc::averbarCTe(db::TQuery&) { passoPosEmissao("averbarCTe"); }
 
 void TF_eDoc::prepararEnvioCTe(TCTe& cte) {
   setarFormaEmissaoCTe(cte);
@@ -338,33 +304,6 @@ void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
 
 void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
   GravaSituacao(kTipoCTe, kTipoCTe.situacoes.digitacao, id_cte);
-}
-
-// --- resolve ------------------------------------------------------------------------------------
-
-void TF_eDoc::gerenciaResolveCTe(db::TQuery& selecao) {
-  RichProgresso->Clear();
-  TFormaEmissao forma;
-  obterFormaEmissaoCTe(forma);
-  if (forma.codigo != 1) {
-    Aviso("Atenção! Somente é possível utilizar o Resolve no modo Normal!");
-    return;
-  }
-  if (!verificaSelecao(kTipoCTe, selecao, "R")) return;
-  try {
-    if (!selecao.IsEmpty()) atualizarStatusCTe();
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      TRetornoManager retorno;
-      resolverDocumento(kTipoCTe, selecao.FieldByName("ID_CTE").AsFloat(), Texto(selecao, "CHAVE_ACESSO"), retorno);
-      exibirLog("", ui::clBlack);
-    }
-    passoPosEmissao("averbarCTe");
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoCTe(selecao);
-    exibirLog(e.what(), ui::clRed);
-  }
 }
 
 }  // namespace nf::edoc

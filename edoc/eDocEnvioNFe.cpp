@@ -55,33 +55,31 @@ void TF_eDoc::btnEnviaClick(ui::TObject*) {
   }
 }
 
-void TF_eDoc::processarEnvioNFe(db::TQuery& selecao) {
-  if (!verificaSelecao(kTipoNFe, selecao, "E")) return;
-  try {
-    RichProgresso->Clear();
-    if (abaRomaneioVisivel()) {
-      validarPreAutorizacoesSupplierPay();
-      consultarPagamentosCartao();
-    }
-    TRetornoManager retorno;
-    enviarLote(kTipoNFe, selecao, retorno);
-    if (abaRomaneioVisivel()) {
-      enviarFaturamentoSupplierPay();
-      solicitarBoletosSupplierPay();
-      capturarVendasCartao();
-    }
-    exibirLog("", ui::clBlack);
-    gerenciarBoletosNFe(selecao);
-    atualizarSelecaoNFe(selecao);
-    if (utilizaSistemaMonitoramento) enviarXMLViagem();
-    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
-    enviarMonitoramentoViagens();
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    atualizarSelecaoNFe(selecao);
-    exibirErroLog(e.what());
-  }
+// The romaneio page's payments around the batch: Supplier Pay's
+// pre-authorisations and the card payments before it, the billing, bank
+// slips and card sales after it.
+void TF_eDoc::iniciarEnvioNFe(db::TQuery&) {
+  if (!abaRomaneioVisivel()) return;
+  validarPreAutorizacoesSupplierPay();
+  consultarPagamentosCartao();
+}
+
+void TF_eDoc::concluirLoteNFe(db::TQuery&) {
+  if (abaRomaneioVisivel()) faturarSupplierPay();
+}
+
+void TF_eDoc::faturarSupplierPay() {
+  enviarFaturamentoSupplierPay();
+  solicitarBoletosSupplierPay();
+  capturarVendasCartao();
+}
+
+void TF_eDoc::concluirEnvioNFe(db::TQuery& selecao) {
+  gerenciarBoletosNFe(selecao);
+  remarcarSelecao(kTipoNFe, selecao);
+  if (utilizaSistemaMonitoramento) enviarXMLViagem();
+  if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
+  enviarMonitoramentoViagens();
 }
 
 bool TF_eDoc::podeEnviarLoteNFe(db::TQuery& selecao) {
@@ -399,26 +397,6 @@ void TF_eDoc::atualizarNumeracaoNFe(db::TQuery& selecao) {
     copia(selecao);
   }
   ui::Application()->ProcessMessages();
-}
-
-void TF_eDoc::atualizarSelecaoNFe(db::TQuery& selecao) {
-  try {
-    db::TQuery* lista = documentoCorrente();
-    if (!lista) return;
-    lista->Close();
-    lista->Open();
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      if (!lista->Locate("ID_NOTA_FISCAL", selecao.FieldByName("ID_NOTA_FISCAL").Value())) continue;
-      lista->Edit();
-      lista->FieldByName("SEL").SetAsInteger(1);
-      lista->Post();
-      if (abaNFeVisivel() && lista->FieldByName("SITUACAO").AsString() == "C") GroupCancelamento->SetVisible(true);
-    }
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), ui::clBlack);
-  }
 }
 
 // --- billing date ---------------------------------------------------------------------------------------

@@ -260,28 +260,17 @@ void TF_eDoc::verificaSelecaoAutorizada(db::TDataSet& selecao) {
 // --- dispatch facades ---------------------------------------------------------------------------
 
 void TF_eDoc::enviarFacade() {
-  if (abaMDFeVisivel()) PassoIndisponivel("enviarMDFe");
-  if (abaCTeVisivel()) {
-    gerenciaEnvioCTe(selecionarCTe());
-    return;
-  }
-  if (abaNFSeVisivel()) PassoIndisponivel("enviarNFSe");
-  processarEnvioNFe(selecionarNFe());
+  const TTipoDocumento& tipo = tipoDaAba("enviarMDFe", "enviarNFSe");
+  enviarDocumentos(tipo, (this->*tipo.selecionar)());
 }
 
 void TF_eDoc::resolverFacade() {
-  if (abaMDFeVisivel()) PassoIndisponivel("resolverMDFe");
-  if (abaCTeVisivel()) {
-    gerenciaResolveCTe(selecionarCTe());
-    return;
-  }
-  if (abaNFSeVisivel()) PassoIndisponivel("resolverNFSe");
-  resolverNFeFacade(selecionarNFe());
+  const TTipoDocumento& tipo = tipoDaAba("resolverMDFe", "resolverNFSe");
+  resolverDocumentos(tipo, (this->*tipo.selecionar)());
 }
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
-  if (abaMDFeVisivel()) PassoIndisponivel("consultarMDFe");
-  consultarDocumento(abaCTeVisivel() ? kTipoCTe : kTipoNFe, chave, id, retorno);
+  consultarDocumento(tipoDaAba("consultarMDFe", nullptr), chave, id, retorno);
 }
 
 void TF_eDoc::atualizarStatusFacade() {

@@ -14,6 +14,7 @@
 // webhook notice raise to their caller.
 #include "edoc/Aviso.h"
 #include "edoc/ConsultasCupomNota.h"
+#include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocPosEmissaoSql.h"
 #include "edoc/eDocSql.h"
@@ -518,12 +519,12 @@ void TF_eDoc::btnDesfazerClick(ui::TObject*) {
       if (banco.InTransaction()) banco.Rollback();
       fim.dismiss();
       habilitarBotoes(true, true);
-      atualizarSelecaoNFe(selecao);
+      remarcarSelecao(kTipoNFe, selecao);
       throw;
     }
   }
   ui::MessageDlg("Processamento Concluído!", ui::TMsgDlgType::mtInformation, ui::mbOK);
-  atualizarSelecaoNFe(selecao);
+  remarcarSelecao(kTipoNFe, selecao);
 }
 
 // --- technical notes -----------------------------------------------------------------------------

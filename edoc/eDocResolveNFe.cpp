@@ -30,41 +30,18 @@ void TF_eDoc::btnResolveClick(ui::TObject*) {
   resolverFacade();
 }
 
-void TF_eDoc::resolverNFeFacade(db::TQuery& selecao) {
-  RichProgresso->Clear();
-  TFormaEmissao forma;
-  obterFormaEmissaoNFe(forma);
-  if (forma.codigo != 1 && forma.codigo != 3) {
-    Aviso("Atenção! Somente é possível utilizar o Resolve no modo Normal!");
-    return;
-  }
-  if (!verificaSelecao(kTipoNFe, selecao, "R")) return;
-  try {
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-      double id = selecao.FieldByName("ID_NOTA_FISCAL").AsFloat();
-      std::string chave = selecao.FieldByName("CHAVE_ACESSO").AsString();
-      if (!chave.empty()) {
-        TRetornoManager retorno;
-        resolverDocumento(kTipoNFe, id, chave, retorno);
-      } else {
-        exibirLog("Resolvendo NFe...", ui::clBlack);
-        marcarNFeEmDigitacao(id);
-        exibirLog("NFe Resolvida!!", ui::clBlack);
-      }
-      exibirLog("", ui::clBlack);
-    }
-    atualizarSelecaoNFe(selecao);
-    enviarFaturamentoSupplierPay();
-    solicitarBoletosSupplierPay();
-    capturarVendasCartao();
-    for (selecao.First(); !selecao.Eof(); selecao.Next())
-      cancelarFaturamentoSupplierPay(selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
-  } catch (const core::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    atualizarSelecaoNFe(selecao);
-    exibirErroLog(e.what());
-  }
+// An invoice without a key never reached the manager: back to typing.
+void TF_eDoc::resolverNFeSemChave(double id_nota) {
+  exibirLog("Resolvendo NFe...", ui::clBlack);
+  marcarNFeEmDigitacao(id_nota);
+  exibirLog("NFe Resolvida!!", ui::clBlack);
+}
+
+void TF_eDoc::concluirResolveNFe(db::TQuery& selecao) {
+  remarcarSelecao(kTipoNFe, selecao);
+  faturarSupplierPay();
+  for (selecao.First(); !selecao.Eof(); selecao.Next())
+    cancelarFaturamentoSupplierPay(selecao.FieldByName("ID_NOTA_FISCAL").AsFloat());
 }
 
 }  // namespace nf::edoc

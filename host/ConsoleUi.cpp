@@ -130,6 +130,13 @@ void Clicaveis(const ui::TWinControl& parent, std::vector<ui::TControl*>& out) {
     bool botao = dynamic_cast<ui::TButton*>(c) || dynamic_cast<ui::TSpeedButton*>(c) ||
                  dynamic_cast<ui::TToolButton*>(c) || dynamic_cast<ui::TCheckBox*>(c);
     if (botao && c->Enabled() && !c->Caption().empty()) out.push_back(c);
+    // The tabs of a page control are clicked to turn to their page.
+    if (auto* paginas = dynamic_cast<ui::TPageControl*>(c); paginas && c->Enabled())
+      for (int p = 0; p < paginas->PageCount(); ++p) {
+        ui::TTabSheet* aba = paginas->Pages(p);
+        if (aba->TabVisible && aba->Enabled() && !aba->Caption().empty() && aba != paginas->ActivePage())
+          out.push_back(aba);
+      }
     if (auto* w = dynamic_cast<ui::TWinControl*>(c)) Clicaveis(*w, out);
   }
 }
@@ -203,9 +210,10 @@ public:
     std::vector<ui::TRichEdit*> memos;
     Coleta(form_, memos);
     for (auto* m : memos) {
-      int& vistas = linhas_[m];
-      if (vistas > m->LineCount()) vistas = 0;  // cleared meanwhile
-      for (; vistas < m->LineCount(); ++vistas) out << "  " << m->Name << ": " << m->Lines()[vistas].Text << "\n";
+      Vistas& v = linhas_[m];
+      if (v.limpezas != m->Clears()) v = {0, m->Clears()};  // cleared meanwhile
+      for (; v.linhas < m->LineCount(); ++v.linhas)
+        out << "  " << m->Name << ": " << m->Lines()[v.linhas].Text << "\n";
     }
   }
   bool TemGrade() const {
@@ -224,7 +232,11 @@ private:
 
   ui::TForm& form_;
   std::map<const ui::TControl*, std::string> grades_;
-  std::map<ui::TRichEdit*, int> linhas_;
+  struct Vistas {
+    int linhas = 0;    // lines shown
+    int limpezas = 0;  // of the memo's text after this many clears
+  };
+  std::map<ui::TRichEdit*, Vistas> linhas_;
 };
 
 // "#N": the row it names (from 1); 0 when the text is no row.
@@ -421,6 +433,10 @@ std::string ListaDeCampos(ui::TForm& form) {
 }
 
 void Clica(ui::TControl& botao) {
+  if (auto* aba = dynamic_cast<ui::TTabSheet*>(&botao)) {
+    ui::Application()->Dispatch(aba, [aba] { aba->PageControl()->SetActivePage(aba); });
+    return;
+  }
   ui::Application()->Dispatch(&botao, [&botao] { botao.Click(); });
 }
 

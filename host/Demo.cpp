@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "host/DemoCheckout.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
@@ -224,7 +225,7 @@ SeedRow NotaSaidaDemonstracao(int id, const char* situacao) {
            {"ESPECIE", "NFE"}, {"DATA_EMISSAO", Dia(2)}, {"DATA_SAIDA", Dia(2)}, {"SITUACAO", situacao},
            {"ORIGEM", "F"}, {"CODIGO_CLIENTE", 3001}, {"CODIGO_INDICE", 1}, {"ID_NOTA_FISCAL", id},
            {"VALOR_TOTAL", 1500.5}, {"TOTAL_PRODUTOS", 1500.5}, {"PESO_LIQUIDO", 250.5}, {"PESO_BRUTO", 262},
-           {"CHAVE_ACESSO_NFE", ChaveDemonstracao(1000 + id)}}};
+           {"CHAVE_ACESSO_NFE", ChaveDemonstracao(1000 + id)}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}}};
 }
 
 // What the host would have in a fresh installation, enough for the module's
@@ -261,7 +262,8 @@ std::vector<SeedRow> SeedRows() {
        {{"ID_ENTIDADE", 300}, {"CODIGO_ENTIDADE", 3001}, {"NOME", "Supermercado Bom Preço Ltda"},
         {"CPF_CNPJ", "11.222.333/0001-44"}, {"INDICADOR_IE", 1}, {"INSCRICAO_ESTADUAL", "110.042.490.114"},
         {"LOGRADOURO", "Av. Paulista"}, {"NUMERO", "1000"}, {"BAIRRO", "Bela Vista"},
-        {"CODIGO_MUNICIPIO", "3550308"}, {"MUNICIPIO", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"}}},
+        {"CODIGO_MUNICIPIO", "3550308"}, {"MUNICIPIO", "São Paulo"}, {"UF", "SP"}, {"CEP", "01310-100"},
+        {"TIPO_ENTIDADE", "J"}, {"NAO_CONTRIBUINTE_ICMS", 1}}},
       {"KORVA_VEN.ENTIDADE",
        {{"ID_ENTIDADE", 400}, {"CODIGO_ENTIDADE", 4001}, {"NOME", "Transportes Rápidos SA"},
         {"CPF_CNPJ", "55.666.777/0001-88"}, {"INSCRICAO_ESTADUAL", "123.456.789.000"},
@@ -277,6 +279,40 @@ std::vector<SeedRow> SeedRows() {
     rows.push_back(ItemDemonstracao(id));
     rows.push_back(NotaSaidaDemonstracao(id, estados[id - 1].second));
   }
+  // The billing item of the invoice in issue: an interstate sale to a
+  // customer who is no ICMS contributor, whose product's ICMS group takes
+  // the DIFAL on the ICMS base; the destination state's rate is 18 %.
+  rows.push_back({"KORVA_MAT.ESTADO", {{"UF", "SP"}, {"NOME", "São Paulo"}, {"CODIGO_REGIAO_UF", 3}}});
+  rows.push_back({"KORVA_MAT.ESTADO", {{"UF", "MS"}, {"NOME", "Mato Grosso do Sul"}, {"CODIGO_REGIAO_UF", 5}}});
+  rows.push_back({"KORVA_MAT.NATUREZA_OPERACAO",
+                  {{"CODIGO_NATUREZA_OPERACAO", "6101"}, {"NOME", "Venda de produção fora do estado"},
+                   {"OPERACAO", "S"}, {"TIPO_NATUREZA", "FE"}}});
+  rows.push_back({"KORVA_FIS.SITUACAO_TRIBUTARIA",
+                  {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "Tributada integralmente"},
+                   {"CODIGO_TIPO_TRIBUTACAO", 1}, {"CODIGO_TIPO_TRIBUTACAO_ICMS", 1}, {"DIFERIMENTO", 0},
+                   {"CODIGO_TIPO_REDUCAO", 0}, {"SUBSTITUICAO_TRIBUTARIA", 0}, {"TRIBUTACAO_MONOFASICA", 0}}});
+  rows.push_back({"KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+                  {{"CODIGO_SITUACAO_PIS_COFINS", "01"}, {"OPERACAO", "S"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
+                   {"DESCRICAO", "Operação tributável"}}});
+  rows.push_back({"KORVA_FIS.CLASSIFICACAO_FISCAL", {{"ID_CLASSIFICACAO_FISCAL", 201}, {"CODIGO_NCM", "0202.30.00"}}});
+  rows.push_back({"KORVA_VEN.PRODUTO",
+                  {{"SEQUENCIAL_PRODUTO", 201}, {"CODIGO_PRODUTO", 201}, {"DESCRICAO", "CARNE BOVINA DESOSSADA CONGELADA"},
+                   {"ID_CLASSIFICACAO_FISCAL", 201}, {"SEQUENCIAL_GRUPO_ICMS", 1}}});
+  rows.push_back({"KORVA_VEN.ITEM_GRUPO_ICMS",
+                  {{"SEQUENCIAL_ITEM_GRUPO_ICMS", 1}, {"SEQUENCIAL_GRUPO_ICMS", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+                   {"DESTINO", 3}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", "6101"},
+                   {"ALIQUOTA", 12}, {"REDUCAO", 0}, {"ALIQUOTA_INTERNA_DEST_DIFAL", 18},
+                   {"FORMA_DIFAL_CONSUMIDOR_FINAL", "U"}}});
+  rows.push_back({"KORVA_VEN.ITEM_SAIDA_PRODUTO",
+                  {{"ID_ITEM_SAIDA_PRODUTO", kItemDemonstracao}, {"SEQUENCIAL_NOTA_SAIDA", kNotaDemonstracao},
+                   {"SEQUENCIAL_PRODUTO", 201}, {"QUANTIDADE", 100.5}, {"PESO", 100.5}, {"VALOR_UNITARIO", 14.93},
+                   {"VALOR_UNITARIO_PAUTA", 0}, {"TIPO_UNIDADE_MEDIDA", "P"}, {"CODIGO_NATUREZA_OPERACAO", "6101"},
+                   {"CODIGO_NCM", "02023000"}, {"SITUACAO_TRIBUTARIA_ICMS", "000"},
+                   {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"MODALIDADE_ICMS", 3}, {"BASE_CALCULO_ICMS", 1500.5},
+                   {"ALIQUOTA_ICMS", 12}, {"ALIQUOTA_ICMS_NFE", 12}, {"VALOR_ICMS_NFE", 180.06}, {"ICMS_DIFERIDO", 0},
+                   {"ALIQUOTA_REDUCAO", 0}, {"BASE_CALCULO_ICMS_ST", 0}, {"ALIQUOTA_ICMS_ST", 0},
+                   {"VALOR_ICMS_ST", 0}, {"VALOR_ICMS_ST_RETIDO", 0}, {"SITUACAO_TRIBUTARIA_PIS", "01"},
+                   {"SITUACAO_TRIBUTARIA_COFINS", "01"}, {"ALIQ_ICMS_INTERNA_UF_DESTINO", 18}}});
   // The second invoice in typing (number 1000, listed last) and its
   // receivable, charged by boleto on the company's default account, which
   // registers its boletos at PlugBoleto (remittance "PM").
@@ -651,15 +687,27 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
           fora.url.empty() ? std::make_unique<DemoDocumentManager>(report.path)
                            : std::make_unique<DemoDocumentManager>(report.path, fora);
       out << "Document manager: " << manager->BaseUrl()
-          << (fora.url.empty() ? " (local, for the demo's road)" : " (outside)") << "\n\n";
+          << (fora.url.empty() ? " (local, for the demo's road)" : " (outside)") << "\n";
       // The demo's print and open requests reach no printer or viewer of this
       // machine: the command is shown instead.
       office::SetCommandRunner(std::make_shared<DemoCommandRunner>(out));
       core::ScopeGuard restaura([] { office::SetCommandRunner(nullptr); });
+      // On the local manager the road also resolves the invoice, and its
+      // card sale is captured at a local checkout service.
+      std::unique_ptr<DemoCheckout> checkout;
+      if (fora.url.empty()) {
+        manager->SendLeavesInProcessing();
+        checkout = std::make_unique<DemoCheckout>(report.path);
+        out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
+      }
+      out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
-      road.afterBrowser = [](ModuleSession& module, std::ostream& o) {
+      const bool cartao = checkout != nullptr;
+      road.afterBrowser = [cartao](ModuleSession& module, std::ostream& o) {
+        PrintDemoDifal(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
+        if (cartao) PrintDemoCardSale(module.Session(), o);
         ImprimeDemonstracao(module, o);
       };
       RunModuleRoad(road, out);
@@ -681,13 +729,6 @@ namespace {
 
 void ExecRoad(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds) { s.Execute(sql, binds); }
 
-db::Bind Value(const char* name, core::Variant v) {
-  db::Bind b;
-  b.name = name;
-  b.value = std::move(v);
-  return b;
-}
-
 }  // namespace
 
 void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
@@ -703,7 +744,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
 
   // The host's own session: its company, and the parameter lines it leaves
   // for the module (read and deleted by DBSync).
-  ExecRoad(*session, "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", {Value("E", options.company)});
+  ExecRoad(*session, "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", {db::Bind{"E", options.company}});
   const std::pair<const char*, std::string> rows[] = {
       {"*BDE*SERVER NAME", options.serverName.empty() ? options.databasePath : options.serverName},
       {"*BDE*USER NAME", session->UserName()},
@@ -713,7 +754,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
   int order = 0;
   for (const auto& [name, value] : rows)
     ExecRoad(*session, "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:N, :V, :O)",
-         {Value("N", name), Value("V", value), Value("O", ++order)});
+         {db::Bind{"N", name}, db::Bind{"V", value}, db::Bind{"O", ++order}});
   out << "Session rows written: " << order << "\n";
 
   ModuleSession module(options.modulePath, session, &out, options.backend);
@@ -766,7 +807,8 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            "UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_SENHA = :S, EDOC_GRUPO = :G, "
            "EDOC_USUARIO = :U, XML_HOST = :H, XML_PORTA = :P, XML_SENHA = :S, XML_GRUPO = :G, XML_USUARIO = :U "
            "WHERE CODIGO_EMPRESA = 1",
-           {Value("H", host), Value("P", porta), Value("S", senha), Value("G", grupo), Value("U", usuario)});
+           {db::Bind{"H", host}, db::Bind{"P", porta}, db::Bind{"S", senha}, db::Bind{"G", grupo},
+            db::Bind{"U", usuario}});
   if (session->Execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1").rowsAffected == 0)
     session->Execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
   // Today's invoices (made an hour ago), the first one back in typing with
@@ -782,23 +824,23 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
            "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
            "WHERE ID_NOTA_FISCAL = :I",
-           {Value("C", ChaveDemonstracao(1000 + kNotaDemonstracao)), Value("I", kNotaDemonstracao)});
+           {db::Bind{"C", ChaveDemonstracao(1000 + kNotaDemonstracao)}, db::Bind{"I", kNotaDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
-           {Value("I", kNotaDemonstracao)});
+           {db::Bind{"I", kNotaDemonstracao}});
   // The boleto invoice too, and its receivable not yet registered.
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
            "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
            "WHERE ID_NOTA_FISCAL = :I",
-           {Value("C", ChaveDemonstracao(1000)), Value("I", kNotaBoletoDemonstracao)});
+           {db::Bind{"C", ChaveDemonstracao(1000)}, db::Bind{"I", kNotaBoletoDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
-           {Value("I", kNotaBoletoDemonstracao)});
+           {db::Bind{"I", kNotaBoletoDemonstracao}});
   ExecRoad(*session,
            "UPDATE KORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL, TIPO_REMESSA = NULL "
            "WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-           {Value("T", kTituloBoletoDemonstracao)});
+           {db::Bind{"T", kTituloBoletoDemonstracao}});
   ExecRoad(*session, "DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-           {Value("T", kTituloBoletoDemonstracao)});
+           {db::Bind{"T", kTituloBoletoDemonstracao}});
 }
 
 // The demo's registration service: a local PlugBoleto on 127.0.0.1 with a
@@ -916,7 +958,7 @@ std::string DemoDocumentManager::BaseUrl() const {
 }
 
 void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
-  std::vector<db::Bind> binds{Value("I", kNotaDemonstracao)};
+  std::vector<db::Bind> binds{db::Bind{"I", kNotaDemonstracao}};
   db::StatementResult r = session.Execute(
       "SELECT NUMERO_DOCUMENTO, SITUACAO, KORVA_NFE.DESCRICAO_SITUACAO(SITUACAO), NUMERO_PROTOCOLO, "
       "TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
@@ -931,8 +973,27 @@ void PrintDemoInvoice(db::Connection& session, std::ostream& out) {
       << texto(l[3]) << ", authorised " << texto(l[4]) << "\n";
 }
 
+void PrintDemoDifal(db::Connection& session, std::ostream& out) {
+  std::vector<db::Bind> binds{db::Bind{"I", kItemDemonstracao}};
+  db::StatementResult r = session.Execute(
+      "SELECT FORMA_CALCULO_DIFAL, BASE_CALCULO_ICMS_UF_DESTINO, ALIQ_ICMS_INTERNA_UF_DESTINO, "
+      "PERCENTUAL_ICMS_INTER_PART, VALOR_ICMS_INTER_UF_DESTINO, VALOR_ICMS_INTER_UF_REM, VALOR_COMBATE_POBREZA "
+      "FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = :I",
+      binds);
+  if (r.rows.empty()) {
+    out << "The demo's billing item is not in the database.\n";
+    return;
+  }
+  const auto& l = r.rows[0];
+  auto valor = [](const core::Variant& v) { return v.IsNull() ? std::string("-") : core::FormatFloat(",0.00", v.AsFloat()); };
+  out << "Billing item of invoice 1001, DIFAL saved: form " << (l[0].IsNull() ? std::string("-") : l[0].AsString())
+      << ", destination base " << valor(l[1]) << " at " << valor(l[2]) << " %, sharing " << valor(l[3])
+      << " %, destination state " << valor(l[4]) << ", origin state " << valor(l[5]) << ", poverty fund "
+      << valor(l[6]) << "\n";
+}
+
 void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
-  std::vector<db::Bind> binds{Value("T", kTituloBoletoDemonstracao)};
+  std::vector<db::Bind> binds{db::Bind{"T", kTituloBoletoDemonstracao}};
   db::StatementResult r = session.Execute(
       "SELECT T.NUMERO_TITULO_BANCO, T.ID_INTEGRACAO_PLUGBOLETO, B.NOME_ARQUIVO, B.ORIGEM, B.VALOR_BOLETO "
       "FROM KORVA_FIN.TITULO_RECEBER T, KORVA_FIN.TITULO_RECEBER_BOLETO B "
@@ -944,10 +1005,36 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
         << texto(l[2]) << " (origin " << texto(l[3]) << ", value " << texto(l[4]) << ")\n";
 }
 
-std::vector<std::string> DemoAnswers() {
+std::vector<std::string> DemoAnswers(bool resolve) {
   // The list holds 1003, 1002, 1001 and 1000 (newest first, then by number);
   // 1001 is the one in issue, 1000 the one charged by a registered boleto.
-  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;e&Doc;#4;e&Doc;&Sair", "F_eDoc=Envia;&Sair"};
+  // 1001's billing item's DIFAL is computed and saved first (the header's
+  // items page, the item's DIFAL page; a later run recomputes the values
+  // saved before).
+  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;&Sair",
+          "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
+          "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
+          "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+}
+
+bool DemoUsesLocalManager(const std::vector<std::string>& options) {
+  std::string database;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (options[i] == "--manager") return false;
+    if (options[i] == "--database" && i + 1 < options.size()) database = options[i + 1];
+  }
+  try {
+    if (ChosenHostDatabase(database).backend != Backend::Embedded) return false;
+  } catch (const std::exception&) {
+    return false;  // the demo refuses the setting itself
+  }
+  return core::Setting("NF_EDOC_URL", "edoc_url").empty();
+}
+
+void DemoDocumentManager::SendLeavesInProcessing() {
+  if (!server_->manager) return;
+  for (int numero : {1000 + kNotaDemonstracao, 1000})
+    server_->manager->SetOutcome(ChaveDemonstracao(numero), {"ENVIADA", "105", "Lote em processamento"});
 }
 
 }  // namespace host

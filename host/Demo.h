@@ -86,6 +86,7 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out);
 // (1001 in issue, its NF-e in typing; 1002 issued and authorised, with a
 // change-history row and a correction letter; 1003 cancelled; 1000 in
 // typing, charged by a boleto registered at PlugBoleto).
+inline constexpr int kItemDemonstracao = 901;  // 1001's billing item, whose DIFAL the road computes
 inline constexpr int kNotaDemonstracao = 1;  // the invoice the road sends (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL)
 // The second invoice the road sends (number 1000, in typing): its receivable
 // is charged by a boleto that the road registers at the demo's local
@@ -119,6 +120,10 @@ public:
   DemoDocumentManager(const DemoDocumentManager&) = delete;
   DemoDocumentManager& operator=(const DemoDocumentManager&) = delete;
   std::string BaseUrl() const;
+  // The local manager leaves the demo's invoice in processing when it is
+  // sent ("Lote em processamento"), so that the road's resolve authorises
+  // it; nothing with an outside manager.
+  void SendLeavesInProcessing();
 
 private:
   struct Server;
@@ -128,6 +133,8 @@ private:
 // What the demo's invoice became: its NF-e state and description, protocol
 // and authorisation time, one line.
 void PrintDemoInvoice(db::Connection& session, std::ostream& out);
+// The DIFAL columns of the invoice's billing item as the road saved them.
+void PrintDemoDifal(db::Connection& session, std::ostream& out);
 // The boleto of the second invoice: its bank number, PlugBoleto id and slip
 // row, one line.
 void PrintDemoBoletos(db::Connection& session, std::ostream& out);
@@ -135,9 +142,15 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out);
 // The demo's own answers ("TEXT=BUTTON", nfhost's console answers), which
 // walk the road when no person is at a terminal: in the browser tick "Em
 // Emissão", "Emitida" and "Cancelada", run the list, pick the invoice in
-// issue, open the manager for it and, in the manager, send it; then the
-// same for the invoice charged by a registered boleto.
-std::vector<std::string> DemoAnswers();
+// issue, compute and save its billing item's DIFAL in the item editor,
+// open the manager for it and, in the manager, send it; then the same send
+// for the invoice charged by a registered boleto. With `resolve` (the console
+// demo on its local manager) each send is also resolved, which captures the
+// first invoice's card sale.
+std::vector<std::string> DemoAnswers(bool resolve = false);
+// Whether `nfhost demo OPTIONS` walks its local manager (no --manager and no
+// edoc_url setting).
+bool DemoUsesLocalManager(const std::vector<std::string>& options);
 
 // "nfhost demo [--data DIR] [--database SETTING] [--manager URL
 // [--manager-group G] [--manager-user U] [--manager-password P]]

@@ -16,13 +16,6 @@ inline core::Variant Arg(db::HostCall& call, size_t i) {
   return i < call.args.size() ? call.args[i] : core::Variant::Null();
 }
 
-inline db::Bind Liga(const char* nome, core::Variant valor) {
-  db::Bind b;
-  b.name = nome;
-  b.value = std::move(valor);
-  return b;
-}
-
 // The first column of the first row, NULL when the query returns none.
 inline core::Variant Um(db::Connection& sessao, const std::string& sql, std::vector<db::Bind> binds) {
   db::StatementResult r = sessao.Execute(sql, binds);

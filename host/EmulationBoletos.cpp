@@ -116,10 +116,10 @@ void RegisterBoletosObjects() {
     return Um(call.session,
               "SELECT ROUND(NVL(VALOR_ABERTO, NVL(VALOR, 0)), 2) FROM KORVA_FIN.TITULO_RECEBER\n"
               " WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-              {Liga("T", Arg(call, 0))});
+              {db::Bind{"T", Arg(call, 0)}});
   });
   h.RegisterFunction("KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](db::HostCall& call) {
-    std::vector<db::Bind> binds{Liga("T", Arg(call, 0))};
+    std::vector<db::Bind> binds{db::Bind{"T", Arg(call, 0)}};
     db::StatementResult r = call.session.Execute(
         "SELECT NVL(VALOR_ABERTO, NVL(VALOR, 0)), NVL(MULTA, 0), NVL(MORA_DIARIA, 0), TRUNC(DATA_VENCIMENTO)\n"
         "  FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",

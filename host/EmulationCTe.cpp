@@ -34,22 +34,23 @@ void RegisterCTeObjects() {
   });
   h.RegisterProcedure("KORVA_FIS.PKG_CTE.CANCELAR_CTE", [](db::HostCall& call) {
     core::Variant id = Arg(call, 0);
-    core::Variant existe = Um(call.session, "SELECT COUNT(*) FROM KORVA_FIS.CTE WHERE ID_CTE = :I", {Liga("I", id)});
+    core::Variant existe =
+        Um(call.session, "SELECT COUNT(*) FROM KORVA_FIS.CTE WHERE ID_CTE = :I", {db::Bind{"I", id}});
     if (existe.IsNull() || existe.AsInteger() == 0)
       throw db::EOracleError(20001, "ORA-20001: CTe " + core::VarToStr(id) + " não encontrado");
     core::Variant letra = Arg(call, 2);
     if (!letra.IsNull() && letra.AsString() == "C") {
-      std::vector<db::Bind> c{Liga("D", Arg(call, 1)), Liga("I", id)};
+      std::vector<db::Bind> c{db::Bind{"D", Arg(call, 1)}, db::Bind{"I", id}};
       call.session.Execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'C', DATA_CANCELAMENTO = :D WHERE ID_CTE = :I", c);
     } else {
-      std::vector<db::Bind> s{Liga("S", letra), Liga("I", id)};
+      std::vector<db::Bind> s{db::Bind{"S", letra}, db::Bind{"I", id}};
       call.session.Execute("UPDATE KORVA_FIS.CTE SET SITUACAO = :S WHERE ID_CTE = :I", s);
     }
   });
   h.RegisterFunction("KORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS", [](db::HostCall& call) {
     core::Variant valor =
         Um(call.session, "SELECT NVL(VALOR_RECEBIDO, 0) FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-           {Liga("T", Arg(call, 0))});
+           {db::Bind{"T", Arg(call, 0)}});
     return valor.IsNull() ? core::Variant(0) : valor;
   });
 }

@@ -29,24 +29,24 @@ void RegisterCancelamentoObjects() {
   h.RegisterProcedure("KORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE", [](db::HostCall& call) {
     core::Variant id = Arg(call, 0);
     core::Variant existe =
-        Um(call.session, "SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {Liga("I", id)});
+        Um(call.session, "SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {db::Bind{"I", id}});
     if (existe.IsNull() || existe.AsInteger() == 0)
       throw db::EOracleError(20001, "ORA-20001: Nota fiscal " + core::VarToStr(id) + " não encontrada");
     core::Variant usuario = db::HostObjects::Instance().SessionVariable(call.session, kUsuario);
     if (usuario.IsNull()) usuario = core::Variant(call.session.UserName());
-    std::vector<db::Bind> nota{Liga("J", Arg(call, 2)), Liga("U", usuario), Liga("I", id)};
+    std::vector<db::Bind> nota{db::Bind{"J", Arg(call, 2)}, db::Bind{"U", usuario}, db::Bind{"I", id}};
     call.session.Execute(
         "UPDATE KORVA_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CANCELAMENTO = :J, USUARIO_CANCELAMENTO = :U "
         "WHERE ID_NOTA_FISCAL = :I",
         nota);
-    std::vector<db::Bind> saida{Liga("I", id)};
+    std::vector<db::Bind> saida{db::Bind{"I", id}};
     call.session.Execute(
         "UPDATE KORVA_MAT.NOTA_SAIDA SET STATUS = 'C' WHERE SEQUENCIAL_NOTA_SAIDA = "
         "(SELECT SEQUENCIAL_NOTA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I)",
         saida);
   });
   h.RegisterProcedure("KORVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO", [](db::HostCall& call) {
-    std::vector<db::Bind> b{Liga("I", Arg(call, 0))};
+    std::vector<db::Bind> b{db::Bind{"I", Arg(call, 0)}};
     call.session.Execute(
         "UPDATE KORVA_VEN.ITEM_PEDIDO I "
         "   SET QUANTIDADE_EXPEDIDA = (SELECT NVL(SUM(L.QUANTIDADE), 0) FROM KORVA_VEN.ITEM_PEDIDO_LOTE L "
@@ -59,7 +59,7 @@ void RegisterCancelamentoObjects() {
   h.RegisterProcedure("KORVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO", [](db::HostCall&) {});
   h.RegisterFunction("KORVA_MAT.COMPOSICAO_VIRTUAL", [](db::HostCall& call) {
     core::Variant v = Um(call.session, "SELECT NVL(MAX(COMPOSICAO_VIRTUAL), 0) FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M",
-                         {Liga("M", Arg(call, 0))});
+                         {db::Bind{"M", Arg(call, 0)}});
     return core::Variant(v.IsNull() ? 0 : static_cast<int>(v.AsInteger()));
   });
 }

@@ -84,11 +84,12 @@ void RegisterEdocObjects() {
   h.RegisterProcedure("KORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO", [](db::HostCall& call) {
     core::Variant forma = Arg(call, 1);
     core::Variant chave = Um(call.session, "SELECT CHAVE_ACESSO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
-                             {Liga("I", Arg(call, 0))});
+                             {db::Bind{"I", Arg(call, 0)}});
     core::Variant nova = chave.IsNullOrEmpty() || forma.IsNullOrEmpty()
                              ? chave
                              : core::Variant(ChaveComForma(chave.AsString(), forma.AsInteger()));
-    std::vector<db::Bind> binds{Liga("F", forma), Liga("J", Arg(call, 2)), Liga("C", nova), Liga("I", Arg(call, 0))};
+    std::vector<db::Bind> binds{db::Bind{"F", forma}, db::Bind{"J", Arg(call, 2)}, db::Bind{"C", nova},
+                                db::Bind{"I", Arg(call, 0)}};
     call.session.Execute(
         "UPDATE KORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :F, JUSTIFICATIVA_CONTINGENCIA = :J, CHAVE_ACESSO = :C "
         "WHERE ID_NOTA_FISCAL = :I",
@@ -98,14 +99,14 @@ void RegisterEdocObjects() {
     core::Variant falta = Um(call.session,
                              "SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I "
                              "AND NVL(MODALIDADE_FRETE, 9) IN (0, 1) AND ID_TRANSPORTADORA IS NULL",
-                             {Liga("I", Arg(call, 0))});
+                             {db::Bind{"I", Arg(call, 0)}});
     if (!falta.IsNull() && falta.AsInteger() > 0)
       throw db::EOracleError(20001, "ORA-20001: Transportadora não informada para a modalidade de frete da nota");
   });
   h.RegisterProcedure("KORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE", [](db::HostCall& call) {
-    std::vector<db::Bind> b1{Liga("I", Arg(call, 0))};
+    std::vector<db::Bind> b1{db::Bind{"I", Arg(call, 0)}};
     call.session.Execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'G' WHERE ID_NOTA_FISCAL = :I", b1);
-    std::vector<db::Bind> b2{Liga("I", Arg(call, 0))};
+    std::vector<db::Bind> b2{db::Bind{"I", Arg(call, 0)}};
     call.session.Execute(
         "UPDATE KORVA_MAT.NOTA_SAIDA SET STATUS = 'R' WHERE SEQUENCIAL_NOTA_SAIDA = "
         "(SELECT SEQUENCIAL_NOTA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I)",
@@ -114,8 +115,8 @@ void RegisterEdocObjects() {
   // The version compares as a number, whether it comes as a number or as a
   // text ("1.00", "1,00").
   h.RegisterFunction("KORVA_PDV.DATAVIGENCIANOTATECNICA", [](db::HostCall& call) {
-    std::vector<db::Bind> binds{Liga("N", Arg(call, 0)), Liga("E", Arg(call, 1)), Liga("M", Arg(call, 2)),
-                                Liga("A", Arg(call, 4))};
+    std::vector<db::Bind> binds{db::Bind{"N", Arg(call, 0)}, db::Bind{"E", Arg(call, 1)}, db::Bind{"M", Arg(call, 2)},
+                                db::Bind{"A", Arg(call, 4)}};
     db::StatementResult r = call.session.Execute(
         "SELECT VERSAO, DATA_VIGENCIA FROM KORVA_PDV.NOTA_TECNICA WHERE CODIGO_NOTA = :N "
         "AND MODELO = :M AND AMBIENTE = :A AND (CODIGO_EMPRESA IS NULL OR CODIGO_EMPRESA = :E) "
@@ -141,7 +142,7 @@ void RegisterEdocObjects() {
     return Um(call.session,
               "SELECT MIN(UF) FROM KORVA_FRO.EQUIPAMENTO "
               "WHERE REPLACE(REPLACE(UPPER(PLACA), '-', ''), ' ', '') = :P",
-              {Liga("P", Arg(call, 0))});
+              {db::Bind{"P", Arg(call, 0)}});
   });
 }
 

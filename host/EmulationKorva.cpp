@@ -5,6 +5,7 @@
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
 #include "host/EmulationCancelamento.h"
+#include "host/EmulationCheckout.h"
 #include "host/EmulationEdoc.h"
 #include "host/EmulationNotas.h"
 #include "host/EmulationPosEmissao.h"
@@ -94,6 +95,7 @@ void RegisterHostObjects() {
   emulation::RegisterNotasObjects();
   emulation::RegisterCancelamentoObjects();
   emulation::RegisterPosEmissaoObjects();
+  emulation::RegisterCheckoutObjects();
   emulation::RegisterCTeObjects();
   // The bank-slip form's functions (host/EmulationBoletos.cpp).
   emulation::RegisterBoletosObjects();

@@ -43,7 +43,7 @@ void RegisterNotasObjects() {
     core::Variant empresa = Arg(call, 0);
     if (empresa.IsNullOrEmpty()) return core::Variant(0);
     core::Variant n = Um(call.session, "SELECT COUNT(*) FROM KORVA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :E",
-                         {Liga("E", empresa)});
+                         {db::Bind{"E", empresa}});
     return core::Variant(!n.IsNull() && n.AsInteger() > 0 ? 1 : 0);
   });
   // The tpEmis codes; Null for any other value.
@@ -76,16 +76,16 @@ void RegisterNotasObjects() {
   // one raises, as the host's package does for an invoice it cannot read).
   h.RegisterProcedure("KORVA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA", [](db::HostCall& call) {
     core::Variant n = Um(call.session, "SELECT COUNT(*) FROM KORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S",
-                         {Liga("S", Arg(call, 0))});
+                         {db::Bind{"S", Arg(call, 0)}});
     if (n.IsNull() || n.AsInteger() == 0) throw db::EOracleError(20001, "ORA-20001: Nota fiscal inexistente!");
   });
   h.RegisterProcedure("KORVA_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_RESUMIDA", [](db::HostCall& call) {
     core::Variant total = Um(call.session,
                              "SELECT TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S",
-                             {Liga("S", Arg(call, 0))});
+                             {db::Bind{"S", Arg(call, 0)}});
     if (total.IsNull())
       throw db::EOracleError(20002, "ORA-20002: Nota fiscal sem total de produtos!");
-    std::vector<db::Bind> nota{Liga("S", Arg(call, 0))};
+    std::vector<db::Bind> nota{db::Bind{"S", Arg(call, 0)}};
     // The ICMS of the billing items by CFOP, where the items carry it.
     db::StatementResult itens;
     if (ColunaExiste(call.session, "KORVA_VEN.ITEM_SAIDA_PRODUTO", "VALOR_ICMS_NFE"))
@@ -97,8 +97,8 @@ void RegisterNotasObjects() {
           nota);
     call.session.Execute("DELETE FROM KORVA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :S", nota);
     for (const auto& r : itens.rows) {
-      std::vector<db::Bind> linha{Liga("S", Arg(call, 0)), Liga("C", r[0]), Liga("B", r[1]), Liga("A", r[2]),
-                                  Liga("V", r[3])};
+      std::vector<db::Bind> linha{db::Bind{"S", Arg(call, 0)}, db::Bind{"C", r[0]}, db::Bind{"B", r[1]},
+                                  db::Bind{"A", r[2]}, db::Bind{"V", r[3]}};
       call.session.Execute(
           "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
           "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
@@ -106,7 +106,7 @@ void RegisterNotasObjects() {
           linha);
     }
     if (!itens.rows.empty()) return;
-    std::vector<db::Bind> linha{Liga("S", Arg(call, 0)), Liga("T", total)};
+    std::vector<db::Bind> linha{db::Bind{"S", Arg(call, 0)}, db::Bind{"T", total}};
     call.session.Execute(
         "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
@@ -117,7 +117,7 @@ void RegisterNotasObjects() {
   // The invoice's weights from its billing items: net and gross weight
   // are the sum of the items' weights. No commit of its own.
   h.RegisterProcedure("KORVA_VEN.PKG_NOTA_SAIDA.CALCULA_PESO_B", [](db::HostCall& call) {
-    std::vector<db::Bind> nota{Liga("S", Arg(call, 0))};
+    std::vector<db::Bind> nota{db::Bind{"S", Arg(call, 0)}};
     call.session.Execute(
         "UPDATE KORVA_MAT.NOTA_SAIDA SET PESO_LIQUIDO = (SELECT NVL(SUM(I.PESO), 0) FROM "
         "KORVA_VEN.ITEM_SAIDA_PRODUTO I WHERE I.SEQUENCIAL_NOTA_SAIDA = :S), PESO_BRUTO = (SELECT "
@@ -130,7 +130,7 @@ void RegisterNotasObjects() {
   // NF-e must exist (as the host's raises for a note without one) and, for
   // a billing note (origin F), takes the note's totals and weights again.
   h.RegisterProcedure("KORVA_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](db::HostCall& call) {
-    std::vector<db::Bind> nota{Liga("S", Arg(call, 0)), Liga("O", Arg(call, 1))};
+    std::vector<db::Bind> nota{db::Bind{"S", Arg(call, 0)}, db::Bind{"O", Arg(call, 1)}};
     core::Variant id = Um(call.session,
                           "SELECT MIN(ID_NOTA_FISCAL) FROM KORVA_NFE.NOTA_FISCAL WHERE SEQUENCIAL_NOTA = :S "
                           "AND ORIGEM = :O",
@@ -139,7 +139,7 @@ void RegisterNotasObjects() {
       throw db::EOracleError(20001, "ORA-20001: NF-e da nota " + core::VarToStr(Arg(call, 0)) + " (origem " +
                                         core::VarToStr(Arg(call, 1)) + ") não encontrada!");
     if (core::VarToStr(Arg(call, 1)) != "F") return;
-    std::vector<db::Bind> liga{Liga("S", Arg(call, 0)), Liga("I", id)};
+    std::vector<db::Bind> liga{db::Bind{"S", Arg(call, 0)}, db::Bind{"I", id}};
     call.session.Execute(
         "UPDATE KORVA_NFE.NOTA_FISCAL SET (VALOR_TOTAL, VALOR_PRODUTOS, PESO_LIQUIDO, PESO_BRUTO) = "
         "(SELECT NVL(N.VALOR_TOTAL, 0), NVL(N.TOTAL_PRODUTOS, 0), NVL(N.PESO_LIQUIDO, 0), NVL(N.PESO_BRUTO, 0) "
@@ -155,7 +155,7 @@ void RegisterNotasObjects() {
     if (core::VarToStr(Arg(call, 1)) != "F") return;
     core::Variant n = Um(call.session,
                          "SELECT COUNT(*) FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = :I",
-                         {Liga("I", Arg(call, 0))});
+                         {db::Bind{"I", Arg(call, 0)}});
     if (n.IsNull() || n.AsInteger() == 0)
       throw db::EOracleError(20010, "ORA-20010: Item " + core::VarToStr(Arg(call, 0)) + " da nota não encontrado!");
   });

@@ -34,7 +34,7 @@ void RegisterPosEmissaoObjects() {
   h.RegisterProcedure("KORVA_VEN.PKG_SUPPLIER_PAY.CANCELARFATURAMENTO", [](db::HostCall& call) {
     Executa(call.session,
             "UPDATE KORVA_NFE.NOTA_FISCAL SET SUPPLIER_PAY_DATA_CANCELADA = SYSDATE WHERE ID_NOTA_FISCAL = :I",
-            {Liga("I", Arg(call, 0))});
+            {db::Bind{"I", Arg(call, 0)}});
   });
   h.RegisterProcedure("KORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO", [](db::HostCall& call) {
     Executa(call.session,
@@ -43,8 +43,8 @@ void RegisterPosEmissaoObjects() {
             "                                      FROM KORVA_FIN.PARAMETROS P, KORVA_FIN.TITULO_RECEBER T\n"
             "                                     WHERE T.SEQUENCIAL_TITULO_RECEBER = :T\n"
             "                                       AND P.CODIGO_EMPRESA = T.CODIGO_EMPRESA)",
-            {Liga("T", Arg(call, 0))});
-    std::vector<db::Bind> binds{Liga("T", Arg(call, 0))};
+            {db::Bind{"T", Arg(call, 0)}});
+    std::vector<db::Bind> binds{db::Bind{"T", Arg(call, 0)}};
     db::StatementResult r = call.session.Execute(
         "SELECT C.NUMERO_BOLETO FROM KORVA_FIN.PARAMETROS P, KORVA_FIN.CONTA_CORRENTE C, KORVA_FIN.TITULO_RECEBER T\n"
         " WHERE T.SEQUENCIAL_TITULO_RECEBER = :T\n"
@@ -54,7 +54,7 @@ void RegisterPosEmissaoObjects() {
     if (r.rows.empty() || r.rows[0].empty() || r.rows[0][0].IsNull()) return;
     Executa(call.session,
             "UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = :N WHERE SEQUENCIAL_TITULO_RECEBER = :T",
-            {Liga("N", core::Variant(r.rows[0][0].AsString())), Liga("T", Arg(call, 0))});
+            {db::Bind{"N", core::Variant(r.rows[0][0].AsString())}, db::Bind{"T", Arg(call, 0)}});
   });
   h.RegisterProcedure("KORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO", [](db::HostCall& call) {
     Executa(call.session,
@@ -62,10 +62,10 @@ void RegisterPosEmissaoObjects() {
             " WHERE NVL(SITUACAO, 'D') = 'D'\n"
             "   AND SEQUENCIAL_NOTA IN (SELECT NS.SEQUENCIAL_NOTA_SAIDA FROM KORVA_MAT.NOTA_SAIDA NS\n"
             "                            WHERE NS.SEQUENCIAL_ROMANEIO = :R AND NS.SEQUENCIAL_PEDIDO = :P)",
-            {Liga("R", Arg(call, 0)), Liga("P", Arg(call, 1))});
+            {db::Bind{"R", Arg(call, 0)}, db::Bind{"P", Arg(call, 1)}});
     Executa(call.session,
             "DELETE FROM KORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_ROMANEIO = :R AND SEQUENCIAL_PEDIDO = :P",
-            {Liga("R", Arg(call, 0)), Liga("P", Arg(call, 1))});
+            {db::Bind{"R", Arg(call, 0)}, db::Bind{"P", Arg(call, 1)}});
   });
 }
 

@@ -67,6 +67,7 @@ public:
 
   void Mostrada(ui::TForm& f) {
     mostradas_.push_back(f.Name);
+    Exposta(f);
     if (f.Name == "F_NotasFiscais") Navegador(f);
     else if (f.Name == "F_NotasFiscaisDetalhe") Editor(f);
     else if (f.Name == "F_eDoc") Gerenciador(f);
@@ -160,6 +161,18 @@ private:
       QThread::msleep(10);
     }
   }
+  // A clerk acts on a window once it is on the screen: under a window
+  // manager it is mapped, framed and placed a while after Qt shows it, and a
+  // click sent before then lands on whatever lay there.
+  void Exposta(ui::TForm& f) {
+    QWidget* w = fe_.Window(f);
+    for (int i = 0; i < 500 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
+    if (!w->windowHandle() || !w->windowHandle()->isExposed()) faltas_.push_back(f.Name + " never came on the screen");
+    Espera();
+  }
   void Fecha(ui::TForm& f) {
     if (QWidget* w = fe_.Window(f)) w->close();
     Espera();
@@ -168,11 +181,14 @@ private:
   void Foto(ui::TForm& f, const std::string& nome) {
     Espera();
     QWidget* w = fe_.Window(f);
-    // On a display, what the screen shows of the window (a window that never
+    // On a display, what the screen shows where the window is, as a clerk
+    // sees it (through the compositor, when one runs; a window that never
     // painted shows as such); offscreen, the window's own rendering.
     QImage img;
-    if (QGuiApplication::platformName() != "offscreen" && w->windowHandle() && w->screen())
-      img = w->screen()->grabWindow(w->winId()).toImage();
+    if (QGuiApplication::platformName() != "offscreen" && w->windowHandle() && w->screen()) {
+      const QPoint at = w->mapToGlobal(QPoint(0, 0));
+      img = w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+    }
     if (img.isNull() || img.size() != w->size()) img = fe_.Grab(f);
     if (Cores(img) <= 2) faltas_.push_back(nome + " showed no painted controls");
     Salva(img, nome);

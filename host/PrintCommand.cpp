@@ -27,13 +27,6 @@ namespace {
 // A bad command-line option: its message names the option and what it takes.
 NF_EXCEPTION_CLASS(EOpcao, core::Exception)
 
-db::Bind Valor(const char* name, core::Variant v) {
-  db::Bind b;
-  b.name = name;
-  b.value = std::move(v);
-  return b;
-}
-
 void Exec(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
 
 void Abre(db::TQuery& q, const std::vector<std::string>& linhas, int empresa) {
@@ -128,7 +121,7 @@ const std::vector<std::string>& SqlItensCertificado() {
 void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, const OpcoesCertificado& o) {
   std::vector<int64_t> pedidos = o.pedidos;
   if (pedidos.empty()) {
-    std::vector<db::Bind> b = {Valor("EMPRESA", o.empresa)};
+    std::vector<db::Bind> b = {db::Bind{"EMPRESA", o.empresa}};
     auto r = session.Execute(
         "SELECT SEQUENCIAL_PEDIDO FROM KORVA_VEN.PEDIDO WHERE CODIGO_EMPRESA = :EMPRESA ORDER BY 1", b);
     for (const auto& row : r.rows) pedidos.push_back(row[0].AsInt64());
@@ -137,7 +130,7 @@ void PreencheCertificado(db::Connection& session, TF_CertificadoInspecao& form, 
 
   Exec(session, "DELETE KORVA.CLAUSULA_IN WHERE CHAVE = 0");
   for (int64_t p : pedidos)
-    Exec(session, "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {Valor("N", p)});
+    Exec(session, "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {db::Bind{"N", p}});
 
   Abre(*form.Q_Empresa,
        {"SELECT E.RAZAO_SOCIAL NOME_EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE", "  FROM KORVA_FIS.EMPRESA E",
@@ -214,7 +207,7 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
   for (const auto& p : produtos)
     Exec(s, "INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, COMESTIVEL, NATUREZA_VOLUME) "
             "VALUES (:P, :D, 1, 'CAIXAS')",
-         {Valor("P", p.id), Valor("D", std::string(p.descricao))});
+         {db::Bind{"P", p.id}, db::Bind{"D", std::string(p.descricao)}});
   const struct {
     int pedido, nota, numero;
   } pedidos[] = {{5001, 7001, 3501}, {5002, 7002, 3502}};
@@ -222,32 +215,33 @@ bool SemeiaCertificadosDemonstracao(db::Connection& s) {
   for (const auto& pd : pedidos) {
     Exec(s, "INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, MARCA, "
             "OBSERVACAO_CERTIFICADO) VALUES (:P, 1, 10, 'NEBRASCO', :O)",
-         {Valor("P", pd.pedido), Valor("O", std::string(pd.pedido == 5001 ? "MANTER CONGELADO A -18 GRAUS" : ""))});
+         {db::Bind{"P", pd.pedido},
+          db::Bind{"O", std::string(pd.pedido == 5001 ? "MANTER CONGELADO A -18 GRAUS" : "")}});
     Exec(s, "INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, NUMERO_NOTA, "
             "SERIE, STATUS, DATA_EMISSAO, PLACA_VEICULO, DESCRICAO_VEICULO, NUMERO_LACRE, HORA_LACRE) "
             "VALUES (:N, 1, :P, :NUM, '1', 'I', TO_DATE('02/03/2026','DD/MM/YYYY'), 'ABC1D23', 'CARRETA FRIGORIFICA', "
             "'LAC-0042', '18:30')",
-         {Valor("N", pd.nota), Valor("P", pd.pedido), Valor("NUM", pd.numero)});
+         {db::Bind{"N", pd.nota}, db::Bind{"P", pd.pedido}, db::Bind{"NUM", pd.numero}});
     for (const auto& p : produtos) {
       if (pd.pedido == 5002 && p.id == 103) continue;
       double peso = 1000.0 + p.id * 10 + pd.pedido % 10;
       Exec(s, "INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
               "SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) VALUES (:I, :N, :P, 40, :W)",
-           {Valor("I", item), Valor("N", pd.nota), Valor("P", p.id), Valor("W", peso)});
+           {db::Bind{"I", item}, db::Bind{"N", pd.nota}, db::Bind{"P", p.id}, db::Bind{"W", peso}});
       Exec(s, "INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
               "QUANTIDADE, PESO) VALUES (:I, :P, :PR, 40, :W)",
-           {Valor("I", item), Valor("P", pd.pedido), Valor("PR", p.id), Valor("W", peso)});
+           {db::Bind{"I", item}, db::Bind{"P", pd.pedido}, db::Bind{"PR", p.id}, db::Bind{"W", peso}});
       Exec(s, "INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (:L, :I)",
-           {Valor("L", item), Valor("I", item)});
+           {db::Bind{"L", item}, db::Bind{"I", item}});
       // Every line has a lot of the company's SIF and the first order one of
       // another plant's, which no stamp may touch.
       Exec(s, "INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF) "
               "VALUES (:L, :I, '1234')",
-           {Valor("L", lote++), Valor("I", item)});
+           {db::Bind{"L", lote++}, db::Bind{"I", item}});
       if (pd.pedido == 5001)
         Exec(s, "INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF) "
                 "VALUES (:L, :I, '9999')",
-             {Valor("L", lote++), Valor("I", item)});
+             {db::Bind{"L", lote++}, db::Bind{"I", item}});
       ++item;
     }
   }
@@ -331,7 +325,7 @@ size_t Distancia(const std::string& a, const std::string& b) {
 // there would print an empty form.
 void VerificaPedidos(db::Connection& session, const OpcoesCertificado& o) {
   for (int64_t p : o.pedidos) {
-    std::vector<db::Bind> b = {Valor("P", p)};
+    std::vector<db::Bind> b = {db::Bind{"P", p}};
     auto r = session.Execute("SELECT CODIGO_EMPRESA FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P", b);
     if (r.rows.empty())
       throw core::Exception("O pedido " + std::to_string(p) +
@@ -470,7 +464,7 @@ void PreencheCertificadoAvulso(db::Connection& session, TF_CertificadoInspecaoAv
   form.AdrockRadioGroup1->SetItemIndex(o.tipoDocumento);
   // What a clerk types, from the company's first invoiced order when there
   // is one; --set wins.
-  std::vector<db::Bind> b = {Valor("EMPRESA", o.empresa)};
+  std::vector<db::Bind> b = {db::Bind{"EMPRESA", o.empresa}};
   auto r = session.Execute(
       "SELECT C.NOME, N.DESCRICAO_VEICULO || ' PLACA: ' || N.PLACA_VEICULO, C.CIDADE || ' - ' || C.UF, N.HORA_LACRE, "
       "N.NUMERO_LACRE, TO_CHAR(N.NUMERO_NOTA), N.SERIE, E.CIDADE || ' - ' || E.UF, E.RAZAO_SOCIAL, "

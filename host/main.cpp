@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
   // Without a person at a terminal the demo's road walks on its own answers
   // (the ones given on the command line win).
   if (!terminal && (command == "demo" || command == "gui"))
-    for (const std::string& a : host::DemoAnswers())
+    for (const std::string& a : host::DemoAnswers(host::DemoUsesLocalManager(options)))
       if (!answers.Find(a.substr(0, a.rfind('=')))) answers.Add(a);
   ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(std::cout, answers, terminal));
   ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(std::cout, answers, terminal, verbose));

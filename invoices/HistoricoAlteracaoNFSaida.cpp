@@ -3,6 +3,7 @@
 
 #include "forms/SqlMarcadores.h"
 #include "invoices/NotasFiscaisSql.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
@@ -14,9 +15,7 @@ TF_HistoricoAlteracaoNFSaida::TF_HistoricoAlteracaoNFSaida(ui::TComponent* owner
   Position = ui::TPosition::poScreenCenter;
   Width = 800;
   Height = 450;
-  Q_Historico.Name = "Q_Historico";
-  Q_Historico.SetDatabaseName(kDataBase);
-  Q_Historico.SQL.SetText(sql::Q_Historico);
+  consulta::Prepara(Q_Historico, "Q_Historico", sql::Q_Historico);
   dsHistorico.Name = "dsHistorico";
   DBGrid1 = ui::Place<ui::TDBGrid>(*this, this, "DBGrid1");
   DBGrid1->Align = ui::TAlign::alClient;

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Owned.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
@@ -71,9 +72,7 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* owner) : TF_EntryGrid5(owner), 
   Height = 600;
   MainTable.SQL.SetText(sql::MainTable);
   UPD_MainTable.ModifySQL.SetText(sql::ModifyMainTable);
-  Q_Empresa.Name = "Q_Empresa";
-  Q_Empresa.SetDatabaseName(kDataBase);
-  Q_Empresa.SQL.SetText(sql::Q_Empresa);
+  consulta::Prepara(Q_Empresa, "Q_Empresa", sql::Q_Empresa);
   DS_Empresa.Name = "DS_Empresa";
   SP_DESCRICAO_SITUACAO_TELAS.Name = "SP_DESCRICAO_SITUACAO_TELAS";
   SP_DESCRICAO_SITUACAO_TELAS.DatabaseName = kDataBase;
@@ -212,9 +211,7 @@ void TF_NotasFiscais::MainTableAfterOpen(db::TDataSet& DataSet) {
 
 void TF_NotasFiscais::MainTableAfterScroll(db::TDataSet&) {
   db::TQuery conta;
-  conta.Name = "Q_ContaHistorico";
-  conta.SetDatabaseName(kDataBase);
-  conta.SQL.SetText(sql::ContaHistorico);
+  consulta::Prepara(conta, "Q_ContaHistorico", sql::ContaHistorico);
   conta.ParamByName("sequencial").SetAsFloat(MainTable.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
   conta.Open();
   // History written after the list was read enables the button without

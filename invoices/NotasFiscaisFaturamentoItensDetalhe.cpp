@@ -2,8 +2,8 @@
 // group, the operation nature, the DIEF list, the batches of weighed items,
 // the item total, and the "Novo" and close steps. The tax-situation checks
 // and the ICMS and ST computations are in
-// NotasFiscaisFaturamentoItensTributos.cpp; the steps of this version's
-// missing neighbours in NotasFiscaisFaturamentoItensPendentes.cpp.
+// NotasFiscaisFaturamentoItensTributos.cpp; the relief, DIFAL, monophasic
+// fuel and PIS/COFINS routines in NotasFiscaisFaturamentoItensCalculos.cpp.
 #include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 
 #include <cmath>

@@ -16,15 +16,15 @@
 // as it was when its edit was entered, and the situation exits act only on
 // a change.
 //
-// The relief, DIFAL, monophasic fuel and PIS/COFINS value routines are not
-// in this version: their members (the "not in this version" section) raise
-// core::ENotAvailable naming themselves, so the editor is not installed for
-// users (invoices/Vizinhos.h keeps its placeholder) until they are.
+// The ICMS relief, DIFAL, monophasic fuel and PIS/COFINS routines read the
+// row, hand it to the computations of invoices/CalculosItemTributos.h and
+// write their columns back (NotasFiscaisFaturamentoItensCalculos.cpp).
 //
 // The header editor creates it, owns it and must outlive it.
 #pragma once
 #include <string>
 
+#include "invoices/CalculosItemFaturamento.h"
 #include "invoices/EdicaoCampos.h"
 #include "invoices/EditorItensNota.h"
 #include "invoices/RadioGrupoDados.h"
@@ -154,14 +154,16 @@ public:
   void calculaICMS();
   void Verifica_Pesagens();
 
-  // --- not in this version ----------------------------------------------------------------------------
-  // The relief, DIFAL, monophasic fuel and PIS/COFINS value routines and
-  // their handlers. Each raises core::ENotAvailable "O passo <name> não
-  // está disponível nesta versão do módulo.".
+  // --- relief, DIFAL, monophasic fuel, PIS/COFINS ---------------------------------------------------
+  // Virtual so that a test can watch the order the editor runs them in.
   virtual void CalculaDesoneracao();
   virtual void CarregaBeneficioFiscal();
+  bool EmpresaPossuiBeneficio(const std::string& situacao, double empresa);
   virtual void habilitarDIFAL();
+  std::string FormaDifalConsumidorFinal();
+  void CalcularDIFAL();
   virtual void ExibeTributacaoMonofasica(bool Value);
+  void HabilitaCamposMonofasicos(const std::string& sufixo);
   virtual void CarregaAliquotasMonofasicas();
   virtual void CalculaICMSMonofasico();
   virtual void edtAliquotaDesoneracaoEnter(ui::TObject* Sender);
@@ -205,7 +207,8 @@ private:
   db::TDataSource* ds_;
   void DefineControles();
   void ReiniciaEstado();
-  [[noreturn]] void Indisponivel(const char* passo);
+  void Escreve(const std::vector<calculo::Atribuicao>& atribuicoes);
+  void ValorPisCofins(const char* base, const char* aliquota, const char* valor, bool saiDaBase);
   std::string UfClienteFornecedor();
   void Escolhe(ui::TDBEdit* edit, const core::Variant& valor);
   bool RoteiaMonofasico() const;

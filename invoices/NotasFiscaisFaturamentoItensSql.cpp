@@ -150,6 +150,68 @@ const char* const PesquisaSituacaoPisCofins =
     "SELECT /*PRG# 4489*/ DESCRICAO \"Descrição\", CODIGO_SITUACAO_PIS_COFINS \"Situação Tributária\"\n"
     "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS";
 
+// The relief benefit ("ID") of the product's ICMS group for the invoice's
+// order category and destination region; without a SEFAZ resolution there
+// is no adjustment code.
+const char* const BeneficioFiscalGrupo =
+    "SELECT /*PRG# 4489*/ NVL(B.POSSUI_RESOLUCAO_SEFAZ_33, 0) POSSUI_RESOLUCAO_SEFAZ_33,\n"
+    "       B.ALIQUOTA_BENEFICIO_FISCAL, B.REDUCAO_BENEFICIO_FISCAL,\n"
+    "       CASE WHEN NVL(B.POSSUI_RESOLUCAO_SEFAZ_33, 0) = 0 THEN NULL ELSE B.CODIGO_AJUSTE END CODIGO_AJUSTE\n"
+    "  FROM KORVA_VEN.ITEM_GRUPO_ICMS IG, KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL B, KORVA_VEN.PRODUTO P\n"
+    " WHERE B.SEQUENCIAL_ITEM_GRUPO_ICMS = IG.SEQUENCIAL_ITEM_GRUPO_ICMS\n"
+    "   AND P.SEQUENCIAL_GRUPO_ICMS = IG.SEQUENCIAL_GRUPO_ICMS\n"
+    "   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO\n"
+    "   AND IG.DESTINO = :DESTINO\n"
+    "   AND IG.SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO\n"
+    "   AND B.BENEFICIO_FISCAL = 'ID'";
+
+const char* const EmpresaBeneficio =
+    "SELECT /*PRG# 4489*/ CODIGO_BENEFICIO\n"
+    "  FROM KORVA_FIS.EMPRESA_BENEFICIO_ICMS\n"
+    " WHERE CODIGO_EMPRESA = :codigo_empresa\n"
+    "   AND CODIGO_SITUACAO_TRIBUTARIA = :codigo_situacao_tributaria";
+
+const char* const RegiaoEstado =
+    "Select /*PRG# 4489*/ codigo_regiao_uf from korva_mat.estado \n"
+    " where uf = :uf";
+
+const char* const FormaDifalGrupo =
+    "SELECT /*PRG# 4489*/ NVL(IG.FORMA_DIFAL_CONSUMIDOR_FINAL, 'N') FORMA_DIFAL_CONSUMIDOR_FINAL\n"
+    "  FROM KORVA_VEN.ITEM_GRUPO_ICMS IG, KORVA_VEN.PRODUTO P\n"
+    " WHERE P.SEQUENCIAL_GRUPO_ICMS = IG.SEQUENCIAL_GRUPO_ICMS\n"
+    "   AND P.CODIGO_PRODUTO = :CODIGO_PRODUTO\n"
+    "   AND IG.DESTINO = :DESTINO\n"
+    "   AND IG.SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO";
+
+// The ad rem rates of the group row for the item's situation and
+// destination region, through the products that share the item's material.
+const char* const AliquotasMonofasicasGrupo =
+    "SELECT /*PRG# 4489*/ NVL(I.ADREMICMSRETEN, 0) ADREMICMSRETEN, NVL(I.ADREMICMSRET, 0) ADREMICMSRET,\n"
+    "       NVL(I.REDUCAO, 0) REDUCAO, I.ALIQUOTA, NVL(I.MOTREDADREM, 9) MOTREDADREM,\n"
+    "       NVL(I.ICMS_DIFERIDO, 0) ICMS_DIFERIDO, NVL(I.ALIQUOTA_DESTINO, 0) ALIQUOTA_DESTINO,\n"
+    "       NVL(P.INDICE_MISTURA, 0) INDICE_MISTURA\n"
+    "  FROM KORVA_VEN.ITEM_GRUPO_ICMS I, KORVA_VEN.PRODUTO P, KORVA_VEN.PRODUTO PR, KORVA_MAT.MATERIAL MA\n"
+    " WHERE P.SEQUENCIAL_GRUPO_ICMS = I.SEQUENCIAL_GRUPO_ICMS\n"
+    "   AND PR.CODIGO_PRODUTO = :CODIGO_PRODUTO\n"
+    "   AND MA.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+    "   AND MA.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
+    "   AND I.DESTINO = :DESTINO\n"
+    "   AND I.CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
+
+// The item's situation reaches the search through the key list.
+const char* const PesquisaNaturezaReceita =
+    "SELECT /*PRG# 4489*/ N.CODIGO_NATUREZA_RECEITA \"Código\", N.DESCRICAO \"Descrição\"\n"
+    "  FROM KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS N\n"
+    " WHERE N.CODIGO_SITUACAO_PIS_COFINS IN (SELECT CI.CARACTER\n"
+    "                                          FROM KORVA.CLAUSULA_IN CI\n"
+    "                                         WHERE CI.CHAVE = 0)";
+
+const char* const NaturezaReceita =
+    "SELECT /*PRG# 4489*/ N.ID_NATUREZA_RECEITA_PIS_COFINS, N.DESCRICAO\n"
+    "  FROM KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS N\n"
+    " WHERE N.CODIGO_SITUACAO_PIS_COFINS = :CODIGO_SITUACAO_PIS_COFINS\n"
+    "   AND N.CODIGO_NATUREZA_RECEITA = :CODIGO_NATUREZA_RECEITA";
+
 std::string PesquisaProduto(const double* sequencialPedido) {
   std::string s = "SELECT /*PRG #6754*/ descricao \"Descrição\", Codigo_Produto \"Código\"  FROM KORVA_VEN.Produto";
   if (!sequencialPedido) return s;

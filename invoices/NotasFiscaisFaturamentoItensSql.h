@@ -21,6 +21,16 @@ extern const char* const SituacaoPisCofins;
 extern const char* const PesquisaSituacaoIcms;
 extern const char* const PesquisaSituacaoIpi;
 extern const char* const PesquisaSituacaoPisCofins;
+extern const char* const BeneficioFiscalGrupo;
+extern const char* const EmpresaBeneficio;
+extern const char* const RegiaoEstado;
+extern const char* const FormaDifalGrupo;
+extern const char* const AliquotasMonofasicasGrupo;
+extern const char* const PesquisaNaturezaReceita;
+extern const char* const NaturezaReceita;
+// The key of KORVA.CLAUSULA_IN under which the revenue-nature search finds
+// the item's PIS/COFINS situation.
+inline constexpr int kChaveSituacaoNaturezaReceita = 0;
 
 // The product search: every product, or, with an order (its sequence
 // number, written into the text as a number), the products of that order.

@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
@@ -55,9 +56,7 @@ TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(ui::TComponent*
     : TF_DetailGrid5(owner), cabecalho_(cabecalho), ds_(&cabecalho.DS_Item_Gado) {
   Name = "F_NotasFiscaisGadoItensDetalhe";
   SetCaption("Detalhes Item");
-  Q_UF.Name = "Q_UF";
-  Q_UF.SetDatabaseName(kDataBase);
-  Q_UF.SQL.SetText(sql::Q_UF);
+  consulta::Prepara(Q_UF, "Q_UF", sql::Q_UF);
   B_Novo->SetVisible(false);
   Novo1->Visible = false;
 
@@ -189,9 +188,7 @@ void TF_NotasFiscaisGadoItensDetalhe::DBEdit2Exit(ui::TObject*) {
   if (!Editando(q) || q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString().empty()) return;
   std::string c = UfCliente();
   db::TQuery n;
-  n.Name = "Q_Natureza";
-  n.SetDatabaseName(kDataBase);
-  n.SQL.SetText(sql::NaturezaSaida);
+  consulta::Prepara(n, "Q_Natureza", sql::NaturezaSaida);
   n.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsString(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
   n.Open();
   if (n.IsEmpty()) RecusaNatureza(DBEdit2, "Natureza de Operação inexistente !");

@@ -156,8 +156,6 @@ ui::TDBGrid* Grade(ui::TForm& form, ui::TTabSheet* aba, const char* nome, db::TD
   return g;
 }
 
-double Valor(const db::TDataSet& q, const char* campo) { return q.FieldByName(campo).AsFloat(); }
-
 // The box and silent stop of a refused value.
 [[noreturn]] void Recusa(const std::string& mensagem) {
   ui::MessageDlg(mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
@@ -175,7 +173,7 @@ void ConfereIcmsDiferido(const db::TDataSet& q) {
 }
 
 void ConfereIcmsSt(const db::TDataSet& q) {
-  if (Valor(q, "VALOR_ICMS_ST") < 0)
+  if (consulta::Numero(q, "VALOR_ICMS_ST") < 0)
     Recusa("O Valor do imposto ICMS-ST não pode ser negativo! Por favor verifique!");
 }
 

@@ -3,6 +3,7 @@
 
 #include "invoices/NotasFiscais.h"
 #include "invoices/NotasFiscaisDetalhe.h"
+#include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/Vizinhos.h"
 #include "platform/ui/Application.h"
 #include "runtime/Lifecycle.h"
@@ -16,6 +17,7 @@ void RegistraNotasFiscais() {
     f->AfterConstruction();
   });
   SetCriadorEditorNota(CriaNotasFiscaisDetalhe);
+  SetCriadorEditorItens(EditorItens::faturamento, CriaNotasFiscaisFaturamentoItensDetalhe);
 }
 
 }  // namespace nf::notas

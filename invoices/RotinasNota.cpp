@@ -6,6 +6,7 @@
 #include "invoices/NotasFiscaisDetalheSql.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "runtime/ConsultasLocais.h"
 #include "runtime/Library.h"
 
 namespace nf::notas {
@@ -63,9 +64,7 @@ void TF_NotasFiscaisDetalhe::GerarTributacao(double sequencial_nota, const std::
   };
   try {
     db::TQuery q;
-    q.Name = "Q_GeraTributacao";
-    q.SetDatabaseName(kDataBase);
-    q.SQL.SetText(sql::GeraTributacao);
+    consulta::Prepara(q, "Q_GeraTributacao", sql::GeraTributacao);
     q.ParamByName("p_sequencial_nota_saida").SetAsFloat(sequencial_nota);
     q.ExecSQL();
   } catch (...) {
@@ -77,9 +76,7 @@ void TF_NotasFiscaisDetalhe::GerarTributacao(double sequencial_nota, const std::
 
 void TF_NotasFiscaisDetalhe::validaNCM(const std::string& NCM) {
   db::TQuery q;
-  q.Name = "Q_ValidaNCM";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql::ValidaNCM);
+  consulta::Prepara(q, "Q_ValidaNCM", sql::ValidaNCM);
   q.ParamByName("ncm").SetAsString(NCM);
   if (!NCM.empty()) q.Open();
   if (NCM.empty() || q.IsEmpty()) {
@@ -118,9 +115,7 @@ std::string TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(const std::s
 
 bool TF_NotasFiscaisDetalhe::Usuario_Autorizado_Alterar_Notas() {
   db::TQuery q;
-  q.Name = "Q_UsuarioAlteraNotas";
-  q.SetDatabaseName(kDataBase);
-  q.SQL.SetText(sql::UsuarioAlteraNotas);
+  consulta::Prepara(q, "Q_UsuarioAlteraNotas", sql::UsuarioAlteraNotas);
   q.Open();
   return !q.IsEmpty() && !q.FieldByName("ALTERAR_VALOR_NOTA").IsNull() &&
          q.FieldByName("ALTERAR_VALOR_NOTA").AsInteger() == 1;

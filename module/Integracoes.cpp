@@ -5,15 +5,30 @@
 #include <memory>
 
 #include "edoc/ServicosIntegracoes.h"
+#include "integrations/CieloCheckout.h"
 #include "integrations/Reclassificacao.h"
 
 namespace nf::modulo {
 
 namespace {
 
+// One TCieloCheckout for the manager step's run.
+class CieloCheckout : public edoc::ICieloCheckout {
+public:
+  std::string CapturarTransacao(const std::string& idPedido, std::string& json) override {
+    return checkout_.CapturarTransacao(idPedido, json);
+  }
+  std::string ConsultarPagamentoCheckoutOrderNumber(const std::string& idPedido, std::string& json) override {
+    return checkout_.ConsultarPagamentoCheckoutOrderNumber(idPedido, json);
+  }
+
+private:
+  integracoes::TCieloCheckout checkout_;
+};
+
 class Integracoes : public edoc::IServicosIntegracoes {
 public:
-  std::unique_ptr<edoc::ICieloCheckout> CriarCieloCheckout() override { return Outros().CriarCieloCheckout(); }
+  std::unique_ptr<edoc::ICieloCheckout> CriarCieloCheckout() override { return std::make_unique<CieloCheckout>(); }
   std::unique_ptr<edoc::IMonitoramentoViagens> CriarMonitoramentoViagens(ui::TComponent* owner) override {
     return Outros().CriarMonitoramentoViagens(owner);
   }
@@ -41,7 +56,7 @@ public:
   }
 
 private:
-  // Checkout, trip monitoring and traceability are not in the module yet.
+  // Trip monitoring and traceability are not in the module yet.
   static edoc::IServicosIntegracoes& Outros() { return edoc::ServicosIntegracoesIndisponiveis(); }
 };
 

@@ -16,9 +16,10 @@ namespace nf::consulta {
 // On the module's connection, unnamed (errors then name no query).
 inline void Prepara(db::TQuery& q) { q.SetDatabaseName(kDataBase); }
 
-inline void Prepara(db::TQuery& q, const char* nome) {
+inline db::TQuery& Prepara(db::TQuery& q, const char* nome) {
   q.Name = nome;
   Prepara(q);
+  return q;
 }
 
 inline void Prepara(db::TQuery& q, const char* nome, const std::string& sql) {

@@ -12,8 +12,6 @@ using testkit::Row;
 
 namespace {
 
-db::Bind B(const char* nome, const core::Variant& valor) { return db::Bind{.name = nome, .value = valor}; }
-
 class FaixaNossoNumero : public boletostest::BoletosTest {
 protected:
   // Sets the bank's numbering and the account's range, then runs the check
@@ -23,11 +21,11 @@ protected:
                 const core::Variant& fim, const core::Variant& resta, const core::Variant& aviso,
                 const std::string& mensagem) {
     fx->Exec("UPDATE KORVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = :T, NUMERO_BOLETO = :N WHERE CODIGO_BANCO = 1",
-             {B("T", tipo), B("N", ultimoBanco)});
+             {db::Bind{"T", tipo}, db::Bind{"N", ultimoBanco}});
     fx->Exec(
         "UPDATE KORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = :N, NOSSO_NUMERO_INI = 1, NOSSO_NUMERO_FIM = :F, "
         "QUANTIDADE_RESTA_MSG = :R, FLAG_MENSAGEM = :A WHERE SEQUENCIAL_CONTA_CORRENTE = 12",
-        {B("N", ultimoConta), B("F", fim), B("R", resta), B("A", aviso)});
+        {db::Bind{"N", ultimoConta}, db::Bind{"F", fim}, db::Bind{"R", resta}, db::Bind{"A", aviso}});
     if (!mensagem.empty())
       host->Expect("F_MensagemNossoNumero", [&](ui::TForm& f) {
         auto& m = static_cast<TF_MensagemNossoNumero&>(f);

@@ -771,7 +771,8 @@ TEST_F(GerenciadorTest, NeighbourServicesSayTheyAreNotAvailableAndNeverReportSuc
   boleto->SetEnviaBoletoApenasSeNaoExistir(true);
   EXPECT_FALSE(boleto->GerenciarGeracaoBoleto(nf::edoc::TOperacaoBoleto::opEnviar, true, false));
 
-  auto checkout = nf::edoc::ServicosIntegracoes().CriarCieloCheckout();
+  // The module installs the real checkout client; its placeholder stays for a manager without it.
+  auto checkout = nf::edoc::ServicosIntegracoesIndisponiveis().CriarCieloCheckout();
   std::string json = "{}";
   EXPECT_EQ(checkout->CapturarTransacao("123", json), "O passo CapturarTransacao" + kNaoDisponivel);
   EXPECT_EQ(json, "");

@@ -102,6 +102,12 @@ TEST_F(TiposDocumentoTest, RowsHoldWhereTheRoadsDifferOnPurpose) {
   };
   EXPECT_EQ(pendentes(nfe), (std::vector<std::string>{"P", "", "REGISTRADA", "ENVIADA", "RECEBIDA"}));
   EXPECT_EQ(pendentes(cte), (std::vector<std::string>{"P", "", "REGISTRADA", "ENVIADA", "REJEITADA"}));
+  // The resolve runs in the normal mode, for NF-e in SCAN (3) too.
+  for (int16_t modo : {1, 3, 5, 7}) {
+    SCOPED_TRACE(modo);
+    EXPECT_EQ(nfe.resolve.permiteModo(modo), modo == 1 || modo == 3);
+    EXPECT_EQ(cte.resolve.permiteModo(modo), modo == 1);
+  }
 }
 
 }  // namespace

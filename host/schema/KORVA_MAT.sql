@@ -67,6 +67,7 @@ CREATE TABLE KORVA_MAT.NOTA_ENTRADA (
   SITUACAO                 VARCHAR2(1),
   IMPORTADA                NUMBER(1) DEFAULT 0,
   NOME_EMITENTE            VARCHAR2(200),
+  CODIGO_FORNECEDOR        NUMBER(9),
   CHAVE_ACESSO             VARCHAR2(44),
   DATA_EMISSAO             DATE,
   VALOR_TOTAL              NUMBER(15,2),
@@ -121,4 +122,14 @@ CREATE TABLE KORVA_MAT.NOTA_DEVOLUCAO (
 CREATE TABLE KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO (
   ID_ENTRADA_NOTA_DEVOLUCAO  NUMBER(12) NOT NULL PRIMARY KEY,
   ID_NOTA_DEVOLUCAO          NUMBER(12) NOT NULL
+);
+
+-- Stock movements, each with its classification letter and warehouse; a
+-- movement posted by a boning weighing names it (the reclassification
+-- notice reads those classified 'R').
+CREATE TABLE KORVA_MAT.MOVIMENTACAO_ESTOQUE (
+  ID_MOVIMENTACAO_ESTOQUE  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_PESAGEM_DESOSSA       NUMBER(12),
+  CLASSIFICACAO            VARCHAR2(1),
+  CODIGO_ALMOXARIFADO      NUMBER(5)
 );

@@ -59,3 +59,12 @@ CREATE TABLE KORVA_PEC.ITEM_NOTA_DEVOLUCAO (
   ID_ITEM_NOTA_DEVOLUCAO     NUMBER(12) NOT NULL PRIMARY KEY,
   ID_ENTRADA_NOTA_DEVOLUCAO  NUMBER(12) NOT NULL
 );
+
+-- The boning weighings of a production order: each weighs the boxes of one
+-- product made by the order (the stock movement it posted names it).
+CREATE TABLE KORVA_PEC.PESAGEM_DESOSSA (
+  ID_PESAGEM_DESOSSA  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_ORDEM_PRODUCAO   NUMBER(12),
+  SEQUENCIAL_PRODUTO  NUMBER(9),
+  PESO                NUMBER(15,3)
+);

@@ -61,11 +61,13 @@ CREATE TABLE KORVA_MAT.MATERIAL (
   COMPOSICAO_VIRTUAL  NUMBER(1) DEFAULT 0
 );
 
--- A composite product and each product it holds.
+-- A composite product and each product it holds (QUANTIDADE: how many of
+-- that product, when the composition says).
 CREATE TABLE KORVA_VEN.COMPOSICAO (
   ID_COMPOSICAO            NUMBER(12) NOT NULL PRIMARY KEY,
   SEQUENCIAL_PRODUTO       NUMBER(9) NOT NULL,
-  SEQUENCIAL_PRODUTO_ITEM  NUMBER(9) NOT NULL
+  SEQUENCIAL_PRODUTO_ITEM  NUMBER(9) NOT NULL,
+  QUANTIDADE               NUMBER(15,3)
 );
 
 -- Similar products: a product that may be shipped in place of another.
@@ -83,17 +85,26 @@ CREATE TABLE KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (
 );
 
 -- Physical receptions of goods that came back (TIPO_RECEPCAO 'N' normal),
--- closed once DATA_ENCERRAMENTO is set, for the outgoing note they return.
+-- closed once DATA_ENCERRAMENTO is set, for the outgoing note they return;
+-- or of goods bought, under the supplier's note and series.
 CREATE TABLE KORVA_VEN.RECEPCAO_PRODUTO (
   ID_RECEPCAO_PRODUTO    NUMBER(12) NOT NULL PRIMARY KEY,
   CODIGO_EMPRESA         NUMBER(5),
   SEQUENCIAL_NOTA_SAIDA  NUMBER(12),
   TIPO_RECEPCAO          VARCHAR2(1),
   DATA_RECEPCAO          DATE,
-  DATA_ENCERRAMENTO      DATE
+  DATA_ENCERRAMENTO      DATE,
+  CODIGO_FORNECEDOR      NUMBER(9),
+  NUMERO_NOTA            NUMBER(9),
+  SERIE                  VARCHAR2(3)
 );
 
+-- The products received, each with its warehouse, quantity and weight.
 CREATE TABLE KORVA_VEN.ITEM_RECEPCAO_PRODUTO (
   ID_ITEM_RECEPCAO_PRODUTO  NUMBER(12) NOT NULL PRIMARY KEY,
-  ID_RECEPCAO_PRODUTO       NUMBER(12) NOT NULL
+  ID_RECEPCAO_PRODUTO       NUMBER(12) NOT NULL,
+  SEQUENCIAL_PRODUTO        NUMBER(9),
+  CODIGO_ALMOXARIFADO       NUMBER(5),
+  QUANTIDADE                NUMBER(15,3),
+  PESO                      NUMBER(15,3)
 );

@@ -1,8 +1,9 @@
 -- What the billing item editor reads besides the item lists: the tax
 -- situations' kinds, the customer's tax indicators, the products' ICMS
--- groups with their rates by order category and destination region, the
--- poverty-fund rates by state and fiscal classification, the retained-ST
--- formats and the DIEF operations of in-state substitutions. It extends
+-- groups with their rates by order category and destination region and
+-- their fiscal benefits, the companies' ICMS benefits, the revenue natures'
+-- situations, the poverty-fund rates by state and fiscal classification,
+-- the retained-ST formats and the DIEF operations of in-state substitutions. It extends
 -- tables of KORVA_FIS, KORVA_VEN, KORVA_VEN_ENTIDADE and
 -- KORVA_VEN_VALORES_NOTA_ITENS, so it loads after them (its name sorts after
 -- them).
@@ -40,8 +41,11 @@ ALTER TABLE KORVA_VEN.ENTIDADE ADD (
 -- ICMS groups
 -- ---------------------------------------------------------------------------
 
+-- INDICE_MISTURA: the blend index of a fuel, percent of the blended
+-- component.
 ALTER TABLE KORVA_VEN.PRODUTO ADD (
-  SEQUENCIAL_GRUPO_ICMS  NUMBER(9)
+  SEQUENCIAL_GRUPO_ICMS  NUMBER(9),
+  INDICE_MISTURA         NUMBER(9,4)
 );
 
 -- One row per ICMS group, order category, destination region (DESTINO:
@@ -78,6 +82,19 @@ CREATE TABLE KORVA_VEN.ITEM_GRUPO_ICMS (
   ALIQUOTA_DESTINO                 NUMBER(9,4)
 );
 
+-- The fiscal benefits of a group row: BENEFICIO_FISCAL ID the ICMS relief
+-- (desoneração); POSSUI_RESOLUCAO_SEFAZ_33 1 when it rests on a SEFAZ
+-- resolution, whose adjustment code CODIGO_AJUSTE the NF-e reports.
+CREATE TABLE KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (
+  ID_GRUPO_ICMS_BENEFICIO_FISCAL  NUMBER(12) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_ITEM_GRUPO_ICMS      NUMBER(12) NOT NULL,
+  BENEFICIO_FISCAL                VARCHAR2(5),
+  POSSUI_RESOLUCAO_SEFAZ_33       NUMBER(1),
+  ALIQUOTA_BENEFICIO_FISCAL       NUMBER(9,4),
+  REDUCAO_BENEFICIO_FISCAL        NUMBER(9,4),
+  CODIGO_AJUSTE                   VARCHAR2(20)
+);
+
 -- The poverty-fund percentage of a destination state for a fiscal
 -- classification.
 CREATE TABLE KORVA_VEN.ALIQUOTA_FUNDO_POBREZA (
@@ -85,6 +102,23 @@ CREATE TABLE KORVA_VEN.ALIQUOTA_FUNDO_POBREZA (
   UF                         VARCHAR2(2) NOT NULL,
   ID_CLASSIFICACAO_FISCAL    NUMBER(9) NOT NULL,
   PERCENTUAL_FUNDO_POBREZA   NUMBER(9,4)
+);
+
+-- ---------------------------------------------------------------------------
+-- Company benefits and revenue natures
+-- ---------------------------------------------------------------------------
+
+-- The ICMS situations in which a company's fiscal benefit applies.
+CREATE TABLE KORVA_FIS.EMPRESA_BENEFICIO_ICMS (
+  CODIGO_EMPRESA              NUMBER(5) NOT NULL,
+  CODIGO_SITUACAO_TRIBUTARIA  VARCHAR2(5) NOT NULL,
+  CODIGO_BENEFICIO            VARCHAR2(20),
+  CONSTRAINT PK_EMPRESA_BENEFICIO_ICMS PRIMARY KEY (CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA)
+);
+
+-- A revenue-nature code is valid only with its PIS/COFINS situation.
+ALTER TABLE KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS ADD (
+  CODIGO_SITUACAO_PIS_COFINS  VARCHAR2(3)
 );
 
 -- ---------------------------------------------------------------------------

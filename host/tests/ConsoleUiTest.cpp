@@ -209,6 +209,25 @@ TEST_F(ConsoleUi, AFormsAnswerRunsItsActionsInOrderAndShowsWhatChanged) {
   EXPECT_NE(out.str().find("  RichLog: clique 2 em Ana\n"), std::string::npos);
 }
 
+// A log cleared by an action and written again, longer than before (the
+// manager's send, then its resolve), shows every line of its new text.
+TEST_F(ConsoleUi, ALogClearedAndWrittenAgainShowsAllItsNewLines) {
+  auto* log = Place<TRichEdit>(*form, form, "RichLog");
+  log->AddLine("envio 1");
+  contar->OnClick = [&](TObject*) {
+    log->Clear();
+    for (const char* l : {"resolve 1", "resolve 2", "resolve 3"}) log->AddLine(l);
+  };
+  answers.Add("F_Teste=Contar;OK");
+  Console(nullptr);
+  EXPECT_EQ(mrOk, form->ShowModal());
+  const std::string s = out.str();
+  EXPECT_NE(s.find("  RichLog: envio 1\n  -> click \"&Contar\"\n"
+                   "  RichLog: resolve 1\n  RichLog: resolve 2\n  RichLog: resolve 3\n"),
+            std::string::npos)
+      << s;
+}
+
 // A table view (the events window's grid) shows its rows in the view's order
 // and takes "#N" like a grid.
 TEST_F(ConsoleUi, ATableViewIsShownAndItsRowsPickedLikeAGrid) {

@@ -378,6 +378,29 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
   std::string certa = Roda(Nfhost().string() + " demo --data " + pasta.string(), status);
   EXPECT_EQ(status, 0) << certa;
   EXPECT_NE(certa.find("Invoice 1001: NF-e A (Autorizada)"), std::string::npos) << certa;
+  // Sent into processing, resolved, and its card sale captured at the local
+  // checkout service through the module's client.
+  EXPECT_NE(certa.find("  RichProgresso: NFe: 1001 : Código 105  Lote em processamento\n"), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  RichProgresso: NFe: 1001 : Autorizado o uso da NF-e\n"
+                       "  RichProgresso: \n"
+                       "  RichProgresso: Integração Vendas Cartão - Atualizando valor da transação ...NFE 1001\n"
+                       "  RichProgresso: Integração Vendas Cartão - Transação OK\n"),
+            std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find("Card order 900: CARTAO_SITUACAO A\n"), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  history V  "), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  R$ 1.500,50  status 2  -\n"), std::string::npos) << certa;
+  EXPECT_TRUE(Banco()->Execute("SELECT SENHA FROM KORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 900").rows[0][0].IsNull());
+  // the billing item's DIFAL, computed in its editor and saved: 18 % of the
+  // ICMS base of 1,500.50 less the item's ICMS of 180.06, all to the
+  // destination state
+  EXPECT_NE(certa.find("[Form] F_NotasFiscaisFaturamentoItensDetalhe \"Detalhes Item Saída - Faturamento\""),
+            std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find("Billing item of invoice 1001, DIFAL saved: form U, destination base 1.500,50 at 18,00 %, "
+                       "sharing 100,00 %, destination state 90,03, origin state 0,00, poverty fund 0,00"),
+            std::string::npos)
+      << certa;
   EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);
   EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);
   std::ostringstream verbosa;

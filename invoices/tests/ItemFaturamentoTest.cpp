@@ -1,21 +1,27 @@
 // The billing item editor driven from the browser and the header editor:
 // its show, the DIEF list, the operation-nature check, the tax-situation
 // exits and the monophasic lock, the ICMS and ST exits, the weighing check,
-// the product refresh and the save through the header's item list. The
-// neighbours' steps this version lacks are stood in for by a recording
-// subclass.
+// the product refresh and the save through the header's item list, where a
+// recording subclass stands in for the relief, DIFAL, monophasic and
+// PIS/COFINS steps to show when they run; then those steps themselves on
+// the editor as the module installs it.
 #include <algorithm>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include "forms/PesquisaGlobal.h"
+#include "forms/PesquisaGlobal5.h"
 #include "invoices/NotasFiscaisDetalhe.h"
 #include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
+#include "invoices/Registro.h"
 #include "invoices/Vizinhos.h"
 #include "invoices/tests/NotasFiscaisFixture.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Database.h"
 #include "runtime/Library.h"
+#include "runtime/Lifecycle.h"
 #include "testkit/Raised.h"
 
 namespace notastest {
@@ -167,6 +173,11 @@ protected:
   // `passo` in the item editor; the item's pending changes are dropped
   // before the editor closes unless `passo` saved them.
   void Edita(std::function<void(EditorEmTeste&, db::TQuery&, TF_NotasFiscaisDetalhe&)> passo) {
+    EditaCom<EditorEmTeste>(passo);
+  }
+
+  template <class Editor>
+  void EditaCom(std::function<void(Editor&, db::TQuery&, TF_NotasFiscaisDetalhe&)> passo) {
     auto& f = Abre();
     Lista(f, "G");
     f.MainTable.First();
@@ -175,7 +186,7 @@ protected:
       cabecalho.PageControl1->SetActivePage(cabecalho.tbItensFaturamento);
       host->Expect("F_NotasFiscaisFaturamentoItensDetalhe", [&cabecalho, passo](ui::TForm& t) {
         db::TQuery& item = cabecalho.Q_Item_Saida;
-        passo(static_cast<EditorEmTeste&>(t), item, cabecalho);
+        passo(dynamic_cast<Editor&>(t), item, cabecalho);
         if (nf::notas::Editando(item)) item.Cancel();
         return ui::mrCancel;
       });
@@ -186,7 +197,7 @@ protected:
   }
 
   // Leaves `edit` for `proximo` as the user does, after entering it.
-  static void Passa(EditorEmTeste& ed, ui::TWinControl& edit, ui::TWinControl& proximo) {
+  static void Passa(ui::TForm&, ui::TWinControl& edit, ui::TWinControl& proximo) {
     UiDriver::Focus(edit);
     UiDriver::Focus(proximo);
   }
@@ -658,6 +669,304 @@ TEST_F(ItemFaturamentoTest, GravaSavesThroughTheHeadersItemList) {
     (void)cabecalho;
   });
   EXPECT_EQ(Item(1, "ALIQUOTA_ICMS_NFE || '|' || VALOR_ICMS_NFE").AsString(), "18|180");
+}
+
+// --- the editor's own relief, DIFAL, monophasic and PIS/COFINS steps --------------------------------
+
+using Editor = TF_NotasFiscaisFaturamentoItensDetalhe;
+
+// The editor as the module installs it, on invoice 1 of order category 7
+// for customer 3001 (state SP, region 3).
+class ItemFaturamentoCalculosTest : public ItemFaturamentoTest {
+protected:
+  void SetUp() override {
+    ItemFaturamentoTest::SetUp();
+    nf::notas::SetCriadorEditorItens(nf::notas::EditorItens::faturamento,
+                                     nf::notas::CriaNotasFiscaisFaturamentoItensDetalhe);
+  }
+
+  void EditaReal(std::function<void(Editor&, db::TQuery&, TF_NotasFiscaisDetalhe&)> passo) {
+    EditaCom<Editor>(passo);
+    browser->Free();
+  }
+
+  // A row of the product's ICMS group (5) for category 7 and region 3.
+  void SeedGrupo(int id, testkit::Row extra) {
+    fx->Seed("KORVA_VEN.ITEM_GRUPO_ICMS", {Com({{"SEQUENCIAL_ITEM_GRUPO_ICMS", id},
+                                                {"SEQUENCIAL_GRUPO_ICMS", 5},
+                                                {"SEQUENCIAL_CATEGORIA_PEDIDO", 7},
+                                                {"DESTINO", 3}},
+                                               extra)});
+  }
+};
+
+// The module's registration installs this editor for the billing tab; an
+// in-state item opens narrow, without the monophasic panel and the DIFAL
+// page, an interstate one shows the page.
+TEST_F(ItemFaturamentoCalculosTest, RegistrationInstallsTheEditorAndThePagesFollowTheItem) {
+  SeedNota(1);
+  SeedItem(1);
+  nf::notas::RegistraNotasFiscais();
+  core::ScopeGuard desinstala([] { nf::SetCriadorNotasFiscais(nullptr); });
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    EXPECT_EQ(typeid(ed), typeid(Editor));
+    EXPECT_EQ(ed.Caption(), "Detalhes Item Saída - Faturamento");
+    EXPECT_EQ(ed.Width, 643);
+    EXPECT_EQ(ed.DBText15->Width, 399);
+    EXPECT_FALSE(ed.Pn_TributacaoMonofasica->Visible());
+    EXPECT_FALSE(ed.TabDIFAL->TabVisible);
+    EXPECT_EQ(ed.Label30->Caption(), "Aliq.");
+    Muda(*ed.DBEdit5, item, core::Variant("6101"), *ed.DBEdit47);
+    EXPECT_TRUE(ed.TabDIFAL->TabVisible);
+    EXPECT_TRUE(ed.TabDIFAL->Enabled());
+    Muda(*ed.DBEdit5, item, core::Variant("7101"), *ed.DBEdit47);
+    EXPECT_TRUE(ed.TabDIFAL->TabVisible);
+    Muda(*ed.DBEdit5, item, core::Variant("5101"), *ed.DBEdit47);
+    EXPECT_FALSE(ed.TabDIFAL->TabVisible);
+  });
+}
+
+// The relief rate's exit runs the billing method's rule: a public body's
+// relief on the ICMS base with reason 8; the group's benefit (resolution
+// and adjustment code) and the company's benefit for the situation give an
+// untaxed item the grossed-up relief with reason 9. A rate of 100 % is
+// refused with the focus back and nothing changed; an unchanged rate runs
+// nothing.
+TEST_F(ItemFaturamentoCalculosTest, ReliefRateExitFollowsTheBillingMethod) {
+  fx->Exec("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_M'");
+  fx->Exec("UPDATE KORVA_FIN.CLIENTE SET ORGAO_PUBLICO = 1");
+  SeedNota(1, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 7}});
+  SeedItem(1);
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    Muda(*ed.edtAliquotaDesoneracao, item, core::Variant(7.0), *ed.DBEdit5);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_DESONERACAO_ICMS").AsFloat(), 70);
+    EXPECT_EQ(item.FieldByName("MOTIVO_DESONERACAO_ICMS").AsInteger(), 8);
+    EXPECT_TRUE(item.FieldByName("COD_AJUSTE_ICMS_DESONERADO").IsNull());
+
+    dialogs->Expect("A alíquota de desoneração deve ser menor que 100%!", ui::TMsgDlgType::mtError);
+    Muda(*ed.edtAliquotaDesoneracao, item, core::Variant(100.0), *ed.DBEdit5);
+    EXPECT_TRUE(ed.edtAliquotaDesoneracao->Focused());
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_DESONERACAO_ICMS").AsFloat(), 70);
+  });
+
+  fx->Exec("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_E'");
+  fx->Exec("UPDATE KORVA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1");
+  // the item's own resolution flag wins over the group's
+  fx->Exec("UPDATE KORVA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_ICMS = '040', "
+           "CODIGO_SITUACAO_TRIBUTARIA = '040', POSSUI_RESOLUCAO_ICMS_SEFAZ = 1");
+  SeedGrupo(1, {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}});
+  fx->Seed("KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL",
+           {{{"ID_GRUPO_ICMS_BENEFICIO_FISCAL", 1}, {"SEQUENCIAL_ITEM_GRUPO_ICMS", 1}, {"BENEFICIO_FISCAL", "ID"},
+             {"POSSUI_RESOLUCAO_SEFAZ_33", 1}, {"CODIGO_AJUSTE", "SP800001"}}});
+  fx->Seed("KORVA_FIS.EMPRESA_BENEFICIO_ICMS",
+           {{{"CODIGO_EMPRESA", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_BENEFICIO", "SP1"}}});
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    double p = item.FieldByName("PRECO_NOTA_FISCAL").AsFloat();
+    ASSERT_GT(p, 0);
+    Muda(*ed.edtAliquotaDesoneracao, item, core::Variant(10.0), *ed.DBEdit5);
+    EXPECT_NEAR(item.FieldByName("VALOR_DESONERACAO_ICMS").AsFloat(), p / 0.9 * 0.1, 1e-9);
+    EXPECT_EQ(item.FieldByName("MOTIVO_DESONERACAO_ICMS").AsInteger(), 9);
+    EXPECT_EQ(item.FieldByName("COD_AJUSTE_ICMS_DESONERADO").AsString(), "SP800001");
+    // unchanged: nothing runs (the value typed over stays)
+    item.FieldByName("VALOR_DESONERACAO_ICMS").SetAsFloat(1);
+    Passa(ed, *ed.edtAliquotaDesoneracao, *ed.DBEdit5);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_DESONERACAO_ICMS").AsFloat(), 1);
+  });
+
+  // a benefit without a resolution brings no adjustment code
+  fx->Exec("UPDATE KORVA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL SET POSSUI_RESOLUCAO_SEFAZ_33 = 0");
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    Muda(*ed.edtAliquotaDesoneracao, item, core::Variant(10.0), *ed.DBEdit5);
+    EXPECT_EQ(item.FieldByName("MOTIVO_DESONERACAO_ICMS").AsInteger(), 9);
+    EXPECT_TRUE(item.FieldByName("COD_AJUSTE_ICMS_DESONERADO").IsNull());
+  });
+}
+
+// "Calcular" on an interstate item: for a non-contributor the differential
+// on the ICMS base (the sharing made 100), asked about before replacing
+// values (No keeps them, Yes recomputes); with the group's form "D" for a
+// contributor final consumer the grossed-up base; a destination rate of
+// 100 % refused; the group's "N" for that customer zeroes with its box.
+TEST_F(ItemFaturamentoCalculosTest, CalcularComputesTheDifalByCustomerAndGroup) {
+  SeedNota(1, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 7}});
+  SeedItem(1, {{"CODIGO_NATUREZA_OPERACAO", "6101"}, {"ALIQ_ICMS_INTERNA_UF_DESTINO", 18}});
+  SeedGrupo(1, {{"FORMA_DIFAL_CONSUMIDOR_FINAL", "U"}});
+  fx->Exec("UPDATE KORVA_VEN.ENTIDADE SET NAO_CONTRIBUINTE_ICMS = 1");
+  const std::string pergunta = "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.";
+  auto difal = [](db::TQuery& i) {
+    return core::FloatToStr(i.FieldByName("BASE_CALCULO_ICMS_UF_DESTINO").AsFloat()) + "|" +
+           core::FloatToStr(i.FieldByName("VALOR_ICMS_INTER_UF_DESTINO").AsFloat()) + "|" +
+           core::FloatToStr(i.FieldByName("VALOR_ICMS_INTER_UF_REM").AsFloat()) + "|" +
+           core::FloatToStr(i.FieldByName("VALOR_COMBATE_POBREZA").AsFloat()) + "|" +
+           i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
+  };
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    EXPECT_TRUE(ed.TabDIFAL->TabVisible);
+    ed.PageControl3->SetActivePage(ed.TabDIFAL);
+    EXPECT_TRUE(UiDriver::Click(*ed.btnCalculoDifal1));  // all three 0: no question
+    EXPECT_EQ(difal(item), "1000|60|0|0|U");
+    EXPECT_DOUBLE_EQ(item.FieldByName("PERCENTUAL_ICMS_INTER_PART").AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(item.FieldByName("ALIQUOTA_ICMS_INTER").AsFloat(), 12);
+    item.FieldByName("ALIQ_ICMS_INTERNA_UF_DESTINO").SetAsFloat(20);
+    dialogs->Expect(pergunta, ui::mrNo);
+    EXPECT_TRUE(UiDriver::Click(*ed.btnCalculoDifal1));
+    EXPECT_EQ(difal(item), "1000|60|0|0|U");
+    dialogs->Expect(pergunta, ui::mrYes);
+    EXPECT_TRUE(UiDriver::Click(*ed.btnCalculoDifal1));
+    EXPECT_EQ(difal(item), "1000|80|0|0|U");
+  });
+
+  // a contributor final consumer
+  fx->Exec("UPDATE KORVA_VEN.ENTIDADE SET NAO_CONTRIBUINTE_ICMS = 0, RG_INSCRICAO = '110042490114'");
+  fx->Exec("UPDATE KORVA_FIN.CLIENTE SET CONSUMIDOR_FINAL = 1");
+  fx->Exec("UPDATE KORVA_VEN.ITEM_GRUPO_ICMS SET FORMA_DIFAL_CONSUMIDOR_FINAL = 'D'");
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    ASSERT_EQ(ed.Q_Entidade.FieldByName("INDICADOR").AsInteger(), 1);
+    ed.PageControl3->SetActivePage(ed.TabDIFAL);
+    item.FieldByName("VALOR_TOTAL").SetAsFloat(1000);
+    item.FieldByName("PERCENTUAL_COMBATE_POBREZA").SetAsFloat(2);
+    item.FieldByName("ALIQ_ICMS_INTERNA_UF_DESTINO").SetAsFloat(100);
+    dialogs->Expect("A alíquota interna da UF de destino deve ser menor que 100%!", ui::TMsgDlgType::mtError);
+    EXPECT_TRUE(UiDriver::Click(*ed.btnCalculoDifal1));
+    EXPECT_TRUE(item.FieldByName("FORMA_CALCULO_DIFAL").IsNull());
+    EXPECT_TRUE(item.FieldByName("PERCENTUAL_ICMS_INTER_PART").IsNull());
+    item.FieldByName("ALIQ_ICMS_INTERNA_UF_DESTINO").SetAsFloat(18);
+    EXPECT_TRUE(UiDriver::Click(*ed.btnCalculoDifal1));
+    EXPECT_EQ(difal(item), "1100|80|0|20|D");
+  });
+
+  fx->Exec("UPDATE KORVA_VEN.ITEM_GRUPO_ICMS SET FORMA_DIFAL_CONSUMIDOR_FINAL = NULL");
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    ed.PageControl3->SetActivePage(ed.TabDIFAL);
+    dialogs->Expect("Não é possível realizar esta operação porque o Grupo de ICMS está configurado para não "
+                    "calcular DIFAL para cliente Consumidor Final Contribuinte de ICMS!",
+                    ui::TMsgDlgType::mtInformation);
+    EXPECT_TRUE(UiDriver::Click(*ed.btnCalculoDifal1));
+    EXPECT_EQ(difal(item), "0|0|0|0|N");
+  });
+}
+
+// A monophasic product opens wide with its panel; a change of situation
+// within the monophasic kind loads the group's ad rem rates for the new
+// situation, presets the item and computes its quantities and amounts
+// ("015": the blend index takes 12 % out of the own base into the
+// retention, at the destination's 50 % of the rate); the retention rate's
+// exit recomputes its amount; a blend index of 100 % is refused; "061"
+// takes the previously retained rate and locks the ICMS rate.
+TEST_F(ItemFaturamentoCalculosTest, MonophasicSituationsPresetAndComputeTheAmounts) {
+  fx->Seed("KORVA_MAT.MATERIAL", {{{"CODIGO_MATERIAL", 50}, {"DESCRICAO", "Óleo diesel B S10"}}});
+  fx->Exec("UPDATE KORVA_VEN.PRODUTO SET TRIBUTACAO_MONOFASICA = 1, CODIGO_MATERIAL = 50, INDICE_MISTURA = 12");
+  SeedNota(1, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 7}});
+  SeedItem(1, {{"SITUACAO_TRIBUTARIA_ICMS", "053"}, {"QUANTIDADE", 1000}, {"ALIQUOTA_ICMS_NFE", 1.1}});
+  SeedGrupo(1, {{"CODIGO_SITUACAO_TRIBUTARIA", "015"}, {"ALIQUOTA", 1}, {"REDUCAO", 0},
+                {"ALIQUOTA_DESTINO", 50}, {"ADREMICMSRETEN", 0.9}, {"MOTREDADREM", 3}});
+  SeedGrupo(2, {{"CODIGO_SITUACAO_TRIBUTARIA", "061"}, {"ADREMICMSRET", 1.05}});
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    EXPECT_EQ(ed.Width, 781);
+    EXPECT_EQ(ed.DBText15->Width, 189);
+    EXPECT_TRUE(ed.Pn_TributacaoMonofasica->Visible());
+    EXPECT_EQ(ed.Label30->Caption(), "Valor ad rem");
+    EXPECT_EQ(ed.Label27->Caption(), "Base ICMS Monofásico");
+    EXPECT_TRUE(ed.DBEditdiferido->Enabled());  // "53"
+    EXPECT_FALSE(ed.edtAliquotaDesoneracao->Enabled());
+
+    Muda(*ed.DBEdit47, item, core::Variant("015"), *ed.DBEdit5);
+    auto valores = [&](std::initializer_list<const char*> colunas) {
+      std::string r;
+      for (const char* c : colunas) r += (r.empty() ? "" : "|") + core::FloatToStr(item.FieldByName(c).AsFloat());
+      return r;
+    };
+    EXPECT_EQ(valores({"ALIQUOTA_ICMS_NFE", "ADREMICMSRETEN", "PERCENTUAL_INDICE_MISTURA", "MOTREDADREM"}),
+              "1|0,5|12|3");
+    EXPECT_EQ(valores({"BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "QBCMONORETEN", "VICMSMONORETEN"}), "880|880|120|60");
+    EXPECT_TRUE(ed.BEdt_adRemICMSReten->Enabled());
+    EXPECT_FALSE(ed.DBEditdiferido->Enabled());
+
+    Muda(*ed.BEdt_adRemICMSReten, item, core::Variant(0.9), *ed.DBEdit5);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VICMSMONORETEN").AsFloat(), 108);
+
+    item.FieldByName("PERCENTUAL_INDICE_MISTURA").SetAsFloat(100);
+    dialogs->Expect("O índice de mistura do produto deve ser menor que 100%!", ui::TMsgDlgType::mtError);
+    Muda(*ed.DBEdit21, item, core::Variant(1.0), *ed.DBEdit5);
+    EXPECT_EQ(valores({"BASE_CALCULO_ICMS", "QBCMONORETEN", "VICMSMONORETEN"}), "880|120|108");
+
+    Muda(*ed.DBEdit47, item, core::Variant("061"), *ed.DBEdit5);
+    EXPECT_EQ(valores({"ALIQUOTA_ICMS_NFE", "ADREMICMSRET", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "QBCMONORET",
+                       "VICMSMONORET", "QBCMONORETEN", "MOTREDADREM"}),
+              "0|1,05|0|0|1000|1050|0|9");
+    EXPECT_FALSE(ed.DBEdit21->Enabled());
+    EXPECT_TRUE(ed.Edt_adRemICMSRet->Enabled());
+    Muda(*ed.Edt_adRemICMSRet, item, core::Variant(1.1), *ed.DBEdit5);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VICMSMONORET").AsFloat(), 1100);
+
+    // a row being inserted gets the rates loaded but no presets
+    item.Cancel();
+    item.Insert();
+    item.FieldByName("CODIGO_PRODUTO").SetAsFloat(110);
+    item.FieldByName("SEQUENCIAL_PRODUTO").SetAsFloat(10);
+    item.FieldByName("SITUACAO_TRIBUTARIA_ICMS").SetAsString("015");
+    ed.CarregaAliquotasMonofasicas();
+    EXPECT_TRUE(ed.Pn_TributacaoMonofasica->Visible());
+    for (const char* c : {"ALIQUOTA_ICMS_NFE", "ADREMICMSRETEN", "PERCENTUAL_INDICE_MISTURA", "MOTREDADREM"})
+      EXPECT_TRUE(item.FieldByName(c).IsNull()) << c;
+    item.Cancel();
+  });
+}
+
+// The PIS and COFINS exits: a rate's exit always computes, a base's only
+// under a rate above 0, and a base taken to 0 under a rate leaves 0. The
+// revenue-nature search lists the natures of the item's situation, which
+// reaches the statement through the key list; a code of another situation
+// is cleared on leaving the edit.
+TEST_F(ItemFaturamentoCalculosTest, PisCofinsValuesAndTheRevenueNature) {
+  SeedNota(1);
+  SeedItem(1, {{"BASE_CALCULO_PIS", 1000}, {"BASE_CALCULO_COFINS", 1000}, {"VALOR_PIS_NFE", 5}});
+  fx->Seed("KORVA_FIS.NATUREZA_RECEITA_PIS_COFINS",
+           {{{"ID_NATUREZA_RECEITA_PIS_COFINS", 1}, {"CODIGO_SITUACAO_PIS_COFINS", "06"},
+             {"CODIGO_NATUREZA_RECEITA", "101"}, {"DESCRICAO", "Carnes bovinas"}},
+            {{"ID_NATUREZA_RECEITA_PIS_COFINS", 2}, {"CODIGO_SITUACAO_PIS_COFINS", "06"},
+             {"CODIGO_NATUREZA_RECEITA", "102"}, {"DESCRICAO", "Carnes suínas"}},
+            {{"ID_NATUREZA_RECEITA_PIS_COFINS", 3}, {"CODIGO_SITUACAO_PIS_COFINS", "04"},
+             {"CODIGO_NATUREZA_RECEITA", "201"}, {"DESCRICAO", "Combustíveis"}}});
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    ed.PageControl3->SetActivePage(ed.TabPISCOFINS);
+    ui::TDBEdit& proximo = *ed.DBEdit29;
+    Passa(ed, *ed.DBEdit31, proximo);  // rate 0: the value stays
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_PIS_NFE").AsFloat(), 5);
+    Muda(*ed.DBEdit32, item, core::Variant(1.65), proximo);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_PIS_NFE").AsFloat(), 16.5);
+    Muda(*ed.DBEdit35, item, core::Variant(7.6), proximo);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_COFINS_NFE").AsFloat(), 76);
+    Muda(*ed.DBEdit31, item, core::Variant(0.0), proximo);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_PIS_NFE").AsFloat(), 0);
+    Muda(*ed.DBEdit35, item, core::Variant(0.0), proximo);
+    EXPECT_DOUBLE_EQ(item.FieldByName("VALOR_COFINS_NFE").AsFloat(), 0);
+  });
+
+  fx->Exec("UPDATE KORVA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_PIS = '06'");
+  EditaReal([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    ed.PageControl3->SetActivePage(ed.TabPISCOFINS);
+    EXPECT_TRUE(ed.edtNaturezaReceita->Enabled());
+    host->Expect("F_PesquisaGlobal5", [&](ui::TForm& d) {
+      auto& p = static_cast<nf::TF_PesquisaGlobal5&>(d);
+      EXPECT_EQ(p.Query.SQL.Text().find("'06'"), std::string::npos);
+      Textos codigos;
+      for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) codigos.push_back(p.Query.FieldByName("Código").AsString());
+      EXPECT_EQ(codigos, (Textos{"101", "102"}));
+      EXPECT_TRUE(p.Query.Locate("Código", core::Variant("102")));
+      return ui::mrOk;
+    });
+    uint16_t f3 = nf::notas::kF3;
+    ed.edtNaturezaReceita->OnKeyDown(ed.edtNaturezaReceita, f3, 0);
+    EXPECT_EQ(item.FieldByName("CODIGO_NATUREZA_RECEITA").AsString(), "102");
+    EXPECT_EQ(item.FieldByName("ID_NATUREZA_RECEITA_PIS_COFINS").AsInteger(), 2);
+    EXPECT_EQ(item.FieldByName("DESCRICAO_NATUREZA_RECEITA_PC").AsString(), "Carnes suínas");
+    EXPECT_EQ(fx->Scalar("SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0").AsString(), "06");
+
+    Muda(*ed.edtNaturezaReceita, item, core::Variant("201"), *ed.DBEdit29);
+    for (const char* c : {"CODIGO_NATUREZA_RECEITA", "ID_NATUREZA_RECEITA_PIS_COFINS", "DESCRICAO_NATUREZA_RECEITA_PC"})
+      EXPECT_TRUE(item.FieldByName(c).IsNull()) << c;
+  });
 }
 
 }  // namespace

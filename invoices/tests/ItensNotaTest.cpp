@@ -325,19 +325,6 @@ TEST_F(ItensNotaTest, WeightRecalculationSeesTheItemAndCommitsNothingOfTheHeader
   EXPECT_TRUE(Nota("OBSERVACOES").IsNull());
 }
 
-// The tabs whose editors are not in this version say so.
-TEST_F(ItensNotaTest, ItemTabsWithoutTheirEditorSaySo) {
-  SeedNota(1, {{"TOTAL_PRODUTOS", 200}});
-  SeedItem(1);
-  Altera([&](TF_NotasFiscaisDetalhe& e) {
-    e.PageControl1->SetActivePage(e.tbItensFaturamento);
-    dialogs->Expect("O editor de itens de faturamento não está disponível nesta versão do módulo.",
-                    ui::TMsgDlgType::mtError);
-    EXPECT_TRUE(UiDriver::Click(*e.B_Modifica));
-    return ui::mrCancel;
-  });
-}
-
 // A manual item's save checks its CFOP (an outgoing one, of the kind the
 // states call for when the invoice checks CFOPs, and required under the
 // unrestricted method), copies the NF-e rates into the item's own and the

@@ -114,10 +114,11 @@ TEST_F(HostRoadTest, AFailedDBSyncEndsTheModulesSession) {
 
 // nfhost's demo on a fresh data folder without a terminal: every schema
 // loads and every seed goes in, and the demo's own answers walk the first
-// road to the authorised invoice; the next run sends it again.
+// road to the authorised invoice (sent, then resolved, its card sale
+// captured); the next run sends it again.
 TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
   nfhost::ConsoleAnswers respostas;
-  for (const auto& a : host::DemoAnswers()) respostas.Add(a);
+  for (const auto& a : host::DemoAnswers(true)) respostas.Add(a);
   std::ostringstream tela, erros;
   ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(tela, respostas));
   ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(tela, respostas));
@@ -137,7 +138,10 @@ TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
     EXPECT_EQ(t.find("raised:"), std::string::npos) << t;
     EXPECT_NE(t.find("  -> row #3\n"), std::string::npos);
     EXPECT_NE(t.find("  > #3 55 | NFE | 1 | 1001 | Digitação | Normal |"), std::string::npos) << t;
-    EXPECT_NE(t.find("  RichProgresso: NFe: 1001 : Autorizado o uso da NF-e\n"), std::string::npos) << t;
+    // Sent into processing, then resolved; the resolve captures the invoice's card sale.
+    EXPECT_NE(t.find("  RichProgresso: NFe: 1001 : Código 105  Lote em processamento\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("  RichProgresso: Integração Vendas Cartão - Transação OK\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Card order 900: CARTAO_SITUACAO A\n"), std::string::npos) << t;
     EXPECT_NE(t.find("  > #1 55 | NFE | 1 | 1003 | Cancelada |"), std::string::npos);
     EXPECT_NE(t.find("    #3 55 | NFE | 1 | 1001 | Autorizada | Normal |"), std::string::npos) << t;
     EXPECT_NE(t.find("\nInvoice 1001: NF-e A (Autorizada), protocol 135260000000001, authorised 02/03/2026 10:00:00\n"),

@@ -22,6 +22,10 @@ size_t SizeOf(const LogEntry& e) {
   return n;
 }
 
+// A bind named "SECRET_..." (any letter case) carries a secret (a token):
+// the log keeps its name and type, and "********" as its value.
+bool BindSecreto(const Bind& b) { return b.name.size() > 7 && strncasecmp(b.name.c_str(), "SECRET_", 7) == 0; }
+
 }  // namespace
 
 StatementLogOptions StatementLogFromSettings() {
@@ -52,8 +56,19 @@ void StatementLogBuffer::Append(const std::string& sql, const std::vector<Bind>&
   Append(MaskedText(sql), binds);
 }
 
-void StatementLogBuffer::Append(const LoggedText& text, const std::vector<Bind>& binds) {
+void StatementLogBuffer::Append(const LoggedText& text, const std::vector<Bind>& valores) {
   if (!options_.enabled) return;
+  const std::vector<Bind>* escolhidos = &valores;
+  std::vector<Bind> mascarados;
+  for (const Bind& b : valores)
+    if (BindSecreto(b)) {
+      mascarados = valores;
+      for (Bind& m : mascarados)
+        if (BindSecreto(m) && !m.value.IsNullOrEmpty()) m.value = core::Variant(std::string("********"));
+      escolhidos = &mascarados;
+      break;
+    }
+  const std::vector<Bind>& binds = *escolhidos;
   if (spare_.empty()) {
     entries_.push_back({text, binds});
   } else {

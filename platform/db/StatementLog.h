@@ -6,7 +6,8 @@
 // opened with the default options. When on it keeps the latest statements
 // within both bounds; past either, the oldest go (a quarter of the bound at
 // a time, so that appending stays cheap), and the latest always stays. A role
-// password ("SET ROLE R IDENTIFIED BY secret") is kept as "********".
+// password ("SET ROLE R IDENTIFIED BY secret") is kept as "********", and so
+// is the value of a bind whose name begins with "SECRET_" (a token).
 //
 // Cost per run: the entries of a statement's runs share its text (a
 // reference each, see LoggedText), and the entries that fall out of the

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
@@ -41,8 +42,63 @@
 
 namespace ui::qt {
 
+namespace {
+
+// The rows' header: one fixed width and one fixed height for every row, so
+// there is nothing to measure. (Qt's own measures up to 200 of its sections
+// each time the view lays out, a good part of a grid's cost.)
+class RowHeader : public QHeaderView {
+public:
+  explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+  QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
+};
+
+// A cell of text: its background, then its text in one line, in the
+// colours and alignment the grid gives it, cut at the cell's edge as a data
+// grid cuts it. (The style's own item painting lays each text out three
+// times over, to place it and to shorten it with "…": most of what a grid
+// costs on screen.) A check box and the cell with the focus frame are
+// painted by the style.
+class CellDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if ((option.state & QStyle::State_HasFocus) || index.data(Qt::CheckStateRole).isValid()) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) {
+      p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    } else if (const QVariant back = index.data(Qt::BackgroundRole); back.canConvert<QBrush>()) {
+      p->fillRect(option.rect, back.value<QBrush>());
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    const int margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1 : 3;
+    const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+    QColor ink = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    if (!selected)
+      if (const QVariant fore = index.data(Qt::ForegroundRole); fore.canConvert<QBrush>()) ink = fore.value<QBrush>().color();
+    const QVariant align = index.data(Qt::TextAlignmentRole);
+    const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine;
+    // In the view's own font, which the painter already has.
+    const QPen pen = p->pen();
+    p->setPen(ink);
+    p->drawText(room, flags, text);
+    p->setPen(pen);
+  }
+};
+
+}  // namespace
+
 QTableView* NewTable(QWidget* parent) {
   auto* t = new QTableView(parent);
+  t->setVerticalHeader(new RowHeader(t));
+  t->setItemDelegate(new CellDelegate(t));
   t->setSelectionBehavior(QAbstractItemView::SelectItems);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);

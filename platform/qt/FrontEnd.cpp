@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Text.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Controls.h"
@@ -584,14 +585,18 @@ void ShowWindow(FormView& v) {
   FormWindow* w = v.Window();
   if (!v.placed) PlaceWindow(v);
   // Painted once, from the event loop, when shown and laid out: not also
-  // on the expose that showing gives at once on some platforms.
+  // on the expose that showing gives at once on some platforms. The hold
+  // ends whatever happens on the way: a window left holding it would stay
+  // unpainted (black) while its buttons still answer.
   w->setUpdatesEnabled(false);
+  core::ScopeGuard paint([w = QPointer<FormWindow>(w)] {
+    if (w) w->setUpdatesEnabled(true);
+  });
   if (v.Form().WindowState == TWindowState::wsMaximized) w->showMaximized();
   else w->show();
   if (QGuiApplication::platformName() != "offscreen") w->raise();  // it has no stacking
   w->activateWindow();
   v.Relayout();
-  w->setUpdatesEnabled(true);
 }
 
 void FrontEndState::SyncDirty() {

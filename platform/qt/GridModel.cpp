@@ -80,8 +80,9 @@ std::vector<GridModel::Column> GridModel::ReadColumns() const {
                        c.Alignment, nullptr, i});
       }
     } else if (view_) {
+      // A check column's box is its own title: no field name cut to fit.
       for (TcxGridColumn* c : view_->VisibleColumns())
-        out.push_back({c->FieldName, c->Caption.empty() ? c->FieldName : c->Caption, c->Width,
+        out.push_back({c->FieldName, c->Caption.empty() && !c->IsCheck ? c->FieldName : c->Caption, c->Width,
                        TAlignment::taLeftJustify, c, -1});
     }
   } catch (const core::Exception&) {

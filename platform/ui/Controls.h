@@ -257,8 +257,12 @@ public:
   void AddLine(const std::string& text, TColor color = clBlack, bool bold = false);
   void Clear() {
     lines_.clear();
+    ++clears_;
     NotifyModelChange(*this, TModelChange::Property);
   }
+  // How often the lines were cleared: one who shows them as they come starts
+  // again when it moves, even if the new text is already longer than the old.
+  int Clears() const { return clears_; }
   std::string Text() const;  // lines joined with "\r\n"
   bool ReadOnly = true;
   // Where the next added line's attributes come from (SelAttributes).
@@ -267,6 +271,7 @@ public:
 
 private:
   std::vector<Line> lines_;
+  int clears_ = 0;
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };

@@ -35,16 +35,9 @@ private:
   std::optional<std::string> old_;
 };
 
-db::Bind Value(const std::string& v) {
-  db::Bind b;
-  b.name = "V";
-  b.value = v;
-  return b;
-}
-
 void RunMany(db::Connection& s, int n, const std::string& value) {
   for (int i = 0; i < n; ++i) {
-    std::vector<db::Bind> binds{Value(value + std::to_string(i))};
+    std::vector<db::Bind> binds{db::Bind{"V", value + std::to_string(i)}};
     s.Execute("SELECT :V FROM DUAL", binds);
   }
 }
@@ -114,14 +107,14 @@ TEST(StatementLog, EntriesReusedPastTheBoundReadTheirOwnRun) {
     std::vector<db::Bind> binds;
     switch (i % 3) {
       case 0:
-        binds = {Value("a" + std::to_string(i)), Value("b"), Value("c")};
+        binds = {db::Bind{"V", "a" + std::to_string(i)}, db::Bind{"V", "b"}, db::Bind{"V", "c"}};
         binds[0].name = "A";
         binds[1].name = "B";
         binds[2].name = "C";
         s->Execute(three, binds);
         break;
       case 1:
-        binds = {Value("v" + std::to_string(i))};
+        binds = {db::Bind{"V", "v" + std::to_string(i)}};
         s->Execute(one, binds);
         break;
       default:
@@ -155,6 +148,32 @@ TEST(StatementLog, EntriesReusedPastTheBoundReadTheirOwnRun) {
   }
   EXPECT_EQ(&log[first + 2].sql.str(), &log[first + 5].sql.str());
   EXPECT_EQ(&log[first].sql.str(), &log[first + 3].sql.str());
+}
+
+}  // namespace
+
+namespace {
+
+// A token bound under a "SECRET_" name is kept as "********"; the other
+// binds of the run, and a NULL secret, as they were.
+TEST(StatementLog, ASecretBindIsKeptMasked) {
+  db::StatementLogBuffer log({.enabled = true});
+  db::Bind segredo;
+  segredo.name = "secret_token";
+  segredo.value = core::Variant(std::string("tok-123"));
+  db::Bind nulo;
+  nulo.name = "SECRET_OUTRO";
+  db::Bind comum;
+  comum.name = "ID";
+  comum.value = core::Variant(std::string("7"));
+  log.Append(std::string("UPDATE T SET TOKEN = :secret_token, X = :SECRET_OUTRO WHERE ID = :ID"),
+             std::vector<db::Bind>{segredo, nulo, comum});
+  ASSERT_EQ(log.Entries().size(), 1u);
+  const auto& binds = log.Entries()[0].binds;
+  ASSERT_EQ(binds.size(), 3u);
+  EXPECT_EQ(binds[0].value.AsString(), "********");
+  EXPECT_TRUE(binds[1].value.IsNullOrEmpty());
+  EXPECT_EQ(binds[2].value.AsString(), "7");
 }
 
 }  // namespace

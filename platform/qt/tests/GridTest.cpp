@@ -146,6 +146,8 @@ TEST_F(GridScreenTest, ATableViewShowsItsOrderAndTogglesItsCheckColumn) {
   view->OnCheckChanged = [&](TObject*) { ++marcados; };
   ShowAndPaint();
   EXPECT_EQ("Bruno", Cell(*grid, 0, 1));
+  // The check column has no title: not its field's name cut to the box.
+  EXPECT_EQ("", Table(*grid)->model()->headerData(0, Qt::Horizontal).toString().toStdString());
 
   nome->SetSortOrder(TcxSortOrder::soAscending);
   QApplication::processEvents();
@@ -189,6 +191,38 @@ TEST_F(GridScreenTest, TheViewerDrawsItsPageAndScrollsInTheModel) {
 // Columns are as wide as their titles and the widest value of the first
 // rows, whatever width the design left them: a date, a number or a title
 // is never cut.
+TEST_F(GridScreenTest, EachCellShowsItsTextInItsOwnColourWithinItsBounds) {
+  TMemoryGridData data({"SEL", "NOME"});
+  data.AddRow({0, "Ana"});
+  data.AddRow({1, "Bruno"});
+  auto* grid = NewGrid<TcxGrid>("cxGrid1");
+  auto* view = Create<TcxGridDBTableView>(f);
+  view->SetData(&data);
+  view->CreateColumn("ColSel", "SEL", "")->IsCheck = true;
+  view->CreateColumn("ColNome", "NOME", "Nome");
+  grid->ActiveView = view;
+  ShowAndPaint();
+  QTableView* t = Table(*grid);
+  const QImage img = t->viewport()->grab().toImage();
+  const QColor base = t->palette().color(QPalette::Base), text = t->palette().color(QPalette::Text);
+  // Ink of the text colour inside a cell's bounds, and nothing of it in the
+  // empty strip right of the last column.
+  auto ink = [&](const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (QColor c = img.pixelColor(x, y); c != base && qAbs(c.lightness() - text.lightness()) < 90) ++n;
+    return n;
+  };
+  const QRect second = t->visualRect(t->model()->index(1, 1));
+  EXPECT_GT(ink(second.adjusted(1, 1, -1, -1)), 0) << "Bruno not painted";
+  const int right = second.right() + 2;
+  EXPECT_EQ(0, ink(QRect(right, 0, img.width() - right, t->visualRect(t->model()->index(1, 1)).bottom())));
+  // The check column's box, painted by the style.
+  EXPECT_GT(ink(t->visualRect(t->model()->index(1, 0)).adjusted(1, 1, -1, -1)), 0);
+  view->SetData(nullptr);
+}
+
 TEST_F(GridScreenTest, ColumnsFitTheirTitlesAndTheirFirstValues) {
   testkit::DbFixture fx({.schemas = {"KORVA"}});
   fx.Exec("CREATE TABLE KORVA.NOTA (NOTA NUMBER(9), EMISSAO DATE, VALOR NUMBER(15,2))");

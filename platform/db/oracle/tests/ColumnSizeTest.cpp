@@ -59,9 +59,13 @@ TEST_F(ColumnSizeTest, BoundValuesAreHeldToTheColumnsSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ++codigo;
-    EXPECT_EQ(ErrorOf(insert, {B("C", codigo), B("N", c.nome), B("P", c.peso), B("Q", c.qtd), B("O", c.obs)}), c.error);
-    auto r = Run("SELECT NOME || '|' || TO_CHAR(PESO) || '|' || TO_CHAR(QTD) || '|' || OBS FROM KORVA.MEDIDA "
-                 "WHERE CODIGO = :C", {B("C", codigo)});
+    EXPECT_EQ(ErrorOf(insert, {db::Bind{"C", codigo}, db::Bind{"N", c.nome}, db::Bind{"P", c.peso},
+                               db::Bind{"Q", c.qtd}, db::Bind{"O", c.obs}}),
+              c.error);
+    auto r =
+        Run("SELECT NOME || '|' || TO_CHAR(PESO) || '|' || TO_CHAR(QTD) || '|' || OBS FROM KORVA.MEDIDA "
+            "WHERE CODIGO = :C",
+            {db::Bind{"C", codigo}});
     EXPECT_EQ(r.rows.empty() ? "" : r.rows[0][0].AsString(), c.stored);
   }
 }
@@ -75,14 +79,21 @@ TEST_F(ColumnSizeTest, ValuesThatAreNotBindsAreHeldToTheColumnsSizeToo) {
     std::string error;
   } cases[] = {
       {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (2, 'Bezerro')", {}, TooLong("NOME", 7, 5)},
-      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (2, :N || 'ro')", {B("N", "Bezer")}, TooLong("NOME", 7, 5)},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) VALUES (2, :N || 'ro')",
+       {db::Bind{"N", "Bezer"}},
+       TooLong("NOME", 7, 5)},
       {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', 1000)", {}, kTooManyDigits},
-      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', :P * 10)", {B("P", 100)}, kTooManyDigits},
-      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', :P)", {B("P", "1000")}, kTooManyDigits},
-      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, OBS) VALUES (2, :T, :T)", {B("T", "Vacas")}, TooLong("OBS", 5, 4)},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', :P * 10)",
+       {db::Bind{"P", 100}},
+       kTooManyDigits},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) VALUES (2, 'Vaca', :P)", {db::Bind{"P", "1000"}}, kTooManyDigits},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, OBS) VALUES (2, :T, :T)",
+       {db::Bind{"T", "Vacas"}},
+       TooLong("OBS", 5, 4)},
       {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME) SELECT 2, NOME FROM KORVA.ORIGEM", {}, TooLong("NOME", 7, 5)},
       {"INSERT INTO KORVA.MEDIDA (CODIGO, NOME, PESO) SELECT 2, 'Vaca', PESO FROM KORVA.ORIGEM", {}, kTooManyDigits},
-      {"INSERT INTO KORVA.MEDIDA (CODIGO, OBS, NOME) SELECT 2, NOME, NOME FROM KORVA.ORIGEM", {},
+      {"INSERT INTO KORVA.MEDIDA (CODIGO, OBS, NOME) SELECT 2, NOME, NOME FROM KORVA.ORIGEM",
+       {},
        TooLong("OBS", 7, 4)},  // the same heading twice: read by position
       {"UPDATE KORVA.MEDIDA SET OBS = NOME || NOME", {}, TooLong("OBS", 6, 4)},
       {"UPDATE KORVA.MEDIDA SET QTD = LENGTH(NOME) * 1000", {}, kTooManyDigits},
@@ -106,11 +117,11 @@ TEST_F(ColumnSizeTest, ADefaultIsHeldToItsColumnsSizeWhenItIsTaken) {
 // row, and a statement that failed it runs fast again with values that fit.
 TEST_F(ColumnSizeTest, ABoundValueIsRefusedOnlyAtARow) {
   const char* update = "UPDATE KORVA.MEDIDA SET NOME = :N, PESO = :P WHERE CODIGO = :C";
-  EXPECT_EQ(ErrorOf(update, {B("N", "Bezerro"), B("P", 1.0), B("C", 99)}), "");
-  EXPECT_EQ(ErrorOf(update, {B("N", "Vaca"), B("P", 5000.0), B("C", 99)}), "");
-  EXPECT_EQ(ErrorOf(update, {B("N", "Bezerro"), B("P", 1.0), B("C", 1)}), TooLong("NOME", 7, 5));
-  EXPECT_EQ(ErrorOf(update, {B("N", "Vaca"), B("P", 5000.0), B("C", 1)}), kTooManyDigits);
-  EXPECT_EQ(ErrorOf(update, {B("N", "Vaca"), B("P", 2.5), B("C", 1)}), "");
+  EXPECT_EQ(ErrorOf(update, {db::Bind{"N", "Bezerro"}, db::Bind{"P", 1.0}, db::Bind{"C", 99}}), "");
+  EXPECT_EQ(ErrorOf(update, {db::Bind{"N", "Vaca"}, db::Bind{"P", 5000.0}, db::Bind{"C", 99}}), "");
+  EXPECT_EQ(ErrorOf(update, {db::Bind{"N", "Bezerro"}, db::Bind{"P", 1.0}, db::Bind{"C", 1}}), TooLong("NOME", 7, 5));
+  EXPECT_EQ(ErrorOf(update, {db::Bind{"N", "Vaca"}, db::Bind{"P", 5000.0}, db::Bind{"C", 1}}), kTooManyDigits);
+  EXPECT_EQ(ErrorOf(update, {db::Bind{"N", "Vaca"}, db::Bind{"P", 2.5}, db::Bind{"C", 1}}), "");
   EXPECT_EQ(Scalar("SELECT NOME || TO_CHAR(PESO) FROM KORVA.MEDIDA").AsString(), "Vaca2,5");
 }
 

@@ -84,11 +84,12 @@ TEST_F(ConversionTest, BindsAreTypedByTheirValues) {
       {"DT = :V", "15/03/2026", "2"},
       {"TXT = :V", core::Variant::Null(), ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Ids(c.where, {B("V", c.value)}), c.ids) << c.where << " " << c.value.DebugString();
+  for (const auto& c : cases)
+    EXPECT_EQ(Ids(c.where, {db::Bind{"V", c.value}}), c.ids) << c.where << " " << c.value.DebugString();
   // One statement run with binds of each type in turn keeps Oracle's rule for each.
-  EXPECT_EQ(Ids("TXT = :V", {B("V", 5)}), "2");
-  EXPECT_EQ(Ids("TXT = :V", {B("V", "5")}), "");
-  EXPECT_EQ(Ids("TXT = :V", {B("V", 5)}), "2");
+  EXPECT_EQ(Ids("TXT = :V", {db::Bind{"V", 5}}), "2");
+  EXPECT_EQ(Ids("TXT = :V", {db::Bind{"V", "5"}}), "");
+  EXPECT_EQ(Ids("TXT = :V", {db::Bind{"V", 5}}), "2");
 }
 
 TEST_F(ConversionTest, ExpressionValuesConvertAsOracleDoes) {
@@ -215,7 +216,8 @@ TEST_F(ConversionTest, WhatOracleRefusesIsRefusedWithItsError) {
       {"SELECT TRIM('ab' FROM 'abc') FROM DUAL", "ORA-30001: trim set should have only one character"},
       {"SELECT TRIM(LEADING :S FROM 'abc') FROM DUAL", "ORA-30001: trim set should have only one character"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql, {B("S", "ab"), B("V", "cinco")}), c.message) << c.sql;
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf(c.sql, {db::Bind{"S", "ab"}, db::Bind{"V", "cinco"}}), c.message) << c.sql;
   EXPECT_EQ(Scalar("SELECT TRIM(BOTH 'x' FROM 'xxaxx') FROM DUAL").AsString(), "a");
   EXPECT_EQ(Count("KORVA.CONV"), 3);
 }
@@ -253,10 +255,10 @@ TEST_F(ConversionTest, CharValuesAreBlankPaddedAndCompareAsOracleCompares) {
       {"'a' = 'a '", core::Variant::Null(), 1},   // two literals: blank-padded
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Run(std::string("SELECT 1 FROM KORVA.FIXO WHERE ") + c.where, {B("B", c.bind)}).rows.size(),
+    EXPECT_EQ(Run(std::string("SELECT 1 FROM KORVA.FIXO WHERE ") + c.where, {db::Bind{"B", c.bind}}).rows.size(),
               static_cast<size_t>(c.rows))
         << c.where;
-  std::vector<db::Bind> out{B("R", core::Variant::Null())};
+  std::vector<db::Bind> out{db::Bind{"R", core::Variant::Null()}};
   out[0].direction = db::TParamType::ptOutput;
   session->Execute("DECLARE V CHAR(3) := 'a'; BEGIN :R := V || '|'; END;", out);
   EXPECT_EQ(out[0].value.AsString(), "a  |");

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(DbLinkTest, TablesBehindTheLinkAreTheRemoteSidesOwn) {
   Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('local')");
-  Run("INSERT INTO KORVA.PARAMETERS@MASTER (NAME) VALUES (:N)", {B("N", "remoto")});
+  Run("INSERT INTO KORVA.PARAMETERS@MASTER (NAME) VALUES (:N)", {db::Bind{"N", "remoto"}});
   Run("insert into korva.parameters@master p (name) select name || '2' from korva.parameters");
   auto r = remote->Execute("SELECT NAME FROM KORVA.PARAMETERS ORDER BY NAME");
   ASSERT_EQ(r.rows.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(DbLinkTest, SequencesAndPackagesAtTheLinkKeepTheirOwnState) {
   EXPECT_TRUE(Scalar("SELECT KORVA.PKG_KORVA.GET_EMPRESA FROM DUAL").IsNull());
   // A procedure called at the link works on that side.
   objects.RegisterProcedure("KORVA_TESTE.PKG.GRAVA", [](db::HostCall& call) {
-    std::vector<db::Bind> binds{B("N", call.args[0])};
+    std::vector<db::Bind> binds{db::Bind{"N", call.args[0]}};
     call.session.Execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:N)", binds);
   });
   Run("BEGIN KORVA_TESTE.PKG.GRAVA@MASTER('lá'); KORVA_TESTE.PKG.GRAVA('cá'); END;");

@@ -9,8 +9,9 @@ using db::TFieldType;
 
 TEST_F(OracleTest, NamedBindsRepeatedNameIsOneBindAndUnsetBindIsNull) {
   Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, NUMERO, SERIE) VALUES (:ID, :ID, :SERIE)",
-      {B("id", 7), B("SERIE", "1")});
-  auto r = Run("SELECT NUMERO, SERIE, VALOR FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :Id", {B("ID", 7)});
+      {db::Bind{"id", 7}, db::Bind{"SERIE", "1"}});
+  auto r =
+      Run("SELECT NUMERO, SERIE, VALOR FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :Id", {db::Bind{"ID", 7}});
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0][0].AsInteger(), 7);
   EXPECT_EQ(r.rows[0][1].AsString(), "1");
@@ -21,11 +22,11 @@ TEST_F(OracleTest, NamedBindsRepeatedNameIsOneBindAndUnsetBindIsNull) {
 
 TEST_F(OracleTest, EmptyStringLiteralAndEmptyBindAreNull) {
   Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SERIE) VALUES (1, '')");
-  Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SERIE) VALUES (2, :S)", {B("S", "")});
+  Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SERIE) VALUES (2, :S)", {db::Bind{"S", ""}});
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE SERIE IS NULL").AsInteger(), 2);
   // Comparing with '' finds nothing, as in Oracle.
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE SERIE = ''").AsInteger(), 0);
-  EXPECT_EQ(ErrorOf("INSERT INTO KORVA.KORVA_SESSION (NAME) VALUES (:N)", {B("N", "")}),
+  EXPECT_EQ(ErrorOf("INSERT INTO KORVA.KORVA_SESSION (NAME) VALUES (:N)", {db::Bind{"N", ""}}),
             "ORA-01400: cannot insert NULL into (\"KORVA\".\"KORVA_SESSION\".\"NAME\")");
 }
 
@@ -63,7 +64,9 @@ TEST_F(OracleTest, ModuleLookupStatementsRunUnchanged) {
   EXPECT_DOUBLE_EQ(now.rows[0][0].AsDateTime(), clock->Now());
   // Positional-looking bind names are names too (":1").
   Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SERIE) VALUES (3, 'U')");
-  EXPECT_EQ(Scalar("SELECT SERIE FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {B("1", "3")}).AsString(), "U");
+  EXPECT_EQ(
+      Scalar("SELECT SERIE FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {db::Bind{"1", "3"}}).AsString(),
+      "U");
   EXPECT_EQ(Scalar("select 1 from korva.dual").AsInteger(), 1);
 }
 
@@ -91,7 +94,7 @@ TEST_F(OracleTest, LikeIsCaseSensitiveAndUnqualifiedNamesFindTheirSchema) {
 TEST_F(OracleTest, ColumnTypesComeFromTheSchema) {
   Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, NUMERO, SERIE, DATA_EMISSAO, VALOR, XML, PDF, PESO) "
       "VALUES (1, 55, '1', SYSDATE, 10.5, 'x', :PDF, 2)",
-      {B("PDF", core::Variant::FromBytes(std::string("\x25PDF\0x", 6)))});
+      {db::Bind{"PDF", core::Variant::FromBytes(std::string("\x25PDF\0x", 6))}});
   auto r = Run("SELECT * FROM KORVA_NFE.NOTA_FISCAL");
   struct Case { const char* name; TFieldType type; int size; int precision; int scale; bool required; };
   const Case cases[] = {
@@ -140,17 +143,21 @@ TEST_F(OracleTest, ExpressionsAreTypedByInference) {
 
 TEST_F(OracleTest, TextBindsAreConvertedIntoTypedColumns) {
   // The key-list insert binds every value as text in the module's format.
-  Run("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )", {B("CHAVE", 1), B("DADOS", "1234,5")});
-  Run("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA )VALUES ( :CHAVE , :DADOS )", {B("CHAVE", 2), B("DADOS", "17/12/2026")});
-  Run("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( :CHAVE , :DADOS )", {B("CHAVE", 3), B("DADOS", 12.0)});
+  Run("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )",
+      {db::Bind{"CHAVE", 1}, db::Bind{"DADOS", "1234,5"}});
+  Run("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , DATA )VALUES ( :CHAVE , :DADOS )",
+      {db::Bind{"CHAVE", 2}, db::Bind{"DADOS", "17/12/2026"}});
+  Run("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( :CHAVE , :DADOS )",
+      {db::Bind{"CHAVE", 3}, db::Bind{"DADOS", 12.0}});
   EXPECT_DOUBLE_EQ(Scalar("select numero from korva.clausula_in where chave = 1").AsFloat(), 1234.5);
   auto d = Scalar("select data from korva.clausula_in where chave = 2");
   EXPECT_EQ(d.VarType(), core::varDate);
   EXPECT_DOUBLE_EQ(d.AsDateTime(), core::EncodeDate(2026, 12, 17));
   EXPECT_EQ(Scalar("select caracter from korva.clausula_in where chave = 3").AsString(), "12");
   // A date column compared with a text bind converts the text.
-  EXPECT_EQ(Scalar("select chave from korva.clausula_in where data = :d", {B("d", "17/12/2026")}).AsInteger(), 2);
-  EXPECT_EQ(ErrorOf("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (4, :X)", {B("X", "abc")}),
+  EXPECT_EQ(Scalar("select chave from korva.clausula_in where data = :d", {db::Bind{"d", "17/12/2026"}}).AsInteger(),
+            2);
+  EXPECT_EQ(ErrorOf("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (4, :X)", {db::Bind{"X", "abc"}}),
             "ORA-01722: invalid number");
   EXPECT_EQ(Count("korva.clausula_in"), 3);
 }
@@ -185,10 +192,11 @@ TEST_F(OracleTest, NumberColumnsTakeStarPrecisionAndNegativeScales) {
 }
 
 TEST_F(OracleTest, RownumLimitsRows) {
-  for (int i = 1; i <= 5; ++i) Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {B("N", i)});
+  for (int i = 1; i <= 5; ++i) Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :N)", {db::Bind{"N", i}});
   EXPECT_EQ(Run("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE ROWNUM = 1").rows.size(), 1u);
   EXPECT_EQ(Run("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 0 AND ROWNUM <= 3").rows.size(), 3u);
-  EXPECT_EQ(Run("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE ROWNUM < :N AND CHAVE = 0", {B("N", 3)}).rows.size(), 2u);
+  EXPECT_EQ(Run("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE ROWNUM < :N AND CHAVE = 0", {db::Bind{"N", 3}}).rows.size(),
+            2u);
   auto numbered = Run("SELECT ROWNUM R, NUMERO FROM KORVA.CLAUSULA_IN");
   EXPECT_EQ(numbered.rows[4][0].AsInteger(), 5);
 }
@@ -233,7 +241,7 @@ TEST_F(OracleTest, RowidAliasesAndSubqueriesInDml) {
   EXPECT_EQ(r.columns[0].name, "ROWID");
   EXPECT_EQ(r.columns[0].type, db::TFieldType::ftString);
   std::string rowid = r.rows[0][0].AsString();
-  Run("UPDATE KORVA_NFE.NOTA_FISCAL nf SET nf.SERIE = 'X' WHERE nf.ROWID = :RID", {B("RID", rowid)});
+  Run("UPDATE KORVA_NFE.NOTA_FISCAL nf SET nf.SERIE = 'X' WHERE nf.ROWID = :RID", {db::Bind{"RID", rowid}});
   EXPECT_EQ(Scalar("SELECT SERIE FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 2").AsString(), "X");
   Run("UPDATE KORVA_NFE.NOTA_FISCAL nf SET VALOR = (SELECT MAX(n2.NUMERO) FROM KORVA_NFE.NOTA_FISCAL n2 "
       "WHERE n2.ID_NOTA_FISCAL <> nf.ID_NOTA_FISCAL)");
@@ -243,6 +251,6 @@ TEST_F(OracleTest, RowidAliasesAndSubqueriesInDml) {
                 "(SELECT c.NUMERO FROM KORVA.CLAUSULA_IN c WHERE c.CHAVE = 9)").rowsAffected, 2);
   // A date bound where TO_DATE expects a text is taken as the date.
   auto d = Scalar("SELECT TO_DATE(:D, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL",
-                  {B("D", core::Variant::FromDate(core::EncodeDate(2026, 1, 2)))});
+                  {db::Bind{"D", core::Variant::FromDate(core::EncodeDate(2026, 1, 2))}});
   EXPECT_DOUBLE_EQ(d.AsDateTime(), core::EncodeDate(2026, 1, 2));
 }

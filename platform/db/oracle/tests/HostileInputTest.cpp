@@ -41,7 +41,7 @@ std::string TranslationError(const std::string& sql) {
 }
 
 db::Bind Out(const std::string& name) {
-  db::Bind b = B(name, core::Variant::Null());
+  db::Bind b = db::Bind{name, core::Variant::Null()};
   b.direction = db::TParamType::ptOutput;
   return b;
 }
@@ -63,7 +63,7 @@ TEST_F(OracleTest, ABlockNamingABindNobodyPassedRaisesNotAllVariablesBound) {
     EXPECT_EQ(ErrorOf(block, {Out("R")}), "ORA-01008: not all variables bound");
     EXPECT_EQ(Count("KORVA_NFE.NOTA_FISCAL"), 0);
   }
-  std::vector<db::Bind> binds{Out("R"), B("lido", 7)};
+  std::vector<db::Bind> binds{Out("R"), db::Bind{"lido", 7}};
   session->Execute("BEGIN :R := :LIDO + 1; END;", binds);
   EXPECT_EQ(binds[0].value.AsInteger(), 8);
 }

@@ -21,7 +21,7 @@ protected:
 TEST_F(KeyColumnTest, TheKeyIsTheRowid) {
   Run("INSERT INTO KORVA.PRODUTO VALUES (42, 'Alcatra')");
   EXPECT_EQ(Scalar("SELECT ROWID FROM KORVA.PRODUTO WHERE ID = 42").AsString(), "42");
-  EXPECT_EQ(Scalar("SELECT NOME FROM KORVA.PRODUTO WHERE ID = :ID", {B("ID", 42.0)}).AsString(), "Alcatra");
+  EXPECT_EQ(Scalar("SELECT NOME FROM KORVA.PRODUTO WHERE ID = :ID", {db::Bind{"ID", 42.0}}).AsString(), "Alcatra");
   EXPECT_EQ(ErrorOf("INSERT INTO KORVA.PRODUTO VALUES (42, 'Maminha')"),
             "ORA-00001: unique constraint (KORVA.PRODUTO.ID) violated");
 }
@@ -38,13 +38,13 @@ TEST_F(KeyColumnTest, NullIsRefusedHoweverItComes) {
   } cases[] = {
       {"INSERT INTO KORVA.PRODUTO VALUES (NULL, 'Costela')", {}, insert},
       {"INSERT INTO KORVA.PRODUTO VALUES ('', 'Costela')", {}, insert},
-      {"INSERT INTO KORVA.PRODUTO VALUES (:ID, 'Costela')", {B("ID", core::Variant::Null())}, insert},
+      {"INSERT INTO KORVA.PRODUTO VALUES (:ID, 'Costela')", {db::Bind{"ID", core::Variant::Null()}}, insert},
       {"INSERT INTO KORVA.PRODUTO VALUES (:ID, 'Costela')", {}, insert},  // a bind never set
       {"INSERT INTO KORVA.PRODUTO (NOME) VALUES ('Costela')", {}, insert},
       {"INSERT INTO KORVA.PRODUTO SELECT ID, NOME FROM KORVA.ORIGEM", {}, insert},
       {"INSERT INTO KORVA.PRODUTO (NOME) SELECT NOME FROM KORVA.ORIGEM", {}, insert},
       {"UPDATE KORVA.PRODUTO SET ID = NULL", {}, update},
-      {"UPDATE KORVA.PRODUTO SET ID = :ID", {B("ID", "")}, update},
+      {"UPDATE KORVA.PRODUTO SET ID = :ID", {db::Bind{"ID", ""}}, update},
       {"UPDATE KORVA.PRODUTO P SET (ID, NOME) = (SELECT O.ID, O.NOME FROM KORVA.ORIGEM O)", {}, update},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.sql, c.binds), c.message) << c.sql;
@@ -86,7 +86,7 @@ TEST_F(KeyColumnTest, ValuesAreRoundedAndHeldToThePrecision) {
     std::string table = std::string(c.sql).find("LOTE") != std::string::npos ? "KORVA.LOTE" : "KORVA.PRODUTO";
     Run("DELETE FROM " + table);
     if (table == "KORVA.PRODUTO") Run("INSERT INTO KORVA.PRODUTO VALUES (1, 'Picanha')");
-    EXPECT_EQ(ErrorOf(c.sql, {B("V", c.value)}), c.message);
+    EXPECT_EQ(ErrorOf(c.sql, {db::Bind{"V", c.value}}), c.message);
     if (*c.message) continue;
     auto r = Run("SELECT TO_CHAR(ID) FROM " + table + " WHERE ID <> 1");
     ASSERT_EQ(r.rows.size(), 1u);

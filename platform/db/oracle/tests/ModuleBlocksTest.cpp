@@ -16,13 +16,6 @@ namespace {
 
 using testkit::Row;
 
-db::Bind B(const std::string& name, core::Variant v) {
-  db::Bind b;
-  b.name = name;
-  b.value = std::move(v);
-  return b;
-}
-
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string out;
   for (const char* l : lines) out += std::string(l) + "\r\n";
@@ -71,7 +64,7 @@ TEST_F(ModuleBlocksTest, AuditBlockCommitsTheSessionAndSwallowsItsOwnFailure) {
                                    " EXCEPTION WHEN others THEN", "   null;", " end;", "end;"});
   fx->Session().StartTransaction();
   Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('pendente')");
-  Run(block, {B("form", "TF_Nota"), B("action", "Gravar"), B("log", "Nota 5 alterada")});
+  Run(block, {db::Bind{"form", "TF_Nota"}, db::Bind{"action", "Gravar"}, db::Bind{"log", "Nota 5 alterada"}});
   EXPECT_TRUE(fx->Session().InTransaction());
   fx->Session().Rollback();  // the block already committed the pending row
   EXPECT_EQ(fx->Count("KORVA.PARAMETERS"), 1);
@@ -80,7 +73,7 @@ TEST_F(ModuleBlocksTest, AuditBlockCommitsTheSessionAndSwallowsItsOwnFailure) {
                 .AsString(),
             "KORVA|15/03/2026 10:30|TF_Nota|Gravar|Nota 5 alterada");
   // A text the column cannot hold fails the insert, silently.
-  Run(block, {B("form", "TF_Nota"), B("action", "Gravar"), B("log", std::string(4001, 'x'))});
+  Run(block, {db::Bind{"form", "TF_Nota"}, db::Bind{"action", "Gravar"}, db::Bind{"log", std::string(4001, 'x')}});
   EXPECT_EQ(fx->Count("KORVA.LOG_KORVA"), 1);
   EXPECT_EQ(fx->LoggedSql().back(), block);
 }
@@ -135,7 +128,7 @@ protected:
 
 TEST_F(LotStampTest, WholeSelectionStampsTheLotsOfTheCompanysSifOnly) {
   Run(Block({"AND IP.SEQUENCIAL_PEDIDO IN (select numero from korva.clausula_in where chave = 0))"}),
-      {B("TIPO_DOCUMENTO", "G"), B("NUMERO_DOCUMENTO", 555)});
+      {db::Bind{"TIPO_DOCUMENTO", "G"}, db::Bind{"NUMERO_DOCUMENTO", 555}});
   EXPECT_EQ(Stamps(), "1G555 2G555 3- 4G555 5- ");
 }
 
@@ -143,7 +136,8 @@ TEST_F(LotStampTest, PerItemStampsOneOrderLineAndCommitsNothing) {
   fx->Session().StartTransaction();
   Run(Block({"AND IP.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO", "AND IP.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)"},
             "FOR REG IN (SELECT /*PRG# 6111*/ LE.ID_LOTE_ENTRADA"),
-      {B("SEQUENCIAL_PEDIDO", 10), B("SEQUENCIAL_PRODUTO", 5), B("TIPO_DOCUMENTO", "C"), B("NUMERO_DOCUMENTO", 77)});
+      {db::Bind{"SEQUENCIAL_PEDIDO", 10}, db::Bind{"SEQUENCIAL_PRODUTO", 5}, db::Bind{"TIPO_DOCUMENTO", "C"},
+       db::Bind{"NUMERO_DOCUMENTO", 77}});
   EXPECT_EQ(Stamps(), "1C77 2- 3- 4- 5- ");
   fx->Session().Rollback();
   EXPECT_EQ(Stamps(), "1- 2- 3- 4- 5- ");
@@ -162,15 +156,18 @@ protected:
 
 TEST_F(NfeStatusTest, StateBlocksWriteTheRowAndCommit) {
   fx->Session().StartTransaction();
-  Run(Lines({"begin", "  update korva_nfe.nota_fiscal", "     set situacao = 'P',", "         usuario_transmissao = trim(user)",
-             "   where id_nota_fiscal = :id_nota_fiscal;", "  commit;", "end;"}),
-      {B("id_nota_fiscal", 7)});
+  Run(Lines({"begin", "  update korva_nfe.nota_fiscal", "     set situacao = 'P',",
+             "         usuario_transmissao = trim(user)", "   where id_nota_fiscal = :id_nota_fiscal;", "  commit;",
+             "end;"}),
+      {db::Bind{"id_nota_fiscal", 7}});
   fx->Session().Rollback();
   EXPECT_EQ(Nota("SITUACAO || USUARIO_TRANSMISSAO"), "PKORVA");
   Run(Lines({"begin", "  update korva_nfe.nota_fiscal", "     set situacao = 'A',",
              "         data_autorizacao = TO_DATE(:data_autorizacao,'dd/MM/YYYY HH24:MI:ss'),",
-             "         numero_protocolo = :protocolo", "   where id_nota_fiscal = :id_nota_fiscal;", "  commit;", "end;"}),
-      {B("data_autorizacao", "14/03/2026 09:15:30"), B("protocolo", "135260000012345"), B("id_nota_fiscal", 7)});
+             "         numero_protocolo = :protocolo", "   where id_nota_fiscal = :id_nota_fiscal;", "  commit;",
+             "end;"}),
+      {db::Bind{"data_autorizacao", "14/03/2026 09:15:30"}, db::Bind{"protocolo", "135260000012345"},
+       db::Bind{"id_nota_fiscal", 7}});
   EXPECT_EQ(Nota("SITUACAO || TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') || NUMERO_PROTOCOLO"),
             "A14/03/2026 09:15:30135260000012345");
 }
@@ -184,14 +181,14 @@ TEST_F(NfeStatusTest, CancellationRunsInReplicationModeAndLeavesItOnAnyError) {
        "exception", "  when others then", "    korva.pkg_rpl.disable_replication_mode;", "    raise;", "end;"});
   std::vector<int> modes;
   auto& objects = db::HostObjects::Instance();
-  EXPECT_EQ(ErrorOf(block, {B("xml_cancelamento", "<procCancNFe/>"), B("protocolo", std::string(31, '1')),
-                            B("data_cancelamento", "15/03/2026 10:00:00"), B("id_nota_fiscal", 7)}),
+  EXPECT_EQ(ErrorOf(block, {db::Bind{"xml_cancelamento", "<procCancNFe/>"}, db::Bind{"protocolo", std::string(31, '1')},
+                            db::Bind{"data_cancelamento", "15/03/2026 10:00:00"}, db::Bind{"id_nota_fiscal", 7}}),
             "ORA-12899: value too large for column \"KORVA_NFE\".\"NOTA_FISCAL\".\"NUMERO_PROTOCOLO_CANCELAMENTO\" "
             "(actual: 31, maximum: 30)");
   EXPECT_EQ(Mode(fx->Session()).AsInteger(), 0);
   EXPECT_EQ(Nota("SITUACAO"), "D");
-  Run(block, {B("xml_cancelamento", "<procCancNFe/>"), B("protocolo", "135260000099999"),
-              B("data_cancelamento", "15/03/2026 10:00:00"), B("id_nota_fiscal", 7)});
+  Run(block, {db::Bind{"xml_cancelamento", "<procCancNFe/>"}, db::Bind{"protocolo", "135260000099999"},
+              db::Bind{"data_cancelamento", "15/03/2026 10:00:00"}, db::Bind{"id_nota_fiscal", 7}});
   EXPECT_EQ(Nota("SITUACAO || NUMERO_PROTOCOLO_CANCELAMENTO || XML_CANCELAMENTO || TO_CHAR(DATA_CANCELAMENTO, 'HH24')"),
             "C135260000099999<procCancNFe/>10");
   EXPECT_EQ(objects.SessionVariable(fx->Session(), host::emulation::kReplicationMode).AsInteger(), 0);
@@ -205,7 +202,7 @@ TEST_F(NfeStatusTest, CteCancellationSetsTheUserAndCallsThePackage) {
   });
   Run(Lines({"begin", "  KORVA.PKG_KORVA.SET_USUARIO(USER);",
              "  korva_fis.pkg_cte.cancelar_cte(:id_cte, :data_cancelamento, 'C');", "end;"}),
-      {B("id_cte", 31), B("data_cancelamento", "15/03/2026 10:00:00")});
+      {db::Bind{"id_cte", 31}, db::Bind{"data_cancelamento", "15/03/2026 10:00:00"}});
   EXPECT_EQ(calls, (std::vector<std::string>{"31|15/03/2026 10:00:00|C|KORVA"}));
 }
 
@@ -239,18 +236,18 @@ TEST_F(NfeStatusTest, RegenerationRebuildsTheInvoiceAndItsItemsInReplicationMode
        "      korva_nfe.pkg_item_nota.gerar_item_nfe(r.id_item_saida_produto, v_origem, 1);", "    end loop;",
        "  end if;", "  commit;", "  korva.pkg_rpl.disable_replication_mode;", "exception", "  when others then",
        "    korva.pkg_rpl.disable_replication_mode;", "    raise;", "end;"});
-  Run(block, {B("p_id_nota_fiscal", 7)});
+  Run(block, {db::Bind{"p_id_nota_fiscal", 7}});
   EXPECT_EQ(calls, (std::vector<std::string>{"nfe(70,F,1) rpl=1", "item(701,F,1) rpl=1", "item(702,F,1) rpl=1"}));
   EXPECT_EQ(Nota("NUMERO_PROTOCOLO"), "3");
   EXPECT_EQ(Mode(fx->Session()).AsInteger(), 0);
   // A failing item: the mode is left, the error goes on, nothing of the run stays.
   calls.clear();
   failItem = true;
-  EXPECT_EQ(ErrorOf(block, {B("p_id_nota_fiscal", 7)}), "ORA-20010: Item sem classificação fiscal");
+  EXPECT_EQ(ErrorOf(block, {db::Bind{"p_id_nota_fiscal", 7}}), "ORA-20010: Item sem classificação fiscal");
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(Mode(fx->Session()).AsInteger(), 0);
   EXPECT_EQ(Nota("NUMERO_PROTOCOLO"), "3");
-  EXPECT_EQ(ErrorOf(block, {B("p_id_nota_fiscal", 99)}), "ORA-01403: no data found");
+  EXPECT_EQ(ErrorOf(block, {db::Bind{"p_id_nota_fiscal", 99}}), "ORA-01403: no data found");
 }
 
 class BoxTransferTest : public ModuleBlocksTest {
@@ -300,7 +297,7 @@ protected:
 TEST_F(BoxTransferTest, LocalBoxIsCopiedToTheRemoteOrderWithANewIdAndDeleted) {
   fx->Session().StartTransaction();
   Run(CopyAndDelete("@master", "", "korva_ven.sq_item_pedido_lote.nextval@master"),
-      {B("id_item_pedido_lote", 50), B("seq_item_pedido_destino", 200)});
+      {db::Bind{"id_item_pedido_lote", 50}, db::Bind{"seq_item_pedido_destino", 200}});
   fx->Session().Commit();
   EXPECT_EQ(Boxes("KORVA_VEN.ITEM_PEDIDO_LOTE"), "");
   EXPECT_EQ(Boxes("KORVA_VEN.ITEM_PEDIDO_LOTE@MASTER"), "50:100:123456:24,5:0:EXPEDICAO:8:9 9000:200:123456:24,5:1:KORVA:: ");
@@ -310,16 +307,17 @@ TEST_F(BoxTransferTest, LocalBoxIsCopiedToTheRemoteOrderWithANewIdAndDeleted) {
 
 TEST_F(BoxTransferTest, RemoteBoxComesBackWithALocalIdAndAFailureUndoesBothSides) {
   Run(CopyAndDelete("", "@master", "korva_ven.sq_item_pedido_lote.nextval"),
-      {B("id_item_pedido_lote", 50), B("seq_item_pedido_destino", 300)});
+      {db::Bind{"id_item_pedido_lote", 50}, db::Bind{"seq_item_pedido_destino", 300}});
   EXPECT_EQ(Boxes("KORVA_VEN.ITEM_PEDIDO_LOTE@MASTER"), "");
   EXPECT_EQ(Boxes("KORVA_VEN.ITEM_PEDIDO_LOTE"), "1:300:123456:24,5:1:KORVA:: 50:100:123456:24,5:0:EXPEDICAO:8:9 ");
   // No target item: the copy fails, both modes are switched off, and the
   // transfer's transaction rolls back what it did.
   fx->Session().StartTransaction();
   Run("DELETE KORVA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = 1");
-  EXPECT_EQ(ErrorOf(CopyAndDelete("@master", "", "korva_ven.sq_item_pedido_lote.nextval@master"),
-                    {B("id_item_pedido_lote", 50), B("seq_item_pedido_destino", core::Variant::Null())}),
-            "ORA-01400: cannot insert NULL into (\"KORVA_VEN\".\"ITEM_PEDIDO_LOTE@MASTER\".\"SEQUENCIAL_ITEM_PEDIDO\")");
+  EXPECT_EQ(
+      ErrorOf(CopyAndDelete("@master", "", "korva_ven.sq_item_pedido_lote.nextval@master"),
+              {db::Bind{"id_item_pedido_lote", 50}, db::Bind{"seq_item_pedido_destino", core::Variant::Null()}}),
+      "ORA-01400: cannot insert NULL into (\"KORVA_VEN\".\"ITEM_PEDIDO_LOTE@MASTER\".\"SEQUENCIAL_ITEM_PEDIDO\")");
   EXPECT_EQ(Mode(fx->Session()).AsInteger(), 0);
   EXPECT_EQ(Mode(*remote).AsInteger(), 0);
   fx->Session().Rollback();
@@ -339,7 +337,7 @@ TEST_F(BoxTransferTest, RemoteToRemoteUpdatesTheBoxAtTheLink) {
              "  korva_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao@master(:id_item_pedido_lote);",
              "  korva.pkg_rpl.disable_replication_mode@master;", "exception", "  when others then",
              "    korva.pkg_rpl.disable_replication_mode@master;", "    raise;", "end;"}),
-      {B("id_item_pedido_lote", 50), B("seq_item_pedido_destino", 400)});
+      {db::Bind{"id_item_pedido_lote", 50}, db::Bind{"seq_item_pedido_destino", 400}});
   EXPECT_EQ(Boxes("KORVA_VEN.ITEM_PEDIDO_LOTE@MASTER"), "50:400:123456:24,5:0:EXPEDICAO:8:9 ");
   EXPECT_EQ(Boxes("KORVA_VEN.ITEM_PEDIDO_LOTE"), "50:100:123456:24,5:0:EXPEDICAO:8:9 ");
   EXPECT_EQ(calls, (std::vector<std::string>{"50@MASTER"}));

@@ -67,7 +67,7 @@ TEST_F(NlsTest, AlterSessionChangesTheSettingsOfThatSessionOnly) {
   auto other = db::sqlite::OpenEmbedded({":memory:", "KORVA"});
   EXPECT_EQ(other->Execute("SELECT TO_CHAR(0.5) FROM DUAL").rows[0][0].AsString(), ",5");
   // A block's own conversions follow the session too.
-  std::vector<db::Bind> out{B("R", core::Variant::Null())};
+  std::vector<db::Bind> out{db::Bind{"R", core::Variant::Null()}};
   out[0].direction = db::TParamType::ptOutput;
   session->Execute("DECLARE V VARCHAR2(10); BEGIN V := 0.5; :R := V; END;", out);
   EXPECT_EQ(out[0].value.AsString(), ".5");
@@ -82,8 +82,8 @@ TEST_F(NlsTest, SetNlsParametersGivesTheSessionTheModulesSettingsBack) {
       {"TO_CHAR(SYSDATE, 'FMMonth')", "Março"},
   });
   // The key-list insert relies on them: numbers and dates as the module's text.
-  Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :V)", {B("V", "1234,5")});
-  Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (2, :V)", {B("V", "17/12/2026")});
+  Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :V)", {db::Bind{"V", "1234,5"}});
+  Run("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (2, :V)", {db::Bind{"V", "17/12/2026"}});
   EXPECT_DOUBLE_EQ(Scalar("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1").AsFloat(), 1234.5);
   EXPECT_DOUBLE_EQ(Scalar("SELECT DATA FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2").AsDateTime(), core::EncodeDate(2026, 12, 17));
 }

@@ -16,13 +16,6 @@
 
 namespace oratest {
 
-inline db::Bind B(const std::string& name, core::Variant v) {
-  db::Bind b;
-  b.name = name;
-  b.value = std::move(v);
-  return b;
-}
-
 class OracleTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -12,7 +12,8 @@ protected:
     Run("CREATE TABLE KORVA.ITEM_T (ID NUMBER(9), NOTA NUMBER(9), PRODUTO NUMBER(9), TIPO CHAR(1))");
     Run("CREATE TABLE KORVA.PRODUTO_T (ID NUMBER(9), NOME VARCHAR2(20))");
     for (int id = 1; id <= 3; ++id)
-      Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, NUMERO) VALUES (:ID, :N)", {B("ID", id), B("N", 100 + id)});
+      Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, NUMERO) VALUES (:ID, :N)",
+          {db::Bind{"ID", id}, db::Bind{"N", 100 + id}});
     // Note 1: two items (one of product 7, which exists), note 2: one item
     // of type B with an unknown product, note 3: none.
     Run("INSERT INTO KORVA.ITEM_T VALUES (10, 1, 7, 'A')");

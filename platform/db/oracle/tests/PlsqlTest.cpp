@@ -15,16 +15,17 @@ protected:
   void SetUp() override {
     OracleTest::SetUp();
     for (int id = 1; id <= 3; ++id)
-      Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, NUMERO, SERIE, VALOR, DATA_EMISSAO) VALUES (:ID, :N, '1', "
+      Run("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, NUMERO, SERIE, VALOR, DATA_EMISSAO) VALUES (:ID, :N, "
+          "'1', "
           ":V, TO_DATE('10/03/2026','DD/MM/YYYY'))",
-          {B("ID", id), B("N", 100 + id), B("V", id * 10.5)});
+          {db::Bind{"ID", id}, db::Bind{"N", 100 + id}, db::Bind{"V", id * 10.5}});
     session->ClearStatementLog();
   }
 
   // Runs a block with an OUT bind :R and returns what the block left in it,
   // or "ERR " + the error's message.
   std::string Out(const std::string& block, std::vector<db::Bind> binds = {}) {
-    db::Bind r = B("R", core::Variant::Null());
+    db::Bind r = db::Bind{"R", core::Variant::Null()};
     r.direction = db::TParamType::ptOutput;
     binds.push_back(r);
     try {
@@ -218,7 +219,7 @@ TEST_F(PlsqlTest, HostProceduresGetArgumentsAndGiveBackOutValues) {
             "204;206;208;");
   EXPECT_EQ(seen, (std::vector<std::string>{"102", "103", "104"}));
   // A stored function's call as the dataset layer writes it: the result bind.
-  std::vector<db::Bind> binds{B("Result", core::Variant::Null()), B("E", 12)};
+  std::vector<db::Bind> binds{db::Bind{"Result", core::Variant::Null()}, db::Bind{"E", 12}};
   binds[0].direction = db::TParamType::ptResult;
   session->Execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:E); END;", binds);
   session->Execute("BEGIN :Result := KORVA.PKG_KORVA.GET_EMPRESA; END;", binds);
@@ -228,13 +229,13 @@ TEST_F(PlsqlTest, HostProceduresGetArgumentsAndGiveBackOutValues) {
 
 TEST_F(PlsqlTest, TheLogShowsTheBlockAsSentWithItsBinds) {
   db::HostObjects::Instance().RegisterProcedure("KORVA_TESTE.PKG.GRAVA", [](db::HostCall& call) {
-    std::vector<db::Bind> binds{B("N", call.args[0])};
+    std::vector<db::Bind> binds{db::Bind{"N", call.args[0]}};
     call.session.Execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:N)", binds);
   });
   const std::string block =
       "begin\n update KORVA_NFE.NOTA_FISCAL set SITUACAO = :situacao where ID_NOTA_FISCAL = :id;\n"
       " KORVA_TESTE.PKG.GRAVA('x');\n commit;\nend;";
-  Run(block, {B("situacao", "P"), B("id", 2)});
+  Run(block, {db::Bind{"situacao", "P"}, db::Bind{"id", 2}});
   const auto& log = session->StatementLog();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].sql, block);

@@ -14,7 +14,7 @@ protected:
     OracleTest::SetUp();
     Run("CREATE SEQUENCE KORVA.SQ_T START WITH 10");
     Run("CREATE TABLE KORVA.T (N NUMBER(9), A NUMBER(9), B NUMBER(9))");
-    for (int n = 1; n <= 3; ++n) Run("INSERT INTO KORVA.T (N) VALUES (:N)", {B("N", n)});
+    for (int n = 1; n <= 3; ++n) Run("INSERT INTO KORVA.T (N) VALUES (:N)", {db::Bind{"N", n}});
   }
   // The rows of a query as "a/b" texts joined by spaces.
   std::string Rows(const std::string& sql) {
@@ -108,8 +108,8 @@ TEST_F(RownumTest, RownumConditionsKeepTheRowsOracleKeeps) {
       {"ROWNUM <= '2'", "1 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(Rows(std::string("SELECT N FROM KORVA.T WHERE ") + c.where), c.rows) << c.where;
-  EXPECT_EQ(Run("SELECT N FROM KORVA.T WHERE ROWNUM <= :M", {B("M", core::Variant::Null())}).rows.size(), 0u);
-  EXPECT_EQ(Run("SELECT N FROM KORVA.T WHERE ROWNUM <= :M", {B("M", 4)}).rows.size(), 4u);
+  EXPECT_EQ(Run("SELECT N FROM KORVA.T WHERE ROWNUM <= :M", {db::Bind{"M", core::Variant::Null()}}).rows.size(), 0u);
+  EXPECT_EQ(Run("SELECT N FROM KORVA.T WHERE ROWNUM <= :M", {db::Bind{"M", 4}}).rows.size(), 4u);
 }
 
 TEST_F(RownumTest, RownumCountsRowsBeforeGroupingOrderingAndDistinct) {

@@ -119,8 +119,8 @@ TEST_F(OracleTest, SequencesGiveNextAndCurrentValues) {
 }
 
 TEST_F(OracleTest, StatementLogKeepsTextAndBindsAlsoOfFailures) {
-  Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:NAME)", {B("NAME", "a")});
-  ErrorOf("SELECT NADA FROM KORVA.PARAMETERS WHERE NAME = :NAME", {B("NAME", "b")});
+  Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:NAME)", {db::Bind{"NAME", "a"}});
+  ErrorOf("SELECT NADA FROM KORVA.PARAMETERS WHERE NAME = :NAME", {db::Bind{"NAME", "b"}});
   const auto& log = session->StatementLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].sql, "INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:NAME)");
@@ -138,7 +138,7 @@ TEST_F(OracleTest, StatementLogKeepsTextAndBindsAlsoOfFailures) {
 }
 
 TEST_F(OracleTest, StatementLogOfALongSessionStaysBoundedAndKeepsTheLatest) {
-  for (int i = 0; i < 25000; ++i) Run("SELECT :N FROM DUAL", {B("N", std::to_string(i))});
+  for (int i = 0; i < 25000; ++i) Run("SELECT :N FROM DUAL", {db::Bind{"N", std::to_string(i)}});
   const auto& log = session->StatementLog();
   EXPECT_LE(log.size(), 10000u);
   EXPECT_GE(log.size(), 7500u);
@@ -237,7 +237,7 @@ TEST_F(OracleTest, SessionSetUpBlocksCallHostProcedures) {
   auto& objects = db::HostObjects::Instance();
   EXPECT_EQ(objects.SessionVariable(*session, host::emulation::kNlsCalls).AsInteger(), 2);
   EXPECT_TRUE(Scalar("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual").IsNull());
-  Run("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {B("empresa", 3.0)});
+  Run("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", {db::Bind{"empresa", 3.0}});
   auto r = Run("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual");
   EXPECT_EQ(r.columns[0].name, "EMPRESA");
   EXPECT_EQ(r.rows[0][0].AsInteger(), 3);
@@ -251,15 +251,17 @@ TEST_F(OracleTest, SessionSetUpBlocksCallHostProcedures) {
 
 TEST_F(OracleTest, HostFunctionsInExpressionsAndOutBinds) {
   EXPECT_EQ(Scalar("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual",
-                   {B("1", "ORA-20001: Nota já autorizada\nORA-06512: at line 3")}).AsString(),
+                   {db::Bind{"1", "ORA-20001: Nota já autorizada\nORA-06512: at line 3"}})
+                .AsString(),
             "Nota já autorizada");
-  EXPECT_EQ(Scalar("select korva.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual", {B("mensagem", "Falha")}).AsString(),
+  EXPECT_EQ(Scalar("select korva.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual", {db::Bind{"mensagem", "Falha"}})
+                .AsString(),
             "Falha");
   auto& objects = db::HostObjects::Instance();
   objects.RegisterProcedure("KORVA_TESTE.PKG.DOBRA", [](db::HostCall& call) {
     call.args[1] = call.args[0].AsInteger() * 2;
   });
-  std::vector<db::Bind> binds{B("ENTRADA", 21), B("SAIDA", core::Variant::Null())};
+  std::vector<db::Bind> binds{db::Bind{"ENTRADA", 21}, db::Bind{"SAIDA", core::Variant::Null()}};
   binds[1].direction = db::TParamType::ptOutput;
   session->Execute("BEGIN KORVA_TESTE.PKG.DOBRA(:ENTRADA, :SAIDA); END;", binds);
   EXPECT_EQ(binds[1].value.AsInteger(), 42);
@@ -279,7 +281,7 @@ TEST_F(OracleTest, HostFunctionsInExpressionsAndOutBinds) {
 
 TEST_F(OracleTest, HostProcedureRunsStatementsInTheCallersTransaction) {
   db::HostObjects::Instance().RegisterProcedure("KORVA_TESTE.PKG.REGISTRA", [](db::HostCall& call) {
-    std::vector<db::Bind> binds{B("N", call.args[0])};
+    std::vector<db::Bind> binds{db::Bind{"N", call.args[0]}};
     call.session.Execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:N)", binds);
   });
   session->StartTransaction();
@@ -293,8 +295,8 @@ TEST_F(OracleTest, RepeatedStatementIsTranslatedOnceAndStillSeesNewData) {
   const std::string sql = "SELECT COUNT(*) FROM KORVA.PARAMETERS WHERE NAME = :N";
   auto before = db::sqlite::CountersOf(*session);
   for (int i = 0; i < 3; ++i) {
-    Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:N)", {B("N", "p")});
-    EXPECT_EQ(Scalar(sql, {B("N", "p")}).AsInteger(), i + 1);
+    Run("INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:N)", {db::Bind{"N", "p"}});
+    EXPECT_EQ(Scalar(sql, {db::Bind{"N", "p"}}).AsInteger(), i + 1);
   }
   auto after = db::sqlite::CountersOf(*session);
   EXPECT_EQ(after.translations - before.translations, 2);

@@ -20,19 +20,32 @@ TEST_F(OracleTest, EachRunTakesItsOwnBindsHoweverTheCallerOrdersAndSpellsThem) {
     const char* text;  // TEXTO read back ("" for NULL)
     const char* num;   // NUM read back
   } cases[] = {
-      {"in order", {B("NAME", "a"), B("TEXTO", "t1"), B("NUM", 1)}, "t1", "1"},
-      {"reversed", {B("NUM", 2), B("TEXTO", "t2"), B("NAME", "b")}, "t2", "2"},
-      {"colons and other cases", {B(":name", "c"), B(":Texto", "t3"), B("num", 3)}, "t3", "3"},
-      {"among others", {B("OUTRO", "x"), B("NAME", "d"), B("NUM", 4), B("TEXTO", "t4")}, "t4", "4"},
-      {"among the same others again", {B("OUTRO", "y"), B("NAME", "d2"), B("NUM", 41), B("TEXTO", "t41")}, "t41",
+      {"in order", {db::Bind{"NAME", "a"}, db::Bind{"TEXTO", "t1"}, db::Bind{"NUM", 1}}, "t1", "1"},
+      {"reversed", {db::Bind{"NUM", 2}, db::Bind{"TEXTO", "t2"}, db::Bind{"NAME", "b"}}, "t2", "2"},
+      {"colons and other cases", {db::Bind{":name", "c"}, db::Bind{":Texto", "t3"}, db::Bind{"num", 3}}, "t3", "3"},
+      {"among others",
+       {db::Bind{"OUTRO", "x"}, db::Bind{"NAME", "d"}, db::Bind{"NUM", 4}, db::Bind{"TEXTO", "t4"}},
+       "t4",
+       "4"},
+      {"among the same others again",
+       {db::Bind{"OUTRO", "y"}, db::Bind{"NAME", "d2"}, db::Bind{"NUM", 41}, db::Bind{"TEXTO", "t41"}},
+       "t41",
        "41"},
-      {"the others moved, of the same types", {B("TEXTO", "t42"), B("NAME", "d3"), B("NUM", 42), B("OUTRO", "z")},
-       "t42", "42"},
-      {"one never set", {B("NAME", "e"), B("NUM", 5)}, "", "5"},
-      {"one never set, among others", {B("NAME", "e2"), B("NUM", 51), B("OUTRO", "x")}, "", "51"},
-      {"another in its place now the one set", {B("NAME", "e3"), B("NUM", 52), B("TEXTO", "t52")}, "t52", "52"},
-      {"a prefix of another", {B("NAME", "f"), B("TEXT", "no"), B("TEXTO", "t6"), B("NUM", 6)}, "t6", "6"},
-      {"in order again", {B("NAME", "g"), B("TEXTO", "t7"), B("NUM", 7)}, "t7", "7"},
+      {"the others moved, of the same types",
+       {db::Bind{"TEXTO", "t42"}, db::Bind{"NAME", "d3"}, db::Bind{"NUM", 42}, db::Bind{"OUTRO", "z"}},
+       "t42",
+       "42"},
+      {"one never set", {db::Bind{"NAME", "e"}, db::Bind{"NUM", 5}}, "", "5"},
+      {"one never set, among others", {db::Bind{"NAME", "e2"}, db::Bind{"NUM", 51}, db::Bind{"OUTRO", "x"}}, "", "51"},
+      {"another in its place now the one set",
+       {db::Bind{"NAME", "e3"}, db::Bind{"NUM", 52}, db::Bind{"TEXTO", "t52"}},
+       "t52",
+       "52"},
+      {"a prefix of another",
+       {db::Bind{"NAME", "f"}, db::Bind{"TEXT", "no"}, db::Bind{"TEXTO", "t6"}, db::Bind{"NUM", 6}},
+       "t6",
+       "6"},
+      {"in order again", {db::Bind{"NAME", "g"}, db::Bind{"TEXTO", "t7"}, db::Bind{"NUM", 7}}, "t7", "7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,7 +53,7 @@ TEST_F(OracleTest, EachRunTakesItsOwnBindsHoweverTheCallerOrdersAndSpellsThem) {
     std::string name;
     for (const auto& b : c.binds)
       if (b.name == "NAME" || b.name == ":name") name = b.value.AsString();
-    auto r = Run("SELECT TEXTO, TO_CHAR(NUM) FROM KORVA.CORTE WHERE NOME = :N", {B("N", name)});
+    auto r = Run("SELECT TEXTO, TO_CHAR(NUM) FROM KORVA.CORTE WHERE NOME = :N", {db::Bind{"N", name}});
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].IsNull() ? "" : r.rows[0][0].AsString(), c.text);
     EXPECT_EQ(r.rows[0][1].AsString(), c.num);
@@ -55,9 +68,9 @@ TEST_F(OracleTest, EachRunTakesItsOwnBindsHoweverTheCallerOrdersAndSpellsThem) {
 // text is NULL), each combination translated once.
 TEST_F(OracleTest, EachRunComparesAsItsBindsTypesSay) {
   Run("CREATE TABLE KORVA.CODIGO (COD VARCHAR2(5))");
-  for (const char* cod : {"01", "1", "001"}) Run("INSERT INTO KORVA.CODIGO (COD) VALUES (:C)", {B("C", cod)});
+  for (const char* cod : {"01", "1", "001"}) Run("INSERT INTO KORVA.CODIGO (COD) VALUES (:C)", {db::Bind{"C", cod}});
   const std::string query = "SELECT COUNT(*) FROM KORVA.CODIGO WHERE COD = :V";
-  std::vector<db::Bind> binds{B("V", 1)};
+  std::vector<db::Bind> binds{db::Bind{"V", 1}};
   const int64_t before = db::sqlite::CountersOf(*session).translations;
   const struct {
     const char* name;
@@ -97,7 +110,7 @@ TEST_F(OracleTest, TheLengthOfATextColumnCountsCharacters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(ErrorOf("INSERT INTO KORVA.CORTE VALUES (:V)", {B("V", std::string(c.value))}), c.error);
+    EXPECT_EQ(ErrorOf("INSERT INTO KORVA.CORTE VALUES (:V)", {db::Bind{"V", std::string(c.value)}}), c.error);
     EXPECT_EQ(ErrorOf(std::string("INSERT INTO KORVA.CORTE VALUES ('") + c.value + "')"), c.error);
   }
   EXPECT_EQ(Count("KORVA.CORTE"), 4);
@@ -109,14 +122,14 @@ TEST_F(OracleTest, TheLengthOfATextColumnCountsCharacters) {
 // its translations (DDL).
 TEST_F(OracleTest, TheLogKeepsEachRunsBindsUnderTheStatementsText) {
   const std::string insert = "INSERT INTO KORVA.PARAMETERS (NAME) VALUES (:NAME)";
-  std::vector<db::Bind> binds{B("NAME", "um")};
+  std::vector<db::Bind> binds{db::Bind{"NAME", "um"}};
   session->Execute(insert, binds);
   binds[0].value = "dois";  // the caller's binds change after the run
   session->Execute(insert, binds);
   Run("SET ROLE KORVA_USER IDENTIFIED BY SEGREDO1");
   Run("SET ROLE KORVA_USER IDENTIFIED BY SEGREDO1");
   Run("CREATE TABLE KORVA.NOVA (X NUMBER)");
-  Run(insert, {B("NAME", "tres")});
+  Run(insert, {db::Bind{"NAME", "tres"}});
   const auto& log = session->StatementLog();
   const struct {
     const char* sql;
@@ -157,7 +170,7 @@ TEST_F(OracleTest, AFailingRunOfABlockUndoesOnlyItself) {
       int fails;
     } runs[] = {{"a", 0}, {"b", 1}, {"c", 0}, {"d", 1}, {"e", 1}, {"f", 0}};
     for (const auto& r : runs) {
-      std::string error = ErrorOf(block, {B("N", r.name), B("FALHA", r.fails)});
+      std::string error = ErrorOf(block, {db::Bind{"N", r.name}, db::Bind{"FALHA", r.fails}});
       EXPECT_EQ(error, r.fails ? "ORA-20001: falhou" : "") << r.name;
     }
     if (transaction) session->Commit();
