@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 
+#include "integrations/ApoioConexao.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
@@ -18,25 +19,10 @@ namespace nf::integracoes {
 
 namespace {
 
-// What an operation letter stands for; only the first character counts.
-struct Operacao {
-  char letra;
-  int indice;
-  const char* palavraLog;  // INTEGRACAO_LOG.IDENTIFICADOR
-};
-constexpr Operacao kOperacoes[] = {
-    {.letra = 'I', .indice = 0, .palavraLog = "INCLUSÃO"},
-    {.letra = 'U', .indice = 1, .palavraLog = "ALTERAÇÃO"},
-    {.letra = 'G', .indice = 2, .palavraLog = "CONSULTA"},
-    {.letra = 'D', .indice = 3, .palavraLog = "EXCLUSÃO"},
-};
-constexpr Operacao kOutraOperacao = {.letra = 'P', .indice = 4, .palavraLog = "PATCH"};
-
-const Operacao& OperacaoDaLetra(const std::string& texto) {
-  for (const Operacao& o : kOperacoes)
-    if (!texto.empty() && texto[0] == o.letra) return o;
-  return kOutraOperacao;
-}
+using apoio::CortaUtf8;
+using apoio::kTamanhoMensagem;
+using apoio::Operacao;
+using apoio::OperacaoDaLetra;
 
 struct FaixaSituacao {
   int de, ate;
@@ -53,17 +39,6 @@ constexpr FaixaSituacao kFaixas[] = {
 constexpr SituacaoIntegracao kSituacaoDesconhecida = {"ERRO DESCONHECIDO", "Integração com pendências", 1};
 
 constexpr const char* kSequenciaLog = "korva_mat.sq_integracao_log";
-// MENSAGEM_RETORNO is a VARCHAR2(4000): a longer reply text would make the
-// insert fail and the call go unlogged.
-constexpr size_t kTamanhoMensagem = 4000;
-
-// The first `limite` bytes of `s`, not cutting a UTF-8 character.
-std::string CortaUtf8(const std::string& s, size_t limite) {
-  if (s.size() <= limite) return s;
-  size_t n = limite;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
-}
 
 std::string TextoJson(const net::Json& valor) { return valor.is_string() ? valor.get<std::string>() : valor.dump(); }
 
@@ -130,18 +105,7 @@ TConexao::TConexao() : Conexao(NomeBancoProprio()) {
 TConexao::~TConexao() { Conexao.Close(); }
 
 void TConexao::ConexaoAfterConnect(db::TDatabase&) {
-  std::string senha = SenhaPapelKorvaUser();
-  Consulta c(Conexao.DatabaseName());
-  c.q.ParamCheck = false;
-  c.Linha("SET ROLE KORVA_USER IDENTIFIED BY " + senha);
-  try {
-    c.q.ExecSQL();
-  } catch (const db::EOracleError& e) {
-    // The database may quote the statement; the password never leaves here.
-    throw db::EOracleError(e.Code(), core::StringReplace(e.Message(), senha, "********"));
-  } catch (const core::Exception& e) {
-    throw core::EDatabaseError(core::StringReplace(e.Message(), senha, "********"));
-  }
+  apoio::HabilitaPapelKorvaUser(Conexao.DatabaseName());
 }
 
 bool TConexao::RecursoHabilitado(const std::string& nomeApi, const std::string& nomeRecurso) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "integrations/ApoioConexao.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
@@ -19,41 +20,15 @@ namespace nf::integracoes {
 
 namespace {
 
-// Operation letters: only the first character counts (the console's table).
-struct Operacao {
-  char letra;
-  const char* metodo;
-  const char* palavraLog;  // INTEGRACAO_LOG.IDENTIFICADOR
-  bool levaCorpo;
-};
-constexpr Operacao kOperacoes[] = {
-    {.letra = 'I', .metodo = "POST", .palavraLog = "INCLUSÃO", .levaCorpo = true},
-    {.letra = 'U', .metodo = "PUT", .palavraLog = "ALTERAÇÃO", .levaCorpo = true},
-    {.letra = 'G', .metodo = "GET", .palavraLog = "CONSULTA", .levaCorpo = false},
-    {.letra = 'D', .metodo = "DELETE", .palavraLog = "EXCLUSÃO", .levaCorpo = false},
-};
-constexpr Operacao kOutraOperacao = {.letra = 'P', .metodo = "PATCH", .palavraLog = "PATCH", .levaCorpo = true};
-
-const Operacao& OperacaoDaLetra(const std::string& texto) {
-  for (const Operacao& o : kOperacoes)
-    if (!texto.empty() && texto[0] == o.letra) return o;
-  return kOutraOperacao;
-}
+using apoio::CortaUtf8;
+using apoio::kTamanhoMensagem;
+using apoio::Operacao;
+using apoio::OperacaoDaLetra;
 
 // What the REST client sends when a body has no type of its own.
 constexpr const char* kTipoConteudoPadrao = "application/x-www-form-urlencoded";
 constexpr const char* kSemEndereco = "URL API não informado.";
 constexpr const char* kSemBanco = "Não foi possível conectar ao banco de dados.";
-// MENSAGEM_RETORNO is a VARCHAR2(4000): a longer reply would make the
-// update of the row's texts fail and leave the call without its JSON.
-constexpr size_t kTamanhoMensagem = 4000;
-
-std::string CortaUtf8(const std::string& s, size_t limite) {
-  if (s.size() <= limite) return s;
-  size_t n = limite;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
-}
 
 // A key written as a whole number.
 bool ChaveInteira(const std::string& texto, long long& chave) {
@@ -123,20 +98,7 @@ void TTramontaCheckoutConn::FDConnectionBeforeConnect() {
 }
 
 void TTramontaCheckoutConn::FDConnectionAfterConnect() {
-  std::string senha = SenhaPapelKorvaUser();
-  {
-    Consulta c(FDConnection.DatabaseName());
-    c.q.ParamCheck = false;
-    c.Linha("SET ROLE KORVA_USER IDENTIFIED BY " + senha);
-    try {
-      c.q.ExecSQL();
-    } catch (const db::EOracleError& e) {
-      // The database may quote the statement; the password never leaves here.
-      throw db::EOracleError(e.Code(), core::StringReplace(e.Message(), senha, "********"));
-    } catch (const core::Exception& e) {
-      throw core::EDatabaseError(core::StringReplace(e.Message(), senha, "********"));
-    }
-  }
+  apoio::HabilitaPapelKorvaUser(FDConnection.DatabaseName());
   Consulta c(FDConnection.DatabaseName());
   c.Linha("BEGIN KORVA.SET_NLS_PARAMETERS; END;");
   c.q.ExecSQL();
