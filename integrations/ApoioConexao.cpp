@@ -1,5 +1,7 @@
 #include "integrations/ApoioConexao.h"
 
+#include <atomic>
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Query.h"
@@ -31,6 +33,11 @@ std::string CortaUtf8(const std::string& s, std::size_t limite) {
   std::size_t n = limite;
   while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
   return s.substr(0, n);
+}
+
+std::string NomeBancoProprio(const char* prefixo) {
+  static std::atomic<int> contador{0};
+  return prefixo + std::to_string(++contador);
 }
 
 void HabilitaPapelKorvaUser(const std::string& banco) {

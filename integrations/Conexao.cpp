@@ -2,7 +2,6 @@
 // writer.
 #include "integrations/Conexao.h"
 
-#include <atomic>
 #include <exception>
 
 #include "integrations/ApoioConexao.h"
@@ -19,6 +18,7 @@ namespace nf::integracoes {
 
 namespace {
 
+using apoio::Consulta;
 using apoio::CortaUtf8;
 using apoio::kTamanhoMensagem;
 using apoio::Operacao;
@@ -54,17 +54,6 @@ std::string Desfecho(const std::string& resposta) {
   throw core::Exception(mensagem != lida.end() ? TextoJson(*mensagem) : resposta);
 }
 
-std::string NomeBancoProprio() {
-  static std::atomic<int> contador{0};
-  return "Webhooks_Conexao_" + std::to_string(++contador);
-}
-
-// A query on the shared session or on the own connection.
-struct Consulta {
-  explicit Consulta(const std::string& banco) { q.SetDatabaseName(banco); }
-  void Linha(const std::string& s) { q.SQL.Add(s); }
-  db::TQuery q;
-};
 
 }  // namespace
 
@@ -91,7 +80,7 @@ struct TConexao::Chamada {
   std::string corpo;
 };
 
-TConexao::TConexao() : Conexao(NomeBancoProprio()) {
+TConexao::TConexao() : Conexao(apoio::NomeBancoProprio("Webhooks_Conexao_")) {
   Conexao.Name = "Conexao";
   Conexao.DriverName = "ORACLE";
   Conexao.LoginPrompt = false;

@@ -2,7 +2,6 @@
 // key, the REST call and this connection's log writer.
 #include "integrations/TramontaCheckoutConn.h"
 
-#include <atomic>
 #include <cstdio>
 #include <exception>
 
@@ -20,6 +19,7 @@ namespace nf::integracoes {
 
 namespace {
 
+using apoio::Consulta;
 using apoio::CortaUtf8;
 using apoio::kTamanhoMensagem;
 using apoio::Operacao;
@@ -42,16 +42,6 @@ bool ChaveInteira(const std::string& texto, long long& chave) {
   return true;
 }
 
-std::string NomeBancoProprio() {
-  static std::atomic<int> contador{0};
-  return "TramontaCheckout_Conn_" + std::to_string(++contador);
-}
-
-struct Consulta {
-  explicit Consulta(const std::string& banco) { q.SetDatabaseName(banco); }
-  void Linha(const std::string& s) { q.SQL.Add(s); }
-  db::TQuery q;
-};
 
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local clock.
 std::string DataIsoLocal() {
@@ -75,7 +65,7 @@ struct TTramontaCheckoutConn::Chamada {
   std::string corpo;
 };
 
-TTramontaCheckoutConn::TTramontaCheckoutConn() : FDConnection(NomeBancoProprio()) {
+TTramontaCheckoutConn::TTramontaCheckoutConn() : FDConnection(apoio::NomeBancoProprio("TramontaCheckout_Conn_")) {
   FDConnection.Name = "FDConnection";
   FDConnection.DriverName = "ORACLE";
   FDConnection.LoginPrompt = false;

@@ -200,6 +200,18 @@ void ExigirTrailer(const TLinhasRetorno& retorno, int tamanho, int posicao, char
 // line; the last line must be the trailer ('9'), as ExigirTrailer refuses.
 void PercorreDetalhes400(TLinhasRetorno& retorno, const std::function<void()>& detalhe);
 
+// Runs a return's reading; a refused file leaves no title behind.
+template <class F>
+bool SemMeioLido(TbkCobranca& cobranca, F&& leitura) {
+  try {
+    leitura();
+  } catch (...) {
+    cobranca.Titulos.Clear();
+    throw;
+  }
+  return true;
+}
+
 // The inscription codes of the CNAB400 lines: "01", "02", "03".
 const char* Inscricao400(TTipoInscricao t);
 TTipoInscricao InscricaoLida400(std::string_view codigo);

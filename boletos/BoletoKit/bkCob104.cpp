@@ -627,18 +627,6 @@ void GerarRemessa400(const TBancoArquivo& banco, TbkCobranca& cobranca, core::TS
       cnab::Preencher("Este não é um retorno de cobrança do banco %s - %s", {banco.codigo, banco.nome}));
 }
 
-// A refused file leaves no title behind.
-template <class F>
-bool SemMeioLido(TbkCobranca& cobranca, F&& leitura) {
-  try {
-    leitura();
-  } catch (...) {
-    cobranca.Titulos.Clear();
-    throw;
-  }
-  return true;
-}
-
 // The header (the source's current line) has been measured by the caller.
 bool LerRetorno240(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLinhasRetorno& retorno) {
   cobranca.Titulos.Clear();
@@ -661,7 +649,7 @@ bool LerRetorno240(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLin
   // A title is a segment T and the segment U right after it; any other line
   // of the lot (optional segments, a U without its T, the lot's trailer) is
   // passed over.
-  return SemMeioLido(cobranca, [&] {
+  return cnab::SemMeioLido(cobranca, [&] {
     if (retorno.Ultima()) trailer();  // the lot's header ends the file
     bool temLinha = retorno.Proxima();
     while (temLinha) {
@@ -725,7 +713,7 @@ bool LerRetorno400(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLin
   cobranca.DataArquivo = header.Data("data_geracao");
   cobranca.NumeroArquivo = header.Inteiro("numero_arquivo");
 
-  return SemMeioLido(cobranca, [&] {
+  return cnab::SemMeioLido(cobranca, [&] {
     cnab::PercorreDetalhes400(retorno, [&] {
       TRegistro r(cnab::kCaixa400RetornoDetalhe, retorno.Linha(), retorno.Numero());
       TbkTitulo t;

@@ -264,8 +264,7 @@ bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLi
   cobranca.DataArquivo = header.Data("data_geracao");
   cobranca.NumeroArquivo = header.Inteiro("numero_arquivo");
 
-  // A refused file leaves no title behind.
-  try {
+  return cnab::SemMeioLido(cobranca, [&] {
     cnab::PercorreDetalhes400(retorno, [&] {
       TRegistro r(cnab::kItauRetornoDetalhe, retorno.Linha(), retorno.Numero());
       TbkTitulo t;
@@ -295,11 +294,7 @@ bool LerRetornoItau(const TBancoArquivo& banco, TbkCobranca& cobranca, cnab::TLi
       t.Sacado.Nome = r.Texto("nome_sacado");
       cobranca.Titulos.Add(t);
     });
-  } catch (...) {
-    cobranca.Titulos.Clear();
-    throw;
-  }
-  return true;
+  });
 }
 
 }  // namespace nf::boletos
