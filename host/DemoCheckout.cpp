@@ -27,7 +27,7 @@ constexpr int kEspecieCartao = 900;
 constexpr const char* kClienteCheckout = "demonstracao-cielo";
 constexpr const char* kOrderNumber = "ord-demo-1001";
 
-// Letters and digits made for the run (a role password must be such).
+// Hexadecimal digits made for the run.
 std::string Aleatorio() {
   std::random_device fonte;
   std::string texto;
@@ -142,7 +142,8 @@ DemoCheckout::DemoCheckout(const std::string& databasePath) : estado_(std::make_
   const std::string caminho = databasePath;
   db::SetDefaultConnectionFactory([caminho](db::TDatabase&) { return Abre(caminho); });
   if (core::Setting("NF_KORVA_ROLE_PASSWORD", "role_password").empty()) {
-    setenv("NF_KORVA_ROLE_PASSWORD", Aleatorio().c_str(), 1);
+    // A role password is an identifier: a letter first.
+    setenv("NF_KORVA_ROLE_PASSWORD", ("demo" + Aleatorio()).c_str(), 1);
     estado_->senhaDaExecucao = true;
   }
 }
