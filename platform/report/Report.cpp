@@ -212,8 +212,11 @@ public:
   void PrintPdfOnForm(const std::string& pdf, const std::string& printer, int copies, const std::string& title,
                       const TPaperForm* form) override {
     std::vector<std::string> argv = office::PrintCommand(pdf, printer, copies, title);
-    // The file stays the last argument.
-    if (form) argv.insert(argv.end() - 1, {"-o", "media=" + form->Media()});
+    // An option before the "--" that ends them (the file follows it).
+    if (form) {
+      auto fim = std::find(argv.begin(), argv.end(), std::string("--"));
+      argv.insert(fim, {"-o", "media=" + form->Media()});
+    }
     int rc = office::CommandRunner().Run(argv);
     if (rc < 0) throw EReportError("lp failed: cannot start lp");
     if (rc != 0) throw EReportError("lp failed: exit status " + std::to_string(rc));
