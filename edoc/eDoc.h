@@ -36,6 +36,7 @@
 #include "edoc/ServicosBoletos.h"
 #include "edoc/ServicosIntegracoes.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
@@ -139,8 +140,9 @@ public:
   ui::TSpeedButton *b_SelecionarTodos, *b_DesmarcarTodos, *b_InverterSelecao;
   ui::TPanel* pnlVerificaCertificado;
   ui::TLabel *lblInfoCertificado, *lblInfoDataCertificado;
-  ui::TPanel* Pnl_Impressao;  // pre-printed forms
-  ui::TSpeedButton *btnImprimeNota, *BtnCancelaFormulario;
+  ui::TPanel* Pnl_Impressao;  // pre-printed forms (eDocImpressaoNota.cpp)
+  ui::TLabel *lblOperacoesPy, *lblCancelamentoPy, *lblExtrasPy;
+  ui::TSpeedButton *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario, *btnDocumentosPy, *btnComprovantePy;
   ui::TCheckBox* CheckUtilizaImpressaoEdoc;
   ui::TComboBox* ComboBoxImpressoras;
   ui::TPanel* pnlGerenciador;
@@ -522,6 +524,31 @@ public:
   void btnComprovanteClick(ui::TObject* Sender);
   void imprimeComprovante(int linhas, bool Visualiza);
   void imprimeRelacaoCanhotos(bool Visualiza);
+
+  // --- pre-printed invoices (eDocImpressaoNota.cpp, eDocImpressaoNota.h) ------------
+  // The invoice and its items as the paper layouts read them; the data
+  // sources and pipelines of the invoice being printed; the layout row; the
+  // report printed now (owned by the form, replaced for each invoice).
+  db::TQuery Q_NotaFiscal, Q_ItemNota, ppQ_Reports;
+  db::TDataSource DS_NotaFiscal, DS_ItemNota;
+  std::unique_ptr<report::TDataSetReportData> RBpp_NotaFiscal, RBpp_ItemNota;
+  report::TReport* CurrentReport = nullptr;
+  void CriaPainelImpressao();
+  void btnImprimeNotaClick(ui::TObject* Sender);
+  void BtnCancelaIntegralClick(ui::TObject* Sender);
+  void BtnCancelaFormularioClick(ui::TObject* Sender);
+  void Q_NotaFiscalAfterScroll(db::TDataSet& DataSet);
+  void habilitaControlesImpressao(bool habilitar, int habilitarCasoException);
+  bool validarSelecaoImpressao(db::TDataSet& selecao);
+  void AtribuiPropriedadesImpressora();
+  void imprimirNotaFormulario(db::TQuery& selecao);
+  void CriaNovoReport();
+  void removerFontesDadosNota();
+  void criarFontesDadosNota(double id_nota);
+  // Raises "Problemas ao setar a situação da Nota para Impressa! " CR message.
+  void marcarNotaImpressa(double id_nota);
+  void cancelarImpressao(int pImprime);
+  void cancelarNotaImpressa(double id_nota);
 
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
   // The kind of the page shown; the MDF-e page (and the NFS-e page when
