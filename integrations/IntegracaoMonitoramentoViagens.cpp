@@ -593,7 +593,8 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
       resposta = r.Body;
       Json j = Json::parse(resposta);
       const char* membro = letra == "X" ? "access_token" : "token";
-      if (!j.is_object() || !j.contains(membro) || !j[membro].is_string() || j[membro].get<std::string>().empty())
+      // An error reply never gives a token, whatever it holds.
+      if (status < 200 || status > 299 || !j.is_object() || !j.contains(membro) || !j[membro].is_string() || j[membro].get<std::string>().empty())
         throw core::Exception("sem token");
       const std::string token = j[membro].get<std::string>();
       apoio::Consulta u(kDataBase);

@@ -70,7 +70,7 @@ int MonitoramentoServer::LoginCount() const {
 
 void MonitoramentoServer::Reply(const std::string& path, int status, const std::string& body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  replies_[path].emplace_back(status, body);
+  replies_[path] = {status, body};
 }
 
 std::vector<MonitoramentoRequest> MonitoramentoServer::Requests() const {
@@ -138,10 +138,8 @@ void MonitoramentoServer::Atende(const httplib::Request& req, httplib::Response&
   requests_.push_back(r);
   if (!r.Accepted) return Responde(res, 401, R"({"message":"Unauthorized"})");
   auto it = replies_.find(req.path);
-  if (it == replies_.end() || it->second.empty()) return Responde(res, 404, "{}");
-  std::pair<int, std::string> resposta = it->second.front();
-  if (it->second.size() > 1) it->second.pop_front();
-  Responde(res, resposta.first, resposta.second);
+  if (it == replies_.end()) return Responde(res, 404, "{}");
+  Responde(res, it->second.first, it->second.second);
 }
 
 }  // namespace peers

@@ -10,14 +10,13 @@
 //             user and password and the header "X-App-Trafegus" with the
 //             configured application code.
 // A request that fails its check is answered 401. Every request is
-// recorded before it is answered (the login's too); Reply scripts the
-// answers of a path (the path without the query), in order, the last one
-// repeating; an unscripted path answers 404 {}.
+// recorded before it is answered (the login's too); Reply sets the answer
+// of a path (decoded, without the query) from then on; an unscripted path
+// answers 404 {}.
 //
 // Threads: requests are served on the server's workers; every method may be
 // called from the test thread while the server runs.
 #pragma once
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -67,7 +66,7 @@ public:
   std::string LatestToken() const;
   int LoginCount() const;
 
-  // The answers of `path` from now on, in order; the last one repeats.
+  // The answer of `path` from now on.
   void Reply(const std::string& path, int status, const std::string& body);
   std::vector<MonitoramentoRequest> Requests() const;
 
@@ -85,7 +84,7 @@ private:
   int logins_ = 0;
   int failStatus_ = 0;
   std::string failBody_;
-  std::map<std::string, std::deque<std::pair<int, std::string>>> replies_;
+  std::map<std::string, std::pair<int, std::string>> replies_;
   std::vector<MonitoramentoRequest> requests_;
 };
 
