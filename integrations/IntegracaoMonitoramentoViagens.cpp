@@ -207,6 +207,18 @@ constexpr const char* kViagemFaturada =
     " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
     "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
 
+// The vehicle's Ravex type and its carrier's tax number; the vehicle's Ravex id.
+constexpr const char* kTipoVeiculo =
+    "SELECT E.CODIGO_EQUIPAMENTO, E.ID_TIPO_VEICULO_RAVEX ID_INTEGRACAO_RAVEX, EN.CPF_CNPJ CNPJ_CPF\n"
+    "  FROM KORVA_FRO.EQUIPAMENTO E\n"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = E.ID_ENTIDADE_PROPRIETARIO\n"
+    " WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO";
+
+constexpr const char* kVeiculo =
+    "SELECT CODIGO_EQUIPAMENTO, PLACA, ID_INTEGRACAO_RAVEX EQUIPAMENTOID\n"
+    "  FROM KORVA_FRO.EQUIPAMENTO\n"
+    " WHERE CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO";
+
 // --- the operations as rows -----------------------------------------------------------
 
 const DescricaoOperacao& OperacaoObterEstado() {
@@ -326,6 +338,8 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::TCompon
   Prepara(Q_ValidaClienteRavex, "Q_ValidaClienteRavex", kValidaClienteRavex);
   Prepara(Q_ItemPedido, "Q_ItemPedido", kItemPedido);
   Prepara(Q_ViagemFaturada, "Q_ViagemFaturada", kViagemFaturada);
+  Prepara(Q_TipoVeiculo, "Q_TipoVeiculo", kTipoVeiculo);
+  Prepara(Q_Veiculo, "Q_Veiculo", kVeiculo);
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
@@ -800,7 +814,7 @@ bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(const DescricaoOperacao&
     throw;
   } catch (const std::exception& e) {
     PreencheFalha(status, d.nome, enviado, d.identificadorFalha);
-    const std::string motivo = resposta.empty() ? std::string(e.what()) : resposta;
+    const std::string motivo = resposta.empty() ? std::string(e.what()) : monitoramento::MascaraSegredos(resposta);
     exibirLog(std::string(d.falhaAntes) + motivo + d.falhaDepois, ui::clRed);
     switch (d.estilo) {
       case Estilo::Aborta: core::Abort();
@@ -819,6 +833,19 @@ bool TF_IntegracaoMonitoramentoViagens::ObterEstado(double AIdAPI, const std::st
 
 bool TF_IntegracaoMonitoramentoViagens::ObterCidade(double AIdAPI, const std::string& ARecurso) {
   return ExecutaOperacao(OperacaoObterCidade(), AIdAPI, ARecurso);
+}
+
+bool TF_IntegracaoMonitoramentoViagens::Opera(const char* operacao, double AIdAPI, const std::string& ARecurso) {
+  using Op = bool (TF_IntegracaoMonitoramentoViagens::*)(double, const std::string&);
+  struct Construida {
+    const char* nome;
+    Op op;
+  };
+  static constexpr Construida kConstruidas[] = {{"ObterEstado", &TF_IntegracaoMonitoramentoViagens::ObterEstado},
+                                                {"ObterCidade", &TF_IntegracaoMonitoramentoViagens::ObterCidade}};
+  for (const Construida& c : kConstruidas)
+    if (std::string(c.nome) == operacao) return (this->*c.op)(AIdAPI, ARecurso);
+  return Indisponivel(operacao);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::Indisponivel(const std::string& operacao) {
@@ -920,22 +947,34 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (!Autenticacao(AIdAPI, "Authenticate") || vErro) return "";
   if (AIntegracao == "P") {
     exibirLog("Integração Monitoramento de Viagens..", ui::clBlack);
-    if (Indisponivel("ConfirmarCarregamento")) Indisponivel("LiberarViagem");
+    if (Opera("ConfirmarCarregamento", AIdAPI, "confirmarCarregamento"))
+      Opera("LiberarViagem", AIdAPI, "consultarliberacaoViagem");
   } else if (AIntegracao == "T") {
-    // BuscarVeiculoTrafegus, BuscarMotorista, BuscarAjudante (with
-    // assistants), BuscarTransportador, InserirViagem, AtualizarViagem: each
-    // while vErro is false; a false result ends the sequence.
+    // Each step runs while vErro is false; a false result ends the sequence.
+    struct Passo {
+      const char* operacao;
+      const char* recurso;
+    };
+    constexpr Passo kPassos[] = {{"BuscarVeiculoTrafegus", "BuscarVeiculo"}, {"BuscarMotorista", "BuscarMotorista"},
+                                 {"BuscarAjudante", "BuscarAjudante"},       {"BuscarTransportador", "BuscarTransportador"},
+                                 {"InserirViagem", "InserirViagem"},         {"AtualizarViagem", "AtualizarViagem"}};
     const bool ajudante = Valor(Q_BuscaAjudanteRomaneio, "POSSUI_ENTREGADOR") == 1;
-    for (const char* passo :
-         {"BuscarVeiculoTrafegus", "BuscarMotorista", "BuscarAjudante", "BuscarTransportador", "InserirViagem",
-          "AtualizarViagem"}) {
+    for (const Passo& p : kPassos) {
       if (vErro) break;
-      if (std::string(passo) == "BuscarAjudante" && !ajudante) continue;
-      if (!Indisponivel(passo)) break;
+      if (std::string(p.operacao) == "BuscarAjudante" && !ajudante) continue;
+      if (!Opera(p.operacao, AIdAPI, p.recurso)) break;
     }
   } else if (AIntegracao == "X") {
     openQuerys("MonitoramentoRavex");
-    Indisponivel("localizarViagemFaturadaIdentificador");
+    if (!Opera("localizarViagemFaturadaIdentificador", AIdAPI, "localizarViagemFaturadaIdentificador")) return "";
+    if (Texto(Q_ViagemFaturada, "ID_MONITORAMENTO") == "0") {
+      if (!Opera("enviarViagemFaturada", AIdAPI, "enviarViagemFaturada")) return "";
+    } else {
+      exibirLog("Viagem já está integrado com Ravex", kDestaque);
+    }
+    // The deliveries and invoices of the billed trip follow here once their
+    // operations exist.
+    if (vErro) return "";
   }
   return "";
 }
@@ -945,10 +984,10 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, co
   if (!Autenticacao(AIdAPI, "Authenticate")) return "";
   const int status = core::StrToIntDef(core::Trim(Texto(Q_ValidaStatusRomaneio, "STATUS_MONITORAMENTO")), 0);
   if (AIntegracao == "P") {
-    if (status == 1 && !Indisponivel("LiberarViagem")) return "";
-    if (status == 2) Indisponivel("ConsultarLiberacaoViagem");
+    if (status == 1 && !Opera("LiberarViagem", AIdAPI, "liberarViagem")) return "";
+    if (status == 2) Opera("ConsultarLiberacaoViagem", AIdAPI, "consultaliberacaoViagem");
   } else if (AIntegracao == "T") {
-    if (status == 1) Indisponivel("AtualizarViagem");
+    if (status == 1) Opera("AtualizarViagem", AIdAPI, "AtualizarViagem");
   }
   return "";
 }
@@ -958,11 +997,11 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, co
   if (!Autenticacao(AIdAPI, "Authenticate")) return "";
   const int status = core::StrToIntDef(core::Trim(Texto(Q_ValidaStatusRomaneio, "STATUS_MONITORAMENTO")), 0);
   if (AIntegracao == "P")
-    Indisponivel("ReverterLiberacaoViagem");
+    Opera("ReverterLiberacaoViagem", AIdAPI, "reverterliberacaoViagem");
   else if (AIntegracao == "T" && (status == 1 || status == 2))
-    Indisponivel("CancelarViagem");
+    Opera("CancelarViagem", AIdAPI, "cancelarViagem");
   else if (AIntegracao == "X")
-    Indisponivel("cancelarViagemFaturada");
+    Opera("cancelarViagemFaturada", AIdAPI, "cancelarViagemFaturada");
   return "";
 }
 
@@ -973,8 +1012,21 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double AIdAPI,
     exibirLog("Atenção, veículo da tela de roteirização não informado.", ui::clRed);
     return "";
   }
+  Q_TipoVeiculo.Close();
+  Q_TipoVeiculo.ParamByName("CODIGO_EQUIPAMENTO").SetAsFloat(*vCodigoEquipamento);
+  Q_TipoVeiculo.Open();
+  if (Nulo(Q_TipoVeiculo, "ID_INTEGRACAO_RAVEX") && !Opera("enviarTipoVeiculo", AIdAPI, "enviarTipoVeiculo"))
+    return "";
+  Q_Veiculo.Close();
+  Q_Veiculo.ParamByName("CODIGO_EQUIPAMENTO").SetAsFloat(*vCodigoEquipamento);
+  Q_Veiculo.Open();
   vExisteTransportadora = false;
-  Indisponivel("enviarTipoVeiculo");
+  if (!Nulo(Q_TipoVeiculo, "CNPJ_CPF")) {
+    if (!Opera("localizarTransportadora", AIdAPI, "localizarTransportadora")) return "";
+    // Only a carrier that was not found is reported as such.
+    if (!vExisteTransportadora) exibirLog("Transportadora não localizada", kDestaque);
+  }
+  if (!vExisteTransportadora && Nulo(Q_Veiculo, "EQUIPAMENTOID")) Opera("enviarVeiculoRavex", AIdAPI, "enviarVeiculo");
   return "";
 }
 
@@ -996,21 +1048,21 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI
         exibirLog("Atenção, tipo de cliente da tela de roteirização não informado.", ui::clRed);
         return "";
       }
-      if (!Indisponivel("enviarGrupoReferencia")) return "";
+      if (!Opera("enviarGrupoReferencia", AIdAPI, "enviarGrupoReferencia")) return "";
     }
     openQuerys("EnviaPedidoRavex");
     if (Nulo(Q_Pedido, "ID_CIDADE_RAVEX")) {
       if (Nulo(Q_Pedido, "ID_UF_RAVEX")) {
-        if (!ObterEstado(AIdAPI, "obterEstado")) return "";
+        if (!Opera("ObterEstado", AIdAPI, "obterEstado")) return "";
         openQuerys("EnviaPedidoRavex");
       }
-      if (Nulo(Q_Pedido, "ID_CIDADE_RAVEX") && !ObterCidade(AIdAPI, "obterCidade")) return "";
+      if (Nulo(Q_Pedido, "ID_CIDADE_RAVEX") && !Opera("ObterCidade", AIdAPI, "obterCidade")) return "";
     } else {
       exibirLog("Cidade e Estado já parametrizados...", ui::clBlack);
     }
     if (Nulo(Q_ValidaClienteRavex, "CLIENTE_INTEGRACAO_RAVEX")) {
       openQuerys("EnviaPedidoRavex");
-      if (!Indisponivel("enviarPontoReferencia")) return "";
+      if (!Opera("enviarPontoReferencia", AIdAPI, "enviarPontoReferencia")) return "";
     }
     auto abreItens = [this] {
       Q_ItemPedido.Close();
@@ -1021,16 +1073,16 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI
     abreItens();
     for (; !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
       vSequencialProduto = Valor(Q_ItemPedido, "SEQUENCIAL_PRODUTO");
-      if (Nulo(Q_ItemPedido, "PROD_INTEGRACAO_RAVEX") && !Indisponivel("enviarProdutos")) return "";
+      if (Nulo(Q_ItemPedido, "PROD_INTEGRACAO_RAVEX") && !Opera("enviarProdutos", AIdAPI, "enviarProdutos")) return "";
     }
     openQuerys("EnviaPedidoRavex");
-    if (Nulo(Q_Pedido, "PED_INTEGRACAO_RAVEX") && !Indisponivel("enviarPedido")) return "";
+    if (Nulo(Q_Pedido, "PED_INTEGRACAO_RAVEX") && !Opera("enviarPedido", AIdAPI, "enviarPedido")) return "";
     abreItens();
     int contados = 0;
     double total = Valor(Q_ItemPedido, "TOTAL_REGISTRO");
     for (; !Q_ItemPedido.Eof(); Q_ItemPedido.Next()) {
       vSequencialItemPedido = Valor(Q_ItemPedido, "SEQUENCIAL_ITEM_PEDIDO");
-      if (Nulo(Q_ItemPedido, "ITEM_INTEGRACAO_RAVEX") && !Indisponivel("enviarItensPedido")) return "";
+      if (Nulo(Q_ItemPedido, "ITEM_INTEGRACAO_RAVEX") && !Opera("enviarItensPedido", AIdAPI, "enviarItensPedido")) return "";
       ++contados;
     }
     if (contados == total) {
@@ -1069,7 +1121,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(doubl
     exibirLog("Atenção, frete padrão da tela de roteirização não informado.", ui::clRed);
     return "";
   }
-  Indisponivel("obterRotas");
+  Opera("obterRotas", AIdAPI, "obterRotas");
   return "";
 }
 
@@ -1077,7 +1129,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(
                                                                                const std::string& AIntegracao) {
   if (!ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
   if (!Autenticacao(AIdAPI, "Authenticate")) return "";
-  Indisponivel("cancelarRota");
+  Opera("cancelarRota", AIdAPI, "cancelarRota");
   return "";
 }
 

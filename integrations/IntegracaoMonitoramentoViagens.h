@@ -147,7 +147,9 @@ public:
 
 private:
   struct Estado;
-  // The operations that this version does not carry: a red line, false.
+  // Runs the operation `operacao` with its console resource; one that this
+  // version does not carry writes so in red and gives false.
+  bool Opera(const char* operacao, double AIdAPI, const std::string& ARecurso);
   bool Indisponivel(const std::string& operacao);
   std::string Letra() const;
   void PreencheFalha(int status, const std::string& recurso, const std::string& json, const std::string& ident);

@@ -48,9 +48,13 @@ ALTER TABLE KORVA_VEN.PRODUTO ADD (
   ID_INTEGRACAO_RAVEX  VARCHAR2(60)
 );
 
--- The vehicle's wheel type (00 to 05).
+-- The vehicle's wheel type (00 to 05), its owner (the carrier) and its
+-- Ravex ids (the vehicle's and its type's).
 ALTER TABLE KORVA_FRO.EQUIPAMENTO ADD (
-  TIPO_RODADO  VARCHAR2(2)
+  TIPO_RODADO               VARCHAR2(2),
+  ID_ENTIDADE_PROPRIETARIO  NUMBER(9),
+  ID_INTEGRACAO_RAVEX       VARCHAR2(60),
+  ID_TIPO_VEICULO_RAVEX     VARCHAR2(60)
 );
 
 ALTER TABLE KORVA_RH.FUNCIONARIO ADD (

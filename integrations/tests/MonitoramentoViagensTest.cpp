@@ -636,6 +636,52 @@ TEST_F(MonitoramentoTest, EachButtonSetsItsActionAndRunsItsDispatcher) {
   EXPECT_TRUE(Linhas().empty());
 }
 
+TEST_F(MonitoramentoTest, OtherButtonsWriteTheAbortInBlackAndLogUnderTheLastLookedUpResource) {
+  fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET USUARIO = NULL WHERE ID_INTEGRACAO_API = 20");
+  Status("1");
+  TF_IntegracaoMonitoramentoViagens& t = Tela();
+  t.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Linhas(), (std::vector<std::string>{"Atenção, recurso login não parametrizado no Console de Integração",
+                                                "Operation aborted"}));
+  EXPECT_EQ(t.memoRetorno->Lines().back().Color, ui::clBlack);
+  auto log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].recurso, "Authenticate");
+  EXPECT_EQ(log[0].identificador, "Autenticação Pendente INCLUSÃO");
+  EXPECT_EQ(log[0].retorno, "Operation aborted");
+}
+
+TEST_F(MonitoramentoTest, VehicleSendRunsItsStepsForTheRoutingScreensVehicle) {
+  ravex.Trust();
+  Letra("X");
+  auto indisponivel = [](const std::string& p) { return "O passo " + p + " não está disponível nesta versão do módulo."; };
+  {
+    TF_IntegracaoMonitoramentoViagens& t = Tela();
+    t.vCodigoEquipamento = 7;
+    t.btnEnviaCargaClick(nullptr);
+    EXPECT_EQ(t.actionButton, "Envia Carga");
+    EXPECT_EQ(Linhas(), std::vector<std::string>{indisponivel("enviarTipoVeiculo")});
+  }
+  // The type is at Ravex and the vehicle has no carrier: the vehicle goes.
+  fx->Exec("UPDATE KORVA_FRO.EQUIPAMENTO SET ID_TIPO_VEICULO_RAVEX = 'TV-1'");
+  {
+    TF_IntegracaoMonitoramentoViagens& t = Tela();
+    t.vCodigoEquipamento = 7;
+    t.btnEnviaCargaClick(nullptr);
+    EXPECT_EQ(Linhas(), std::vector<std::string>{indisponivel("enviarVeiculoRavex")});
+  }
+  // A carrier whose search does not run: no "not found" line.
+  fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 600}, {"CODIGO_ENTIDADE", 600}, {"NOME", "Transp"},
+                                   {"CPF_CNPJ", "11.222.333/0001-44"}}});
+  fx->Exec("UPDATE KORVA_FRO.EQUIPAMENTO SET ID_ENTIDADE_PROPRIETARIO = 600");
+  {
+    TF_IntegracaoMonitoramentoViagens& t = Tela();
+    t.vCodigoEquipamento = 7;
+    t.btnEnviaCargaClick(nullptr);
+    EXPECT_EQ(Linhas(), std::vector<std::string>{indisponivel("localizarTransportadora")});
+  }
+}
+
 TEST_F(MonitoramentoTest, LinesGoToAVisibleManagerElseToTheMemo) {
   TF_IntegracaoMonitoramentoViagens& t = Tela();
   std::vector<std::string> gerenciador;
