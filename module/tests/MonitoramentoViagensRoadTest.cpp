@@ -1,6 +1,7 @@
 // The manager's trip-monitoring send with the module's own integration
 // services: the form reaches the manager's log while the manager is visible
-// and its memo otherwise, and the manager logs the outcome.
+// and its memo otherwise (its text, each line ended by a line break), and the
+// manager logs the outcome.
 #include <stdlib.h>
 
 #include <string>
@@ -72,7 +73,7 @@ TEST_F(MonitoramentoRoad, AHiddenManagerGetsTheFormsLinesFromItsMemo) {
   TF_eDoc& f = Gerenciador();
   f.enviarMonitoramentoViagens();
   EXPECT_EQ(Log(f), (std::vector<std::string>{"Iniciando Integração Trafegus", " ",
-                                              "Erro: " + kIndisponivel + "|vermelho"}));
+                                              "Erro: " + kIndisponivel + "\r\n|vermelho"}));
 }
 
 TEST_F(MonitoramentoRoad, AVisibleManagerGetsTheFormsLinesDirectly) {
@@ -91,7 +92,7 @@ TEST_F(MonitoramentoRoad, AScheduledTripIsRefusedWithTheFormsLine) {
   f.enviarMonitoramentoViagens();
   EXPECT_EQ(Log(f), (std::vector<std::string>{
                         "Iniciando Integração Trafegus", " ",
-                        "Erro: Atenção, recurso login não parametrizado no Console de Integração\r\n|vermelho"}));
+                        "Erro: Atenção, recurso login não parametrizado no Console de Integração\r\n\r\n|vermelho"}));
   EXPECT_TRUE(peer.Requests().empty());
 }
 
