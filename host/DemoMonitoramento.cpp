@@ -4,10 +4,8 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "host/SchemaLoader.h"
@@ -23,17 +21,6 @@ namespace {
 constexpr int kApiTrafegus = 910;
 constexpr const char* kUsuario = "demonstracao-trafegus";
 constexpr const char* kAplicacao = "417";
-
-std::string Aleatorio() {
-  std::random_device fonte;
-  std::string texto;
-  for (int i = 0; i < 4; ++i) {
-    char parte[9];
-    std::snprintf(parte, sizeof parte, "%08x", static_cast<unsigned>(fonte()));
-    texto += parte;
-  }
-  return texto;
-}
 
 void Executa(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
 
@@ -89,7 +76,7 @@ std::string Le(const std::string& caminho) {
 
 struct DemoMonitoramento::Estado {
   std::string caminho;
-  std::string senha = Aleatorio();
+  std::string senha = SenhaDaExecucao();
   peers::MonitoramentoServer servico{peers::MonitoramentoKind::Trafegus,
                                      {.User = kUsuario, .Password = senha, .AppCode = kAplicacao}};
   std::string caAnterior;
