@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/DemoCheckout.h"
+#include "host/DemoMonitoramento.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
@@ -702,6 +703,8 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       }
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
+      // The send's trip-monitoring stage, at a local Trafegus service.
+      auto monitoramento = fora.url.empty() ? std::make_unique<DemoMonitoramento>(report.path, road) : nullptr;
       const bool cartao = checkout != nullptr;
       road.afterBrowser = [cartao](ModuleSession& module, std::ostream& o) {
         PrintDemoDifal(module.Session(), o);

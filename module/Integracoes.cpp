@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "edoc/ServicosIntegracoes.h"
+#include "edoc/eDoc.h"
 #include "integrations/CieloCheckout.h"
+#include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/Reclassificacao.h"
 
 namespace nf::modulo {
@@ -26,11 +28,36 @@ private:
   integracoes::TCieloCheckout checkout_;
 };
 
+// TF_IntegracaoMonitoramentoViagens for one load list of the manager's
+// send; its lines go to the manager's log while the manager is visible.
+class MonitoramentoViagens : public edoc::IMonitoramentoViagens {
+public:
+  MonitoramentoViagens() : tela_(std::make_unique<integracoes::TF_IntegracaoMonitoramentoViagens>(nullptr)) {
+    integracoes::F_IntegracaoMonitoramentoViagens = tela_.get();
+    tela_->EscreveGerenciador = [](const std::string& texto, ui::TColor cor) {
+      if (!edoc::F_eDoc || !edoc::F_eDoc->Visible()) return false;
+      edoc::F_eDoc->exibirLog(texto, cor);
+      return true;
+    };
+  }
+  void SetCodigoEmpresa(int empresa) override { tela_->vCodigoEmpresa = empresa; }
+  void SetSequencialRomaneio(double romaneio) override { tela_->vSequencialRomaneio = romaneio; }
+  void FormShow() override { tela_->FormShow(nullptr); }
+  void btn_EnviaClick() override { tela_->btn_EnviaClick(nullptr); }
+  bool ViagemFaturada() const override { return tela_->vViagemFaturada; }
+  std::string Retorno() const override { return tela_->memoRetorno->Text(); }
+
+private:
+  std::unique_ptr<integracoes::TF_IntegracaoMonitoramentoViagens> tela_;
+};
+
 class Integracoes : public edoc::IServicosIntegracoes {
 public:
   std::unique_ptr<edoc::ICieloCheckout> CriarCieloCheckout() override { return std::make_unique<CieloCheckout>(); }
-  std::unique_ptr<edoc::IMonitoramentoViagens> CriarMonitoramentoViagens(ui::TComponent* owner) override {
-    return Outros().CriarMonitoramentoViagens(owner);
+  // The manager owns the handle, which owns the form: the form is the
+  // manager's for as long as the manager lives.
+  std::unique_ptr<edoc::IMonitoramentoViagens> CriarMonitoramentoViagens(ui::TComponent*) override {
+    return std::make_unique<MonitoramentoViagens>();
   }
   edoc::TResultadoViagem EnviarViagemMonitoramento(bool gravaLog, double romaneio, int empresa) override {
     return Outros().EnviarViagemMonitoramento(gravaLog, romaneio, empresa);
@@ -56,7 +83,7 @@ public:
   }
 
 private:
-  // Trip monitoring and traceability are not in the module yet.
+  // The SOAP trip send and traceability are not in the module yet.
   static edoc::IServicosIntegracoes& Outros() { return edoc::ServicosIntegracoesIndisponiveis(); }
 };
 

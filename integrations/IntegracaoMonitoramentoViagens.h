@@ -1,0 +1,167 @@
+// TF_IntegracaoMonitoramentoViagens ("Integração Monitoramento de Viagens"):
+// one load list of one company against the company's trip-monitoring
+// service over REST, chosen by KORVA_VEN.PARAMETROS.LAYOUT_INTEGRACAO: "P"
+// Pathfind, "T" Trafegus, "X" Ravex. Addresses, users, passwords and tokens
+// come from the integration console (KORVA_MAT.INTEGRACAO_API and
+// _RECURSO); every call is logged in KORVA_MAT.INTEGRACAO_LOG by the form's
+// own writer (GravaLogIntegracao), on the shared session, without a
+// transaction of its own.
+//
+// The electronic-documents manager creates one per eligible load list, sets
+// vCodigoEmpresa and vSequencialRomaneio, calls FormShow and btn_EnviaClick
+// without showing it and reads vViagemFaturada and memoRetorno. Everything
+// runs without a display. The buttons never let an exception out.
+//
+// Progress lines go to EscreveGerenciador when it is set and takes them (the
+// manager is visible), otherwise to memoRetorno.
+//
+// The order-routing screen of the host supplies three values that this
+// module cannot read: vCodigoEquipamento, vFretePadrao and
+// vDescricaoTipoCliente; unset, the actions that need them refuse with a red
+// line.
+//
+// Safety: the API's password and token go only into the Authorization
+// header or the login body; log rows, progress lines and the memo never
+// carry them (the login object's "uuid" and the replies' tokens are
+// masked); the stored token is bound, never written into a statement.
+// Address values are percent-encoded.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "integrations/RequisicaoMonitoramento.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+namespace nf::integracoes {
+
+class TF_IntegracaoMonitoramentoViagens;
+extern TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens;
+
+class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
+public:
+  explicit TF_IntegracaoMonitoramentoViagens(ui::TComponent* owner);
+  ~TF_IntegracaoMonitoramentoViagens() override;
+  std::string className() const override { return "TF_IntegracaoMonitoramentoViagens"; }
+
+  // --- components ---
+  ui::TPanel* PanelTopo;
+  ui::TLabel* LabelPlaca;
+  ui::TLabel* LabelTransportador;
+  ui::TLabel* LabelRomaneio;
+  ui::TGroupBox* GroupProgresso;
+  ui::TRichEdit* memoRetorno;
+  ui::TPanel* PanelOperacoes;
+  ui::TLabel* LabelOperacoes;
+  ui::TButton* btn_Envia;
+  ui::TButton* btnCorrige;
+  ui::TButton* btnCancela;
+  ui::TButton* btnEnviaCarga;
+  ui::TButton* btnProcessaRetorno;
+  ui::TButton* btnCancelaRota;
+  ui::TButton* btnEnviaPedidos;
+
+  db::TQuery Q_Parametros, Q_ParametrosIntegracao, Q_ValidaToken, Q_Romaneio, Q_ValidaRotaIdRomaneio,
+      Q_ValidaStatusRomaneio, Q_ValidaRotaMonitoramentoPOI, Q_BuscaAjudanteRomaneio, Q_ValidaClienteRavex, Q_Pedido,
+      Q_ItemPedido, Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, Q_TipoVeiculo, Q_Veiculo,
+      Q_InserirViagemTrafegus;
+
+  // --- public fields ---
+  int vCodigoEmpresa = 0;
+  double vSequencialRomaneio = 0;
+  std::string vForm;
+  double vidRetornoRoteirizador = 0;
+  int vIdApi = 0;
+  bool vViagemFaturada = false;
+  bool vErro = false;
+  bool vExisteTransportadora = false;
+  std::string actionButton;
+  int vStatusCode = 0;
+  std::string vRecurso, vJsonEnvio, vJsonRetorno, vIdentificador, vMsgRetorno;
+  double vCodigoCliente = 0, vSequencialTipoCliente = 0;
+  double vSequencialPedido = 0, vSequencialProduto = 0, vSequencialItemPedido = 0, vSequencialNota = 0,
+         vSequencialItemNota = 0;
+  std::string vIdRota;
+  std::string accessToken;
+
+  // The order-routing screen's values (equipment CODIGO, FRETE_PADRAO,
+  // DESCRICAO_TIPO_CLIENTE), set by the caller that shows the form.
+  std::optional<double> vCodigoEquipamento;
+  std::optional<std::string> vFretePadrao;
+  std::optional<std::string> vDescricaoTipoCliente;
+
+  // The visible manager's log: true when it took the line.
+  std::function<bool(const std::string& texto, ui::TColor cor)> EscreveGerenciador;
+  // "Atenção! Confirma o cancelamento?!": true for Yes (a Yes/No box when unset).
+  std::function<bool(const std::string& pergunta)> Confirma;
+
+  // --- entry, queries ---
+  void FormShow(ui::TObject* Sender);
+  void CarregaDadosRomaneio(double CodigoEmpresa, double SequencialRomaneio);
+  void openQuerys(const std::string& vProcesso);
+
+  // --- buttons ---
+  void btn_EnviaClick(ui::TObject* Sender);
+  void btnCorrigeClick(ui::TObject* Sender);
+  void btnCancelaClick(ui::TObject* Sender);
+  void btnEnviaCargaClick(ui::TObject* Sender);
+  void btnProcessaRetornoClick(ui::TObject* Sender);
+  void btnCancelaRotaClick(ui::TObject* Sender);
+  void btnEnviaPedidosClick(ui::TObject* Sender);
+
+  // --- dispatchers (the result is always empty) ---
+  std::string OperacaoEnvia(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoResolve(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoCancela(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoEnviaCarga(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoEnviaPedido(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoRoteirizadorRetorno(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoRoteirizadorCancelaRotas(double AIdAPI, const std::string& AIntegracao);
+  std::string OperacaoRoteirizadorCancelaPedidos(double AIdAPI, const std::string& AIntegracao);
+
+  // --- shared steps ---
+  double Sequence(const std::string& ANome_Sequence);
+  static void VerificaStatusHttp(int status) { monitoramento::VerificaStatusHttp(status); }
+  bool ValidaParametrizacao(double AIdAPI, const std::string& AIntegracao);
+  bool Autenticacao(double AIdAPI, const std::string& ARecurso);
+  void exibirLog(const std::string& texto, ui::TColor cor);
+  static std::string getCamposJsonString(const std::string& json, const std::string& value) {
+    return monitoramento::getCamposJsonString(json, value);
+  }
+  void GravaLogIntegracao(const std::string& recurso, double idApi, int operacao, const std::string& descricao,
+                          const std::string& chave, const std::string& jsonEnvio, const std::string& jsonRetorno,
+                          int statusCode);
+  void memoRetornoPropertiesChange(ui::TObject*) {}
+
+  // --- operations run by the cycle ---
+  bool ObterEstado(double AIdAPI, const std::string& ARecurso);
+  bool ObterCidade(double AIdAPI, const std::string& ARecurso);
+  // One operation described by `d` (the request cycle).
+  bool ExecutaOperacao(const monitoramento::DescricaoOperacao& d, double AIdAPI, const std::string& ARecurso);
+
+  // The HTTP status of the last reply received (0 before any).
+  int UltimoStatus() const { return ultimoStatus_; }
+
+private:
+  struct Estado;
+  // Runs the operation `operacao` with its console resource; one that this
+  // version does not carry writes so in red and gives false.
+  bool Opera(const char* operacao, double AIdAPI, const std::string& ARecurso);
+  bool Indisponivel(const std::string& operacao);
+  std::string Letra() const;
+  void PreencheFalha(int status, const std::string& recurso, const std::string& json, const std::string& ident);
+  void Recusa(const std::string& recurso, const std::string& ident, const std::string& texto);
+  // The console checks of the request cycle; false when one failed.
+  bool ConsoleValido(double AIdAPI, const std::string& ARecurso, const std::string& nomeFalha);
+  void AbreConsole(double AIdAPI, const std::string& ARecurso);
+  void BotaoFalhou(const std::string& mensagem, bool statusTextos, bool sem404, bool vermelho, bool recursoDaFalha);
+  template <class F>
+  void Botao(const char* acao, bool statusTextos, bool sem404, bool vermelho, bool recursoDaFalha, F dispatcher);
+  std::unique_ptr<Estado> estado_;
+  int ultimoStatus_ = 0;
+};
+
+}  // namespace nf::integracoes

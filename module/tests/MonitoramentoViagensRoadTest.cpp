@@ -1,0 +1,99 @@
+// The manager's trip-monitoring send with the module's own integration
+// services: the form reaches the manager's log while the manager is visible
+// and its memo otherwise (its text, each line ended by a line break), and the
+// manager logs the outcome.
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "edoc/ServicosIntegracoes.h"
+#include "edoc/tests/NFeFixture.h"
+#include "host/SchemaLoader.h"
+#include "module/Integracoes.h"
+#include "runtime/Library.h"
+#include "testkit/MonitoramentoPeers.h"
+
+namespace {
+
+using nf::edoc::TF_eDoc;
+
+const std::string kIndisponivel = "O passo BuscarVeiculoTrafegus não está disponível nesta versão do módulo.";
+
+class MonitoramentoRoad : public edoctest::NFeTest {
+protected:
+  void SetUp() override {
+    NFeTest::SetUp();
+    host::LoadSchemas(fx->Session(), {"KORVA_VEN_ROMANEIO_MONITORAMENTO"});
+    nf::modulo::RegistraIntegracoes();
+    setenv("NF_TRAFEGUS_APP", "417", 1);
+    peer.Trust();
+    fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'T', "
+             "ID_API_CARGA_TRAFEGUS = 20, CODIGO_PGR_PADRAO = 1, INTEGRA_SAFE_TRACE = 0");
+    fx->Seed("KORVA_MAT.INTEGRACAO_API", {{{"ID_INTEGRACAO_API", 20},
+                                           {"NOME", "Trafegus"},
+                                           {"URL", peer.BaseUrl()},
+                                           {"USUARIO", peer.Credentials().User},
+                                           {"SENHA", peer.Credentials().Password}}});
+    int id = 2000;
+    for (const char* r : {"Authenticate", "BuscarVeiculo"})
+      fx->Seed("KORVA_MAT.INTEGRACAO_RECURSO", {{{"ID_INTEGRACAO_RECURSO", ++id},
+                                                 {"ID_INTEGRACAO_API", 20},
+                                                 {"NOME_RECURSO", r},
+                                                 {"STORED_PROCEDURE", "/" + std::string(r) + "/"}}});
+    fx->Seed("KORVA_VEN.ROMANEIO", {{{"SEQUENCIAL_ROMANEIO", 77}, {"CODIGO_EMPRESA", 1}}});
+    SeedNFe(10);
+    nf::InsereClausulaIn(14, core::Variant(77));
+  }
+  void TearDown() override {
+    nf::edoc::SetServicosIntegracoes(nullptr);
+    unsetenv("NF_TRAFEGUS_APP");
+    NFeTest::TearDown();
+  }
+  TF_eDoc& Gerenciador() {
+    TF_eDoc& f = CriaGerenciador();
+    f.Q_NFe.Close();
+    f.Q_NFe.ParamByName("id_nota_fiscal").SetAsInteger(10);
+    f.Q_NFe.Open();
+    return f;
+  }
+  static std::vector<std::string> Log(TF_eDoc& f) {
+    std::vector<std::string> out;
+    for (const auto& l : f.RichProgresso->Lines())
+      out.push_back(l.Text + (l.Color == ui::clRed ? "|vermelho" : ""));
+    return out;
+  }
+
+  testkit::TrafegusPeer peer;
+};
+
+TEST_F(MonitoramentoRoad, AHiddenManagerGetsTheFormsLinesFromItsMemo) {
+  TF_eDoc& f = Gerenciador();
+  f.enviarMonitoramentoViagens();
+  EXPECT_EQ(Log(f), (std::vector<std::string>{"Iniciando Integração Trafegus", " ",
+                                              "Erro: " + kIndisponivel + "\r\n|vermelho"}));
+}
+
+TEST_F(MonitoramentoRoad, AVisibleManagerGetsTheFormsLinesDirectly) {
+  TF_eDoc& f = Gerenciador();
+  f.SetVisible(true);
+  f.enviarMonitoramentoViagens();
+  EXPECT_EQ(Log(f), (std::vector<std::string>{"Iniciando Integração Trafegus", " ", kIndisponivel + "|vermelho",
+                                              "Erro: |vermelho"}));
+  f.SetVisible(false);
+}
+
+TEST_F(MonitoramentoRoad, AScheduledTripIsRefusedWithTheFormsLine) {
+  fx->Exec("UPDATE KORVA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 'P'");
+  fx->Exec("UPDATE KORVA_MAT.INTEGRACAO_API SET SENHA = NULL");
+  TF_eDoc& f = Gerenciador();
+  f.enviarMonitoramentoViagens();
+  EXPECT_EQ(Log(f), (std::vector<std::string>{
+                        "Iniciando Integração Trafegus", " ",
+                        "Erro: Atenção, recurso login não parametrizado no Console de Integração\r\n\r\n|vermelho"}));
+  EXPECT_TRUE(peer.Requests().empty());
+}
+
+}  // namespace
