@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/DemoCheckout.h"
+#include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
@@ -700,6 +701,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         checkout = std::make_unique<DemoCheckout>(report.path);
         out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
       }
+      DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
       const bool cartao = checkout != nullptr;
