@@ -331,8 +331,13 @@ TEST_F(SafeTraceTest, ANoticeUsesTheAutomaticTextAndTheReplyNeverCarriesThePassw
 }
 
 TEST_F(SafeTraceTest, WithoutTheLibraryTheLoadListStaysPending) {
-  std::filesystem::path vazia = std::filesystem::path(fx->Path()).parent_path() / "sem-biblioteca";
-  std::filesystem::create_directories(vazia);
+  char modelo[] = "/tmp/sem-biblioteca-XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::filesystem::path vazia = modelo;
+  struct Remove {
+    std::filesystem::path p;
+    ~Remove() { std::filesystem::remove_all(p); }
+  } remove{vazia};
   setenv("NF_SAFETRACE_PASTA", vazia.c_str(), 1);
   Pedido(7001, 500);
   Caixa(7001, 1);
