@@ -23,6 +23,7 @@
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "testkit/DbFixture.h"
 #include "testkit/Raised.h"
+#include "testkit/ScriptedUi.h"
 #include "tms/soap/InvokeRegistry.h"
 
 namespace {
@@ -533,6 +534,22 @@ TEST_F(SafeTraceTest, MoreThanAThousandDeboningTablesSplitTheirIdList) {
   size_t caixas = 0;
   for (size_t at = documento.find("<caixa>"); at != std::string::npos; at = documento.find("<caixa>", at + 1)) ++caixas;
   EXPECT_EQ(caixas, 1200u);
+}
+
+// A notice that cannot be queued is shown in an error box, and the send
+// still raises its own failure.
+TEST_F(SafeTraceTest, ANoticeThatCannotBeQueuedIsShownAndTheSendStillFails) {
+  Pedido(7001, 500);
+  Caixa(7001, 1);
+  fx->Exec("DROP TABLE KORVA.NOTIFICACAO");
+  auto dialogos = std::make_shared<testkit::ScriptedDialogs>();
+  ui::SetDialogService(dialogos);
+  dialogos->Expect("Erro ao gerar Notificação. Erro: ORA-00942: table or view does not exist", ui::TMsgDlgType::mtError);
+  dll.roteiro("FALHA");
+  EXPECT_EQ(Falha(500), "Falha no envio do XML. Erro: FALHA Pedido: 7001");
+  dialogos->VerifyDone();
+  ui::SetDialogService(nullptr);
+  EXPECT_EQ(Texto("SELECT SITUACAO FROM KORVA_VEN.SAFETRACE"), "P");
 }
 
 TEST_F(SafeTraceTest, TheServiceInterfaceIsRegisteredAsADocumentStyleService) {
