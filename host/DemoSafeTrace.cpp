@@ -1,7 +1,6 @@
 #include "host/DemoSafeTrace.h"
 
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #include "host/Demo.h"
@@ -26,11 +25,6 @@ std::shared_ptr<db::Connection> Sessao(const std::string& path) {
 }
 
 void Exec(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
-
-std::string SenhaDaExecucao() {
-  std::random_device fonte;
-  return "st" + std::to_string(fonte()) + std::to_string(fonte());
-}
 
 // The rows the demo adds, by their ids (99001...), removed first so that a
 // later run starts afresh.
