@@ -144,6 +144,8 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   CriaComponentes();
   PreparaConsultasPosEmissao();
   PreparaObservacoes();
+  // The expedition file's and the carrier e-mail's queries.
+  PreparaConsultasExpedicao();
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };

@@ -373,6 +373,40 @@ public:
   // the constructor.
   void PreparaConsultasPosEmissao();
 
+  // --- expedition file and carrier e-mail (eDocExpedicao.cpp) ------------------------
+  // After a send or an e-mail resend on the load-list page: the carriers'
+  // notices listing the invoices of their load lists (key 15: the authorised
+  // selected invoices), then each selected invoice's expedition file in its
+  // client's layout (LayoutExpedicao.h), attached to one notice per client
+  // address. Failures are red lines; only a query that fails raises.
+  db::TQuery Q_ClienteExpedicao, Q_VerificaLayoutExp, Q_LayoutArquivoCampos, Q_LocalizaFormatoCampo,
+      Q_FormatoLayout, Q_ColunasDadosExpedicao, Q_AutoTextoExpedicao, Q_PedidoNotaExpedicao,
+      qryInserirNotificacoes, qryInserirAnexoNotificacao, Q_FormatarNumeroMascara, Q_FormatarDataMascara,
+      Q_PreencherCampoTexto;
+  db::TQuery Q_Transportadora, qryAutoTexto, Q_DadosEmailTransp, Q_InserirNotificacao;
+  // 1 once the current invoice's shipped records were found, 0 after a red line.
+  int FcontrolaExibicaoMSGExpedicao = 0;
+  // The auto-text of the last notice exists.
+  bool vExisteAutoTexto = false;
+  // The field being rendered, "n - label", for the format line.
+  std::string vCampoLayoutExpedicao;
+  void PreparaConsultasExpedicao();
+  void EnviarEmailTransportadora(db::TDataSet& selecao);
+  void enviarArquivosExpedicao(db::TDataSet& selecao);
+  void gerarArquivoExpedicao(db::TQuery& campos, const std::string& numeroDocumento, const core::Variant& empresa,
+                             const std::string& nomeDestinatario, double idLayout, double idNota,
+                             double idEntidade);
+  // Formats T, P, F and I: one line per record of `dados` into `arquivo`.
+  void formatarCampoLayout(db::TDataSet& dados, const std::string& formato, double idLayout,
+                           const std::string& arquivo);
+  std::string retornarFormatoLayout(double idLayout);
+  std::string preencherCampoTexto(const std::string& mascara, const core::Variant& valor);
+  std::string formatarNumeroMascara(const core::Variant& valor, const std::string& mascara);
+  std::string formatarDataMascara(const std::string& valor, const std::string& mascara);
+  void enviarArquivoExpedicaoEmail(const std::string& arquivo, const std::string& email,
+                                   const core::Variant& empresa, const std::string& numeroDocumento,
+                                   const std::string& idNota);
+
   // --- CT-e road (CT-e and trip pages) -----------------------------------------
   // A CT-e row on this road:
   //   D --send--> P (before its text is built) --reply--> A | G | C | stays P
