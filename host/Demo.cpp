@@ -14,6 +14,7 @@
 
 #include "host/DemoCheckout.h"
 #include "host/DemoMonitoramento.h"
+#include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
 #include "host/PrintCommand.h"
@@ -701,6 +702,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         checkout = std::make_unique<DemoCheckout>(report.path);
         out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
       }
+      DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
       // The send's trip-monitoring stage, at a local Trafegus service.

@@ -8,6 +8,7 @@
 #include "edoc/eDoc.h"
 #include "integrations/CieloCheckout.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/IntegracaoSafeTrace.h"
 #include "integrations/Reclassificacao.h"
 
 namespace nf::modulo {
@@ -69,11 +70,15 @@ public:
   void ExibirLogMonitoramento(ui::TRichEdit& log, const std::string& texto, ui::TColor cor) override {
     Outros().ExibirLogMonitoramento(log, texto, cor);
   }
+  // The traceability send: the manager's log flag is the store flag, and
+  // the document text it passes stays empty.
   std::string EnviarSafeTrace(bool gravaLog, double romaneio, int empresa) override {
-    return Outros().EnviarSafeTrace(gravaLog, romaneio, empresa);
+    std::string xmlRemessa;
+    integracoes::EnviarSafeTrace(xmlRemessa, gravaLog, empresa, romaneio);
+    return xmlRemessa;
   }
   void ExibirLogSafeTrace(ui::TRichEdit& log, const std::string& texto, ui::TColor cor) override {
-    Outros().ExibirLogSafeTrace(log, texto, cor);
+    integracoes::ExibirLogSafeTrace(log, texto, cor);
   }
   // A TReclassificacao for this one post.
   std::string Post_Reclassificacao(const std::string& idReclassificacao, const std::string& operacao,
@@ -83,12 +88,15 @@ public:
   }
 
 private:
-  // The SOAP trip send and traceability are not in the module yet.
+  // The SOAP trip send is not in the module yet.
   static edoc::IServicosIntegracoes& Outros() { return edoc::ServicosIntegracoesIndisponiveis(); }
 };
 
 }  // namespace
 
-void RegistraIntegracoes() { edoc::SetServicosIntegracoes(std::make_shared<Integracoes>()); }
+void RegistraIntegracoes() {
+  edoc::SetServicosIntegracoes(std::make_shared<Integracoes>());
+  integracoes::safetrace::RegistraLeitorCarnesWS();  // registered, never called
+}
 
 }  // namespace nf::modulo

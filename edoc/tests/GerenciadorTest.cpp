@@ -786,7 +786,8 @@ TEST_F(GerenciadorTest, NeighbourServicesSayTheyAreNotAvailableAndNeverReportSuc
 
   nf::edoc::TResultadoViagem soap = nf::edoc::ServicosIntegracoes().EnviarViagemMonitoramento(true, 77, 1);
   EXPECT_EQ(soap.codigo, -1);
-  EXPECT_EQ(testkit::Raised([] { nf::edoc::ServicosIntegracoes().EnviarSafeTrace(true, 77, 1); }),
+  // The module installs the real traceability send; its placeholder stays for a manager without it.
+  EXPECT_EQ(testkit::Raised([] { nf::edoc::ServicosIntegracoesIndisponiveis().EnviarSafeTrace(true, 77, 1); }),
             "O passo EnviarSafeTrace" + kNaoDisponivel);
   // The module installs the real reclassification; its placeholder stays for a manager without it.
   EXPECT_NE(nf::edoc::ServicosIntegracoesIndisponiveis().Post_Reclassificacao("77", "D", "FAT", "N"), "OK");
