@@ -33,9 +33,32 @@ function(nf_soap_contracts room description)
   add_custom_target(contracts_${_target} DEPENDS ${_files})
   set(_sources ${_files})
   list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  # The unit sources compile in the generator's groups, one compiler run per
+  # group (a unity build of those sources alone): the headers they share are
+  # read once per group, and no group is a slow file.
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${NF_CONTRACTS_GENERATOR} ${_desc} ${_out} --groups
+                  OUTPUT_VARIABLE _groups RESULT_VARIABLE _rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${description}: no compile groups")
+  endif()
+  foreach(_entry ${_groups})
+    string(REGEX REPLACE "^([0-9]+):.*$" "\\1" _n "${_entry}")
+    string(REGEX REPLACE "^[0-9]+:" "" _file "${_entry}")
+    set_source_files_properties(${_file} PROPERTIES UNITY_GROUP contracts_${_target}_${_n})
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY NF_GENERATED_SOURCES_${_id} ${_sources})
   set_property(GLOBAL APPEND PROPERTY NF_GENERATED_TARGETS_${_id} contracts_${_target})
   set_property(GLOBAL APPEND PROPERTY NF_GENERATED_ROOMS ${room})
+endfunction()
+
+# Compiles the generated sources of `target` (the target of `room`) in their
+# groups; its other sources compile one by one as before.
+function(nf_generated_groups target room)
+  string(MAKE_C_IDENTIFIER "${room}" _id)
+  get_property(_gen GLOBAL PROPERTY NF_GENERATED_SOURCES_${_id})
+  if(_gen)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
 endfunction()
 
 # Gives `target` the generated folders of the rooms it may use, and builds

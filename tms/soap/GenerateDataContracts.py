@@ -14,6 +14,9 @@ start-up registration reads the units' tables in order.
 
     GenerateDataContracts.py DESCRIPTION OUTDIR          writes the files
     GenerateDataContracts.py DESCRIPTION OUTDIR --list   prints their paths
+    GenerateDataContracts.py DESCRIPTION OUTDIR --groups prints GROUP:PATH of
+                                                         each source, the
+                                                         build's compile groups
 
 The description, line by line ("#" starts a comment):
 
@@ -503,18 +506,12 @@ def base_name(d):
 def gen_umbrella(d):
     o = [header_comment(d, 'Every class, enumeration and array').rstrip('\n')]
     o.append('//\n// A file that uses only some of them includes their unit\'s header alone\n'
-             f'// ({d.output}_UNIT.h); {base_name(d)}_Declarations.h names them all.')
+             f'// ({d.output}_UNIT.h); {base_name(d)}_Declarations.h names them all and\n'
+             f'// declares Register{d.service}Types().')
     o.append('#pragma once\n')
     o.append(f'#include "{d.output}_Declarations.h"')
     for unit in d.units:
         o.append(f'#include "{d.output}_{unit}.h"')
-    o.append('')
-    o.append(f'namespace {d.cpp_namespace} {{\n')
-    o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
-             f'// the description: each member class, its element class, the item names of\n'
-             f'// its arrays; enumerations and arrays where their unit declares them.')
-    o.append(f'void Register{d.service}Types();\n')
-    o.append(f'}}  // namespace {d.cpp_namespace}')
     return '\n'.join(o) + '\n'
 
 
@@ -540,6 +537,12 @@ def gen_declarations(d):
     for x in enums(d) + arrays(d):
         o.append(f'extern const soap::TypeDesc {x.name};')
     o.append('}  // namespace desc\n')
+    # Declared here rather than in the header of them all, so that its source
+    # needs no class whole.
+    o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
+             f'// the description: each member class, its element class, the item names of\n'
+             f'// its arrays; enumerations and arrays where their unit declares them.')
+    o.append(f'void Register{d.service}Types();\n')
     o.append(f'}}  // namespace {d.cpp_namespace}\n')
     o.append('namespace nf::soap {')
     for x in enums(d) + arrays(d):
@@ -577,10 +580,13 @@ def gen_unit_header(d, unit):
                      f'// described yet, so it travels as an empty element.')
         o.append(f'class {c.name} : public soap::TRemotable {{')
         o.append(f'  NF_REMOTABLE_DATA({c.name})')
-        if has_destructor(c):
-            # Both out of line: making or freeing one needs the classes it owns whole.
+        if c.members:
+            # Both out of line: making or freeing one needs the classes it owns
+            # whole, and the unit's source then holds the one copy of each and
+            # of the vtable, not every file that makes or frees one.
             o.append(f'  {c.name}();')
             o.append(f'  ~{c.name}() override;')
+        if has_destructor(c):
             o.append(f'  {c.name}(const {c.name}&) = delete;')
             o.append(f'  {c.name}& operator=(const {c.name}&) = delete;')
         o.extend(accessors(d, nm, c))
@@ -706,8 +712,11 @@ def gen_unit(d, unit):
             if m.kind == 'class' or (m.kind == 'array' and owned(m)):
                 flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
                 o.append(f'void {c.name}::Set{m.name}({nm.field(m)} v) {{\n  F{m.name} = std::move(v);{flag}\n}}\n')
-        if has_destructor(c):
+        if c.members:
             o.append(f'{c.name}::{c.name}() = default;\n')
+        if c.members and not has_destructor(c):
+            o.append(f'{c.name}::~{c.name}() = default;\n')
+        if has_destructor(c):
             o.append(f'{c.name}::~{c.name}() {{')
             body = []
             for m in c.members:
@@ -730,7 +739,7 @@ def gen_unit(d, unit):
 
 def gen_registration(d):
     o = [header_comment(d, 'Start-up registration')]
-    o.append(f'#include "{d.output}.h"\n')
+    o.append(f'#include "{d.output}_Declarations.h"\n')
     o.append('#include "tms/soap/TypeRegistry.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     for unit in d.units:
@@ -755,6 +764,48 @@ def outputs(d):
     return files
 
 
+# The build compiles the unit sources in groups (one file of the compiler per
+# group), so that the standard and SOAP headers and the unit headers they
+# share are read once per group rather than once per unit, while no group
+# grows into one slow file. A unit's weight is what its source costs to
+# compile, roughly, as measured on the load service: a few per class
+# (constructor, destructor, vtable, description), one per simple member, more
+# per object member and most per array member (each array type is a vector
+# of its own).
+GROUP_WEIGHT = 950
+
+
+def unit_weight(d, unit):
+    cs = [x for x in unit_decls(d, unit) if isinstance(x, ClassDecl)]
+    cost = {'class': 3, 'array': 12}
+    return 8 * len(cs) + sum(cost.get(m.kind, 1) for c in cs for m in c.members)
+
+
+def compile_groups(d):
+    """The unit sources in consecutive groups of about GROUP_WEIGHT, the
+    heaviest group as light as it can be; the registration source joins the
+    last."""
+    weights = [unit_weight(d, u) for u in d.units]
+    count = min(len(weights), max(1, round(sum(weights) / GROUP_WEIGHT)))
+    # best[k][i]: (heaviest group, cuts) splitting the first i units into k groups
+    best = [[(0, [])] + [(float('inf'), [])] * len(weights)]
+    for k in range(1, count + 1):
+        row = [(float('inf'), [])] * (len(weights) + 1)
+        for i in range(k, len(weights) + 1):
+            for j in range(k - 1, i):
+                heaviest = max(best[k - 1][j][0], sum(weights[j:i]))
+                if heaviest < row[i][0]:
+                    row[i] = (heaviest, best[k - 1][j][1] + [j])
+        best.append(row)
+    cuts = best[count][len(weights)][1][1:] + [len(weights)]
+    groups, start = [], 0
+    for end in cuts:
+        groups.append([f'{d.output}_{u}.cpp' for u in d.units[start:end]])
+        start = end
+    groups[-1].append(d.output + '_Registration.cpp')
+    return groups
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding='utf-8') as f:
@@ -771,7 +822,7 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__
 
 
 def main(argv):
-    if len(argv) not in (3, 4) or (len(argv) == 4 and argv[3] != '--list'):
+    if len(argv) not in (3, 4) or (len(argv) == 4 and argv[3] not in ('--list', '--groups')):
         print(__doc__.split('\n\n')[1], file=sys.stderr)
         return 2
     try:
@@ -782,6 +833,9 @@ def main(argv):
         print(f'error: {e}', file=sys.stderr)
         return 1
     files = outputs(d)
+    if len(argv) == 4 and argv[3] == '--groups':
+        print(';'.join(f'{i}:{os.path.join(argv[2], f)}' for i, g in enumerate(compile_groups(d), 1) for f in g))
+        return 0
     if len(argv) == 4:
         print(';'.join(os.path.join(argv[2], f) for f in files))
         return 0

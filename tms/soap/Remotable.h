@@ -239,14 +239,16 @@ struct Holder {
   static const TRemotable* Object(const void* v) { return static_cast<const P*>(v)->get(); }
   static void Reset(void* v) { static_cast<P*>(v)->reset(); }
   static TRemotable* New(void* v) {
-    P& p = *static_cast<P*>(v);
-    p = std::make_unique<C>();
-    return p.get();
+    C* c = new C;
+    static_cast<P*>(v)->reset(c);
+    return c;
   }
 };
 
+// Plain new rather than make_unique: one std::unique_ptr<TRemotable> for every
+// class, not a unique_ptr<C> and its conversion per class.
 template <class C>
-std::unique_ptr<TRemotable> Create() { return std::make_unique<C>(); }
+std::unique_ptr<TRemotable> Create() { return std::unique_ptr<TRemotable>(new C); }
 
 template <class C>
 inline constexpr TypeDesc kHolderOf{

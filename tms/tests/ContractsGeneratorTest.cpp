@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace nf::tms::test {
 
@@ -65,6 +66,44 @@ TEST_F(ContractsGenerator, ASoundDescriptionGivesAHeaderASourcePerUnitAndTheRegi
                      o + "_Segunda.cpp;" + o + "_Registration.cpp\n");
   ASSERT_EQ(Run(kSound, out), 0) << out;
   EXPECT_TRUE(fs::exists(o + "_Segunda.cpp"));
+}
+
+// The build compiles the unit sources in the generator's groups: a source left
+// out would not be built, one given twice would be defined twice; a heavy
+// description is split.
+TEST_F(ContractsGenerator, TheCompileGroupsHoldEverySourceOnceInOrderTheRegistrationLast) {
+  std::string heavy = "service Teste\n  namespace nf::tms::teste\n  output tms/teste/TesteTypes\n";
+  for (int u = 1; u <= 6; ++u) {
+    heavy += "unit U" + std::to_string(u) + "\nclass C" + std::to_string(u) + " xml C" + std::to_string(u) +
+             " element E" + std::to_string(u) + " ns Exemplo.Carga\n";
+    for (int m = 0; m < 300; ++m) heavy += "  M" + std::to_string(m) + " text optional\n";
+  }
+  for (const std::string& description : {std::string(kSound), heavy}) {
+    std::string list, groups;
+    ASSERT_EQ(Run(description, list, " --list"), 0) << list;
+    ASSERT_EQ(Run(description, groups, " --groups"), 0) << groups;
+    std::vector<std::string> sources;
+    for (size_t at = 0, end; at < list.size(); at = end + 1) {
+      end = list.find_first_of(";\n", at);
+      const std::string f = list.substr(at, end - at);
+      if (f.ends_with(".cpp")) sources.push_back(f);
+    }
+    std::vector<std::string> grouped;
+    int last = 0;
+    for (size_t at = 0, end; at < groups.size(); at = end + 1) {
+      end = groups.find_first_of(";\n", at);
+      const std::string entry = groups.substr(at, end - at);
+      const size_t colon = entry.find(':');
+      ASSERT_NE(colon, std::string::npos) << entry;
+      const int group = std::stoi(entry.substr(0, colon));
+      EXPECT_TRUE(group == last || group == last + 1) << entry;
+      last = group;
+      grouped.push_back(entry.substr(colon + 1));
+    }
+    EXPECT_EQ(grouped, sources);
+    EXPECT_TRUE(grouped.back().ends_with("_Registration.cpp"));
+    EXPECT_EQ(last, description == heavy ? 2 : 1);
+  }
 }
 
 TEST_F(ContractsGenerator, AFaultyDescriptionIsRefusedWithItsLine) {
