@@ -352,8 +352,22 @@ std::vector<SeedRow> SeedRows() {
                    {"NOME_TABELA", "NOTA_SAIDA"}, {"NOME_CAMPO", "OBSERVACOES"},
                    {"VALOR_NOVO", "Entregar pela manhã"}}});
   rows.push_back({"KORVA_NFE.NOTA_FISCAL_CCE",
-                  {{"ID_NOTA_FISCAL_CCE", 1}, {"ID_NOTA_FISCAL", 2}, {"SEQUENCIA", 1},
-                   {"CORRECAO", "Placa do veículo: ABC1D23"}}});
+                  {{"ID_NOTA_FISCAL_CCE", 1}, {"ID_NOTA_FISCAL", 2}, {"SEQUENCIAL_EVENTO", 1},
+                   {"TEXTO_CORRECAO", "Placa do veículo: ABC1D23"}, {"NUMERO_PROTOCOLO", "135260000000201"},
+                   {"DATA_REGISTRO_EVENTO", Dia(2, 0.43)}}});
+  // Correction letters: the invoices' state at the authority (MS, 50), and
+  // the customer's billing address that receives the letters' XML.
+  for (auto& r : rows)
+    if (std::string(r.table) == "KORVA_NFE.NOTA_FISCAL") {
+      r.values.push_back({"UF", 50});
+    } else if (std::string(r.table) == "KORVA_MAT.ESTADO") {
+      const bool ms = r.values[0].second.AsString() == "MS";
+      r.values.push_back({"CODIGO_ORGAO_SEFAZ", ms ? 50 : 35});
+      r.values.push_back({"FUSO_HORARIO", ms ? "-04:00" : "-03:00"});
+    }
+  rows.push_back({"KORVA_VEN.ENTIDADE_EMAIL",
+                  {{"ID_ENTIDADE_EMAIL", 1}, {"ID_ENTIDADE", 300}, {"TIPO_MAIL", "FA"},
+                   {"EMAIL", "compras@bompreco.example"}}});
   return rows;
 }
 
