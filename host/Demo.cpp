@@ -841,6 +841,11 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            {db::Bind{"C", ChaveDemonstracao(1000 + kNotaDemonstracao)}, db::Bind{"I", kNotaDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
            {db::Bind{"I", kNotaDemonstracao}});
+  // Invoices back in typing have no correction letters nor events.
+  ExecRoad(*session, "DELETE FROM KORVA_NFE.NOTA_FISCAL_CCE WHERE ID_NOTA_FISCAL IN (:I, :B)",
+           {db::Bind{"I", kNotaDemonstracao}, db::Bind{"B", kNotaBoletoDemonstracao}});
+  ExecRoad(*session, "DELETE FROM KORVA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL IN (:I, :B)",
+           {db::Bind{"I", kNotaDemonstracao}, db::Bind{"B", kNotaBoletoDemonstracao}});
   // The boleto invoice too, and its receivable not yet registered.
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
@@ -1025,10 +1030,22 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   // 1001's billing item's DIFAL is computed and saved first (the header's
   // items page, the item's DIFAL page; a later run recomputes the values
   // saved before).
-  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;&Sair",
-          "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
-          "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
-          "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+  std::vector<std::string> respostas = {
+      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;&Sair",
+      "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
+      "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
+      "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+  // On the local manager, 1001 once authorised gets a correction letter,
+  // which its events then list.
+  if (resolve) {
+    respostas[0] = "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#3;&Carta Correção;"
+                   "E&ventos;#4;e&Doc;&Sair";
+    for (const char* r : {"F_CartaCorrecaoEletronica=&Novo",
+                          "F_CartaCorrecaoEletronicaDetalhe=Texto da Correção=Peso bruto correto: 262,00 kg;&OK",
+                          "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})
+      respostas.push_back(r);
+  }
+  return respostas;
 }
 
 bool DemoUsesLocalManager(const std::vector<std::string>& options) {

@@ -48,7 +48,7 @@ class CartaCorrecaoTest : public GerenciadorTest {
 protected:
   void SetUp() override {
     GerenciadorTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_NFE_EVENTOS", "KORVA_FIS_CTE", "KORVA_FIS_CTE_VISOES"});
+    host::LoadSchemas(fx->Session(), {"KORVA_NFE_EVENTOS"});
     fx->Seed("KORVA_MAT.ESTADO", {{{"UF", "SP"}, {"NOME", "São Paulo"}, {"CODIGO_ORGAO_SEFAZ", 35},
                                    {"FUSO_HORARIO", "-03:00"}}});
     fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 300}, {"CODIGO_ENTIDADE", 3001},
