@@ -69,6 +69,12 @@ const char* const kSqlBuscaEvento =
     "  FROM KORVA_NFE.NOTA_FISCAL_CCE C\n"
     " WHERE C.ID_NOTA_FISCAL = :id_nota_fiscal";
 
+// The letters stored for the invoice, as the invoice browser counts them.
+const char* const kSqlQtdeCCe =
+    "SELECT /*PRG# 8994*/ COUNT(1) QTDE\n"
+    "  FROM KORVA_NFE.NOTA_FISCAL_CCE C\n"
+    " WHERE C.ID_NOTA_FISCAL = :id_nota_fiscal";
+
 const char* const kSqlDadosEmail =
     "SELECT /*PRG# 8994*/ EM.ID_ENTIDADE_EMAIL, EM.ID_ENTIDADE, EM.TIPO_MAIL, EM.EMAIL\n"
     "  FROM KORVA_VEN.ENTIDADE_EMAIL EM\n"
@@ -350,9 +356,11 @@ void TF_CartaCorrecaoEletronica::gerenciarCCE(int32_t id_nota_fiscal, int16_t& q
   Q_buscaEvento.Open();
   idEvento = static_cast<int16_t>(Q_buscaEvento.FieldByName("EVENTO").AsInteger());
   ShowModal();
-  Q_buscaEvento.Close();
-  Q_buscaEvento.Open();
-  qtdeCCe = static_cast<int16_t>(Q_buscaEvento.FieldByName("EVENTO").AsInteger() - 1);
+  db::TQuery conta;
+  Prepara(conta, "Q_QtdeCCe", kSqlQtdeCCe);
+  conta.ParamByName("id_nota_fiscal").SetAsInteger(id_nota_fiscal);
+  conta.Open();
+  qtdeCCe = static_cast<int16_t>(conta.FieldByName("QTDE").AsInteger());
 }
 
 void TF_CartaCorrecaoEletronica::setaLabelsNotaEntradaSaida(int16_t tipoDocumento) {

@@ -358,6 +358,22 @@ TEST_F(CartaCorrecaoTest, AProtocolUpdateFailureGivesTheRedLineAndKeepsTheLetter
   EXPECT_EQ(cartas[0][kDataEmail], "");
 }
 
+// The window's own error test: "EXCEPTION" in upper case exactly, and the
+// message is what follows its first two fields.
+TEST_F(CartaCorrecaoTest, AnErrorReplyIsTheUpperCaseWordAndItsMessageFollowsTwoFields) {
+  Abre([&](TF_CartaCorrecaoEletronica& f) {
+    f.setarParametrosCookie();
+    EXPECT_EQ(testkit::Raised([&] { f.validaException("EXCEPTION|EspdManLoginException|Acesso negado|x"); }),
+              "Acesso negado|x");
+    EXPECT_EQ(testkit::Raised([&] { f.validaException("exception|EspdManLoginException|Acesso negado"); }), "");
+    manager->ExceptionNext("EspdManNFeException", "Falha interna do Manager", "nfe/consulta");
+    dialogs->Expect(kFalhaTransmissao, ui::TMsgDlgType::mtError);
+    std::vector<std::string> log;
+    NovaCarta(f, *host, "Texto", &log);
+    EXPECT_EQ(log.back(), "Falha interna do Manager|vermelho|negrito");
+  });
+}
+
 TEST_F(CartaCorrecaoTest, AMissingParameterFailsTheSendWithItsOwnMessage) {
   SeedParametros({{"EDOC_GRUPO", core::Variant::Null()}});
   std::vector<std::string> log;

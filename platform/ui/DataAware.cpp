@@ -351,11 +351,10 @@ void TDBGrid::SetDataSource(db::TDataSource* ds) {
   Rebind(*this, ds, [this](IGridData* d) { SetData(d); });
 }
 
-TGridCanvas TcxGridDBTableView::CellCanvas(int viewRow, int column) {
+TGridCanvas TcxGridDBTableView::CellCanvas(int record, int column) {
   TGridCanvas canvas;
   if (!OnCustomDrawCell) return canvas;
   TcxGridColumn* col = Columns(column);
-  const int record = RecordOfRow(viewRow);
   const bool selected = data_ && record == data_->CurrentRecord();
   bool done = false;
   db::TDataSet* ds = dataSource_ ? dataSource_->DataSet() : nullptr;

@@ -243,7 +243,7 @@ public:
   std::function<void(TcxGridDBTableView& Sender, TGridCanvas& ACanvas, int record, TcxGridColumn& Column,
                      bool selected, bool& ADone)>
       OnCustomDrawCell;
-  TGridCanvas CellCanvas(int viewRow, int column);
+  TGridCanvas CellCanvas(int record, int column);
 
 private:
   friend class TcxGridColumn;
