@@ -152,6 +152,14 @@ bool Letra(char32_t c) {
 
 const std::u32string kPermitidos = U"<>!@#$%\u00A8&*()_-+={}[]?;:,.|/*\"~^\u00B4`";
 
+// The memo's text as the user typed it: its lines without the line break
+// the line list adds after the last one.
+std::string TextoDigitado(const ui::TMemo& memo) {
+  std::string t = memo.Text();
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+  return t;
+}
+
 // The reasons a window raises to its caller are texts of its own.
 [[noreturn]] void Falha(const std::string& texto) { throw core::Exception(texto); }
 
@@ -469,7 +477,7 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TObject*) {
     if (situacaoRetorno != "AUTORIZADA") Falha(motivo);
 
     try {
-      std::string texto = core::Trim(removeCaracteresEnter(d->cxMemoTextoCorrecao->Text()));
+      std::string texto = core::Trim(removeCaracteresEnter(TextoDigitado(*d->cxMemoTextoCorrecao)));
       setarParametrosCookie();
       core::TDateTime agora = RetornaDataServidor();
       CamposManager campos = {
@@ -506,7 +514,7 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TObject*) {
       Prepara(insere, "Q_InsereCCe", kSqlInsereCCe);
       insere.ParamByName("id_nota_fiscal_cce").SetAsFloat(id);
       insere.ParamByName("id_nota_fiscal").SetAsFloat(Q_NFe.FieldByName("ID_NOTA_FISCAL").AsFloat());
-      insere.ParamByName("texto_correcao").SetAsString(d->cxMemoTextoCorrecao->Text());
+      insere.ParamByName("texto_correcao").SetAsString(TextoDigitado(*d->cxMemoTextoCorrecao));
       insere.ParamByName("sequencial_evento").SetAsInteger(idEvento);
       insere.ParamByName("data_registro_evento").SetAsDateTime(RetornaDataServidor());
       insere.ParamByName("xml").SetAsMemo("");

@@ -840,6 +840,13 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            {db::Bind{"I", kNotaDemonstracao}, db::Bind{"B", kNotaBoletoDemonstracao}});
   ExecRoad(*session, "DELETE FROM KORVA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL IN (:I, :B)",
            {db::Bind{"I", kNotaDemonstracao}, db::Bind{"B", kNotaBoletoDemonstracao}});
+  // The letters' sequence past the seeded letter's id, as the host's would be.
+  for (int i = 0; i < 1000; ++i) {
+    db::StatementResult r = session->Execute(
+        "SELECT KORVA_NFE.SQ_NOTA_FISCAL_CCE.NEXTVAL, (SELECT NVL(MAX(ID_NOTA_FISCAL_CCE), 0) "
+        "FROM KORVA_NFE.NOTA_FISCAL_CCE) FROM DUAL");
+    if (r.rows.empty() || r.rows[0][0].AsFloat() > r.rows[0][1].AsFloat()) break;
+  }
   // The boleto invoice too, and its receivable not yet registered.
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "

@@ -267,7 +267,7 @@ TEST_F(CartaCorrecaoTest, ARegisteredLetterIsStoredAsTypedWithItsProtocolAndTheG
   });
   auto cartas = Cartas();
   ASSERT_EQ(cartas.size(), 1u);
-  EXPECT_EQ(cartas[0][kTexto], digitado + "\r\n");
+  EXPECT_EQ(cartas[0][kTexto], digitado);
   EXPECT_FALSE(cartas[0][kProtocolo].empty());
   EXPECT_EQ(cartas[0][kUsuarioEmail], "KORVA");
   EXPECT_FALSE(cartas[0][kDataEmail].empty());
