@@ -144,6 +144,8 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   CriaComponentes();
   PreparaConsultasPosEmissao();
   PreparaObservacoes();
+  // The expedition file's and the carrier e-mail's queries.
+  PreparaConsultasExpedicao();
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
@@ -323,8 +325,7 @@ void TF_eDoc::CriaComponentes() {
   // Pre-printed forms and the printer preference.
   Pnl_Impressao = ui::Place<ui::TPanel>(*this, this, "Pnl_Impressao");
   Pnl_Impressao->SetVisible(false);
-  btnImprimeNota = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Pnl_Impressao, "btnImprimeNota"), "Imprime Nota");
-  BtnCancelaFormulario = ComLegenda(ui::Place<ui::TSpeedButton>(*this, Pnl_Impressao, "BtnCancelaFormulario"), "Cancela Formulário");
+  CriaPainelImpressao();  // its buttons and queries (eDocImpressaoNota.cpp)
   CheckUtilizaImpressaoEdoc = ComLegenda(ui::Place<ui::TCheckBox>(*this, Panel1, "CheckUtilizaImpressaoEdoc"), "Utilizar Gerenciador eDoc");
   ComboBoxImpressoras = ui::Place<ui::TComboBox>(*this, Panel1, "ComboBoxImpressoras");
   ComboBoxImpressoras->Style = ui::TComboBoxStyle::csDropDownList;

@@ -36,6 +36,7 @@
 #include "edoc/ServicosBoletos.h"
 #include "edoc/ServicosIntegracoes.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataAware.h"
 #include "platform/ui/Grid.h"
@@ -139,8 +140,9 @@ public:
   ui::TSpeedButton *b_SelecionarTodos, *b_DesmarcarTodos, *b_InverterSelecao;
   ui::TPanel* pnlVerificaCertificado;
   ui::TLabel *lblInfoCertificado, *lblInfoDataCertificado;
-  ui::TPanel* Pnl_Impressao;  // pre-printed forms
-  ui::TSpeedButton *btnImprimeNota, *BtnCancelaFormulario;
+  ui::TPanel* Pnl_Impressao;  // pre-printed forms (eDocImpressaoNota.cpp)
+  ui::TLabel *lblOperacoesPy, *lblCancelamentoPy, *lblExtrasPy;
+  ui::TSpeedButton *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario, *btnDocumentosPy, *btnComprovantePy;
   ui::TCheckBox* CheckUtilizaImpressaoEdoc;
   ui::TComboBox* ComboBoxImpressoras;
   ui::TPanel* pnlGerenciador;
@@ -373,6 +375,40 @@ public:
   // the constructor.
   void PreparaConsultasPosEmissao();
 
+  // --- expedition file and carrier e-mail (eDocExpedicao.cpp) ------------------------
+  // After a send or an e-mail resend on the load-list page: the carriers'
+  // notices listing the invoices of their load lists (key 15: the authorised
+  // selected invoices), then each selected invoice's expedition file in its
+  // client's layout (LayoutExpedicao.h), attached to one notice per client
+  // address. Failures are red lines; only a query that fails raises.
+  db::TQuery Q_ClienteExpedicao, Q_VerificaLayoutExp, Q_LayoutArquivoCampos, Q_LocalizaFormatoCampo,
+      Q_FormatoLayout, Q_ColunasDadosExpedicao, Q_AutoTextoExpedicao, Q_PedidoNotaExpedicao,
+      qryInserirNotificacoes, qryInserirAnexoNotificacao, Q_FormatarNumeroMascara, Q_FormatarDataMascara,
+      Q_PreencherCampoTexto;
+  db::TQuery Q_Transportadora, qryAutoTexto, Q_DadosEmailTransp, Q_InserirNotificacao;
+  // 1 once the current invoice's shipped records were found, 0 after a red line.
+  int FcontrolaExibicaoMSGExpedicao = 0;
+  // The auto-text of the last notice exists.
+  bool vExisteAutoTexto = false;
+  // The field being rendered, "n - label", for the format line.
+  std::string vCampoLayoutExpedicao;
+  void PreparaConsultasExpedicao();
+  void EnviarEmailTransportadora(db::TDataSet& selecao);
+  void enviarArquivosExpedicao(db::TDataSet& selecao);
+  void gerarArquivoExpedicao(db::TQuery& campos, const std::string& numeroDocumento, const core::Variant& empresa,
+                             const std::string& nomeDestinatario, double idLayout, double idNota,
+                             double idEntidade);
+  // Formats T, P, F and I: one line per record of `dados` into `arquivo`.
+  void formatarCampoLayout(db::TDataSet& dados, const std::string& formato, double idLayout,
+                           const std::string& arquivo);
+  std::string retornarFormatoLayout(double idLayout);
+  std::string preencherCampoTexto(const std::string& mascara, const core::Variant& valor);
+  std::string formatarNumeroMascara(const core::Variant& valor, const std::string& mascara);
+  std::string formatarDataMascara(const std::string& valor, const std::string& mascara);
+  void enviarArquivoExpedicaoEmail(const std::string& arquivo, const std::string& email,
+                                   const core::Variant& empresa, const std::string& numeroDocumento,
+                                   const std::string& idNota);
+
   // --- CT-e road (CT-e and trip pages) -----------------------------------------
   // A CT-e row on this road:
   //   D --send--> P (before its text is built) --reply--> A | G | C | stays P
@@ -488,6 +524,31 @@ public:
   void btnComprovanteClick(ui::TObject* Sender);
   void imprimeComprovante(int linhas, bool Visualiza);
   void imprimeRelacaoCanhotos(bool Visualiza);
+
+  // --- pre-printed invoices (eDocImpressaoNota.cpp, eDocImpressaoNota.h) ------------
+  // The invoice and its items as the paper layouts read them; the data
+  // sources and pipelines of the invoice being printed; the layout row; the
+  // report printed now (owned by the form, replaced for each invoice).
+  db::TQuery Q_NotaFiscal, Q_ItemNota, ppQ_Reports;
+  db::TDataSource DS_NotaFiscal, DS_ItemNota;
+  std::unique_ptr<report::TDataSetReportData> RBpp_NotaFiscal, RBpp_ItemNota;
+  report::TReport* CurrentReport = nullptr;
+  void CriaPainelImpressao();
+  void btnImprimeNotaClick(ui::TObject* Sender);
+  void BtnCancelaIntegralClick(ui::TObject* Sender);
+  void BtnCancelaFormularioClick(ui::TObject* Sender);
+  void Q_NotaFiscalAfterScroll(db::TDataSet& DataSet);
+  void habilitaControlesImpressao(bool habilitar, int habilitarCasoException);
+  bool validarSelecaoImpressao(db::TDataSet& selecao);
+  void AtribuiPropriedadesImpressora();
+  void imprimirNotaFormulario(db::TQuery& selecao);
+  void CriaNovoReport();
+  void removerFontesDadosNota();
+  void criarFontesDadosNota(double id_nota);
+  // Raises "Problemas ao setar a situação da Nota para Impressa! " CR message.
+  void marcarNotaImpressa(double id_nota);
+  void cancelarImpressao(int pImprime);
+  void cancelarNotaImpressa(double id_nota);
 
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
   // The kind of the page shown; the MDF-e page (and the NFS-e page when

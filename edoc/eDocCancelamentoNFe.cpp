@@ -112,7 +112,7 @@ void TF_eDoc::gerenciaCancelamento(db::TQuery& selecao) {
     if (utilizaNFe)
       cancelarNFe(Texto(selecao, "CHAVE_ACESSO"), Numero(selecao, "ID_NOTA_FISCAL"));
     else
-      PassoIndisponivel("cancelarNotaImpressa");
+      cancelarNotaImpressa(Numero(selecao, "ID_NOTA_FISCAL"));
   }
   remarcarSelecao(kTipoNFe, selecao);
 }

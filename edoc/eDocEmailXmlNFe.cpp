@@ -31,8 +31,9 @@ bool Confirma(const std::string& texto) {
 void TF_eDoc::btnReenviaClick(ui::TObject*) {
   reenviarEmailFacade();
   if (abaRomaneioVisivel()) {
-    passoPosEmissao("EnviarEmailTransportadora");
-    passoPosEmissao("enviarArquivosExpedicao");
+    db::TQuery& selecao = selecionarNFe();
+    EnviarEmailTransportadora(selecao);
+    enviarArquivosExpedicao(selecao);
   }
 }
 

@@ -50,8 +50,10 @@ void TF_eDoc::btnEnviaClick(ui::TObject*) {
   habilitarBotoes(false, false);
   enviarFacade();
   if (abaRomaneioVisivel()) {
-    passoPosEmissao("EnviarEmailTransportadora");
-    passoPosEmissao("enviarArquivosExpedicao");
+    // The selection read again: the send changed the invoices' states.
+    db::TQuery& selecao = selecionarNFe();
+    EnviarEmailTransportadora(selecao);
+    enviarArquivosExpedicao(selecao);
   }
 }
 

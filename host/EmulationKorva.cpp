@@ -7,6 +7,7 @@
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationCheckout.h"
 #include "host/EmulationEdoc.h"
+#include "host/EmulationFormulario.h"
 #include "host/EmulationNotas.h"
 #include "host/EmulationPosEmissao.h"
 #include "host/EmulationRuntime.h"
@@ -99,6 +100,8 @@ void RegisterHostObjects() {
   emulation::RegisterCTeObjects();
   // The bank-slip form's functions (host/EmulationBoletos.cpp).
   emulation::RegisterBoletosObjects();
+  // The pre-printed invoice's words and receipt titles (host/EmulationFormulario.cpp).
+  emulation::RegisterFormularioObjects();
 }
 
 }  // namespace host

@@ -14,10 +14,6 @@ namespace {
 using nf::edoc::TF_eDoc;
 using testkit::UiDriver;
 
-std::string Indisponivel(const std::string& passo) {
-  return "O passo " + passo + " do gerenciador eDoc não está disponível nesta versão do módulo.|vermelho|negrito";
-}
-
 class EnvioNFeTest : public NFeTest {
 protected:
   // Invoice `id` of load list 77 with one item.
@@ -80,8 +76,6 @@ TEST_F(EnvioNFeTest, BatchOfTwoAuthorisesOneAndReturnsTheRejectedOneToTyping) {
                           "Iniciando geração e envio dos Boletos...|preto",
                           "O passo GerenciarGeracaoBoleto não está disponível nesta versão do módulo.|vermelho|negrito",
                           "Falha no Envio dos Boletos!|vermelho|negrito",
-                          Indisponivel("EnviarEmailTransportadora"),
-                          Indisponivel("enviarArquivosExpedicao"),
                       }));
     EXPECT_TRUE(f.btnEnvia->Enabled());
     // The list shows the new states, the sent rows ticked.

@@ -29,7 +29,9 @@ inline std::vector<std::string> SchemasGerenciador() {
           "KORVA_NFE_SITUACAO", "KORVA_PCP", "KORVA_PDV",  "KORVA_PEC",         "KORVA_RH",
           "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_VEN_ROMANEIO",
           "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS",
-          "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VENDA_BOLETOS", "KORVA_NFE_VISOES"};
+          "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VENDA_BOLETOS", "KORVA_NFE_VISOES",
+          // The expedition file and the carrier e-mail.
+          "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES"};
 }
 
 class GerenciadorTest : public testkit::UiTest {

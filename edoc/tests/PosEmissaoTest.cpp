@@ -340,11 +340,7 @@ TEST_F(PosEmissaoTest, SendOfALoadListRunsSupplierPayAndCardStepsAroundTheBatch)
         "|preto",
         "|preto",
         "Iniciando geração e envio dos Boletos...|preto",
-        "Falha no Envio dos Boletos!|vermelho|negrito",
-        "O passo EnviarEmailTransportadora do gerenciador eDoc não está disponível nesta versão do módulo."
-        "|vermelho|negrito",
-        "O passo enviarArquivosExpedicao do gerenciador eDoc não está disponível nesta versão do módulo."
-        "|vermelho|negrito"};
+        "Falha no Envio dos Boletos!|vermelho|negrito"};
     EXPECT_EQ(log, esperado);
     return ui::mrCancel;
   });
@@ -369,11 +365,7 @@ TEST_F(PosEmissaoTest, ARefusedRevalidationStopsTheWholeSend) {
     EXPECT_TRUE(UiDriver::Click(*f.btnEnvia));
     EXPECT_EQ(Log(f), (std::vector<std::string>{
                           "Supplier Pay - Validando Pré-Autorizações...NFE 1010|preto", "|vermelho|negrito",
-                          "Supplier Pay recusou a nota 10|vermelho|negrito",
-                          "O passo EnviarEmailTransportadora do gerenciador eDoc não está disponível nesta versão do "
-                          "módulo.|vermelho|negrito",
-                          "O passo enviarArquivosExpedicao do gerenciador eDoc não está disponível nesta versão do "
-                          "módulo.|vermelho|negrito"}));
+                          "Supplier Pay recusou a nota 10|vermelho|negrito"}));
     return ui::mrCancel;
   });
   CriaGerenciador().gerenciarRomaneio();

@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cups/cups.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "platform/core/Format.h"
@@ -36,6 +41,9 @@ db::TField& FieldOf(db::TDataSet& ds, const std::string& field) {
 core::Variant TDataSetReportData::Value(const std::string& field) const { return FieldOf(ds_, field).Value(); }
 std::string TDataSetReportData::DisplayText(const std::string& field) const {
   return FieldOf(ds_, field).DisplayText();
+}
+bool TDataSetReportData::HasField(const std::string& field) const {
+  return !ds_.Active() || ds_.FindField(field) != nullptr;
 }
 bool TDataSetReportData::IsNumeric(const std::string& field) const {
   using db::TFieldType;
@@ -199,11 +207,36 @@ class LpPrinter : public IReportPrinter {
 public:
   void PrintPdf(const std::string& pdf, const std::string& printer, int copies,
                 const std::string& title) override {
-    int rc = office::CommandRunner().Run(office::PrintCommand(pdf, printer, copies, title));
+    PrintPdfOnForm(pdf, printer, copies, title, nullptr);
+  }
+  void PrintPdfOnForm(const std::string& pdf, const std::string& printer, int copies, const std::string& title,
+                      const TPaperForm* form) override {
+    std::vector<std::string> argv = office::PrintCommand(pdf, printer, copies, title);
+    // An option before the "--" that ends them (the file follows it).
+    if (form) {
+      auto fim = std::find(argv.begin(), argv.end(), std::string("--"));
+      argv.insert(fim, {"-o", "media=" + form->Media()});
+    }
+    int rc = office::CommandRunner().Run(argv);
     if (rc < 0) throw EReportError("lp failed: cannot start lp");
     if (rc != 0) throw EReportError("lp failed: exit status " + std::to_string(rc));
   }
+  bool HasPrinter() override {
+    cups_dest_t* dests = nullptr;
+    int n = cupsGetDests(&dests);
+    cupsFreeDests(n, dests);
+    return n > 0;
+  }
 };
+
+struct PaperForms {
+  std::map<std::string, TPaperForm> forms;
+  std::string selected;
+};
+PaperForms& Forms() {
+  static PaperForms f;
+  return f;
+}
 
 std::mutex& HookMutex() {
   static std::mutex m;
@@ -219,6 +252,53 @@ std::shared_ptr<IReportPrinter>& Printer() {
 }
 
 }  // namespace
+
+std::string TPaperForm::Media() const {
+  auto fmt = [](double v) {
+    // Hundredths as integers: CUPS reads a point, whatever the locale.
+    long long c = std::llround(v * 100);
+    std::string s = std::to_string(c / 100);
+    if (c % 100) {
+      char frac[4];
+      std::snprintf(frac, sizeof frac, "%02lld", c % 100);
+      s += '.';
+      s += frac;
+      if (s.back() == '0') s.pop_back();
+    }
+    return s;
+  };
+  return "Custom." + fmt(WidthMm) + "x" + fmt(HeightMm) + "mm";
+}
+
+void DefinePaperForm(const std::string& name, double widthMm, double heightMm) {
+  if (name.empty() || !(widthMm > 0) || !(heightMm > 0))
+    throw EReportError("Formulário de papel inválido: " + name);
+  std::lock_guard<std::mutex> lock(HookMutex());
+  Forms().forms[name] = TPaperForm{name, widthMm, heightMm};
+}
+
+void SelectPaperForm(const std::string& name) {
+  std::lock_guard<std::mutex> lock(HookMutex());
+  if (!Forms().forms.count(name)) throw EReportError("Formulário de papel não definido: " + name);
+  Forms().selected = name;
+}
+
+void ClearPaperForms() {
+  std::lock_guard<std::mutex> lock(HookMutex());
+  Forms() = PaperForms{};
+}
+
+const TPaperForm* SelectedPaperForm() {
+  std::lock_guard<std::mutex> lock(HookMutex());
+  auto it = Forms().forms.find(Forms().selected);
+  return it == Forms().forms.end() ? nullptr : &it->second;
+}
+
+const TPaperForm* FindPaperForm(const std::string& name) {
+  std::lock_guard<std::mutex> lock(HookMutex());
+  auto it = Forms().forms.find(name);
+  return it == Forms().forms.end() ? nullptr : &it->second;
+}
 
 void SetPreviewHandler(PreviewHandler handler) {
   std::lock_guard<std::mutex> lock(HookMutex());
@@ -270,7 +350,7 @@ void TReport::PrintToPrinter() {
   const TPreparedReport& pages = Prepare();
   TempFile tmp{office::CreateUniqueTempFile("relatorio-", ".pdf")};
   RenderPdf(pages, tmp.path);
-  ReportPrinter().PrintPdf(tmp.path, PrinterName, Copies, Title.empty() ? Name : Title);
+  ReportPrinter().PrintPdfOnForm(tmp.path, PrinterName, Copies, Title.empty() ? Name : Title, SelectedPaperForm());
 }
 
 void TReport::PreviewReport() { RunPreview(*this); }

@@ -80,6 +80,9 @@ public:
   // The text a data element prints (the field's display text).
   virtual std::string DisplayText(const std::string& field) const = 0;
   virtual bool IsNumeric(const std::string& field) const = 0;
+  // Whether the data have the field; true when they cannot tell yet (a
+  // stored layout's check at load, StoredLayout.h).
+  virtual bool HasField(const std::string& field) const { (void)field; return true; }
 };
 
 // A dataset as report data (the dataset must outlive the adapter).
@@ -92,6 +95,8 @@ public:
   core::Variant Value(const std::string& field) const override;
   std::string DisplayText(const std::string& field) const override;
   bool IsNumeric(const std::string& field) const override;
+  // A closed dataset cannot tell: true.
+  bool HasField(const std::string& field) const override;
   db::TDataSet& DataSet() const { return ds_; }
 
 private:
@@ -421,6 +426,15 @@ using PreviewHandler = std::function<void(TReport& report)>;
 void SetPreviewHandler(PreviewHandler handler);  // nullptr restores the placeholder
 void RunPreview(TReport& report);
 
+// A named paper form (the pre-printed invoice's "Custom" of 18 x 18 cm):
+// what a print on it asks the printer for.
+struct TPaperForm {
+  std::string Name;
+  double WidthMm = 0, HeightMm = 0;
+  // The CUPS custom media size, "Custom.180x180mm".
+  std::string Media() const;
+};
+
 // Sends a rendered PDF to a printer. The default runs `lp` with an argument
 // vector and waits for it; tests install a recording one.
 class IReportPrinter {
@@ -428,7 +442,31 @@ public:
   virtual ~IReportPrinter() = default;
   virtual void PrintPdf(const std::string& pdfPath, const std::string& printer, int copies,
                         const std::string& title) = 0;
+  // The same on a paper form (nullptr: the printer's own paper). The
+  // default ignores the form: a printer that takes no forms loses only that.
+  virtual void PrintPdfOnForm(const std::string& pdfPath, const std::string& printer, int copies,
+                              const std::string& title, const TPaperForm* form) {
+    (void)form;
+    PrintPdf(pdfPath, printer, copies, title);
+  }
+  // Whether a printer is installed (lp: CUPS knows a destination).
+  virtual bool HasPrinter() { return true; }
 };
+
+// The paper forms the print layer keeps for the process, by name
+// (case-sensitive, as the spooler's form names). Defining a name again
+// replaces its size. The selected form goes with every report printed
+// afterwards (TReport::PrintToPrinter), until another is selected or the
+// selection is cleared.
+void DefinePaperForm(const std::string& name, double widthMm, double heightMm);
+// Raises EReportError "Formulário de papel não definido: <name>" for a name
+// never defined.
+void SelectPaperForm(const std::string& name);
+void ClearPaperForms();  // forgets every form and the selection
+// The selected form, or nullptr.
+const TPaperForm* SelectedPaperForm();
+// The form of that name, or nullptr.
+const TPaperForm* FindPaperForm(const std::string& name);
 void SetReportPrinter(std::shared_ptr<IReportPrinter> printer);  // nullptr: lp again
 IReportPrinter& ReportPrinter();
 
