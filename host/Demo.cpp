@@ -354,8 +354,22 @@ std::vector<SeedRow> SeedRows() {
                    {"NOME_TABELA", "NOTA_SAIDA"}, {"NOME_CAMPO", "OBSERVACOES"},
                    {"VALOR_NOVO", "Entregar pela manhã"}}});
   rows.push_back({"KORVA_NFE.NOTA_FISCAL_CCE",
-                  {{"ID_NOTA_FISCAL_CCE", 1}, {"ID_NOTA_FISCAL", 2}, {"SEQUENCIA", 1},
-                   {"CORRECAO", "Placa do veículo: ABC1D23"}}});
+                  {{"ID_NOTA_FISCAL_CCE", 1}, {"ID_NOTA_FISCAL", 2}, {"SEQUENCIAL_EVENTO", 1},
+                   {"TEXTO_CORRECAO", "Placa do veículo: ABC1D23"}, {"NUMERO_PROTOCOLO", "135260000000201"},
+                   {"DATA_REGISTRO_EVENTO", Dia(2, 0.43)}}});
+  // Correction letters: the invoices' state at the authority (MS, 50), and
+  // the customer's billing address that receives the letters' XML.
+  for (auto& r : rows)
+    if (std::string(r.table) == "KORVA_NFE.NOTA_FISCAL") {
+      r.values.push_back({"UF", 50});
+    } else if (std::string(r.table) == "KORVA_MAT.ESTADO") {
+      const bool ms = r.values[0].second.AsString() == "MS";
+      r.values.push_back({"CODIGO_ORGAO_SEFAZ", ms ? 50 : 35});
+      r.values.push_back({"FUSO_HORARIO", ms ? "-04:00" : "-03:00"});
+    }
+  rows.push_back({"KORVA_VEN.ENTIDADE_EMAIL",
+                  {{"ID_ENTIDADE_EMAIL", 1}, {"ID_ENTIDADE", 300}, {"TIPO_MAIL", "FA"},
+                   {"EMAIL", "compras@bompreco.example"}}});
   return rows;
 }
 
@@ -826,6 +840,18 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            {db::Bind{"C", ChaveDemonstracao(1000 + kNotaDemonstracao)}, db::Bind{"I", kNotaDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
            {db::Bind{"I", kNotaDemonstracao}});
+  // Invoices back in typing have no correction letters nor events.
+  ExecRoad(*session, "DELETE FROM KORVA_NFE.NOTA_FISCAL_CCE WHERE ID_NOTA_FISCAL IN (:I, :B)",
+           {db::Bind{"I", kNotaDemonstracao}, db::Bind{"B", kNotaBoletoDemonstracao}});
+  ExecRoad(*session, "DELETE FROM KORVA_NFE.NOTA_FISCAL_EVENTOS WHERE ID_NOTA_FISCAL IN (:I, :B)",
+           {db::Bind{"I", kNotaDemonstracao}, db::Bind{"B", kNotaBoletoDemonstracao}});
+  // The letters' sequence past the seeded letter's id, as the host's would be.
+  for (int i = 0; i < 1000; ++i) {
+    db::StatementResult r = session->Execute(
+        "SELECT KORVA_NFE.SQ_NOTA_FISCAL_CCE.NEXTVAL, (SELECT NVL(MAX(ID_NOTA_FISCAL_CCE), 0) "
+        "FROM KORVA_NFE.NOTA_FISCAL_CCE) FROM DUAL");
+    if (r.rows.empty() || r.rows[0][0].AsFloat() > r.rows[0][1].AsFloat()) break;
+  }
   // The boleto invoice too, and its receivable not yet registered.
   ExecRoad(*session,
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
@@ -1010,10 +1036,22 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   // 1001's billing item's DIFAL is computed and saved first (the header's
   // items page, the item's DIFAL page; a later run recomputes the values
   // saved before).
-  return {"F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;&Sair",
-          "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
-          "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
-          "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+  std::vector<std::string> respostas = {
+      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;&Sair",
+      "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
+      "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
+      "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+  // On the local manager, 1001 once authorised gets a correction letter,
+  // which its events then list.
+  if (resolve) {
+    respostas[0] = "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#3;&Carta Correção;"
+                   "E&ventos;#4;e&Doc;&Sair";
+    for (const char* r : {"F_CartaCorrecaoEletronica=&Novo",
+                          "F_CartaCorrecaoEletronicaDetalhe=Texto da Correção=Peso bruto correto: 262,00 kg;&OK",
+                          "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})
+      respostas.push_back(r);
+  }
+  return respostas;
 }
 
 bool DemoUsesLocalManager(const std::vector<std::string>& options) {

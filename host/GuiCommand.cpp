@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -73,6 +74,8 @@ public:
     else if (f.Name == "F_eDoc") Gerenciador(f);
     else if (f.Name == "F_CertificadoInspecao") Certificado(f);
     else if (f.Name == "F_Consultar_Eventos_NFe") Eventos(f);
+    else if (f.Name == "F_CartaCorrecaoEletronica") CartaCorrecao(f);
+    else if (f.Name == "F_CartaCorrecaoEletronicaDetalhe") TextoCarta(f);
     else Foto(f, f.Name);
     // Whatever the road leaves open closes, as the window's close box does.
     if (f.Visible() && f.ModalResult() == ui::mrNone) Fecha(f);
@@ -93,7 +96,8 @@ public:
   std::vector<std::string> Faltas() const {
     std::vector<std::string> faltas = faltas_;
     for (const char* f : {"F_NotasFiscais", "F_HistoricoAlteracaoNFSaida", "F_Consultar_Eventos_NFe",
-                          "F_NotasFiscaisDetalhe", "F_eDoc", "F_CertificadoInspecao", "F_PaginasImpressas"})
+                          "F_NotasFiscaisDetalhe", "F_eDoc", "F_CertificadoInspecao", "F_PaginasImpressas",
+                          "F_CartaCorrecaoEletronica", "F_CartaCorrecaoEletronicaDetalhe"})
       if (std::find(mostradas_.begin(), mostradas_.end(), f) == mostradas_.end())
         faltas.push_back(std::string("the road did not reach ") + f);
     return faltas;
@@ -227,7 +231,31 @@ private:
     Linha(f, "DBGrid1", 2);
     Clica(f, "Btn_Edoc");
     Foto(f, "F_NotasFiscais_Enviada");
+    // 1001, now authorised: a correction letter, then its events.
+    Linha(f, "DBGrid1", 2);
+    Clica(f, "btnCartaCorrecao");
+    Clica(f, "btnEventos");
     Clica(f, "B_Sair");
+  }
+  void CartaCorrecao(ui::TForm& f) {
+    Foto(f, f.Name);
+    Clica(f, "B_Novo");
+    Foto(f, "F_CartaCorrecaoEletronica_Enviada");
+    Fecha(f);
+  }
+  // The letter's text typed into its memo, key by key, then "&OK".
+  void TextoCarta(ui::TForm& f) {
+    QWidget* memo = W(f, "cxMemoTextoCorrecao");
+    Clique(memo);
+    for (QChar c : QString::fromUtf8("Peso bruto correto: 262,00 kg")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(memo, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(memo, &release);
+    }
+    Espera();
+    Foto(f, f.Name);
+    Clica(f, "B_Grava");
   }
   void Editor(ui::TForm& f) {
     Foto(f, f.Name);

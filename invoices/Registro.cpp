@@ -1,11 +1,13 @@
 // The invoice unit's registration at module load.
 #include "invoices/Registro.h"
 
+#include "edoc/CartaCorrecaoEletronica.h"
 #include "invoices/NotasFiscais.h"
 #include "invoices/NotasFiscaisDetalhe.h"
 #include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/Vizinhos.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Owned.h"
 #include "runtime/Lifecycle.h"
 
 namespace nf::notas {
@@ -18,6 +20,13 @@ void RegistraNotasFiscais() {
   });
   SetCriadorEditorNota(CriaNotasFiscaisDetalhe);
   SetCriadorEditorItens(EditorItens::faturamento, CriaNotasFiscaisFaturamentoItensDetalhe);
+  // The correction letters: the window is released however gerenciarCCE
+  // ends, its silent abort included.
+  SetCartaCorrecao([](int32_t id_nota_fiscal, int16_t& qtdeCCe) {
+    ui::Application()->CreateForm(edoc::F_CartaCorrecaoEletronica);
+    ui::Owned<edoc::TF_CartaCorrecaoEletronica> janela(edoc::F_CartaCorrecaoEletronica, ui::ReleaseLater);
+    janela->gerenciarCCE(id_nota_fiscal, qtdeCCe);
+  });
 }
 
 }  // namespace nf::notas

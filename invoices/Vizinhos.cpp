@@ -1,4 +1,4 @@
-// The placeholders of the browser's neighbours.
+// The browser's neighbours as the load installs them.
 #include "invoices/Vizinhos.h"
 
 #include <iterator>
@@ -32,8 +32,7 @@ void EditorNotaIndisponivel() {
 void SetCartaCorrecao(CartaCorrecao carta) { Carta() = std::move(carta); }
 
 void GerenciaCartaCorrecao(int32_t id_nota_fiscal, int16_t& qtdeCCe) {
-  if (!Carta())
-    throw core::ENotAvailable("A carta de correção eletrônica não está disponível nesta versão do módulo.");
+  if (!Carta()) throw core::EInternalError("the correction-letter window was not installed at load");
   Carta()(id_nota_fiscal, qtdeCCe);
 }
 

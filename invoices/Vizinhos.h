@@ -1,8 +1,9 @@
-// The invoice browser's neighbours that this version does not have yet: the
-// header editor TF_NotasFiscaisDetalhe and the correction-letter window
-// TF_CartaCorrecaoEletronica. Their units install them here when they land;
-// until then each placeholder raises core::ENotAvailable saying the window
-// is not available, and nothing is done in its place.
+// The invoice browser's neighbours in other units: the header editor
+// TF_NotasFiscaisDetalhe and the correction-letter window
+// TF_CartaCorrecaoEletronica (edoc/), which the invoice unit's registration
+// installs here at load (invoices/Registro.cpp); tests may install their
+// own. A neighbour that is not installed raises, and nothing is done in its
+// place.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -30,9 +31,8 @@ TF_DetailGrid5* CriaEditorNota(ui::TComponent* owner);
 using CartaCorrecao = std::function<void(int32_t id_nota_fiscal, int16_t& qtdeCCe)>;
 // nullptr restores the placeholder.
 void SetCartaCorrecao(CartaCorrecao carta);
-// Runs the installed window; the placeholder raises core::ENotAvailable
-// "A carta de correção eletrônica não está disponível nesta versão do
-// módulo.".
+// Runs the installed window; without one (the load installs it) raises
+// core::EInternalError.
 void GerenciaCartaCorrecao(int32_t id_nota_fiscal, int16_t& qtdeCCe);
 
 }  // namespace nf::notas

@@ -636,6 +636,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
                                                           const std::optional<Script>& s) {
   if (!r.HasField("arquivo"))
     return {200, ExceptionReply("EspdManArquivoException", "Campo arquivo não informado")};
+  if (r.Kind == "nfe" && IEquals(r.Field("DOCUMENTO"), "CCE")) return EnviaCCe(r, s);
   std::vector<std::string> lines = Lines(r.Field("arquivo"));
   std::string lote, idIntegracao;
   bool ignorarModo = false;
@@ -737,6 +738,46 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
              d.Cstat + delimiter_ + d.Motivo;
   }
   return {200, reply};
+}
+
+// --- correction letters -----------------------------------------------------------
+
+int DocumentManagerServer::CartasCorrecao(const std::string& chave) const {
+  auto it = events_.find(chave);
+  if (it == events_.end()) return 0;
+  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
+                                        [](const ManagerEvent& e) { return e.Tipo == "Carta de Correção"; }));
+}
+
+DocumentManagerServer::Reply DocumentManagerServer::EnviaCCe(const RecordedRequest& r,
+                                                             const std::optional<Script>& s) {
+  const std::string key = r.Field("chavenota");
+  ManagedDocument* d = Find(r.Kind, key);
+  if (!d) return {200, NotFound(r.Kind, key)};
+  if (Upper(d->Situacao) != "AUTORIZADA")
+    return {200, ExceptionReply("EspdManNFeCCeException",
+                                "Documento " + key + " na situação " + d->Situacao + " não aceita carta de correção")};
+  auto recusa = [&](const std::string& cstat, const std::string& motivo) {
+    return Reply{200, "REJEITADA" + delimiter_ + delimiter_ + cstat + delimiter_ + motivo};
+  };
+  if (s && s->kind == Script::Reject) return recusa(s->a, s->b);
+  const std::string proximo = std::to_string(CartasCorrecao(key) + 1);
+  if (Trim(r.Field("SeqEvento")) != proximo) return recusa("573", "Rejeição: Duplicidade de Evento");
+  ManagerEvent e;
+  e.DataHora = r.Field("dhEvento") + r.Field("fuso");
+  e.Tipo = "Carta de Correção";
+  e.Protocolo = NextProtocol();
+  e.Situacao = "Registrado";
+  e.Motivo = "Evento registrado e vinculado a NF-e";
+  std::string texto = r.Field("correcao");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}})
+    for (size_t p = 0; (p = texto.find(from, p)) != std::string::npos; p += to.size()) texto.replace(p, from.size(), to);
+  e.Xml = "<procEventoNFe><evento><infEvento><chNFe>" + key + "</chNFe><nSeqEvento>" + proximo +
+          "</nSeqEvento><detEvento><xCorrecao>" + texto + "</xCorrecao></detEvento></infEvento></evento>"
+          "<retEvento><nProt>" + e.Protocolo + "</nProt><cStat>135</cStat></retEvento></procEventoNFe>";
+  e.Handle = std::to_string(nextHandle_++);
+  events_[key].push_back(e);
+  return {200, "AUTORIZADA" + delimiter_ + e.Protocolo + delimiter_ + e.Motivo + delimiter_ + "135"};
 }
 
 std::string DocumentManagerServer::Line(const ManagedDocument& d,
@@ -993,7 +1034,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Email(const RecordedRequest&
     return {200, ExceptionReply("EspdManEmailException",
                                 "Documento " + key + " na situação " + d->Situacao + " não pode ser enviado")};
   emails_.push_back({r.Kind, key, to, r.Field("EmailCC"), r.Field("EmailCCo"), r.Field("Assunto"),
-                     r.Field("Texto"), r.Field("AnexaPDF")});
+                     r.Field("Texto"), r.Field("AnexaPDF"), Upper(r.Field("DOCUMENTO"))});
   d->EnvEmail = "1";
   d->Email = to;
   return {200, "OK,E-mail enviado para " + to};
@@ -1008,6 +1049,8 @@ DocumentManagerServer::Reply DocumentManagerServer::Imprime(const RecordedReques
     return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "ImpressaoException",
                                 "Documento " + key + " na situação " + d->Situacao + " não pode ser impresso")};
   std::string documento = Upper(r.Field("DOCUMENTO"));
+  if (documento == "CCE" && CartasCorrecao(d->Chave) == 0)
+    return {200, ExceptionReply("EspdManNFeImpressaoException", "Documento " + key + " não possui carta de correção")};
   if (r.Field("url") == "1") {
     std::string name = (d->Chave.empty() ? d->Handle : d->Chave) + (documento == "CCE" ? "-cce" : "") + ".pdf";
     std::string title = documento == "CCE" ? "CARTA DE CORRECAO" : r.Kind == "cte" ? "DACTE"

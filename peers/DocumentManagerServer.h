@@ -9,6 +9,15 @@
 //   HTTP library percent-decodes header values before the server (and the
 //   request record) sees them; the password, the last field, runs to the
 //   end of the cookie, so one holding ";", "&" or "=" is read back whole.
+// - An nfe envia with the field DOCUMENTO=CCE is a correction letter of the
+//   NF-e "chavenota" (the manager must hold it, authorised): the letter whose
+//   "SeqEvento" is the key's next number (its letters registered so far + 1)
+//   answers "AUTORIZADA" + delimiter + protocol + delimiter + message +
+//   delimiter + "135"; any other number is refused: "REJEITADA" + delimiter +
+//   delimiter + "573" + delimiter + the reason (RejectNext gives its own code
+//   and reason). A registered letter becomes an event of the key ("Carta de
+//   Correção", listed by the events view). email and imprime take
+//   DOCUMENTO=CCE too (imprime refuses a key without letters).
 // - envia parses the TX2 batch of the field "arquivo" (batch number from
 //   "NumLote=" or "idLote="; documents from "INCLUIR", "incluirCTe",
 //   "incluirenviMDFe" or "INCLUIRRPS"; the key from ID_A03 / id_3) and keeps
@@ -120,6 +129,7 @@ struct VoidedRange {
 
 struct SentEmail {
   std::string Kind, Chave, Destinatario, CC, CCo, Assunto, Texto, AnexaPDF;
+  std::string Documento;  // "CCE" for a correction letter's XML; "" for the document's
 };
 
 struct PrintJob {
@@ -241,6 +251,8 @@ private:
   std::string Now() const;
 
   Reply Envia(const RecordedRequest& r, const std::string& cnpj, const std::optional<Script>& s);
+  Reply EnviaCCe(const RecordedRequest& r, const std::optional<Script>& s);
+  int CartasCorrecao(const std::string& chave) const;
   Reply Consulta(const RecordedRequest& r);
   Reply Resolve(const RecordedRequest& r, const std::optional<Script>& s);
   Reply Descarta(const RecordedRequest& r);

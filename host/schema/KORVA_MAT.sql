@@ -4,7 +4,11 @@
 CREATE TABLE KORVA_MAT.ESTADO (
   UF                VARCHAR2(2) NOT NULL PRIMARY KEY,
   NOME              VARCHAR2(60),
-  CODIGO_REGIAO_UF  NUMBER(2)
+  CODIGO_REGIAO_UF  NUMBER(2),
+  -- The state's code at the tax authority (cUF: 35 for SP, 50 for MS) and
+  -- its time zone offset ("-03:00").
+  CODIGO_ORGAO_SEFAZ  NUMBER(2),
+  FUSO_HORARIO        VARCHAR2(10)
 );
 
 -- One row per outside API: address, credentials and the current token.

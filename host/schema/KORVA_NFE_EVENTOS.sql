@@ -28,14 +28,31 @@ CREATE INDEX KORVA_NFE.IX_NOTA_FISCAL_EVENTOS_NOTA ON KORVA_NFE.NOTA_FISCAL_EVEN
 
 CREATE SEQUENCE KORVA_NFE.SQ_NOTA_FISCAL_EVENTOS START WITH 1 INCREMENT BY 1;
 
--- The correction letters (CC-e) issued for an NF-e, one row each.
+-- The correction letters (CC-e) issued for an NF-e, one row each, as the
+-- correction-letter window registers them: the event's sequence number
+-- within its invoice, the text as typed, the authority's protocol, and the
+-- last mailing of the event's XML. The window's insert gives neither the
+-- creation date nor its user: the defaults do.
 CREATE TABLE KORVA_NFE.NOTA_FISCAL_CCE (
-  ID_NOTA_FISCAL_CCE  NUMBER(12) NOT NULL PRIMARY KEY,
-  ID_NOTA_FISCAL      NUMBER(12) NOT NULL,
-  SEQUENCIA           NUMBER(3),
-  CORRECAO            VARCHAR2(1000),
-  DATA_HORA           DATE,
-  PROTOCOLO           VARCHAR2(30)
+  ID_NOTA_FISCAL_CCE    NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_NOTA_FISCAL        NUMBER(12) NOT NULL,
+  TEXTO_CORRECAO        VARCHAR2(4000),
+  SEQUENCIAL_EVENTO     NUMBER(3),
+  DATA_REGISTRO_EVENTO  DATE,
+  XML                   CLOB,
+  NUMERO_PROTOCOLO      VARCHAR2(30),
+  DATA_CRIACAO          DATE DEFAULT SYSDATE,
+  USUARIO_CRIACAO       VARCHAR2(30) DEFAULT USER,
+  DATA_ULTIMO_EMAIL     DATE,
+  USUARIO_ULTIMO_EMAIL  VARCHAR2(30)
 );
 
 CREATE INDEX KORVA_NFE.IX_NOTA_FISCAL_CCE_NOTA ON KORVA_NFE.NOTA_FISCAL_CCE (ID_NOTA_FISCAL);
+
+CREATE SEQUENCE KORVA_NFE.SQ_NOTA_FISCAL_CCE START WITH 1 INCREMENT BY 1;
+
+-- The state code of the NF-e at the tax authority (cUF, the key's first two
+-- digits), which the correction letter names as its authority.
+ALTER TABLE KORVA_NFE.NOTA_FISCAL ADD (
+  UF  NUMBER(2)
+);

@@ -9,7 +9,7 @@ trap 'rm -rf "$dir"' EXIT
 env -u DISPLAY -u WAYLAND_DISPLAY "$nfhost" gui --data "$dir/data" --shots "$dir/shots" </dev/null >"$dir/gui.txt" 2>&1 || { cat "$dir/gui.txt"; exit 1; }
 for form in F_NotasFiscais F_HistoricoAlteracaoNFSaida F_Consultar_Eventos_NFe F_NotasFiscaisDetalhe \
             F_NotasFiscaisDetalhe_Itens F_eDoc F_eDoc_Envio F_NotasFiscais_Enviada F_CertificadoInspecao \
-            F_PaginasImpressas; do
+            F_PaginasImpressas F_CartaCorrecaoEletronica F_CartaCorrecaoEletronicaDetalhe; do
   [ -s "$dir/shots/$form.png" ] || { echo "no picture of $form"; cat "$dir/gui.txt"; exit 1; }
   head -c 8 "$dir/shots/$form.png" | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" || { echo "$form.png is no PNG"; exit 1; }
 done

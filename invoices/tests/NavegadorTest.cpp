@@ -6,6 +6,8 @@
 #include "edoc/ConsultarEventosNFe.h"
 #include "edoc/eDoc.h"
 #include "invoices/HistoricoAlteracaoNFSaida.h"
+#include "edoc/CartaCorrecaoEletronica.h"
+#include "invoices/Registro.h"
 #include "invoices/Vizinhos.h"
 #include "invoices/tests/NotasFiscaisFixture.h"
 #include "platform/core/ScopeGuard.h"
@@ -230,13 +232,19 @@ protected:
   }
 };
 
-TEST_F(VizinhosTest, CorrectionLettersNotYetAvailableSayItAndChangeNothing) {
+// The correction-letter window installed at load: an invoice that is not
+// an authorised NF-e gets its refusal, the window is never shown and is
+// released, and the list is left as it was.
+TEST_F(VizinhosTest, CorrectionLettersOfAnInvoiceNotAuthorisedAreRefusedAndChangeNothing) {
+  nf::notas::RegistraNotasFiscais();
   SeedNota(1, {{"ID_NOTA_FISCAL", 100}});
   auto& f = Abre();
   Lista(f, "G");
-  dialogs->Expect("A carta de correção eletrônica não está disponível nesta versão do módulo.",
-                  ui::TMsgDlgType::mtError);
+  dialogs->Expect("Somente é possível gerar carta de correção eletrônica para NFe Autorizada!",
+                  ui::TMsgDlgType::mtWarning, ui::mrOk, "Atenção");
   EXPECT_TRUE(UiDriver::Click(*f.btnCartaCorrecao));
+  ui::Application()->ProcessMessages();
+  EXPECT_EQ(nf::edoc::F_CartaCorrecaoEletronica, nullptr);
   EXPECT_FALSE(f.MainTable.UpdatesPending());
 }
 

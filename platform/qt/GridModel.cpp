@@ -221,12 +221,21 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (col.alignment == TAlignment::taCenter) return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
       case Qt::ForegroundRole: {
+        if (view_ && col.viewColumn && view_->OnCustomDrawCell) {
+          TColor c = view_->CellCanvas(record, col.viewColumn->Index()).Font.Color;
+          if (c & 0xFF000000) return {};
+          return QBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        }
         if (!grid_ || col.gridIndex < 0) return {};
         TColor c = grid_->CellCanvas(record, col.gridIndex).Font.Color;
         if (c & 0xFF000000) return {};  // a system colour: the style's own
         return QBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
       }
       case Qt::BackgroundRole: {
+        if (view_ && col.viewColumn && view_->OnCustomDrawCell) {
+          TColor c = view_->CellCanvas(record, col.viewColumn->Index()).Brush;
+          if (!(c & 0xFF000000) && c != clWindow) return QBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        }
         if (RowSelected(record)) return QBrush(QColor(0xC0, 0xD8, 0xF0));
         if (!grid_ || col.gridIndex < 0) return {};
         TColor c = grid_->Column(col.gridIndex).Color;

@@ -351,6 +351,20 @@ void TDBGrid::SetDataSource(db::TDataSource* ds) {
   Rebind(*this, ds, [this](IGridData* d) { SetData(d); });
 }
 
+TGridCanvas TcxGridDBTableView::CellCanvas(int record, int column) {
+  TGridCanvas canvas;
+  if (!OnCustomDrawCell) return canvas;
+  TcxGridColumn* col = Columns(column);
+  const bool selected = data_ && record == data_->CurrentRecord();
+  bool done = false;
+  db::TDataSet* ds = dataSource_ ? dataSource_->DataSet() : nullptr;
+  if (ds && ds->Active())
+    ds->PeekRecord(record, [&] { OnCustomDrawCell(*this, canvas, record, *col, selected, done); });
+  else
+    OnCustomDrawCell(*this, canvas, record, *col, selected, done);
+  return canvas;
+}
+
 void TcxGridDBTableView::SetDataSource(db::TDataSource* ds) {
   dataSource_ = ds;
   Rebind(*this, ds, [this](IGridData* d) { SetData(d); });

@@ -234,6 +234,17 @@ public:
   std::function<void(TcxGridColumn& Column)> OnColumnHeaderClick;
   void Expand(bool) {}  // grouping is not modelled; kept for callers
 
+  // Drawing a cell: the canvas starts with the view's default font and the
+  // window colour, then OnCustomDrawCell may change it, with the view's
+  // dataset reading the cell's record (the cursor does not move); `selected`
+  // is the focused row's. ADone true would mean the handler drew the cell
+  // itself. CellCanvas gives what the cell is drawn with (for a front end,
+  // and for tests).
+  std::function<void(TcxGridDBTableView& Sender, TGridCanvas& ACanvas, int record, TcxGridColumn& Column,
+                     bool selected, bool& ADone)>
+      OnCustomDrawCell;
+  TGridCanvas CellCanvas(int record, int column);
+
 private:
   friend class TcxGridColumn;
   IGridData* data_ = nullptr;
