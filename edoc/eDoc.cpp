@@ -144,6 +144,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   CriaComponentes();
   PreparaConsultasPosEmissao();
   PreparaObservacoes();
+  CriaBotoesAverbacao();  // cargo-insurance registration (eDocAverbacao.cpp)
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
