@@ -98,6 +98,12 @@ void AverbacaoServer::SetSemData(bool semData) {
   semData_ = semData;
 }
 
+void AverbacaoServer::SetDataHora(const std::string& data, const std::string& hora) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  data_ = data;
+  hora_ = hora;
+}
+
 void AverbacaoServer::ErroProximo(const std::string& codigo, const std::string& descricao) {
   std::lock_guard<std::mutex> lock(mutex_);
   scripts_.push_back({Script::Erro, codigo, descricao});
@@ -210,6 +216,9 @@ std::string AverbacaoServer::Responde(AverbacaoRequest& r, bool& falha, std::str
     std::string raiz = Local(cte.document_element().name());
     cancelamento = raiz.find("vento") != std::string::npos;
     if (auto ch = Procura(cte, "chCTe")) chave = ch.text().get();
+    // The local document manager's XMLs name the key so.
+    if (chave.empty())
+      if (auto ch = Procura(cte, "chave")) chave = ch.text().get();
     if (chave.empty())
       if (auto inf = Procura(cte, "infCte")) {
         chave = inf.attribute("Id").value();
@@ -228,8 +237,10 @@ std::string AverbacaoServer::Responde(AverbacaoRequest& r, bool& falha, std::str
   auto protocolo = [&](pugi::xml_node no, const std::string& numero) {
     auto p = no.append_child("PROTOCOLO");
     core::TDateTime agora = core::Now();
-    p.append_child("DATA").text() = semData_ ? "" : core::FormatDateTime("dd/mm/yyyy", agora).c_str();
-    p.append_child("HORA").text() = semData_ ? "" : core::FormatDateTime("hh:nn:ss", agora).c_str();
+    std::string data = !data_.empty() ? data_ : core::FormatDateTime("dd/mm/yyyy", agora);
+    std::string hora = !hora_.empty() ? hora_ : core::FormatDateTime("hh:nn:ss", agora);
+    p.append_child("DATA").text() = semData_ ? "" : data.c_str();
+    p.append_child("HORA").text() = semData_ ? "" : hora.c_str();
     p.append_child("PROTOCOLONUMERO").text() = numero.c_str();
   };
   auto erro = [&](const std::string& codigo, const std::string& descricao) {
@@ -252,7 +263,11 @@ std::string AverbacaoServer::Responde(AverbacaoRequest& r, bool& falha, std::str
   if (!scripts_.empty()) {
     Script s = scripts_.front();
     scripts_.pop_front();
-    erro(s.codigo, s.texto);
+    auto d = erro(s.codigo, s.texto);
+    if (s.codigo == "001") {
+      auto it = averbados_.find(chave);
+      protocolo(d, it == averbados_.end() ? std::string() : it->second);
+    }
   } else if (chave.size() != 44) {
     erro("003", "Documento sem chave de acesso");
   } else if (teste_) {

@@ -20,7 +20,8 @@
 //             does not hold registered; or a scripted error (ErroProximo)
 // On demand the next call gets malformed reply XML or a SOAP fault.
 //
-// The CT-e is known by its access key (chCTe, else infCte's Id); a
+// The CT-e is known by its access key (chCTe, else the local document
+// manager's chave, else infCte's Id); a
 // document whose root names an event (eventoCTe, procEventoCTe) is a
 // cancellation. Dates and times are those of the injectable clock
 // (core::Now), as "dd/mm/yyyy" and "hh:nn:ss".
@@ -73,7 +74,11 @@ public:
   void SetModoTeste(bool teste);
   // Replies whose PROTOCOLO holds empty DATA and HORA.
   void SetSemData(bool semData);
-  // The next call gets an ERRO with this code and description.
+  // The date and time the replies give ("dd/mm/yyyy", "hh:nn:ss"); empty:
+  // the clock's.
+  void SetDataHora(const std::string& data, const std::string& hora);
+  // The next call gets an ERRO with this code and description; "001"
+  // carries the protocol it holds for the CT-e (empty when none).
   void ErroProximo(const std::string& codigo, const std::string& descricao);
   void XmlInvalidoProximo();   // the next call's result is not well-formed XML
   void FalhaSoapProxima(const std::string& texto);  // the next call gets a SOAP fault
@@ -104,6 +109,7 @@ private:
   std::deque<Script> scripts_;
   bool teste_ = false;
   bool semData_ = false;
+  std::string data_, hora_;
   int proximo_ = 1;
 };
 

@@ -3,7 +3,7 @@
 -- account, the trip orders' insurance rows and the MDF-e's insurance rows
 -- and registration list. It extends KORVA_FIS.CTE and KORVA_FIS.CTE_SEGURO
 -- of KORVA_FIS_CTE, so it loads after that file (its name sorts after it);
--- the MDF-e's documents take their CT-e in KORVA_VEN_TRANSFERENCIA_CANCELAMENTO.
+-- the MDF-e documents name their CT-e in KORVA_FIS_CTE_VISOES.
 
 -- The CT-e's issue date (the retry window of a pending cancellation) and
 -- the trip order it belongs to.

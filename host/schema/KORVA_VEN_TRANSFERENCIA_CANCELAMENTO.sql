@@ -17,12 +17,6 @@ CREATE TABLE KORVA_FIS.MDFE_DOCUMENTO (
   ID_NOTA_FISCAL     NUMBER(12)
 );
 
--- The CT-es a cargo manifest carries (their insurance registrations are
--- listed in the manifest's insurance rows).
-ALTER TABLE KORVA_FIS.MDFE_DOCUMENTO ADD (
-  ID_CTE  NUMBER(12)
-);
-
 -- Sales settings of a cancellation: a "Desistência da Venda" needs a closed
 -- physical reception; receptions may be made automatically.
 ALTER TABLE KORVA_VEN.PARAMETROS ADD (
