@@ -37,7 +37,6 @@ class AverbacaoTest : public CTeTest {
 protected:
   void SetUp() override {
     CTeTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE_SEGURO"});
     insurer = std::make_unique<peers::AverbacaoServer>(peers::AverbacaoConta{"frigomodelo", kSenha, "ATM0042"});
     insurer->Start();
     Host(insurer->BaseUrl());

@@ -104,7 +104,7 @@ TEST_F(CancelamentoCTeTest, AnswerCodesDecideBetweenCancelledAndProcessing) {
           if (!c.erro) return;
           auto log = Log(f);
           ASSERT_GE(log.size(), 2u);
-          EXPECT_EQ(log[log.size() - 2], "Rejeição: Duplicidade de evento|vermelho|negrito");
+          EXPECT_EQ(log.back(), "Rejeição: Duplicidade de evento|vermelho|negrito");
         },
         kJustificativa,
         c.erro ? Caixas{{"Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho "
