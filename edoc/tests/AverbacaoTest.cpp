@@ -141,6 +141,8 @@ struct Caso {
   std::vector<std::string> mdfe;
 };
 
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
+
 const char kNovo[] = "";  // the protocol the service gives
 
 std::vector<Caso> Casos() {
