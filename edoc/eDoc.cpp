@@ -146,6 +146,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   PreparaObservacoes();
   // The expedition file's and the carrier e-mail's queries.
   PreparaConsultasExpedicao();
+  CriaBotoesAverbacao();  // cargo-insurance registration (eDocAverbacao.cpp)
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "edoc/Averbacao.h"
 #include "edoc/ClienteEDoc.h"
 #include "edoc/Documentos.h"
 #include "edoc/ServicosBoletos.h"
@@ -468,6 +469,25 @@ public:
   // A check of the CT-e or trip grid: the action buttons follow the species
   // of the last selected CT-e.
   void marcacaoCTeAlterada(ui::TObject* Sender);
+  // --- cargo-insurance registration of the CT-e (eDocAverbacao.cpp) ----------------
+  // The CT-e page's btnAverbarSeguroManual and the trip page's
+  // btnAverbarSeguro, both "Averbar Seguro".
+  ui::TSpeedButton *btnAverbarSeguroManual = nullptr, *btnAverbarSeguro = nullptr;
+  db::TQuery Q_CtePendenteAverbacaoSeguro;
+  void CriaBotoesAverbacao();
+  void btnAverbarSeguroClick(ui::TObject* Sender);
+  // After a send, resolve or cancellation, and on demand: the selection's
+  // CT-es and the pending cancellations; failures re-mark and go to the log.
+  void gerenciaAverbacaoSeguro(db::TQuery& selecao);
+  // Key list 1 and Q_CTeSelecionado hold the cancelled CT-es whose
+  // registration's cancellation is still to be retried.
+  db::TQuery& selecionarCTeAverbacaoPendente();
+  void averbarSeguroCTes(db::TDataSet& ctes);
+  TXMLAverbacao averbarCTe(bool cancelamento, double id_cte);
+  TEnvioAverbacao carregarDadosAverbacao(double id_cte);
+  static TXMLAverbacao interpretarRetornoAverbacao(const std::string& retorno);
+  void gravarRetornoAverbacao(const TXMLAverbacao& retorno, bool cancelamento, double id_cte);
+
   // --- observations ------------------------------------------------------------------
   // The observation of the first selected document of one kind: a union of
   // one select per kind ("ne", "ns", "ct", "mdf" as TIPO, OBSERVACOES, ID),

@@ -64,8 +64,6 @@ void TF_eDoc::verificaSelecaoCancelamentoCTe(db::TDataSet& selecao) {
            "Contigência SCAN ");
 }
 
-void TF_eDoc::cancelarAverbacaoCTe() { passoPosEmissao("cancelarAverbacaoCTe"); }
-
 void TF_eDoc::gerenciarCancelamentoCTe(db::TQuery& selecao) {
   TF_eDocCancelamento& dialogo = *F_eDocCancelamento;
   dialogo.MemoJustificativaCancelamento->Clear();

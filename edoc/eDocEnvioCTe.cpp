@@ -137,8 +137,6 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& cte) {
 
 // --- send -----------------------------------------------------------------------------------------
 
-void TF_eDoc::averbarCTe(db::TQuery&) { passoPosEmissao("averbarCTe"); }
-
 void TF_eDoc::prepararEnvioCTe(TCTe& cte) {
   setarFormaEmissaoCTe(cte);
   setarSituacaoCTeProcessamento(cte.id_cte);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "tms/cargas/ICargas.h"
+#include "tms/misc/ATMWebSvrPortType.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
 #include "tms/misc/InvoiceCareServicesSoap.h"
@@ -33,6 +34,8 @@ const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
       {"ISDM", &RegisterISDM},
       {"VisiLog_Rotas_PRO_WSSoap", &RegisterVisiLog_Rotas_PRO_WSSoap},
       {"WSTransacional", &RegisterWSTransacional},
+      // The cargo-insurance registration of the manager's CT-e road.
+      {"ATMWebSvrPortType", &RegisterATMWebSvrPortType},
   };
   return steps;
 }

@@ -47,7 +47,7 @@ class CTeTest : public GerenciadorTest {
 protected:
   void SetUp() override {
     GerenciadorTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VISOES"});
+    host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_SEGURO", "KORVA_FIS_CTE_VISOES"});
     host::emulation::RegisterCTeObjects();
     fx->Exec("UPDATE KORVA_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '3.00'");
     fx->Seed("KORVA_VEN.ENTIDADE",

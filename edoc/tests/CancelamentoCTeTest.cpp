@@ -20,10 +20,6 @@ using testkit::UiDriver;
 const char* kConfirmaCancelamento = "Deseja realmente Cancelar esta(s) CTe(s)?";
 const char* kJustificativa = "Frete lançado em duplicidade";
 
-std::string Indisponivel(const std::string& passo) {
-  return "O passo " + passo + " do gerenciador eDoc não está disponível nesta versão do módulo.|vermelho|negrito";
-}
-
 class CancelamentoCTeTest : public CTeTest {
 protected:
   // CT-e `id` authorised, in the database and in the manager.
@@ -71,8 +67,7 @@ TEST_F(CancelamentoCTeTest, AuthorisedCTeIsCancelledWithProtocolEventXmlAndDate)
   Cancela([](TF_eDoc& f) {
     EXPECT_EQ(Log(f), (std::vector<std::string>{"Configurando Cancelamento...|preto",
                                                 "Carregando dados Cancelamento...|preto", "Recebendo Retorno...|preto",
-                                                "|verde|negrito", "Evento registrado e vinculado a CTe|verde|negrito",
-                                                Indisponivel("cancelarAverbacaoCTe")}));
+                                                "|verde|negrito", "Evento registrado e vinculado a CTe|verde|negrito"}));
   });
   auto doc = manager->Document("cte", ChaveCTe(2001));
   ASSERT_TRUE(doc);
@@ -109,7 +104,7 @@ TEST_F(CancelamentoCTeTest, AnswerCodesDecideBetweenCancelledAndProcessing) {
           if (!c.erro) return;
           auto log = Log(f);
           ASSERT_GE(log.size(), 2u);
-          EXPECT_EQ(log[log.size() - 2], "Rejeição: Duplicidade de evento|vermelho|negrito");
+          EXPECT_EQ(log.back(), "Rejeição: Duplicidade de evento|vermelho|negrito");
         },
         kJustificativa,
         c.erro ? Caixas{{"Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho "

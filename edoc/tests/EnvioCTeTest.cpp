@@ -16,10 +16,6 @@ namespace {
 using nf::edoc::TF_eDoc;
 using testkit::UiDriver;
 
-std::string Indisponivel(const std::string& passo) {
-  return "O passo " + passo + " do gerenciador eDoc não está disponível nesta versão do módulo.|vermelho|negrito";
-}
-
 class EnvioCTeTest : public CTeTest {};
 
 TEST_F(EnvioCTeTest, BatchAuthorisesOneCTeAndLeavesTheRejectedOneInProcessing) {
@@ -36,7 +32,6 @@ TEST_F(EnvioCTeTest, BatchAuthorisesOneCTeAndLeavesTheRejectedOneInProcessing) {
                           "CTe: 2001 : Resultado: 100  Autorizado o uso da NF-e|verde|negrito",
                           "CTe: 2002 : Resultado: 202  Rejeição: Falha no reconhecimento da autoria|vermelho|negrito",
                           "|preto",
-                          Indisponivel("averbarCTe"),
                       }));
   });
   auto linhas = LinhasEnviadas();
@@ -80,7 +75,6 @@ TEST_F(EnvioCTeTest, Layout400SendsEachCTeAloneAndNeverPostsOneThatFailedItsChec
                           "CTe: 2002 : Resultado: 100  Autorizado o uso da NF-e|verde|negrito",
                           "|preto",
                           "|preto",
-                          Indisponivel("averbarCTe"),
                       }));
   });
   ASSERT_EQ(manager->Requests("cte/envia").size(), 1u);

@@ -18,11 +18,11 @@ namespace nf::tms::test {
 using namespace soap;
 
 const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "InvoiceCareServicesSoap", "ISDM",
-                                      "VisiLog_Rotas_PRO_WSSoap", "WSTransacional"};
+                                      "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
 // The services that register an interface (the load service registers only
 // its types so far).
 const std::vector<std::string> kInterfaces{"ISDMCep", "InvoiceCareServicesSoap", "ISDM", "VisiLog_Rotas_PRO_WSSoap",
-                                           "WSTransacional"};
+                                           "WSTransacional", "ATMWebSvrPortType"};
 
 // The load service's types: data-contract namespaces and the WCF arrays.
 bool OfTheLoadService(const XSTypeEntry& e) {
@@ -35,10 +35,11 @@ TEST(Registration, RanAtLoadInTheServicesOrder) {
   std::vector<std::string> steps;
   for (const auto& s : SoapRegistrationSteps()) steps.push_back(s.service);
   EXPECT_EQ(steps, (std::vector<std::string>{"ISDMCep", "ICargas", "INFe", "ICTe", "IMDFe", "InvoiceCareServicesSoap",
-                                             "ISDM", "VisiLog_Rotas_PRO_WSSoap", "WSTransacional"}));
+                                             "ISDM", "VisiLog_Rotas_PRO_WSSoap", "WSTransacional",
+                                             "ATMWebSvrPortType"}));
   auto names = InvRegistry().InterfaceNames();
   ASSERT_GE(names.size(), kInterfaces.size());
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), kInterfaces);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), kInterfaces);
 }
 
 TEST(Registration, TypesInterfaceFirstThenTypesInOrder) {
@@ -103,6 +104,7 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
       {"VisiLog_Rotas_PRO_WSSoap", "http://tempuri.org/", "utf-8", "getRotasPer", "http://tempuri.org/getRotasPer",
        true, 3},
       {"WSTransacional", kPamcardNs, "", "execute", "", true, 1},
+      {"ATMWebSvrPortType", "urn:ATMWebSvr", "ISO-8859-1", "averbaCTe20", "urn:ATMWebSvr#averbaCTe20", false, 7},
   };
   for (const auto& x : expected) {
     SCOPED_TRACE(x.intf);
@@ -115,6 +117,12 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
   }
   EXPECT_EQ(InvRegistry().Get("ISDMCep").methods[7].decl->name, "ConsultaCep");
   EXPECT_EQ(InvRegistry().Get("ISDM").methods[0].decl->name, "AS_ApplyUpdates");
+  {
+    std::vector<std::string> ops;
+    for (const auto& m : InvRegistry().Get("ATMWebSvrPortType").methods) ops.push_back(m.decl->name);
+    EXPECT_EQ(ops, (std::vector<std::string>{"averbaCTe", "averbaCTe20", "averbaNFe", "averbaNFe20", "averbaATM",
+                                             "listaErros", "AddBackMail"}));
+  }
   EXPECT_EQ(InvRegistry().Find("ICargas"), nullptr);
   EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([] { InvRegistry().Get("ICargas"); }),
             "Interface ICargas is not registered");
