@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
+#include "host/EmulationViagem.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationCheckout.h"
 #include "host/EmulationEdoc.h"
@@ -97,6 +98,8 @@ void RegisterHostObjects() {
   emulation::RegisterPosEmissaoObjects();
   emulation::RegisterCheckoutObjects();
   emulation::RegisterCTeObjects();
+  // The trip page's and the freight letters' procedures (host/EmulationViagem.cpp).
+  emulation::RegisterViagemObjects();
   // The bank-slip form's functions (host/EmulationBoletos.cpp).
   emulation::RegisterBoletosObjects();
 }
