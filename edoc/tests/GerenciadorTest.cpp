@@ -148,6 +148,7 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
   host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VIAGEM"});
   fx->Seed("KORVA_FIS.CATEGORIA_CTE", {{{"ID_CATEGORIA_CTE", 1}, {"DESCRICAO", "Frete"}}});
   fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 500}, {"NOME", "Transportes"}, {"CPF_CNPJ", kCnpjEmpresa}}});
+  fx->Seed("KORVA_FIS.CTE_VIAGEM", {{{"ID_CTE_VIAGEM", 3}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 500}}});
   for (const Caso& c : {Caso{true}, Caso{false}}) {
     SCOPED_TRACE(c.comCTe);
     fx->Exec("DELETE FROM KORVA_NFE.NOTA_FISCAL");

@@ -2,6 +2,7 @@
 // gerenciarViagem called): its CT-es and manifests, undoing the billing and
 // the CT-e observations; and the freight letters and fuelling orders it
 // prints, read back from the PDF the printer received.
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,12 @@ protected:
     report::SetPreviewHandler([this](report::TReport& r) {
       previstos.push_back(r.Name);
       paginas.clear();
-      for (const auto& p : r.Prepare().Pages) paginas.push_back(p.Text());
+      elementos.clear();
+      for (const auto& p : r.Prepare().Pages) {
+        paginas.push_back(p.Text());
+        elementos.emplace_back();
+        for (const auto& it : p.Items) elementos.back().push_back(it.element);
+      }
     });
     fx->Seed("KORVA_VEN.ENTIDADE",
              {{{"ID_ENTIDADE", 600}, {"NOME", "João Motorista"}, {"CPF_CNPJ", "123.456.789-09"}},
@@ -78,7 +84,7 @@ protected:
                {"REGISTRO_CIOT", ciot.empty() ? core::Variant::Null() : core::Variant(ciot)},
                {"VALOR_INSS_SUBCONTRATADO", 10}, {"CARTA_FRETE_PEDAGIO_VALOR", 40}}});
     fx->Seed("KORVA_FIS.CTE_CARTA_FRETE", {{{"SEQUENCIAL_CARTA_FRETE", 80 + id}, {"ID_CTE", id},
-                                            {"TOTAL_SUBCONTRATACAO", 1000}, {"VALOR_SUBCONTRATACAO", 950}}});
+                                            {"TOTAL_SUBCONTRATACAO", 1000}, {"VALOR_SUBCONTRATACAO", 980}}});
   }
 
   // Opens the trip page, ticks every row and runs `acao` on the form.
@@ -102,7 +108,11 @@ protected:
     fx->Seed("KORVA_FIS.CTE_CARTA_FRETE_EMISSAO", {{{"ID_CTE_CARTA_FRETE_EMISSAO", 900 + carta},
                                                    {"ID_CTE_CARTA_FRETE", carta}, {"USUARIO", "OUTRO"}}});
   }
-  std::string UltimoPdf() { return impressora->pdfs.empty() ? "" : probe::PdfText(impressora->pdfs.back()); }
+  // The last PDF's text, laid out as printed (letter-spaced words read
+  // back without their spaces).
+  std::string UltimoPdf() {
+    return impressora->pdfs.empty() ? "" : probe::PdfText(impressora->pdfs.back(), 0, true);
+  }
   static int Conta(const std::string& texto, const std::string& parte) {
     int n = 0;
     for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + parte.size())) ++n;
@@ -123,6 +133,8 @@ protected:
   probe::Scratch scratch;
   std::shared_ptr<Impressora> impressora;
   std::vector<std::string> previstos, paginas;
+  // The elements drawn on each previewed page, by name.
+  std::vector<std::vector<std::string>> elementos;
 };
 
 TEST_F(ViagemTest, PageListsTheTripsClosedCTesOfTheTripEmitterAndShowsTheTripsManifests) {
@@ -154,7 +166,7 @@ TEST_F(ViagemTest, PageListsTheTripsClosedCTesOfTheTripEmitterAndShowsTheTripsMa
           linhas.push_back(f.Q_Viagem.FieldByName("NUMERO_DOCUMENTO").AsString() + " " +
                            f.Q_Viagem.FieldByName("SITUACAO").AsString() + " " +
                            f.Q_Viagem.FieldByName("ID_CTE_VIAGEM").AsString());
-        EXPECT_EQ(linhas, (std::vector<std::string>{"2021 Em Digitação 7", "2022 Autorizada 7", "2025 Em Digitação 7"}));
+        EXPECT_EQ(linhas, (std::vector<std::string>{"2021 Digitação 7", "2022 Autorizada 7", "2025 Digitação 7"}));
         EXPECT_EQ(f.Q_Viagem.FieldByName("VALOR_TOTAL_CARGA").DisplayFormat, "#,0.00");
         EXPECT_EQ(f.Q_Viagem.FieldByName("VALOR_PRESTACAO_SERVICO_TOTAL").DisplayFormat, "#,0.00");
         EXPECT_EQ(f.Q_MDFe.FieldByName("NUMERO_MDFE").AsInteger(), 31);
@@ -237,17 +249,19 @@ TEST_F(ViagemTest, ObservationsOfTheFirstTickedCTeAreSavedToEveryTickedCTe) {
   CTeDaViagem(21, "D");
   CTeDaViagem(22, "D");
   fx->Exec("UPDATE KORVA_FIS.CTE SET OBSERVACOES_GERAIS = 'Entrega agendada' WHERE ID_CTE = 21");
-  host->Expect("F_eDocObservacao", [](ui::TForm& form) {
-    auto& d = static_cast<nf::edoc::TF_eDocObservacao&>(form);
-    EXPECT_EQ(d.DBMemo1->Lines.Text(), "Entrega agendada\r\n");
-    UiDriver::Type(*d.DBMemo1, " às 8h");
-    UiDriver::Click(*d.B_Grava);
-    return ui::mrOk;
-  });
   dialogs->Expect("Atenção! Existe mais de uma CTe selecionada. Esta observação será aplicada em todas CTe´s "
                   "selecionadas.\rCofirma a operação?",
                   ui::mrYes);
-  AbreViagem([](TF_eDoc& f) { UiDriver::Click(*f.btnObservacoesViagem); });
+  AbreViagem([this](TF_eDoc& f) {
+    host->Expect("F_eDocObservacao", [](ui::TForm& form) {
+      auto& d = static_cast<nf::edoc::TF_eDocObservacao&>(form);
+      EXPECT_EQ(d.DBMemo1->Lines.Text(), "Entrega agendada\r\n");
+      UiDriver::Type(*d.DBMemo1, " às 8h");
+      UiDriver::Click(*d.B_Grava);
+      return ui::mrOk;
+    });
+    UiDriver::Click(*f.btnObservacoesViagem);
+  });
   EXPECT_EQ(CTe(21, "OBSERVACOES_GERAIS"), "Entrega agendada às 8h");
   EXPECT_EQ(CTe(22, "OBSERVACOES_GERAIS"), "Entrega agendada às 8h");
 
@@ -300,7 +314,7 @@ TEST_F(ViagemTest, FirstPrintOfALetterFollowsItsCIOTAndTheCarriersHeaderParamete
     EXPECT_EQ(Conta(texto, "ADIANTAMENTO DE FRETE"), c.cabecalho ? 3 : 0);
     EXPECT_EQ(Conta(texto, "Frigorífico Modelo Transportes"), c.cabecalho ? 3 : 0);
     EXPECT_EQ(Conta(texto, "Sem Valor"), 0);
-    EXPECT_EQ(Conta(texto, "A T E N Ç Ã O"), 3);
+    EXPECT_EQ(Conta(texto, "ATENÇÃO"), 3) << texto;
     for (const char* via : {"1ª VIA", "2ª VIA", "3ª VIA"}) EXPECT_EQ(Conta(texto, via), 1) << via;
     if (*c.ciot) {
       EXPECT_EQ(Conta(texto, "REGISTRO NO CIOT: 123456789012"), 3);
@@ -312,9 +326,11 @@ TEST_F(ViagemTest, FirstPrintOfALetterFollowsItsCIOTAndTheCarriersHeaderParamete
       EXPECT_EQ(Conta(texto, "PLACA E DADOS DO MOTORISTA"), 1);
       EXPECT_EQ(Conta(texto, "NÃO VALE PARA RECEBIMENTO DE FRETE"), 1);
     }
-    // The letter number, the driver and the balance (1000 - 10 INSS - 40 toll).
-    EXPECT_EQ(Conta(texto, "0000000001" + std::to_string(2000 + id)), 3);
+    // The letter number, the driver, the agreed value and the balance (1000
+    // - 10 INSS - 40 toll).
+    EXPECT_EQ(Conta(texto, "Nº 000000001" + std::to_string(2000 + id)), 3);
     EXPECT_EQ(Conta(texto, "João Motorista"), 3);
+    EXPECT_EQ(Conta(texto, "980,00"), 3);
     EXPECT_EQ(Conta(texto, "950,00"), 3);
     EXPECT_EQ(Registros(80 + id), 1);
   }
@@ -332,10 +348,10 @@ TEST_F(ViagemTest, LettersOfTheOwnFleetAndUnauthorisedNormalCTesAreNotPrinted) {
   ASSERT_EQ(impressora->pdfs.size(), 1u);
   const std::string texto = UltimoPdf();
   EXPECT_EQ(probe::PdfPages(impressora->pdfs.back()), 2);
-  EXPECT_EQ(Conta(texto, "00000000012021"), 3);
-  EXPECT_EQ(Conta(texto, "00000000012023"), 3);
-  EXPECT_EQ(Conta(texto, "00000000012022"), 0);
-  EXPECT_EQ(Conta(texto, "00000000012024"), 0);
+  EXPECT_EQ(Conta(texto, "0000000012021"), 3);
+  EXPECT_EQ(Conta(texto, "0000000012023"), 3);
+  EXPECT_EQ(Conta(texto, "0000000012022"), 0);
+  EXPECT_EQ(Conta(texto, "0000000012024"), 0);
   EXPECT_EQ(Registros(101), 1);
   EXPECT_EQ(Registros(102), 0);
   EXPECT_EQ(Registros(103), 1);
@@ -443,11 +459,20 @@ TEST_F(ViagemTest, FuellingOrdersLeaveOutCancelledAndInvoicedOrders) {
     EXPECT_EQ(ordens, (std::vector<std::string>{"501 300 LITROS 1", "502 COMPLETAR O TANQUE 0"}));
   });
   ASSERT_EQ(impressora->pdfs.size(), 1u);
-  EXPECT_EQ(probe::PdfPageSize(impressora->pdfs.back()), "595.276 x 420.945 pts");
+  EXPECT_EQ(probe::PdfPageSize(impressora->pdfs.back()), "595.276 x 420.945 pts (A5)");
   const std::string texto = UltimoPdf();
   EXPECT_EQ(Conta(texto, "ORDEM DE ABASTECIMENTO"), 2);
   EXPECT_EQ(Conta(texto, "COMPLETAR O TANQUE"), 1);
   EXPECT_EQ(Conta(texto, "Motorista: João Motorista"), 2);
+
+  // The preview: one order a page, the dividing line on odd rows only.
+  AbreViagem([](TF_eDoc& f) { f.previewAbastecimentoViagem(false); });
+  ASSERT_EQ(elementos.size(), 2u);
+  auto temLinha = [](const std::vector<std::string>& e) {
+    return std::find(e.begin(), e.end(), "linhaDivisoria") != e.end();
+  };
+  EXPECT_TRUE(temLinha(elementos[0]));
+  EXPECT_FALSE(temLinha(elementos[1]));
 
   // No open order: the warning, nothing printed.
   fx->Exec("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET USUARIO_CANCELAMENTO = 'KORVA'");
