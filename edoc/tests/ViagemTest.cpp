@@ -12,6 +12,7 @@
 #include "edoc/tests/CTeFixture.h"
 #include "host/EmulationViagem.h"
 #include "platform/db/HostObjects.h"
+#include "platform/office/tests/XlsxProbe.h"
 #include "platform/report/tests/PdfProbe.h"
 
 namespace edoctest {
@@ -479,6 +480,29 @@ TEST_F(ViagemTest, FuellingOrdersLeaveOutCancelledAndInvoicedOrders) {
   dialogs->Expect("Não foi Encontrado Dados para a Impressão!", ui::TMsgDlgType::mtWarning);
   AbreViagem([](TF_eDoc& f) { f.previewAbastecimentoViagem(true); });
   EXPECT_EQ(impressora->pdfs.size(), 1u);
+}
+
+// The load-list page (a neighbour of the trip page): its values' formats and
+// its export of the grid to a spreadsheet.
+TEST_F(ViagemTest, LoadListPageFormatsItsValuesAndExportsItsGrid) {
+  SeedNota(1, "D", {{"SEQUENCIAL_NOTA", 501}, {"VALOR_TOTAL", 1234.5}});
+  fx->Seed("KORVA_MAT.NOTA_SAIDA", {{{"SEQUENCIAL_NOTA_SAIDA", 501}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_ROMANEIO", 77}}});
+  nf::InsereClausulaIn(14, core::Variant(77));
+  const std::string planilha = scratch.Path("romaneio.xlsx");
+  dialogs->ExpectFile(planilha);
+  dialogs->Expect("Exportação do grid concluída.", ui::TMsgDlgType::mtInformation);
+  host->Expect("F_eDoc", [](ui::TForm& form) {
+    auto& f = static_cast<TF_eDoc&>(form);
+    EXPECT_EQ(f.Q_Romaneio.FieldByName("VALOR_TOTAL").DisplayFormat, "#,0.00");
+    EXPECT_EQ(f.v_sequencial_romaneio_selecionado, 77);
+    EXPECT_TRUE(UiDriver::Click(*f.btnExportaRomaneioExcel));
+    return ui::mrCancel;
+  });
+  CriaGerenciador().gerenciarRomaneio();
+  Libera();
+  auto celulas = probe::ReadXlsx(planilha);
+  EXPECT_EQ(celulas["B1"].value, "Documento");
+  EXPECT_EQ(celulas["B2"].value, "1001");
 }
 
 }  // namespace
