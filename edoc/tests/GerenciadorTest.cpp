@@ -145,7 +145,7 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
     bool comCTe;
   };
   // The trip page lists the CT-e with its category and emitter.
-  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VIAGEM"});
+  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_VEN_VIAGEM"});
   fx->Seed("KORVA_FIS.CATEGORIA_CTE", {{{"ID_CATEGORIA_CTE", 1}, {"DESCRICAO", "Frete"}}});
   fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 500}, {"NOME", "Transportes"}, {"CPF_CNPJ", kCnpjEmpresa}}});
   fx->Seed("KORVA_FIS.CTE_VIAGEM", {{{"ID_CTE_VIAGEM", 3}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 500}}});
@@ -183,7 +183,7 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
 
 TEST_F(GerenciadorTest, EntryPointsWithoutDocumentsWarnAndShowNothing) {
   // The CT-e and trip pages read the CT-e's category, insurance and issue data.
-  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_FIS_CTE_VIAGEM"});
+  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_VEN_VIAGEM"});
   struct Caso {
     const char* nome;
     std::function<void(TF_eDoc&)> abre;

@@ -39,7 +39,7 @@ class ViagemTest : public CTeTest {
 protected:
   void SetUp() override {
     CTeTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE_VIAGEM"});
+    host::LoadSchemas(fx->Session(), {"KORVA_VEN_VIAGEM"});
     host::emulation::RegisterViagemObjects();
     impressora = std::make_shared<Impressora>(scratch.Dir());
     report::SetReportPrinter(impressora);

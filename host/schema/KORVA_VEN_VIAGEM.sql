@@ -3,7 +3,8 @@
 -- and advance; the carrier parameter that drops the letter's header; the
 -- inbound note generated for a letter; the drivers' licences and the
 -- fleet's brands, fuels and plate cities. It extends KORVA_FIS.CTE
--- (KORVA_FIS_CTE.sql), so its name sorts after it.
+-- (KORVA_FIS_CTE.sql), KORVA_VEN.PARAMETROS, KORVA_MAT.NOTA_ENTRADA and
+-- KORVA_FRO.EQUIPAMENTO, so its name sorts after their files.
 
 ALTER TABLE KORVA_FIS.CTE ADD (
   DATA_EMISSAO                DATE,
