@@ -774,10 +774,6 @@ struct DemoDocumentManager::Server {
   std::string baseUrl;  // the outside manager's
 };
 
-namespace {
-
-// A password made for the run: the local manager and the company's settings
-// share it, and nothing keeps it afterwards.
 std::string SenhaDaExecucao() {
   std::random_device fonte;
   std::string senha;
@@ -788,8 +784,6 @@ std::string SenhaDaExecucao() {
   }
   return senha;
 }
-
-}  // namespace
 
 namespace {
 

@@ -25,6 +25,10 @@ class ModuleSession;
 // to do.
 std::string ErroDeArquivo(const std::filesystem::filesystem_error& e);
 
+// 32 hexadecimal digits from the system's random source: the secrets a demo
+// run makes for its local peers and keeps nowhere afterwards.
+std::string SenhaDaExecucao();
+
 // $XDG_DATA_HOME/notasfiscais, else ~/.local/share/notasfiscais.
 // Raises core::Exception when neither variable is set.
 std::string DefaultDataDirectory();

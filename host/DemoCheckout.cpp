@@ -4,8 +4,6 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
-#include <random>
 
 #include "host/Demo.h"
 #include "host/PrintCommand.h"
@@ -26,19 +24,6 @@ constexpr int kApiCheckout = 900;
 constexpr int kEspecieCartao = 900;
 constexpr const char* kClienteCheckout = "demonstracao-cielo";
 constexpr const char* kOrderNumber = "ord-demo-1001";
-
-// Letters and digits made for the run (a role password must be such).
-std::string Aleatorio() {
-  std::random_device fonte;
-  std::string texto;
-  for (int i = 0; i < 4; ++i) {
-    char parte[9];
-    std::snprintf(parte, sizeof parte, "%08x", static_cast<unsigned>(fonte()));
-    texto += parte;
-  }
-  return texto;
-}
-
 
 void Executa(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
 
@@ -118,7 +103,7 @@ void PreparaVenda(db::Connection& s, const std::string& url, const std::string& 
 
 struct DemoCheckout::Estado {
   std::string caminho;
-  std::string segredo = Aleatorio();
+  std::string segredo = SenhaDaExecucao();
   peers::CheckoutServer servico{kClienteCheckout, segredo};
   std::string caAnterior;
   bool senhaDaExecucao = false;
@@ -142,7 +127,8 @@ DemoCheckout::DemoCheckout(const std::string& databasePath) : estado_(std::make_
   const std::string caminho = databasePath;
   db::SetDefaultConnectionFactory([caminho](db::TDatabase&) { return Abre(caminho); });
   if (core::Setting("NF_KORVA_ROLE_PASSWORD", "role_password").empty()) {
-    setenv("NF_KORVA_ROLE_PASSWORD", Aleatorio().c_str(), 1);
+    // A role password is an identifier: a letter first.
+    setenv("NF_KORVA_ROLE_PASSWORD", ("demo" + SenhaDaExecucao()).c_str(), 1);
     estado_->senhaDaExecucao = true;
   }
 }

@@ -69,10 +69,13 @@ std::string SenhaPapelKorvaUser() {
     throw core::EDatabaseError(
         "A senha do papel KORVA_USER não está configurada (NF_KORVA_ROLE_PASSWORD ou role_password em "
         "~/.config/notasfiscais/notasfiscais.conf).");
-  // It goes into the statement text (a role password cannot be bound).
-  for (char c : senha)
-    if (!std::isalnum(static_cast<unsigned char>(c)))
-      throw core::EDatabaseError("A senha do papel KORVA_USER configurada é inválida (somente letras e dígitos).");
+  // It goes into the statement text (a role password cannot be bound), where
+  // the database reads it as a plain identifier: "3e999" would be a number.
+  bool valida = std::isalpha(static_cast<unsigned char>(senha[0]));
+  for (char c : senha) valida = valida && std::isalnum(static_cast<unsigned char>(c));
+  if (!valida)
+    throw core::EDatabaseError(
+        "A senha do papel KORVA_USER configurada é inválida (somente letras e dígitos, começando por uma letra).");
   return senha;
 }
 

@@ -100,10 +100,14 @@ TEST_F(SessionSetupTest, AMissingOrUnsafePasswordFailsTheConnectionWithoutShowin
               "~/.config/notasfiscais/notasfiscais.conf).");
     EXPECT_FALSE(Database1().Connected());
   }
-  {
-    EnvVar pw("NF_KORVA_ROLE_PASSWORD", "X; GRANT DBA TO PUBLIC");
+  // Text that would change the statement, and digits first, which the
+  // database would read as a number (an overflowing one here).
+  for (const char* senha : {"X; GRANT DBA TO PUBLIC", "3e999abc", "7senha"}) {
+    SCOPED_TRACE(senha);
+    EnvVar pw("NF_KORVA_ROLE_PASSWORD", senha);
     std::string msg = testkit::Raised([&] { Database1().Open(); });
-    EXPECT_EQ(msg, "A senha do papel KORVA_USER configurada é inválida (somente letras e dígitos).");
+    EXPECT_EQ(msg,
+              "A senha do papel KORVA_USER configurada é inválida (somente letras e dígitos, começando por uma letra).");
     EXPECT_FALSE(Database1().Connected());
   }
 }
