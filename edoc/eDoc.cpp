@@ -146,7 +146,9 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   PreparaObservacoes();
   // The expedition file's and the carrier e-mail's queries.
   PreparaConsultasExpedicao();
-  CriaBotoesAverbacao();  // cargo-insurance registration (eDocAverbacao.cpp)
+  // The trip page's buttons, the letters' queries and the load-list export.
+  CriaComponentesViagem();
+  CriaBotoesAverbacao();  // cargo-insurance registration (eDocAverbacao.cpp), beside the trip page's buttons
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
@@ -188,7 +190,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
 
 TF_eDoc::~TF_eDoc() {
   // The events point into this form; the queries close after they go.
-  for (db::TQuery* q : {&Q_NFe, &Q_OrdemCompra, &Q_Romaneio, &Q_UsuarioPreferencias}) {
+  for (db::TQuery* q : {&Q_NFe, &Q_OrdemCompra, &Q_Romaneio, &Q_UsuarioPreferencias, &Q_Viagem}) {
     q->AfterOpen = nullptr;
     q->AfterScroll = nullptr;
     q->AfterInsert = nullptr;
@@ -754,21 +756,6 @@ void TF_eDoc::gerenciarCTe() {
   }
   ParametrosAbertos = false;
   PreparaPaginaComManager("cte", Q_Cte.FieldByName("CNPJ").Value());
-  ShowModal();
-}
-
-void TF_eDoc::gerenciarViagem() {
-  MostraSomente(TabSheetViagem);
-  lblImpressao->SetCaption("DACTE");
-  Q_Viagem.Close();
-  Q_Viagem.SQL.SetText(sql::Q_Viagem);
-  Q_Viagem.Open();
-  if (!TemLinha(Q_Viagem)) {
-    PaginaSemDocumentos("Nenhum documento eletrônico a ser gerenciado");
-    return;
-  }
-  ParametrosAbertos = false;
-  PreparaPaginaComManager("cte", Q_Viagem.FieldByName("CNPJ").Value());
   ShowModal();
 }
 

@@ -56,6 +56,7 @@ struct TFormaEmissao {
 
 class TF_eDoc;
 struct TRelatoriosImpressao;
+struct TRelatoriosViagem;
 struct TTipoDocumento;
 struct PassoSupplier;
 // The manager form while one exists (see the file comment).
@@ -503,6 +504,48 @@ public:
   // be changed: none selected, or some not in typing and none cancelled.
   void verificaSelecaoObservacoes(db::TDataSet& selecao);
   void btnObservacoesRomaneioClick(ui::TObject* Sender);
+
+  // --- trips and freight letters (eDocViagem.cpp, eDocCartaFrete.cpp) --------------
+  // The trip page's own buttons, on pnlBotoesViagem (other trip actions sit
+  // beside them). A freight letter:
+  //   new --first print (register row committed once the report returned)--> printed
+  //   printed --reprint, draft ("Sem Valor")--> printed, no register row
+  //   printed --reprint by a second-copy user, draft cleared--> one more register row
+  ui::TPanel* pnlBotoesViagem = nullptr;
+  ui::TSpeedButton *btnDesfazerFaturamentoCTe = nullptr, *btnObservacoesViagem = nullptr;
+  // The trip whose MDF-es the MDF-e page shows (the trip page's scroll).
+  int v_id_cte_viagem_atual = 0;
+  // Q_CartaFrete: the new letters (key 6); Q_CartaFreteImpressa: the printed
+  // ones (key 5); qryImpressaocartaFrete: one letter's register rows;
+  // Q_CTE_Viagem_Abastecimento: the fuelling orders of the CT-es of key 5.
+  db::TQuery Q_CartaFrete, Q_CartaFreteImpressa, qryImpressaocartaFrete, Q_CTE_Viagem_Abastecimento;
+  db::TUpdateSQL UPD_ImpressaoCartaFrete;
+  void CriaComponentesViagem();
+  void PreparaCartaFrete();
+  void Q_ViagemAfterOpen(db::TDataSet& DataSet);
+  void Q_ViagemAfterScroll(db::TDataSet& DataSet);
+  void btnDesfazerFaturamentoCTeClick(ui::TObject* Sender);
+  void desfaturarCTe(const core::Variant& id_cte_viagem, const core::Variant& id_cte);
+  void btnObservacoesViagemClick(ui::TObject* Sender);
+  // Aborts after its warning: none selected, or one not in typing.
+  void verificaSelecaoObservacoesCTe(db::TDataSet& selecao);
+  // `imprime`: on the printer without its dialog; false previews.
+  void imprimeCartaFrete(bool imprime);
+  void registrarImpressaoCartaFrete(const core::Variant& sequencial_carta_frete);
+  void reimprimirCartaFrete(bool imprime);
+  void geraNotaEntradaCartaFrete();
+  void previewAbastecimentoViagem(bool imprime);
+  // Whether the user may register second copies (KORVA_FIS.PARAMETROS_USUARIO_2VIA).
+  bool permiteSegundaViaCartaFrete();
+  // The letter and fuelling reports (built on first use, freed with the form).
+  TRelatoriosViagem& RelatoriosViagem();
+  std::unique_ptr<TRelatoriosViagem, void (*)(TRelatoriosViagem*)> relatoriosViagem_{nullptr, nullptr};
+  // Whether the new letters of the last print were printed (their inbound
+  // notes are generated only then).
+  bool cartasNovasImpressas_ = false;
+  // The load-list page's "Exportar para Excel" and its number formats.
+  void btnExportaRomaneioExcelClick(ui::TObject* Sender);
+  void Q_RomaneioAfterOpen(db::TDataSet& DataSet);
 
   // --- emission modes and service status ------------------------------------------
   void carregarModosNFe();

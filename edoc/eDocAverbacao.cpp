@@ -73,14 +73,17 @@ void Executa(const char* nome, const char* sql, const std::function<void(db::TQu
 // --- buttons -----------------------------------------------------------------------------
 
 void TF_eDoc::CriaBotoesAverbacao() {
-  auto botao = [this](ui::TTabSheet* pagina, const char* nome) {
+  auto botao = [this](ui::TWinControl* pagina, const char* nome) {
     auto* b = ui::Place<ui::TSpeedButton>(*this, pagina, nome);
     b->SetCaption("Averbar Seguro");
     b->OnClick = [this](ui::TObject* s) { btnAverbarSeguroClick(s); };
     return b;
   };
   btnAverbarSeguroManual = botao(TabSheetCTe, "btnAverbarSeguroManual");
-  btnAverbarSeguro = botao(TabSheetViagem, "btnAverbarSeguro");
+  // On the trip page's button bar, after "Desfazer Manifestação" and "Observações".
+  btnAverbarSeguro = botao(pnlBotoesViagem, "btnAverbarSeguro");
+  btnAverbarSeguro->Left = 292;
+  btnAverbarSeguro->Width = 140;
 }
 
 void TF_eDoc::btnAverbarSeguroClick(ui::TObject*) {

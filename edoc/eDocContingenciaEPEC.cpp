@@ -5,6 +5,7 @@
 
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
+#include "forms/ImpressaoArquivos.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -288,7 +289,7 @@ void TF_eDocContingenciaEPEC::b_InverterSelecaoClick(ui::TObject*) { marcar(2); 
 
 void TF_eDocContingenciaEPEC::btnExportaRomaneioExcelClick(ui::TObject*) {
   if (!Q_Nota.Active() || Q_Nota.IsEmpty()) return;
-  TF_eDoc::PassoIndisponivel("Exportar para Excel");
+  ExportaGridExcel(*cxGrid1DBTableView1);
 }
 
 void TF_eDocContingenciaEPEC::B_SairClick(ui::TObject* Sender) { TF_DetailGrid5::B_SairClick(Sender); }

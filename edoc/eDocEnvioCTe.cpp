@@ -71,11 +71,13 @@ bool TF_eDoc::verificaNFeViagemCTe(db::TQuery& selecao, const std::string& opera
     db::TQuery n;
     consulta::Prepara(n, "Q_NFeViagemCTe",
         "SELECT NF.SITUACAO, NF.NUMERO_DOCUMENTO\n"
-        "  FROM KORVA_FIS.CTE_VIAGEM_ORDEM O, KORVA_MAT.NOTA_SAIDA NS, KORVA_NFE.NOTA_FISCAL NF\n"
-        " WHERE O.ID_CTE = :ID_CTE\n"
+        "  FROM KORVA_FIS.CTE_VIAGEM_PEDIDO O, KORVA_MAT.NOTA_SAIDA NS, KORVA_NFE.NOTA_FISCAL NF\n"
+        " WHERE (O.ID_CTE = :ID_CTE\n"
+        "        OR O.ID_CTE_VIAGEM_PEDIDO = (SELECT C.ID_CTE_VIAGEM_PEDIDO FROM KORVA_FIS.CTE C\n"
+        "                                      WHERE C.ID_CTE = :ID_CTE))\n"
         "   AND NS.SEQUENCIAL_NOTA_SAIDA = O.SEQUENCIAL_NOTA_SAIDA\n"
         "   AND NF.SEQUENCIAL_NOTA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-        " ORDER BY O.ID_CTE_VIAGEM_ORDEM");
+        " ORDER BY O.ID_CTE_VIAGEM_PEDIDO");
     n.ParamByName("ID_CTE").SetValue(selecao.FieldByName("ID_CTE").Value());
     n.Open();
     if (n.IsEmpty() || Texto(n, "SITUACAO") == "A") continue;

@@ -213,7 +213,7 @@ void TF_eDocObservacao::gravaObservacoes() {
   if (tipo == "ne")
     gravarObservacaoEntrada(gerenciador.selecionarNFe());
   else if (tipo == "ct")
-    TF_eDoc::PassoIndisponivel("selecionarCTe");
+    gravarObservacaoCTe(gerenciador.selecionarCTe());
   else if (tipo == "mdf")
     TF_eDoc::PassoIndisponivel("selecionarMDFe");
   else

@@ -83,13 +83,6 @@ const char* const Q_OrdemCompra =
     "   AND NF.SEQUENCIAL_NOTA = AN.SEQUENCIAL_NOTA_SAIDA\n"
     "   AND NF.TIPO_DOCUMENTO = 1";
 
-#define NF_COLUNAS_CTE                                                                      \
-  "SELECT CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(C.DOCUMENTO_MANUAL, 0) = 0 THEN 1 ELSE 0 END SEL,\n" \
-  "       C.ID_CTE, C.ID_CTE ID_NOTA_FISCAL, C.ID_CTE_VIAGEM, C.CODIGO_EMPRESA, C.ESPECIE,\n"     \
-  "       C.SERIE, C.NUMERO_DOCUMENTO, C.SITUACAO, C.FORMA_EMISSAO,\n"                            \
-  "       NVL(C.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, C.CNPJ_EMITENTE CNPJ, C.CHAVE_ACESSO\n"   \
-  "  FROM KORVA_FIS.CTE C\n"
-
 // The insurance shown is the carrier's own (RESPONSAVEL_SEGURO 4), its first
 // row when there are several; a CT-e without one still shows.
 const char* const Q_Cte =
@@ -120,19 +113,55 @@ const char* const Q_Cte =
     "   AND C.ID_CTE IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 15)\n"
     " ORDER BY C.NUMERO_DOCUMENTO";
 
+// The trip page: the closed CT-es of the trips in key list 14 whose emitter
+// has the trip emitter's tax number, reached through the trip order the
+// CT-e belongs to or, for a CT-e of no order, an order that names it. A CT-e
+// several orders name is listed once. SITUACAO is the state's description
+// here (SEL compares that column); the load-list variant ticks by the state
+// letter.
+#define NF_COLUNAS_VIAGEM(sel)                                                                         \
+  "SELECT DISTINCT " sel " SEL,\n"                                                                      \
+  "       C.MODELO, C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO,\n"                                           \
+  "       SUBSTR(KORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO,\n"                  \
+  "       CAT.DESCRICAO CATEGORIA, C.DESTINATARIO_ID_ENTIDADE ID_ENTIDADE_DEST, D.NOME NOME_DEST,\n"     \
+  "       C.DATA_EMISSAO, C.VALOR_TOTAL_CARGA,\n"                                                        \
+  "       NVL(C.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALOR_PRESTACAO_SERVICO_TOTAL,\n"                      \
+  "       C.USUARIO_CRIACAO, C.FORMA_EMISSAO, E.CPF_CNPJ CNPJ, C.CODIGO_EMPRESA,\n"                      \
+  "       SUBSTR(KORVA_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO,\n"            \
+  "       C.ID_CTE, C.ID_CTE ID_NOTA_FISCAL, VIP.ID_CTE_VIAGEM, CAT.DOCUMENTO_MANUAL,\n"                 \
+  "       S.NUMERO_AVERBACAO,\n"                                                                        \
+  "       DECODE(S.SITUACAO_AVERBACAO, 'A', 'Aut', 'P', 'Proc', 'C', 'Canc') SITUACAO_AVERBACAO,\n"      \
+  "       C.CHAVE_ACESSO\n"                                                                             \
+  "  FROM KORVA_FIS.CTE C\n"                                                                            \
+  "  JOIN KORVA_FIS.CTE_VIAGEM_PEDIDO VIP\n"                                                            \
+  "    ON VIP.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO\n"                                          \
+  "    OR (C.ID_CTE_VIAGEM_PEDIDO IS NULL AND VIP.ID_CTE = C.ID_CTE)\n"                                 \
+  "  JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VIP.ID_CTE_VIAGEM\n"                              \
+  "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE\n"                             \
+  "  JOIN KORVA_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE\n"                    \
+  "  LEFT OUTER JOIN KORVA_VEN.ENTIDADE D ON D.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE\n"              \
+  "  LEFT OUTER JOIN KORVA_FIS.CTE_SEGURO S\n"                                                          \
+  "    ON S.ID_CTE_SEGURO = (SELECT MIN(S1.ID_CTE_SEGURO)\n"                                           \
+  "                            FROM KORVA_FIS.CTE_SEGURO S1\n"                                          \
+  "                           WHERE S1.ID_CTE = C.ID_CTE\n"                                             \
+  "                             AND S1.RESPONSAVEL_SEGURO = 4)\n"
+
 const char* const Q_Viagem =
-    NF_COLUNAS_CTE
+    NF_COLUNAS_VIAGEM("CASE WHEN SUBSTR(KORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) IN ('P', 'D')\n"
+                      "                      AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END")
+    "  JOIN KORVA_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.ID_EMITENTE\n"
     " WHERE C.FECHADO = 1\n"
-    "   AND C.ID_CTE_VIAGEM IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 14)\n"
+    "   AND E.CPF_CNPJ = EV.CPF_CNPJ\n"
+    "   AND V.ID_CTE_VIAGEM IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 14)\n"
     " ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO";
 
 const char* const Q_ViagemCteNfe =
-    NF_COLUNAS_CTE
-    " WHERE C.ID_CTE IN (SELECT O.ID_CTE\n"
-    "                      FROM KORVA_FIS.CTE_VIAGEM_ORDEM O, KORVA_MAT.NOTA_SAIDA NS\n"
-    "                     WHERE NS.SEQUENCIAL_NOTA_SAIDA = O.SEQUENCIAL_NOTA_SAIDA\n"
-    "                       AND NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)\n"
+    NF_COLUNAS_VIAGEM("CASE WHEN C.SITUACAO IN ('P', 'D') AND CAT.DOCUMENTO_MANUAL = 0 THEN 1 ELSE 0 END")
+    "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = VIP.SEQUENCIAL_NOTA_SAIDA\n"
+    " WHERE NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio\n"
     " ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO";
+
+#undef NF_COLUNAS_VIAGEM
 
 const char* const Q_NFSe =
     "SELECT DECODE(NF.SITUACAO, 'P', 1, 'D', 1, 0) SEL, NF.ID_NOTA_FISCAL, NF.CODIGO_EMPRESA,\n"
@@ -176,9 +205,9 @@ const char* const Q_ParametrosVendas =
     "   AND E.CODIGO_EMPRESA = P.CODIGO_EMPRESA";
 
 const char* const Q_VerificaFat_NFe_CTe =
-    "SELECT O.ID_CTE_VIAGEM\n"
-    "  FROM KORVA_FIS.CTE_VIAGEM_ORDEM O, KORVA_MAT.NOTA_SAIDA NS\n"
-    " WHERE NS.SEQUENCIAL_NOTA_SAIDA = O.SEQUENCIAL_NOTA_SAIDA\n"
+    "SELECT VIP.ID_CTE_VIAGEM\n"
+    "  FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VIP, KORVA_MAT.NOTA_SAIDA NS\n"
+    " WHERE NS.SEQUENCIAL_NOTA_SAIDA = VIP.SEQUENCIAL_NOTA_SAIDA\n"
     "   AND NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio";
 
 const char* const Q_NFeSelecionada =
@@ -233,6 +262,5 @@ const char* const Q_email =
 
 #undef NF_MODO_NFE
 #undef NF_COLUNAS_OC
-#undef NF_COLUNAS_CTE
 
 }  // namespace nf::edoc::sql

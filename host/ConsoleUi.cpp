@@ -536,6 +536,50 @@ int ConsoleDialogService::MessageBox(const ui::MessageRequest& r) {
   return escolhido->result;
 }
 
+namespace {
+
+// A check box's answer: 1 ticked, 0 cleared, -1 not an answer.
+int MarcaDada(const std::string& texto) {
+  const std::string t = core::LowerCase(core::Trim(texto));
+  for (const char* sim : {"1", "sim", "s", "yes", "y", "x"})
+    if (t == sim) return 1;
+  for (const char* nao : {"0", "não", "nao", "n", "no"})
+    if (t == nao) return 0;
+  return -1;
+}
+
+}  // namespace
+
+int ConsoleDialogService::CheckMessageBox(ui::CheckMessageRequest& r) {
+  int resposta = MessageBox(r.Message);
+  out_ << "[Check box] " << r.CheckCaption << " [" << (r.Checked ? "x" : " ") << "]";
+  if (const std::string* dada = answers_.Find(r.CheckCaption)) {
+    int m = MarcaDada(*dada);
+    if (m < 0) {
+      out_ << "\n";
+      std::string erro = "The answer \"" + *dada + "\" to the check box \"" + r.CheckCaption + "\" is neither 1 nor 0";
+      answers_.Fail(erro);
+      throw core::Exception(erro);
+    }
+    r.Checked = m == 1;
+  } else if (terminal_) {
+    out_ << "\n";
+    std::string linha;
+    for (;;) {
+      if (!Le(terminal_, out_, r.CheckCaption + " (1 ticked, 0 cleared, Enter keeps it): ", linha) || linha.empty())
+        break;
+      int m = MarcaDada(linha);
+      if (m >= 0) {
+        r.Checked = m == 1;
+        break;
+      }
+      out_ << "\"" << linha << "\" is neither 1 nor 0.\n";
+    }
+  }
+  out_ << " -> [" << (r.Checked ? "x" : " ") << "]\n";
+  return resposta;
+}
+
 bool ConsoleDialogService::Caminho(const std::string& tipo, const std::string& titulo, std::string& valor,
                                    const std::string& pergunta) {
   out_ << "[" << tipo << "] " << titulo;

@@ -78,6 +78,10 @@ public:
   bool FileDialog(const ui::FileDialogRequest& request, std::string& path) override;
   bool FolderDialog(const std::string& title, std::string& folder) override;
   bool PrinterDialog(ui::PrinterDialogRequest& request) override;
+  // The box as MessageBox shows it, then its check box: the answer given
+  // for the check box's caption ("1"/"0", "Sim"/"Não", "Yes"/"No"), else the
+  // person types it (Enter keeps it), else it keeps its first state.
+  int CheckMessageBox(ui::CheckMessageRequest& request) override;
 
 private:
   // A file, folder or printer dialog: the answer given for its title, else

@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
+#include "host/EmulationViagem.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationCheckout.h"
 #include "host/EmulationEdoc.h"
@@ -98,6 +99,8 @@ void RegisterHostObjects() {
   emulation::RegisterPosEmissaoObjects();
   emulation::RegisterCheckoutObjects();
   emulation::RegisterCTeObjects();
+  // The trip page's and the freight letters' procedures (host/EmulationViagem.cpp).
+  emulation::RegisterViagemObjects();
   // The bank-slip form's functions (host/EmulationBoletos.cpp).
   emulation::RegisterBoletosObjects();
   // The pre-printed invoice's words and receipt titles (host/EmulationFormulario.cpp).

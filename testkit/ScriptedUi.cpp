@@ -63,6 +63,30 @@ void ScriptedDialogs::Expect(const std::string& text, ui::TMsgDlgType kind, int 
   boxes_.push_back(b);
 }
 
+void ScriptedDialogs::ExpectCheck(const std::string& text, int answer, bool checkedAfter) {
+  Box b;
+  b.text = text;
+  b.answer = answer;
+  b.check = true;
+  b.checkedAfter = checkedAfter;
+  boxes_.push_back(b);
+}
+
+int ScriptedDialogs::CheckMessageBox(ui::CheckMessageRequest& r) {
+  shown_.push_back(r.Message);
+  CheckBoxesShown.push_back(r);
+  if (boxes_.empty()) {
+    ADD_FAILURE() << "Unexpected message box with a check box \"" << r.Message.Text << "\"";
+    return ui::mrCancel;
+  }
+  Box b = boxes_.front();
+  boxes_.pop_front();
+  EXPECT_EQ(b.text, r.Message.Text) << "message box text";
+  EXPECT_TRUE(b.check) << "\"" << r.Message.Text << "\" has a check box the script did not expect";
+  r.Checked = b.checkedAfter;
+  return b.answer;
+}
+
 void ScriptedDialogs::ExpectFile(const std::string& path) { files_.push_back(path); }
 void ScriptedDialogs::ExpectFolder(const std::string& folder) { folders_.push_back(folder); }
 void ScriptedDialogs::ExpectPrinter(const std::string& printer) { printers_.push_back(printer); }
@@ -76,6 +100,7 @@ int ScriptedDialogs::MessageBox(const ui::MessageRequest& r) {
   Box b = boxes_.front();
   boxes_.pop_front();
   EXPECT_EQ(b.text, r.Text) << "message box text";
+  EXPECT_FALSE(b.check) << "\"" << r.Text << "\" was expected with a check box";
   if (b.checkKind) {
     EXPECT_EQ(ui::MsgDlgTypeName(b.kind), ui::MsgDlgTypeName(r.Kind)) << "kind of \"" << r.Text << "\"";
     if (b.caption != "\x01") {

@@ -54,6 +54,9 @@ public:
   // Also checks its kind and caption.
   void Expect(const std::string& text, ui::TMsgDlgType kind, int answer = ui::mrOk,
               const std::string& caption = "\x01");
+  // The next box is a box with a check box showing `text`: it is answered
+  // with `answer` and the check box left in `checkedAfter`.
+  void ExpectCheck(const std::string& text, int answer, bool checkedAfter);
   // File and folder dialogs: the next one returns `path` ("" cancels).
   void ExpectFile(const std::string& path);
   void ExpectFolder(const std::string& folder);
@@ -63,6 +66,9 @@ public:
   bool FileDialog(const ui::FileDialogRequest& request, std::string& path) override;
   bool FolderDialog(const std::string& title, std::string& folder) override;
   bool PrinterDialog(ui::PrinterDialogRequest& request) override;
+  int CheckMessageBox(ui::CheckMessageRequest& request) override;
+  // Every box with a check box, as it was asked for (its first state).
+  std::vector<ui::CheckMessageRequest> CheckBoxesShown;
 
   // Every box shown, in order.
   const std::vector<ui::MessageRequest>& Shown() const { return shown_; }
@@ -77,6 +83,8 @@ private:
     ui::TMsgDlgType kind = ui::TMsgDlgType::mtInformation;
     std::string caption = "\x01";  // "\x01": not checked
     int answer = ui::mrOk;
+    bool check = false;  // a box with a check box
+    bool checkedAfter = false;
   };
   std::deque<Box> boxes_;
   std::deque<std::string> files_, folders_, printers_;

@@ -410,7 +410,8 @@ TEST_F(AverbacaoTest, ButtonsAreOnTheCTeAndTripPages) {
   std::vector<std::string> log;
   host->Expect("F_eDoc", [&](ui::TForm& form) {
     auto& f = static_cast<TF_eDoc&>(form);
-    EXPECT_EQ(f.btnAverbarSeguro->Parent(), f.TabSheetViagem);
+    EXPECT_EQ(f.btnAverbarSeguro->Parent(), f.pnlBotoesViagem);
+    EXPECT_EQ(f.pnlBotoesViagem->Parent(), f.TabSheetViagem);
     EXPECT_EQ(f.btnAverbarSeguroManual->Parent(), f.TabSheetCTe);
     EXPECT_EQ(f.btnAverbarSeguro->Caption(), "Averbar Seguro");
     EXPECT_EQ(f.btnAverbarSeguroManual->Caption(), "Averbar Seguro");

@@ -11,6 +11,8 @@
 #include "edoc/tests/NFeFixture.h"
 #include "host/Emulation.h"
 #include "platform/db/HostObjects.h"
+#include "platform/office/tests/XlsxProbe.h"
+#include "platform/report/tests/PdfProbe.h"
 
 namespace edoctest {
 namespace {
@@ -211,6 +213,23 @@ TEST_F(ContingenciaEPECTest, ResolveRebuildsEachTickedInvoiceInReplicationModeAn
   EXPECT_EQ(modo(), 0);
   EXPECT_EQ(Resolvidas(), (std::vector<std::string>{"000001011", "000001012"}));
   EXPECT_EQ(Situacao(11) + Situacao(12), "AA");
+}
+
+// The hidden "Exportar para Excel" writes the window's grid.
+TEST_F(ContingenciaEPECTest, HiddenExportWritesTheWaitingInvoicesToASpreadsheet) {
+  Epec(11);
+  probe::Scratch pasta;
+  const std::string planilha = pasta.Path("epec.xlsx");
+  dialogs->ExpectFile(planilha);
+  dialogs->Expect("Exportação do grid concluída.", ui::TMsgDlgType::mtInformation);
+  Janela([](TF_eDocContingenciaEPEC& j) {
+    EXPECT_FALSE(j.btnExportaRomaneioExcel->Visible());
+    j.btnExportaRomaneioExcelClick(nullptr);
+  });
+  auto celulas = probe::ReadXlsx(planilha);
+  bool achou = false;
+  for (const auto& [celula, conteudo] : celulas) achou = achou || conteudo.value == "1011";
+  EXPECT_TRUE(achou);
 }
 
 }  // namespace

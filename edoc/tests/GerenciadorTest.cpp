@@ -144,19 +144,25 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
   struct Caso {
     bool comCTe;
   };
+  // The trip page lists the CT-e with its category and emitter.
+  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_VEN_VIAGEM"});
+  fx->Seed("KORVA_FIS.CATEGORIA_CTE", {{{"ID_CATEGORIA_CTE", 1}, {"DESCRICAO", "Frete"}}});
+  fx->Seed("KORVA_VEN.ENTIDADE", {{{"ID_ENTIDADE", 500}, {"NOME", "Transportes"}, {"CPF_CNPJ", kCnpjEmpresa}}});
+  fx->Seed("KORVA_FIS.CTE_VIAGEM", {{{"ID_CTE_VIAGEM", 3}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 500}}});
   for (const Caso& c : {Caso{true}, Caso{false}}) {
     SCOPED_TRACE(c.comCTe);
     fx->Exec("DELETE FROM KORVA_NFE.NOTA_FISCAL");
     fx->Exec("DELETE FROM KORVA_MAT.NOTA_SAIDA");
-    fx->Exec("DELETE FROM KORVA_FIS.CTE_VIAGEM_ORDEM");
+    fx->Exec("DELETE FROM KORVA_FIS.CTE_VIAGEM_PEDIDO");
     fx->Exec("DELETE FROM KORVA_FIS.CTE");
     SeedNota(1, "D", {{"SEQUENCIAL_NOTA", 501}});
     fx->Seed("KORVA_MAT.NOTA_SAIDA",
              {{{"SEQUENCIAL_NOTA_SAIDA", 501}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_ROMANEIO", 77}}});
     if (c.comCTe) {
-      fx->Seed("KORVA_FIS.CTE", {{{"ID_CTE", 9}, {"CODIGO_EMPRESA", 1}, {"ID_CTE_VIAGEM", 3},
-                                  {"NUMERO_DOCUMENTO", 44}, {"SITUACAO", "A"}, {"FECHADO", 1}}});
-      fx->Seed("KORVA_FIS.CTE_VIAGEM_ORDEM", {{{"ID_CTE_VIAGEM_ORDEM", 1}, {"ID_CTE_VIAGEM", 3}, {"ID_CTE", 9},
+      fx->Seed("KORVA_FIS.CTE", {{{"ID_CTE", 9}, {"CODIGO_EMPRESA", 1}, {"ID_CTE_VIAGEM_PEDIDO", 1},
+                                  {"NUMERO_DOCUMENTO", 44}, {"SITUACAO", "A"}, {"FECHADO", 1},
+                                  {"ID_CATEGORIA_CTE", 1}, {"EMITENTE_ID_ENTIDADE", 500}}});
+      fx->Seed("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{{"ID_CTE_VIAGEM_PEDIDO", 1}, {"ID_CTE_VIAGEM", 3}, {"ID_CTE", 9},
                                                {"SEQUENCIAL_NOTA_SAIDA", 501}}});
     }
     nf::InsereClausulaIn(14, core::Variant(77));
@@ -176,8 +182,8 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
 }
 
 TEST_F(GerenciadorTest, EntryPointsWithoutDocumentsWarnAndShowNothing) {
-  // The CT-e page reads the CT-e's category and insurance.
-  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE"});
+  // The CT-e and trip pages read the CT-e's category, insurance and issue data.
+  host::LoadSchemas(fx->Session(), {"KORVA_FIS_CTE", "KORVA_VEN_VIAGEM"});
   struct Caso {
     const char* nome;
     std::function<void(TF_eDoc&)> abre;

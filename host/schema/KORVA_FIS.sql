@@ -104,12 +104,58 @@ CREATE TABLE KORVA_FIS.CTE (
   OBSERVACOES_GERAIS  VARCHAR2(2000)
 );
 
--- The orders of a CT-e trip and the outgoing notes they carry.
-CREATE TABLE KORVA_FIS.CTE_VIAGEM_ORDEM (
-  ID_CTE_VIAGEM_ORDEM    NUMBER(12) NOT NULL PRIMARY KEY,
-  ID_CTE_VIAGEM          NUMBER(12) NOT NULL,
-  ID_CTE                 NUMBER(12),
-  SEQUENCIAL_NOTA_SAIDA  NUMBER(12)
+-- Transport trips: the emitter, up to four vehicles (fleet equipment
+-- codes); the trip's orders, each with the outgoing note it carries, the
+-- CT-e issued for it, the CIOT registration of a transport contract and the
+-- freight letter's values; its drivers (the lowest id is the first) and its
+-- fuelling orders (cancelled with the date and user; invoiced once an
+-- inbound note names them). A CT-e belongs to the order of its
+-- ID_CTE_VIAGEM_PEDIDO.
+CREATE TABLE KORVA_FIS.CTE_VIAGEM (
+  ID_CTE_VIAGEM    NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA   NUMBER(5),
+  ID_EMITENTE      NUMBER(9),
+  CODIGO_VEICULO   NUMBER(9),
+  CODIGO_VEICULO2  NUMBER(9),
+  CODIGO_VEICULO3  NUMBER(9),
+  CODIGO_VEICULO4  NUMBER(9)
+);
+CREATE TABLE KORVA_FIS.CTE_VIAGEM_PEDIDO (
+  ID_CTE_VIAGEM_PEDIDO            NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE_VIAGEM                   NUMBER(12) NOT NULL,
+  ID_CTE                          NUMBER(12),
+  SEQUENCIAL_NOTA_SAIDA           NUMBER(12),
+  REGISTRO_CIOT                   VARCHAR2(20),
+  CARTA_FRETE_SEGURO_VALOR        NUMBER(15,2),
+  CARTA_FRETE_PEDAGIO_VALOR       NUMBER(15,2),
+  VALOR_INSS_SUBCONTRATADO        NUMBER(15,2),
+  VALOR_SEST_SENAT_SUBCONTRATADO  NUMBER(15,2),
+  VALOR_IRRF_SUBCONTRATADO        NUMBER(15,2)
+);
+CREATE TABLE KORVA_FIS.CTE_VIAGEM_MOTORISTA (
+  ID_CTE_VIAGEM_MOTORISTA  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE_VIAGEM            NUMBER(12) NOT NULL,
+  ID_MOTORISTA             NUMBER(9)
+);
+CREATE TABLE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (
+  ID_CTE_VIAGEM_ABASTECIMENTO  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_CTE_VIAGEM                NUMBER(12) NOT NULL,
+  CODIGO_ORDEM_ABASTECIMENTO   NUMBER(12),
+  ID_FORNECEDOR                NUMBER(9),
+  CODIGO_VEICULO               NUMBER(9),
+  QUANTIDADE                   NUMBER(12,3),
+  COMPLETAR_TANQUE             NUMBER(1) DEFAULT 0,
+  DATA_CANCELAMENTO            DATE,
+  USUARIO_CANCELAMENTO         VARCHAR2(30),
+  SEQUENCIAL_NOTA_ENTRADA      NUMBER(12)
+);
+ALTER TABLE KORVA_FIS.CTE ADD (
+  ID_CTE_VIAGEM_PEDIDO  NUMBER(12)
+);
+
+-- The users allowed to print second copies of freight letters.
+CREATE TABLE KORVA_FIS.PARAMETROS_USUARIO_2VIA (
+  USUARIO  VARCHAR2(30) NOT NULL PRIMARY KEY
 );
 
 -- Cargo manifests (MDF-e); SITUACAO_FECHAMENTO 'F' once closed for issue.

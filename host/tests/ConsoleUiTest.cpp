@@ -127,6 +127,44 @@ TEST_F(ConsoleUi, AtATerminalThePersonAnswersBoxesAndClicksButtonsUntilTheFormEn
             "No answer to the message box \"Sair?\": the input ended");
 }
 
+TEST_F(ConsoleUi, ABoxWithACheckBoxTakesItsButtonAndItsCheckFromAnswersOrTheTerminal) {
+  auto pergunta = [](bool& marcado) {
+    return MessageDlgCheck("Reimprimir?", "Reimpressão", TMsgDlgType::mtConfirmation, mbYesNo, "Modo Rascunho.",
+                           marcado);
+  };
+  answers.Add("Reimprimir?=Sim");
+  answers.Add("Modo Rascunho.=0");
+  Console(nullptr);
+  bool marcado = true;
+  EXPECT_EQ(mrYes, pergunta(marcado));
+  EXPECT_FALSE(marcado);
+  EXPECT_EQ(out.str(),
+            "[Confirmation] Reimpressão: Reimprimir? (Sim, Não) -> Sim\n"
+            "[Check box] Modo Rascunho. [x] -> [ ]\n");
+  // Without an answer for it the check box keeps its state; at a terminal
+  // Enter keeps it too.
+  answers = nfhost::ConsoleAnswers();
+  answers.Add("Reimprimir?=Não");
+  Console(nullptr);
+  marcado = true;
+  EXPECT_EQ(mrNo, pergunta(marcado));
+  EXPECT_TRUE(marcado);
+  answers = nfhost::ConsoleAnswers();
+  std::istringstream terminal("sim\ntalvez\n0\nnão\n\n");
+  Console(&terminal);
+  marcado = true;
+  EXPECT_EQ(mrYes, pergunta(marcado));
+  EXPECT_FALSE(marcado);
+  EXPECT_EQ(mrNo, pergunta(marcado));
+  EXPECT_FALSE(marcado);
+  answers = nfhost::ConsoleAnswers();
+  answers.Add("Reimprimir?=Sim");
+  answers.Add("Modo Rascunho.=talvez");
+  Console(nullptr);
+  EXPECT_EQ(testkit::Raised<core::Exception>([&] { pergunta(marcado); }),
+            "The answer \"talvez\" to the check box \"Modo Rascunho.\" is neither 1 nor 0");
+}
+
 // A memo's lines are what a window says (the error window's message): they
 // are printed under it.
 TEST_F(ConsoleUi, AWindowsMemoIsPrintedWithItsLines) {

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -55,7 +56,20 @@ QString QtFilter(const std::string& filter) {
 
 class QtDialogService : public IDialogService {
 public:
-  int MessageBox(const MessageRequest& r) override {
+  int MessageBox(const MessageRequest& r) override { return Mostra(r, nullptr); }
+
+  int CheckMessageBox(CheckMessageRequest& r) override {
+    QCheckBox* check = new QCheckBox(QString::fromStdString(r.CheckCaption));
+    check->setObjectName("CheckBox");
+    check->setChecked(r.Checked);
+    int resposta = Mostra(r.Message, check);
+    r.Checked = ultimaMarca_;
+    return resposta;
+  }
+
+  // The box; `check` (taken over by the box) sits under its text, and its
+  // state when the box closed is kept in ultimaMarca_.
+  int Mostra(const MessageRequest& r, QCheckBox* check) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (r.Kind) {
       case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
@@ -81,7 +95,9 @@ public:
           if (b.model == esc) box.setEscapeButton(b.qt);
         break;
       }
+    if (check) box.setCheckBox(check);
     box.exec();
+    if (check) ultimaMarca_ = check->isChecked();
     QAbstractButton* clicked = box.clickedButton();
     if (all && clicked == all) return mrAll;
     QMessageBox::StandardButton sb = box.standardButton(clicked);
@@ -152,6 +168,9 @@ public:
     r.Copies = copies->value();
     return true;
   }
+
+private:
+  bool ultimaMarca_ = false;
 };
 
 // A modal run: the form's window modal over the others, and a Qt event loop

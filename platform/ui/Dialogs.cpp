@@ -22,6 +22,9 @@ public:
   bool PrinterDialog(PrinterDialogRequest&) override {
     throw core::ENotAvailable("No dialog service is installed to show a printer dialog");
   }
+  int CheckMessageBox(CheckMessageRequest& r) override {
+    throw core::ENotAvailable("No dialog service is installed to show the message \"" + r.Message.Text + "\"");
+  }
 };
 
 class MissingModalHost : public IModalHost {
@@ -41,6 +44,24 @@ std::shared_ptr<IModalHost>& HostSlot() {
 }
 
 }  // namespace
+
+int IDialogService::CheckMessageBox(CheckMessageRequest& r) {
+  throw core::ENotAvailable("This dialog service shows no check box in a message box (\"" + r.Message.Text + "\")");
+}
+
+int MessageDlgCheck(const std::string& text, const std::string& caption, TMsgDlgType kind, TMsgDlgButtons buttons,
+                    const std::string& checkCaption, bool& checked) {
+  CheckMessageRequest r;
+  r.Message.Text = text;
+  r.Message.Caption = caption;
+  r.Message.Kind = kind;
+  r.Message.Buttons = buttons;
+  r.CheckCaption = checkCaption;
+  r.Checked = checked;
+  int resposta = DialogService().CheckMessageBox(r);
+  checked = r.Checked;
+  return resposta;
+}
 
 IDialogService& DialogService() { return *DialogSlot(); }
 void SetDialogService(std::shared_ptr<IDialogService> service) {

@@ -53,6 +53,17 @@ struct PrinterDialogRequest {
   int Copies = 1;
 };
 
+// A box with one check box under its text: the caller's box caption, text
+// and buttons, the check box's caption and first state, and the geometry it
+// was designed with (0: the host's own). The answer is the pressed button;
+// the check box's state when the box closed goes back into Checked.
+struct CheckMessageRequest {
+  MessageRequest Message;
+  std::string CheckCaption;
+  bool Checked = false;
+  int Height = 0, CheckWidth = 0, CheckTop = 0, CheckLeft = 0;
+};
+
 class IDialogService {
 public:
   virtual ~IDialogService() = default;
@@ -62,6 +73,9 @@ public:
   virtual bool FileDialog(const FileDialogRequest& request, std::string& path) = 0;
   virtual bool FolderDialog(const std::string& title, std::string& folder) = 0;
   virtual bool PrinterDialog(PrinterDialogRequest& request) = 0;
+  // Returns the pressed button's result; request.Checked holds the check
+  // box's final state. A service that has no such box raises ENotAvailable.
+  virtual int CheckMessageBox(CheckMessageRequest& request);
 };
 
 class IModalHost {
@@ -84,6 +98,11 @@ int MessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons
 void ShowMessage(const std::string& text);
 // Windows-style box: flags are MB_* bits; returns IDOK...IDNO.
 int MessageBoxFlags(const std::string& text, const std::string& caption, unsigned flags);
+// A confirmation box with a check box (see CheckMessageRequest): the
+// pressed button's result; `checked` goes in as the first state and comes
+// back as the final one.
+int MessageDlgCheck(const std::string& text, const std::string& caption, TMsgDlgType kind,
+                    TMsgDlgButtons buttons, const std::string& checkCaption, bool& checked);
 std::string MsgDlgTypeName(TMsgDlgType t);  // "Warning", "Error", "Information"...
 std::string MsgDlgButtonsText(TMsgDlgButtons b);  // "Yes,No,Cancel"
 

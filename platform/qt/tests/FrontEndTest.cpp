@@ -394,6 +394,25 @@ TEST_F(FrontEndTest, MessageAndFileDialogsGoThroughQt) {
   EXPECT_EQ(mrNo, MessageDlg("Excluir o registro?", TMsgDlgType::mtConfirmation, mbYesNo));
   EXPECT_EQ("Confirmation", titulo);
 
+  // A box with a check box: the button and the box's final state come back.
+  bool marcadoNaCaixa = false;
+  testkit::WhenDialogOpens([&](QWidget& box) {
+    titulo = box.windowTitle().toStdString();
+    auto* check = box.findChild<QCheckBox*>("CheckBox");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->text().toStdString(), "Modo Rascunho.");
+    marcadoNaCaixa = check->isChecked();
+    check->setChecked(false);
+    testkit::ButtonOf(box, "Yes")->click();
+  });
+  bool marcado = true;
+  EXPECT_EQ(mrYes, MessageDlgCheck("Carta Frete  Nº [12021] já impressa.\rDeseja reimprimir?",
+                                   "Reimpressão de Carta frete", TMsgDlgType::mtConfirmation, mbYesNo,
+                                   "Modo Rascunho.", marcado));
+  EXPECT_TRUE(marcadoNaCaixa);
+  EXPECT_FALSE(marcado);
+  EXPECT_EQ("Reimpressão de Carta frete", titulo);
+
   const auto arquivo = std::filesystem::temp_directory_path() / ("nf-planilha-" + std::to_string(::getpid()) + ".xlsx");
   { std::ofstream(arquivo) << "x"; }
   QStringList filtros;
