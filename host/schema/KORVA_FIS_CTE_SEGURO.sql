@@ -6,11 +6,8 @@
 -- the MDF-e documents name their CT-e in KORVA_FIS_CTE_VISOES.
 
 -- The CT-e's issue date (the retry window of a pending cancellation) and
--- the trip order it belongs to.
-ALTER TABLE KORVA_FIS.CTE ADD (
-  DATA_EMISSAO          DATE,
-  ID_CTE_VIAGEM_PEDIDO  NUMBER(12)
-);
+-- the trip order it belongs to (ID_CTE_VIAGEM_PEDIDO) are KORVA_FIS.sql's,
+-- with the trip tables.
 
 -- SITUACAO_AVERBACAO: 'P' (or null) pending, 'A' registered, 'C' the
 -- registration cancelled; ORIGEM_AVERBACAO 'A' when registered by the
@@ -39,14 +36,6 @@ CREATE TABLE KORVA_FIS.SEGURADORA (
   SENHA_WEB_SERVICE             VARCHAR2(60),
   BO_ENVIAR_AVERBACAO_PENDENTE  NUMBER(1) DEFAULT 0,
   NUMERO_DIA_ENVIO              NUMBER(4)
-);
-
--- The orders of a trip; ID_CTE names the CT-e issued for the order.
-CREATE TABLE KORVA_FIS.CTE_VIAGEM_PEDIDO (
-  ID_CTE_VIAGEM_PEDIDO   NUMBER(12) NOT NULL PRIMARY KEY,
-  ID_CTE_VIAGEM          NUMBER(12) NOT NULL,
-  ID_CTE                 NUMBER(12),
-  SEQUENCIAL_NOTA_SAIDA  NUMBER(12)
 );
 
 -- The insurance of a trip order, with the registration number of its CT-e.

@@ -1,5 +1,5 @@
 -- What the freight letters and the fuelling orders of a trip read beyond
--- the trip tables (KORVA_FIS.sql): the CT-e's issue data, its subcontractor
+-- the trip tables (KORVA_FIS.sql): the CT-e's issuer, its subcontractor
 -- and advance; the carrier parameter that drops the letter's header; the
 -- inbound note generated for a letter; the drivers' licences and the
 -- fleet's brands, fuels and plate cities. It extends KORVA_FIS.CTE
@@ -7,7 +7,6 @@
 -- KORVA_FRO.EQUIPAMENTO, so its name sorts after their files.
 
 ALTER TABLE KORVA_FIS.CTE ADD (
-  DATA_EMISSAO                DATE,
   USUARIO_CRIACAO             VARCHAR2(30),
   MODELO                      VARCHAR2(2),
   SUBCONTRATADO_ID_ENTIDADE   NUMBER(9),
