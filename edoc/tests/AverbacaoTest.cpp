@@ -405,6 +405,8 @@ TEST_F(AverbacaoTest, ButtonWithoutProcessControlOnlyWarns) {
 }
 
 TEST_F(AverbacaoTest, ButtonsAreOnTheCTeAndTripPages) {
+  host::LoadSchemas(fx->Session(), {"KORVA_VEN_VIAGEM"});  // what the trip page's query reads
+  fx->Seed("KORVA_FIS.CTE_VIAGEM", {{{"ID_CTE_VIAGEM", 4}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 500}}});
   SeedSegurado(1, "A", {}, {{"ID_CTE_VIAGEM", 4}});
   nf::InsereClausulaIn(14, core::Variant(4));
   std::vector<std::string> log;

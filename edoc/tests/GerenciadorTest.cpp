@@ -783,7 +783,8 @@ TEST_F(GerenciadorTest, NeighbourServicesSayTheyAreNotAvailableAndNeverReportSuc
   EXPECT_EQ(checkout->CapturarTransacao("123", json), "O passo CapturarTransacao" + kNaoDisponivel);
   EXPECT_EQ(json, "");
 
-  auto viagem = nf::edoc::ServicosIntegracoes().CriarMonitoramentoViagens(&f);
+  // The module installs the real trip-monitoring form; its placeholder stays for a manager without it.
+  auto viagem = nf::edoc::ServicosIntegracoesIndisponiveis().CriarMonitoramentoViagens(&f);
   viagem->SetCodigoEmpresa(1);
   viagem->SetSequencialRomaneio(77);
   viagem->FormShow();
