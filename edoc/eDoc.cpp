@@ -740,14 +740,20 @@ bool TF_eDoc::existeGuiaRecolhimento(const core::Variant& idOrdemCompra, const c
   return q.FieldByName("QTDE").AsInteger() > 0;
 }
 
-void TF_eDoc::gerenciarCTe() {
-  MostraSomente(TabSheetCTe);
+// The pages of CT-es (their own, a trip's): one page shown, the DACTE's
+// print buttons.
+void TF_eDoc::MostraPaginaDACTE(ui::TTabSheet* pagina) {
+  MostraSomente(pagina);
   for (ui::TControl* c : {static_cast<ui::TControl*>(btnExportaRomaneioExcel), static_cast<ui::TControl*>(BtnCertificados),
                           static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnComprovante)})
     c->SetVisible(false);
   Panel4->SetVisible(true);
   btnDocumentos->SetVisible(true);
   lblImpressao->SetCaption("DACTE");
+}
+
+void TF_eDoc::gerenciarCTe() {
+  MostraPaginaDACTE(TabSheetCTe);
   Q_Cte.Close();
   Q_Cte.Open();
   if (!TemLinha(Q_Cte)) {

@@ -9,6 +9,7 @@
 #include "edoc/Aviso.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocCartaFreteSql.h"
+#include "edoc/eDocRelatorios.h"
 #include "edoc/eDocRelatoriosViagem.h"
 #include "edoc/DanfeConferencia.h"
 #include "platform/core/Format.h"
@@ -40,14 +41,7 @@ bool ComLinhas(const db::TDataSet& q) { return q.Active() && !q.IsEmpty(); }
 
 report::TRLabel* Rotulo(report::TBand* b, const std::string& nome, const std::string& texto, double x, double y,
                         double tamanho = 8, bool negrito = false) {
-  auto* l = b->Add<report::TRLabel>(nome);
-  l->Caption = texto;
-  l->Left = x;
-  l->Top = y;
-  l->Height = report::Pt(tamanho) * 1.3;
-  l->Font.Size = tamanho;
-  if (negrito) l->Font.Style = ui::fsBold;
-  return l;
+  return RotuloRelatorio(b, nome, texto, x, y, tamanho, negrito);
 }
 
 report::TRDBText* Campo(report::TBand* b, const std::string& nome, const std::string& campo, double x, double y,

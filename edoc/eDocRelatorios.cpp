@@ -309,14 +309,7 @@ using consulta::Prepara;
 
 report::TRLabel* Rotulo(report::TBand* b, const std::string& nome, const std::string& texto, double x, double y,
                         double tamanho = 9, bool negrito = false) {
-  auto* l = b->Add<report::TRLabel>(nome);
-  l->Caption = texto;
-  l->Left = x;
-  l->Top = y;
-  l->Height = report::Pt(tamanho) * 1.3;
-  l->Font.Size = tamanho;
-  if (negrito) l->Font.Style = ui::fsBold;
-  return l;
+  return RotuloRelatorio(b, nome, texto, x, y, tamanho, negrito);
 }
 
 report::TRDBText* Campo(report::TBand* b, const std::string& campo, double x, double y, double largura,
@@ -795,6 +788,18 @@ void TRelatoriosImpressao::CriaCanhotos() {
   codBarra->Width = report::Mm(110);
   codBarra->Height = report::Mm(10);
   Campo(d, "CODBARRA", report::Mm(115), 56, 330, "", 8);
+}
+
+report::TRLabel* RotuloRelatorio(report::TBand* b, const std::string& nome, const std::string& texto, double x,
+                                 double y, double tamanho, bool negrito) {
+  auto* l = b->Add<report::TRLabel>(nome);
+  l->Caption = texto;
+  l->Left = x;
+  l->Top = y;
+  l->Height = report::Pt(tamanho) * 1.3;
+  l->Font.Size = tamanho;
+  if (negrito) l->Font.Style = ui::fsBold;
+  return l;
 }
 
 }  // namespace nf::edoc

@@ -78,4 +78,9 @@ private:
   void CriaCanhotos();
 };
 
+// A label of the manager's printed pages at (x, y) of its band, as high as
+// its font needs.
+report::TRLabel* RotuloRelatorio(report::TBand* b, const std::string& nome, const std::string& texto, double x,
+                                 double y, double tamanho, bool negrito);
+
 }  // namespace nf::edoc

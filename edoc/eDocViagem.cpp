@@ -46,13 +46,7 @@ void TF_eDoc::CriaComponentesViagem() {
 // --- entry point ------------------------------------------------------------------------------
 
 void TF_eDoc::gerenciarViagem() {
-  MostraSomente(TabSheetViagem);
-  for (ui::TControl* c : {static_cast<ui::TControl*>(btnExportaRomaneioExcel), static_cast<ui::TControl*>(BtnCertificados),
-                          static_cast<ui::TControl*>(btnTermoCompromisso), static_cast<ui::TControl*>(btnComprovante)})
-    c->SetVisible(false);
-  Panel4->SetVisible(true);
-  btnDocumentos->SetVisible(true);
-  lblImpressao->SetCaption("DACTE");
+  MostraPaginaDACTE(TabSheetViagem);
   Q_Viagem.Close();
   Q_Viagem.SQL.SetText(sql::Q_Viagem);
   Q_Viagem.Open();

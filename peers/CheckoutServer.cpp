@@ -19,12 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string PastaPrivada() {
-  std::string modelo = (std::filesystem::temp_directory_path() / "nf-checkout-XXXXXX").string();
-  if (!::mkdtemp(modelo.data())) throw std::runtime_error("CheckoutServer: cannot create a folder");
-  return modelo;
-}
-
 std::string Agora() {
   core::TDateTime agora = core::Now();
   core::DateParts d = core::DecodeDate(agora);
@@ -78,17 +72,13 @@ bool Depois(const std::vector<std::string>& partes, const std::string& prefixo, 
 }  // namespace
 
 CheckoutServer::CheckoutServer(std::string clientId, std::string clientSecret)
-    : dir_(PastaPrivada()),
+    : dir_(MakePrivateFolder("nf-checkout")),
       ca_(MakeTestCertificateAuthority(dir_, "IP:127.0.0.1")),
       server_(ca_.Server.CertFile, ca_.Server.KeyFile),
       clientId_(std::move(clientId)),
       clientSecret_(std::move(clientSecret)) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Atende(req, res); };
-  server_.Server().Post(".*", handler);
-  server_.Server().Put(".*", handler);
-  server_.Server().Delete(".*", handler);
-  server_.Server().Patch(".*", handler);
-  server_.Server().Get(".*", handler);
+  HandleEveryRequest(server_.Server(), handler);
   server_.Start();
 }
 

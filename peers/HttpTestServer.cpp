@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -170,6 +172,20 @@ TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, co
   EVP_PKEY_free(caKey);
   if (!ok) throw std::runtime_error("MakeTestCertificateAuthority: cannot write into " + dir);
   return out;
+}
+
+std::string MakePrivateFolder(const std::string& prefix) {
+  std::string modelo = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!::mkdtemp(modelo.data())) throw std::runtime_error("MakePrivateFolder: cannot create " + modelo);
+  return modelo;
+}
+
+void HandleEveryRequest(httplib::Server& server, const httplib::Server::Handler& handler) {
+  server.Post(".*", handler);
+  server.Put(".*", handler);
+  server.Delete(".*", handler);
+  server.Patch(".*", handler);
+  server.Get(".*", handler);
 }
 
 }  // namespace peers

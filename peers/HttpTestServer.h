@@ -62,6 +62,13 @@ struct TestCertificateAuthority {
 };
 TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, const std::string& subjectAltName);
 
+// A folder of the run's own under the temporary folder ("<prefix>-XXXXXX"),
+// for a peer's certificate files; the peer removes it.
+std::string MakePrivateFolder(const std::string& prefix);
+
+// Sends every request (GET, POST, PUT, PATCH, DELETE on any path) to `handler`.
+void HandleEveryRequest(httplib::Server& server, const httplib::Server::Handler& handler);
+
 // A local port on which nothing listens (bound, then released), for
 // refused-connection tests.
 int UnusedLocalPort();

@@ -16,12 +16,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string PastaPrivada() {
-  std::string modelo = (std::filesystem::temp_directory_path() / "nf-monitoramento-XXXXXX").string();
-  if (!::mkdtemp(modelo.data())) throw std::runtime_error("MonitoramentoServer: cannot create a folder");
-  return modelo;
-}
-
 void Responde(httplib::Response& res, int status, const std::string& body) {
   res.status = status;
   res.set_content(body, "application/json");
@@ -30,17 +24,13 @@ void Responde(httplib::Response& res, int status, const std::string& body) {
 }  // namespace
 
 MonitoramentoServer::MonitoramentoServer(MonitoramentoKind kind, MonitoramentoCredentials credentials)
-    : dir_(PastaPrivada()),
+    : dir_(MakePrivateFolder("nf-monitoramento")),
       ca_(MakeTestCertificateAuthority(dir_, "IP:127.0.0.1")),
       server_(ca_.Server.CertFile, ca_.Server.KeyFile),
       kind_(kind),
       credentials_(std::move(credentials)) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Atende(req, res); };
-  server_.Server().Post(".*", handler);
-  server_.Server().Put(".*", handler);
-  server_.Server().Delete(".*", handler);
-  server_.Server().Patch(".*", handler);
-  server_.Server().Get(".*", handler);
+  HandleEveryRequest(server_.Server(), handler);
   server_.Start();
 }
 

@@ -11,18 +11,8 @@
 
 namespace testkit {
 
-namespace {
-
-std::string PastaPrivada() {
-  std::string modelo = (std::filesystem::temp_directory_path() / "nf-webhook-XXXXXX").string();
-  if (!::mkdtemp(modelo.data())) throw std::runtime_error("WebhookPeer: cannot create a folder");
-  return modelo;
-}
-
-}  // namespace
-
 WebhookPeer::WebhookPeer()
-    : dir_(PastaPrivada()),
+    : dir_(peers::MakePrivateFolder("nf-webhook")),
       ca_(peers::MakeTestCertificateAuthority(dir_, "IP:127.0.0.1")),
       server_(ca_.Server.CertFile, ca_.Server.KeyFile) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -33,11 +23,7 @@ WebhookPeer::WebhookPeer()
     res.status = status_;
     if (!body_.empty()) res.set_content(body_, "application/json");
   };
-  server_.Server().Post(".*", handler);
-  server_.Server().Put(".*", handler);
-  server_.Server().Delete(".*", handler);
-  server_.Server().Patch(".*", handler);
-  server_.Server().Get(".*", handler);
+  peers::HandleEveryRequest(server_.Server(), handler);
   server_.Start();
 }
 
