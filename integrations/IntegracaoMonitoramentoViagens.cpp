@@ -269,16 +269,6 @@ const DescricaoOperacao& OperacaoObterCidade() {
   return d;
 }
 
-// "yyyy-mm-ddThh:nn:ss.zzzZ", the database value taken as UTC.
-std::string DataIso(core::TDateTime t) {
-  core::DateParts d = core::DecodeDate(t);
-  core::TimeParts h = core::DecodeTime(t);
-  char b[40];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day, h.hour, h.minute,
-                h.second, h.millisecond);
-  return b;
-}
-
 }  // namespace
 
 // What the REST components keep between the requests of one action.
@@ -738,7 +728,7 @@ bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(const DescricaoOperacao&
       }
       case monitoramento::TipoValor::Iso:
         if (origem && !origem->FieldByName(c.coluna).IsNull())
-          corpo[c.membro] = DataIso(origem->FieldByName(c.coluna).AsDateTime());
+          corpo[c.membro] = core::IsoDateTimeZ(origem->FieldByName(c.coluna).AsDateTime());
         else
           corpo[c.membro] = nullptr;
         break;

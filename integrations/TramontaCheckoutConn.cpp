@@ -43,17 +43,6 @@ bool ChaveInteira(const std::string& texto, long long& chave) {
 }
 
 
-// "yyyy-mm-ddThh:nn:ss.zzzZ" of the local clock.
-std::string DataIsoLocal() {
-  core::TDateTime agora = core::Now();
-  core::DateParts d = core::DecodeDate(agora);
-  core::TimeParts t = core::DecodeTime(agora);
-  char texto[40];
-  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day, t.hour, t.minute,
-                t.second, t.millisecond);
-  return texto;
-}
-
 }  // namespace
 
 // What one RequestJson call logs.
@@ -134,7 +123,7 @@ std::string TTramontaCheckoutConn::RetornaNomeServico(const std::string& idApi, 
 }
 
 std::string TTramontaCheckoutConn::RespostaExpirada() {
-  const std::string agora = DataIsoLocal();
+  const std::string agora = core::IsoDateTimeZ(core::Now());
   TJson pagamento = TJson::object();
   pagamento["$id"] = "3";
   pagamento["price"] = "0";

@@ -19,15 +19,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Agora() {
-  core::TDateTime agora = core::Now();
-  core::DateParts d = core::DecodeDate(agora);
-  core::TimeParts t = core::DecodeTime(agora);
-  char texto[40];
-  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day, t.hour, t.minute,
-                t.second, t.millisecond);
-  return texto;
-}
+std::string Agora() { return core::IsoDateTimeZ(core::Now()); }
 
 // A number or a text of digits, as the link document sends amounts.
 long long Centavos(const Json& v) {

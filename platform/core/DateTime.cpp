@@ -4,6 +4,8 @@
 // 1899-12-30 and the fraction is still the time of day (-1.25 is 1899-12-29 06:00).
 #include "platform/core/DateTime.h"
 
+#include <cstdio>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -201,5 +203,14 @@ TDateTime Now() {
 
 TDateTime Date() { return DateOf(Now()); }
 TDateTime Time() { return TimeOf(Now()); }
+
+std::string IsoDateTimeZ(TDateTime t) {
+  DateParts d = DecodeDate(t);
+  TimeParts h = DecodeTime(t);
+  char texto[40];
+  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day, h.hour, h.minute,
+                h.second, h.millisecond);
+  return texto;
+}
 
 }  // namespace core

@@ -1,6 +1,7 @@
 // TDateTime: days since 1899-12-30 as a double (the fraction is the time of
 // day), so "0.125 day" is exact and date arithmetic is plain addition.
 #pragma once
+#include <string>
 #pragma GCC visibility push(default)  // the platform's public API: exported
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,10 @@ const Clock& CurrentClock();
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
+
+// "yyyy-mm-ddThh:nn:ss.zzzZ": the value written as the time of day it holds,
+// marked UTC unconverted, as the REST services take their dates.
+std::string IsoDateTimeZ(TDateTime t);
 
 }  // namespace core
 #pragma GCC visibility pop

@@ -170,3 +170,11 @@ TEST(Random, ScriptedValuesInOrderAndChecked) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DateTimeIso, WritesTheValueAsItHoldsWithMillisecondsAndZ) {
+  EXPECT_EQ(core::IsoDateTimeZ(core::EncodeDate(2026, 3, 2) + core::EncodeTime(9, 5, 7, 45)),
+            "2026-03-02T09:05:07.045Z");
+  EXPECT_EQ(core::IsoDateTimeZ(core::EncodeDate(1999, 12, 31)), "1999-12-31T00:00:00.000Z");
+}
+}  // namespace
