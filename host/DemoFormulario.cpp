@@ -91,21 +91,30 @@ private:
 void PreparaFormularioDemonstracao(db::Connection& sessao) {
   db::Connection* s = &sessao;
   s->StartTransaction();
-  core::ScopeGuard desfaz([&s] { s->Rollback(); });
+  core::ScopeGuard desfaz([s] { s->Rollback(); });
   constexpr int e = kEmpresaFormularioDemonstracao;
   constexpr int n = kNotaFormularioDemonstracao;
-  Apaga(*s, "KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", e);
-  Apaga(*s, "KORVA.EMPRESAS_PERMITIDAS", "CODIGO_EMPRESA", e);
-  Apaga(*s, "KORVA_VEN.PARAMETROS", "CODIGO_EMPRESA", e);
-  Apaga(*s, "KORVA_FIS.LAYOUT_NOTA_FISCAL", "ID_LAYOUT_NOTA_FISCAL", kLayout);
-  Apaga(*s, "KORVA_VEN.CATEGORIA_PEDIDO", "ID_CATEGORIA_PEDIDO", kCategoria);
-  Apaga(*s, "KORVA_FIN.INDICE", "CODIGO_INDICE", kIndice);
-  Apaga(*s, "KORVA_VEN.CONDICAO_PAGAMENTO", "SEQUENCIAL_CONDICAO_PAGAMENTO", kCondicao);
-  Apaga(*s, "KORVA_VEN.PARCELA_CONDICAO_PAGAMENTO", "SEQUENCIAL_CONDICAO_PAGAMENTO", kCondicao);
-  Apaga(*s, "KORVA_VEN.PEDIDO", "SEQUENCIAL_PEDIDO", kPedido);
-  Apaga(*s, "KORVA_NFE.ITEM_NOTA", "ID_NOTA_FISCAL", n);
-  Apaga(*s, "KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", n);
-  Apaga(*s, "KORVA_MAT.NOTA_SAIDA", "SEQUENCIAL_NOTA_SAIDA", n);
+  // The rows of an earlier run go first: each run starts from the invoice in
+  // typing.
+  const struct {
+    const char* tabela;
+    const char* coluna;
+    int valor;
+  } anteriores[] = {
+      {"KORVA_FIS.EMPRESA", "CODIGO_EMPRESA", e},
+      {"KORVA.EMPRESAS_PERMITIDAS", "CODIGO_EMPRESA", e},
+      {"KORVA_VEN.PARAMETROS", "CODIGO_EMPRESA", e},
+      {"KORVA_FIS.LAYOUT_NOTA_FISCAL", "ID_LAYOUT_NOTA_FISCAL", kLayout},
+      {"KORVA_VEN.CATEGORIA_PEDIDO", "ID_CATEGORIA_PEDIDO", kCategoria},
+      {"KORVA_FIN.INDICE", "CODIGO_INDICE", kIndice},
+      {"KORVA_VEN.CONDICAO_PAGAMENTO", "SEQUENCIAL_CONDICAO_PAGAMENTO", kCondicao},
+      {"KORVA_VEN.PARCELA_CONDICAO_PAGAMENTO", "SEQUENCIAL_CONDICAO_PAGAMENTO", kCondicao},
+      {"KORVA_VEN.PEDIDO", "SEQUENCIAL_PEDIDO", kPedido},
+      {"KORVA_NFE.ITEM_NOTA", "ID_NOTA_FISCAL", n},
+      {"KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", n},
+      {"KORVA_MAT.NOTA_SAIDA", "SEQUENCIAL_NOTA_SAIDA", n},
+  };
+  for (const auto& a : anteriores) Apaga(*s, a.tabela, a.coluna, a.valor);
 
   Insere(*s, "KORVA_FIS.EMPRESA",
          {{"CODIGO_EMPRESA", e}, {"RAZAO_SOCIAL", "Frigorífico Demonstração Paraguay S.A."}, {"RAMO_ATIVIDADE", "FRIG"},
