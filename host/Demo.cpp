@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/DemoCheckout.h"
+#include "host/DemoItemDevolucao.h"
 #include "host/DemoMonitoramento.h"
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
@@ -717,6 +718,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
       }
       DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
+      DemoItemDevolucao devolucao(report.path);  // the return item's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
       // The send's trip-monitoring stage, at a local Trafegus service.
@@ -724,6 +726,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       const bool cartao = checkout != nullptr;
       road.afterBrowser = [cartao](ModuleSession& module, std::ostream& o) {
         PrintDemoDifal(module.Session(), o);
+        PrintDemoItemDevolucao(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
         if (cartao) PrintDemoCardSale(module.Session(), o);
@@ -1051,6 +1054,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
                           "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})
       respostas.push_back(r);
   }
+  AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
   return respostas;
 }
 
