@@ -255,6 +255,11 @@ TEST_F(ItemAvulsaTest, NatureExitChecksEveryTimeAgainstTheStates) {
   Edita([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe& cabecalho) {
     ui::TWinControl& proximo = *ed.DBEdit7;
     EXPECT_EQ(ListaDief(ed), (Textos{"NULL", "1 - Retenção"}));
+    // the header's notice of a changed ST value rebuilds the list
+    item.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
+    EXPECT_EQ(ListaDief(ed), (Textos{"NULL", "2 - Isenta"}));
+    item.FieldByName("VALOR_ICMS_ST").SetAsFloat(7.5);
+    EXPECT_EQ(ListaDief(ed), (Textos{"NULL", "1 - Retenção"}));
     // unchanged: checked, named, listed again
     item.FieldByName("DESCRICAO_NATUREZA_OPERACAO").Clear();
     ed.qryDief.Close();
@@ -371,6 +376,11 @@ TEST_F(ItemAvulsaTest, PisSituationCopiesIntoCofinsAndRunsOnlyOnAChange) {
   Edita([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
     ed.PageControl3->SetActivePage(ed.TabPISCOFINS);
     EXPECT_TRUE(ed.DBEdit32->Enabled());
+    // the shared PIS rule: a base of 0 leaves a value of 0
+    Muda(*ed.DBEdit31, item, core::Variant(0.0), *ed.DBEdit32);
+    EXPECT_DOUBLE_EQ(N(item, "VALOR_PIS_NFE"), 0);
+    Muda(*ed.DBEdit31, item, core::Variant(1000.0), *ed.DBEdit32);
+    EXPECT_DOUBLE_EQ(N(item, "VALOR_PIS_NFE"), 16.5);
     Muda(*ed.DBEdit29, item, core::Variant("02"), *ed.DBEdit31);
     EXPECT_EQ(item.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsString(), "02");
     EXPECT_EQ(item.FieldByName("DESCRICAO_SITUACAO_PIS").AsString(), "Alíquota diferenciada");
