@@ -454,6 +454,41 @@ TEST_F(ItemAvulsaTest, ServiceItemChangedToAMonophasicSituationKeepsZeroAmounts)
   });
 }
 
+// A product with the monophasic taxation opens wide with the panel; a
+// change from "002" to "015" loads the group's rates, the reduced ad rem
+// rate and the retention rate rounded to 4 decimals, the reduction into
+// REDUCAO_BASE_ICMS; the rate exit then goes monophasic.
+TEST_F(ItemAvulsaTest, ProductChangedTo15TakesTheGroupsRatesAtFourDecimals) {
+  SeedNotaAvulsa();
+  fx->Exec("UPDATE KORVA_VEN.PRODUTO SET TRIBUTACAO_MONOFASICA = 1");
+  fx->Seed("KORVA_VEN.ITEM_GRUPO_ICMS", {{{"SEQUENCIAL_ITEM_GRUPO_ICMS", 1},
+                                          {"SEQUENCIAL_GRUPO_ICMS", 5},
+                                          {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+                                          {"DESTINO", 3},
+                                          {"CODIGO_SITUACAO_TRIBUTARIA", "015"},
+                                          {"ALIQUOTA", 1.23456},
+                                          {"REDUCAO", 10},
+                                          {"ALIQUOTA_DESTINO", 0.5}}});
+  SeedItem({{"CODIGO_SITUACAO_TRIBUTARIA", "002"}});
+  Edita([&](Editor& ed, db::TQuery& item, TF_NotasFiscaisDetalhe&) {
+    ui::TWinControl& proximo = *ed.DBEdit5;
+    EXPECT_TRUE(ed.Pn_TributacaoMonofasica->Visible());
+    EXPECT_EQ(ed.Width, 785);
+    EXPECT_EQ(ed.DBText15->Width, 193);
+    Muda(*ed.DBEdit47, item, core::Variant("015"), proximo);
+    EXPECT_DOUBLE_EQ(N(item, "ALIQUOTA_ICMS_NFE"), 1.1111);  // 1,111104
+    EXPECT_DOUBLE_EQ(N(item, "ADREMICMSRETEN"), 0.6173);     // 0,61728
+    EXPECT_DOUBLE_EQ(N(item, "REDUCAO_BASE_ICMS"), 10);
+    EXPECT_EQ(ed.Label30->Caption(), "Valor ad rem");
+    // the rate exit computes the monophasic amounts, not rate x base / 100
+    item.FieldByName("VALOR_ICMS_NFE").SetAsFloat(-1);
+    Muda(*ed.DBEdit21, item, core::Variant(2.0), proximo);
+    // (the base is the quantity, 10 kg, and the value the ad rem rate times it)
+    EXPECT_DOUBLE_EQ(N(item, "BASE_CALCULO_ICMS"), 10);
+    EXPECT_DOUBLE_EQ(N(item, "VALOR_ICMS_NFE"), 20);
+  });
+}
+
 // --- ICMS, ST and relief exits -----------------------------------------------------------------------
 
 // The ST exits compute (base - reduction) x rate - ICMS unrounded, leave a
