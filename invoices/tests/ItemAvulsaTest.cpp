@@ -34,7 +34,7 @@ protected:
     auto s = SchemasNotas();
     s.insert(s.end() - 1, {"KORVA_PEC", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VALORES_NOTA",
                            "KORVA_VEN_VALORES_NOTA_ITENS", "KORVA_VEN_VALORES_NOTA_ITENS_FATURAMENTO",
-                           "KORVA_VEN_VALORES_NOTA_ITENS_SERVICO"});
+                           "KORVA_VEN_VALORES_NOTA_ITENS_SERVICO", "KORVA_VEN_VALORES_NOTA_ITENS_DEVOLUCAO"});
     s.push_back("KORVA_VEN_VALORES_NOTA_ITENS_VISOES");
     return s;
   }
