@@ -83,6 +83,7 @@ void Abre(db::TQuery& q, const char* nome, std::initializer_list<std::string> li
 }  // namespace
 
 void SetProcuraExportacao(TProcuraExportacao procura) { Procura() = std::move(procura); }
+const TProcuraExportacao& ProcuraExportacao() { return Procura(); }
 
 TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao(ui::TComponent* owner,
                                                                                  int codigoEmpresa,
@@ -334,7 +335,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::PreencheCertificado(host::TF_Certi
   itens.First();
   LimpaClausulaIn(0);
   const bool temPedido = !itens.IsEmpty() && !itens.FieldByName("SEQUENCIAL_PEDIDO").IsNull();
-  if (temPedido) InsereClausulaIn(0, core::Variant(static_cast<int64_t>(itens.FieldByName("SEQUENCIAL_PEDIDO").AsFloat())));
+  if (temPedido) InsereClausulaIn(0, core::Variant(itens.FieldByName("SEQUENCIAL_PEDIDO").AsFloat()));
 
   Abre(*form.Q_Empresa,
        "Q_Empresa",

@@ -39,6 +39,8 @@ using TExportacaoCertificado = void (*)(host::TF_CertificadoInspecao**);
 // module's load routine; until then every name is unknown.
 using TProcuraExportacao = std::function<TExportacaoCertificado(const std::string&)>;
 void SetProcuraExportacao(TProcuraExportacao procura);
+// The lookup installed (empty when none is).
+const TProcuraExportacao& ProcuraExportacao();
 
 class TF_Rel_Nota_Avulsa_Certificado_Inspecao : public TF_Print_Form {
 public:

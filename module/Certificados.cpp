@@ -27,7 +27,7 @@ namespace {
 
 // Names resolve in the table only: no other symbol of the module or of the
 // libraries it loads is ever called with a form.
-certificados::TExportacaoCertificado ProcuraExportacao(const std::string& nome) {
+certificados::TExportacaoCertificado ExportacaoDaTabela(const std::string& nome) {
 #define NF_LINHA_C(exp, ns, rotina) {#exp, &::exp},
 #define NF_LINHA_A(exp, ns, rotina)
   static const std::map<std::string, certificados::TExportacaoCertificado> tabela = {
@@ -51,7 +51,7 @@ public:
 }  // namespace
 
 void RegistraCertificados() {
-  certificados::SetProcuraExportacao(&ProcuraExportacao);
+  certificados::SetProcuraExportacao(&ExportacaoDaTabela);
   edoc::SetServicosCertificados(std::make_shared<Certificados>());
 }
 
