@@ -131,10 +131,7 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
   EdtSif->SetParent(this);
 
   RDprint1 = ui::Place<print::TRDprint>(*this, nullptr, "RDprint1");
-  RDprint1->TamanhoQteLinhas = 44;
-  RDprint1->TamanhoQteColunas = 142;
-  RDprint1->TamanhoQteLPP = print::Seis;
-  RDprint1->FonteTamanhoPadrao = print::S17cpp;
+  host::AplicaGeometria(*RDprint1, host::kGeometriaJanela);
 
   consulta::Prepara(Q_Relatorio, "Q_Relatorio", std::string(kSqlItens) + " ORDER BY DESCRICAO");
   consulta::Prepara(Q_RelatorioQuelmar, "Q_RelatorioQuelmar", kSqlItensQuelmar);

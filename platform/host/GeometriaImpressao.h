@@ -44,6 +44,13 @@ struct TLinhaGeometria {
   TGeometriaImpressao geometria{};
 };
 
+// The page every name starts from: the print-parameter window's own print
+// component (Epson, 44 lines, 142 columns, six lines per inch, 17 cpi). The
+// window lends that one component to a layout for both of the certificate
+// form's printers; a host that prints as the window does sets it on both.
+inline constexpr TGeometriaImpressao kGeometriaJanela{
+    .linhas = 44, .colunas = 142, .lpp = print::Seis, .fonte = print::S17cpp};
+
 // Every row, permits first, in the order of the window's own table.
 const std::vector<TLinhaGeometria>& TabelaGeometria();
 
