@@ -15,6 +15,7 @@
 #include "host/DemoCertificados.h"
 #include "host/DemoCheckout.h"
 #include "host/DemoFormulario.h"
+#include "host/DemoItemDevolucao.h"
 #include "host/DemoMonitoramento.h"
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
@@ -724,6 +725,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       PreparaCertificadoDemonstracao(report.path);
       print::SetPrinterSink(std::make_shared<ImpressoraDemonstracao>(out));
       core::ScopeGuard impressora([] { print::SetPrinterSink(nullptr); });
+      DemoItemDevolucao devolucao(report.path);  // the return item's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
       // The send's trip-monitoring stage, at a local Trafegus service.
@@ -732,6 +734,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       const std::string formulario = (fs::path(dataDir) / "nota-formulario.pdf").string();
       road.afterBrowser = [cartao, formulario, verbose](ModuleSession& module, std::ostream& o) {
         PrintDemoDifal(module.Session(), o);
+        PrintDemoItemDevolucao(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
         if (cartao) PrintDemoCardSale(module.Session(), o);
@@ -1066,6 +1069,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   for (const char* r : {"F_eDoc#3=Certificados;&Sair",
                         "F_Rel_Nota_Avulsa_Certificado_Inspecao=Certificado Sanitário;&Imprime;&Sair"})
     respostas.push_back(r);
+  AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
   return respostas;
 }
 

@@ -186,12 +186,6 @@ bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 }  // namespace
 
-// fontconfig keeps its font caches for the life of the process (the demo's
-// PDF pages render through cairo and pango); the leak checker of the tests'
-// build must not take them for nfhost's (the test programs say the same in
-// testkit/LeakSuppressions.cpp).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   nfhost::ConsoleAnswers answers;
