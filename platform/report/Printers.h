@@ -3,7 +3,7 @@
 //
 // The CUPS client library is opened on first use, not linked: only these
 // lists need it, and loading it with the ten libraries it pulls in (avahi,
-// dbus, systemd, gcrypt...) was a large share of loading the module.
+// dbus, systemd, gcrypt...) was about a tenth of loading the platform.
 // Printing itself runs `lp` (IReportPrinter, print::CupsLpSink).
 #pragma once
 #pragma GCC visibility push(default)  // the platform's public API: exported
