@@ -52,7 +52,7 @@ const std::vector<std::pair<const char*, const char*>> kRecursos = {
     {"cancelarViagemFaturada", "/viagemfaturada/cancelar"},
     {"enviarTipoVeiculo", "/tipoveiculo"},
     {"localizarTransportadora", "/transportadora/localizar"},
-    {"enviarVeiculo", "/veiculo"},
+    {"enviarVeiculo", "/veiculos"},  // one path: the console compares names in upper case
     {"enviarGrupoReferencia", "/gruporeferencia"},
     {"obterEstado", "/estados?sigla=:sigla&pais=:pais"},
     {"obterCidade", "/estados/:estadoId/cidades/:nome"},
@@ -84,7 +84,7 @@ protected:
                  "KORVA_NFE", "KORVA_NFE_SITUACAO", "KORVA_PCP",          "KORVA_PDV",         "KORVA_PEC",
                  "KORVA_RH",  "KORVA_VEN",          "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_VEN_ROMANEIO",
                  "KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA",
-                 "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS", "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VALORES_NOTA",
+                 "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS", "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
                  "KORVA_VEN_VIAS_MONITORAMENTO"};
     fx = std::make_unique<testkit::DbFixture>(o);
     Api(kApiPathfind, "Pathfind", pathfind);
