@@ -772,11 +772,13 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const std::
     resposta = Troca("POST", url, &documento);
     Json j = Json::parse(resposta.texto);
     if (!j.is_object()) throw core::Exception(resposta.texto);
-    VerificaStatusHttp(resposta.status);
+    // The service's message is read before the status check, so that a
+    // refused status still shows it in the failure line.
     if (j.contains("mensagem")) {
       if (!j["mensagem"].is_array()) throw core::Exception(resposta.texto);
       mensagem = j["mensagem"].dump();
     }
+    VerificaStatusHttp(resposta.status);
     const std::string codigo = getCamposJsonString(resposta.texto, "cod_viagem");
     if (codigo.empty()) {
       exibirLog(mensagem, ui::clRed);

@@ -192,6 +192,16 @@ TEST_F(TrafegusTest, SendSearchesRegistersAndSchedulesTheTripByTheServicesReplie
         "EnviarAjudante Romaneio: 500 INCLUSÃO | Integração Pendente (Falha) | Falha"}},
       {"viagem recusada", {{"/viagem", 200, R"({"mensagem":["Placa sem rastreador"]})"}}, nullptr,
        Ate(kTudoRegistrado, 17, {"[\"Placa sem rastreador\"]"}), "0", false, {}},
+      {"viagem recusada com 400", {{"/viagem", 400, R"({"mensagem":["Dados inválidos"]})"}}, nullptr,
+       Ate(kTudoRegistrado, 17,
+           {"Atenção! Falha no Envio de Viagem - [\"Dados inválidos\"]",
+            "Falha de Comunicação, verifique a URL no Cadastro de API"}),
+       "0", false, {}},
+      // A reply that is no JSON fails the driver's registration (its "error" is read directly).
+      {"motorista sem JSON", {{"/motoristas", 502, "<html>Bad gateway</html>"}}, nullptr,
+       Ate(kTudoRegistrado, 7,
+           {"Atenção! Falha no Envio do Motorista - ", "Atenção! Falha na Busca de Motorista - {\"resultado\":[]}", ""}),
+       "0", false, {}},
       {"sem ajudante", {}, "UPDATE KORVA_VEN.ROMANEIO SET CODIGO_ENTREGADOR = NULL", {}, "2", true, {}},
       {"efetivação respondida 200", {{"/viagem/7788/status", 200, R"({"aviso":"já efetivada"})"}}, nullptr,
        Ate(kTudoRegistrado, 19, {R"({"aviso":"já efetivada"})"}), "1", true, {}},
@@ -473,14 +483,23 @@ TEST_F(RavexTest, BilledTripIsLookedUpAndSentOnlyWhenTheLoadListHasOne) {
        "UPDATE KORVA_VEN.ROMANEIO SET SITUACAO = 'C'",
        {"Atenção! Romaneio 500 sem viagem faturada para o Ravex (transbordo, nota devolvida ou romaneio cancelado)."},
        "", true},
+      {"cancelado em minúscula", R"({"success":false})", R"({"success":true,"data":1})",
+       "UPDATE KORVA_VEN.ROMANEIO SET SITUACAO = 'c'",
+       {"Atenção! Romaneio 500 sem viagem faturada para o Ravex (transbordo, nota devolvida ou romaneio cancelado)."},
+       "", true},
+      {"nota devolvida", R"({"success":false})", R"({"success":true,"data":1})",
+       "INSERT INTO KORVA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 1)",
+       {"Atenção! Romaneio 500 sem viagem faturada para o Ravex (transbordo, nota devolvida ou romaneio cancelado)."},
+       "", true},
       {"transbordo", R"({"success":false})", R"({"success":true,"data":1})",
-       "UPDATE KORVA_VEN.ROMANEIO SET SITUACAO = NULL, TRANSBORDO_CARGA = 1",
+       "UPDATE KORVA_VEN.ROMANEIO SET TRANSBORDO_CARGA = 1",
        {"Atenção! Romaneio 500 sem viagem faturada para o Ravex (transbordo, nota devolvida ou romaneio cancelado)."},
        "", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    fx->Exec("UPDATE KORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL");
+    fx->Exec("UPDATE KORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL, SITUACAO = NULL, TRANSBORDO_CARGA = 0");
+    fx->Exec("DELETE FROM KORVA_MAT.NOTA_DEVOLUCAO");
     if (c.preparo) fx->Exec(c.preparo);
     ravex.ReplyUnder("/viagemfaturada/identificador", 200, c.localiza);
     ravex.Reply("/viagemfaturada", 200, c.envia);
