@@ -541,3 +541,35 @@ TEST_F(RavexTest, BilledTripIsLookedUpAndSentOnlyWhenTheLoadListHasOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The updates no dispatcher calls: PUT of the bare body, HTTP 200 only.
+TEST_F(TrafegusTest, UpdatesStoreTheReplysIdOnlyForHttp200) {
+  TF_IntegracaoMonitoramentoViagens& t = Tela();
+  t.Autenticacao(kApiTrafegus, "Authenticate");
+  fx->Seed("KORVA_MAT.INTEGRACAO_RECURSO", {{{"ID_INTEGRACAO_RECURSO", 9901}, {"ID_INTEGRACAO_API", kApiTrafegus},
+                                             {"NOME_RECURSO", "AtualizarMotorista"},
+                                             {"STORED_PROCEDURE", "/motorista/atualizar/"}}});
+  fx->Exec("UPDATE KORVA_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 41 WHERE ID_ENTIDADE = 310");
+  t.CarregaDadosRomaneio(kEmpresa, kRomaneio);
+  trafegus.Reply("/motorista/atualizar/41", 202, R"({"codigo":"99"})");
+  EXPECT_TRUE(t.AtualizarMotorista(kApiTrafegus, "AtualizarMotorista"));
+  EXPECT_EQ(Coluna("SELECT ID_MOTORISTA_TRAFEGUS FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = 310"), "41");
+  trafegus.Reply("/motorista/atualizar/41", 200, R"({"codigo":"99"})");
+  EXPECT_TRUE(t.AtualizarMotorista(kApiTrafegus, "AtualizarMotorista"));
+  EXPECT_EQ(Coluna("SELECT ID_MOTORISTA_TRAFEGUS FROM KORVA_RH.FUNCIONARIO WHERE ID_ENTIDADE = 310"), "99");
+  EXPECT_EQ(CorpoDe(trafegus, "/motorista/atualizar/41"),
+            R"({"cpf_motorista":"11122233344","nome":"João Motorista"})");
+  auto log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].identificador, "500 ALTERAÇÃO");
+  EXPECT_EQ(log[0].chave, "310");
+  // A 200 without the member "codigo" is a failure of the call.
+  trafegus.Reply("/motorista/atualizar/99", 200, R"({"id":"1"})");
+  t.CarregaDadosRomaneio(kEmpresa, kRomaneio);
+  EXPECT_THROW(t.AtualizarMotorista(kApiTrafegus, "AtualizarMotorista"), core::EAbort);
+  EXPECT_EQ(Linhas().back(), R"(Atenção! Falha na Atualização do Motorista - {"id":"1"})");
+}
+
+}  // namespace
