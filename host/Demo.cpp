@@ -14,6 +14,7 @@
 
 #include "host/DemoCheckout.h"
 #include "host/DemoFormulario.h"
+#include "host/DemoItemDevolucao.h"
 #include "host/DemoMonitoramento.h"
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
@@ -718,6 +719,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
       }
       DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
+      DemoItemDevolucao devolucao(report.path);  // the return item's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
       // The send's trip-monitoring stage, at a local Trafegus service.
@@ -726,6 +728,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       const std::string formulario = (fs::path(dataDir) / "nota-formulario.pdf").string();
       road.afterBrowser = [cartao, formulario, verbose](ModuleSession& module, std::ostream& o) {
         PrintDemoDifal(module.Session(), o);
+        PrintDemoItemDevolucao(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
         if (cartao) PrintDemoCardSale(module.Session(), o);
@@ -1057,6 +1060,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
                           "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})
       respostas.push_back(r);
   }
+  AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
   return respostas;
 }
 
