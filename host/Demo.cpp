@@ -767,6 +767,8 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         ImprimeDemonstracao(module, o);
       };
       RunModuleRoad(road, out);
+      // The trip-monitoring stage's outcome: the load list's status and trip.
+      if (monitoramento) monitoramento->Relata(out);
     }
     return 0;
   } catch (const std::filesystem::filesystem_error& e) {
