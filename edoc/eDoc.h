@@ -626,7 +626,8 @@ public:
   // One RPS into rNFe.NFe (a new list), stored in the invoice's row.
   void gerarNFSe(TNFe& rNFe);
   void adicionarImpressoraTX2NFSe(core::TStringList& linhas);
-  void interpretarRetornoNFSe(const std::string& linha, TRetornoManager& retorno);
+  // `id`: the invoice of a reply without an integration id (0 on the send).
+  void interpretarRetornoNFSe(const std::string& linha, TRetornoManager& retorno, double id = 0);
   void aplicarRetornoNFSe(const TRetornoManager& retorno);
   void resolverNFSeFacade();
   void resolverLoteNFSe(db::TQuery& selecao);

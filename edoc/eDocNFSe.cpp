@@ -80,7 +80,7 @@ void TF_eDoc::validarStatusNFSe() {
     verificarCertificadoVencido("");
     // The NFS-e page always issues in the normal mode: nothing is asked.
     lblAmbiente->SetCaption("Produção");
-    comboModo->SetItemIndex(0);
+    if (comboModo->Items.Count() > 0) comboModo->SetItemIndex(0);
     comboModo->SetEnabled(false);
     GroupBoxMotivoContingencia->SetVisible(false);
     lblSefaz->SetCaption("-");
@@ -191,7 +191,7 @@ std::string TF_eDoc::consultarNFSeDuplicada(const std::string& mensagem) {
                              EntreParenteses(mensagem, "série("));
 }
 
-void TF_eDoc::interpretarRetornoNFSe(const std::string& linha, TRetornoManager& retorno) {
+void TF_eDoc::interpretarRetornoNFSe(const std::string& linha, TRetornoManager& retorno, double id) {
   // The NFS-e view has no code column: an empty one goes where the reader
   // expects it, so that the reason, the state and the rest stay in place.
   const std::string& d = Cliente.delimitador;
@@ -199,7 +199,8 @@ void TF_eDoc::interpretarRetornoNFSe(const std::string& linha, TRetornoManager& 
   size_t p1 = d.empty() ? std::string::npos : linha.find(d);
   size_t p2 = p1 == std::string::npos ? std::string::npos : linha.find(d, p1 + d.size());
   if (p2 != std::string::npos) comCodigo.insert(p2, d);
-  retorno = converterSituacaoManager(comCodigo, 0);
+  // A row without an integration id (found by its number) is the invoice's own.
+  retorno = converterSituacaoManager(comCodigo, id);
   if (!retorno.chaveAcesso.empty()) retorno.id_documento = std::stod(SoDigitos(retorno.chaveAcesso, "idIntegracao"));
   const std::string s = core::UpperCase(retorno.situacao);
   if (s == "REGISTRADA" || s == "PENDENTE") retorno.situacao = "D";
@@ -271,7 +272,7 @@ void TF_eDoc::resolverLoteNFSe(db::TQuery& selecao) {
       if (!Contem(core::UpperCase(resposta), "NENHUM")) {
         exibirLog("Resolvendo NFSe...", ui::clBlack);
         TRetornoManager retorno;
-        interpretarRetornoNFSe(resposta, retorno);
+        interpretarRetornoNFSe(resposta, retorno, id);
         aplicarRetornoNFSe(retorno);
         exibirRetornoDocumento(retorno, "NFS-e");
       } else {

@@ -38,6 +38,8 @@ TF_eDocSetaChaveNFSe::TF_eDocSetaChaveNFSe(ui::TComponent* owner) : TFilter(owne
       throw core::Exception("Conexão EdocNFSe não configurada (NF_EDOC_NFSE_ODBC ou edoc_nfse_odbc).");
     db::odbc::OdbcOptions o;
     o.connectionString = conexao;
+    // The session user is not asked of the database (the manager's need not be Oracle).
+    o.userName = "EDOCNFSE";
     o.statementLog.enabled = false;  // the binds carry nothing secret, but the connection string may
     return db::odbc::OpenOdbc(o);
   };

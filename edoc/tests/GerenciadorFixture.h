@@ -40,11 +40,13 @@ class GerenciadorTest : public testkit::UiTest {
 protected:
   // A database file, for a test whose code opens a second session on it.
   virtual bool BancoEmArquivo() const { return false; }
+  // The schemas loaded (a test of a page that reads more adds them).
+  virtual std::vector<std::string> Esquemas() const { return SchemasGerenciador(); }
 
   void SetUp() override {
     testkit::UiTest::SetUp();
     testkit::DbFixtureOptions o;
-    o.schemas = SchemasGerenciador();
+    o.schemas = Esquemas();
     o.useFile = BancoEmArquivo();
     fx = std::make_unique<testkit::DbFixture>(o);
     host::emulation::RegisterEdocObjects();
