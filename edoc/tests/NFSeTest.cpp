@@ -367,6 +367,37 @@ TEST_F(NFSeTest, ARepeatedRpsIsConsultedByNumberAndSeriesWithoutADialog) {
   EXPECT_EQ(consultas[0].Field("Filtro"), "cnpj=" + std::string(kCnpjEmpresa) + " and nrps=1010 and serie=1");
 }
 
+TEST_F(NFSeTest, ReplyValuesEnterARequestOnlyAsDigitsOrHandleCharacters) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    std::string erro;
+  } casos[] = {
+      {"rps com filtro", "EXCEPTION|EspdManNFSeJaExisteException|A NFSe rps(1010 and cnpj=1) série(1) já existe",
+       "Retorno do Manager e-Doc inválido: rps \"1010 and cnpj=1\""},
+      {"série com filtro", "EXCEPTION|EspdManNFSeJaExisteException|A NFSe rps(1010) série(1 and nrps=2) já existe",
+       "Retorno do Manager e-Doc inválido: série \"1 and nrps=2\""},
+      {"handle com campo", "7&Handle=9|10|100|Autorizado", "Retorno do Manager e-Doc inválido: handle \"7&Handle=9\""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fx->Exec("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
+    nf::LimpaClausulaIn(555);
+    SeedServico(10 + static_cast<int>(&c - casos));
+    manager->ClearRequests();
+    manager->ReplyNext(c.resposta, 200, "nfse/envia");
+    std::vector<std::string> log;
+    Abre([&](TF_eDoc& f) {
+      EXPECT_TRUE(UiDriver::Click(*f.btnEnvia));
+      log = Log(f);
+    });
+    EXPECT_NE(std::find(log.begin(), log.end(), c.erro + "|vermelho|negrito"), log.end())
+        << testing::PrintToString(log);
+    EXPECT_TRUE(manager->Requests("nfse/consulta").empty());
+    EXPECT_TRUE(manager->Requests("nfse/resolve").empty());
+  }
+}
+
 // --- resolve -------------------------------------------------------------------------------------
 
 TEST_F(NFSeTest, ResolveFindsTheRpsByIdOrByNumberOrPutsItBackInTyping) {
