@@ -280,7 +280,7 @@ void TF_eDoc::atualizarStatusFacade() {
     if (abaCTeVisivel())
       atualizarStatusCTe();
     else if (abaNFSeVisivel())
-      PassoIndisponivel("atualizarStatusNFSe");
+      validarStatusNFSe();  // NFS-e: fixed, no request
     else
       atualizarStatusNFe();
   } catch (const core::EAbort&) {
