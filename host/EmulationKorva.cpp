@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
+#include "host/EmulationMDFe.h"
 #include "host/EmulationViagem.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationCheckout.h"
@@ -105,6 +106,8 @@ void RegisterHostObjects() {
   emulation::RegisterBoletosObjects();
   // The pre-printed invoice's words and receipt titles (host/EmulationFormulario.cpp).
   emulation::RegisterFormularioObjects();
+  // The manifest's (MDF-e) descriptions and the invoices' contingency data (host/EmulationMDFe.cpp).
+  emulation::RegisterMDFeObjects();
 }
 
 }  // namespace host
