@@ -26,7 +26,7 @@ struct TNotas {
 void AbreGrupo(db::TQuery& q, const char* nome, const std::string& sql, double id, const TNotas& notas,
                const std::function<void(db::TQuery&)>& mais = nullptr) {
   consulta::Abre(q, nome, sql, [&](db::TQuery& c) {
-    c.ParamByName("ID_MDFE").SetAsFloat(id);
+    consulta::LigaSeDeclarado(c, "ID_MDFE", core::Variant(id));
     consulta::LigaSeDeclarado(c, "NT_2021_001", core::Variant(notas.nt2021001));
     consulta::LigaSeDeclarado(c, "NT_2021_002", core::Variant(notas.nt2021002));
     consulta::LigaSeDeclarado(c, "NT_2022_001", core::Variant(notas.nt2022001));

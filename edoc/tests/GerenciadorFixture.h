@@ -31,7 +31,9 @@ inline std::vector<std::string> SchemasGerenciador() {
           "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS",
           "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VENDA_BOLETOS", "KORVA_NFE_VISOES",
           // The expedition file and the carrier e-mail.
-          "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES"};
+          "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES",
+          // The manifest (MDF-e) tab.
+          "KORVA_FIS_MDFE_VISOES"};
 }
 
 class GerenciadorTest : public testkit::UiTest {
