@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "edoc/TiposDocumento.h"
 #include "edoc/tests/MDFeFixture.h"
 #include "testkit/Raised.h"
 
@@ -257,6 +258,45 @@ TEST_F(MDFeEnvioTest, ResolveAppliesTheManagersAnswer) {
     EXPECT_EQ(!manager->Discarded().empty(), c.descartado);
     if (c.prepara && std::string(c.nome) != "sem resposta") EXPECT_EQ(Auditado("Resolve MDFE - 3001 - "), 1);
   }
+}
+
+TEST(MDFeLinhaEnvioTest, AReplyLineGivesItsKeyInItsSecondFieldUnlessItIsAContingencyLine) {
+  struct Caso {
+    const char* linha;
+    const char* chave;
+  };
+  const Caso casos[] = {
+      {"17|3526...0018|100|Autorizado o uso do MDF-e", "3526...0018"},
+      {"3526...0018|999|MDF-e registrado em contingência", "3526...0018"},
+      {"3526...0018|Emitido em CONTINGÊNCIA|x", "3526...0018"},
+      {"3526...0018|emitido em contingência", "3526...0018"},
+      {"sem delimitador", ""},
+      {"", ""},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(nf::edoc::kTipoMDFe.envio.chaveDoEnvio(c.linha, "|"), c.chave) << c.linha;
+}
+
+TEST_F(MDFeEnvioTest, EachResolveAuditRowNamesItsOwnManifestAndTheCTeNameAlsoMeansNotHeld) {
+  SeedMDFe(1, "P");
+  SeedMDFe(2, "P");
+  for (int n : {3001, 3002}) {
+    peers::ManagedDocument d;
+    d.Kind = "mdfe";
+    d.Chave = ChaveMDFe(n);
+    d.Numero = std::to_string(n);
+    d.Serie = "1";
+    d.Situacao = "REGISTRADA";
+    manager->PutDocument(d);
+  }
+  // The first resolve is answered with the CT-e's name of "not held".
+  manager->ExceptionNext("EspdManCTeHandleNotFoundException", "Documento não encontrado", "mdfe/resolve");
+  AbreMDFe([&](TF_eDoc& f) { ASSERT_TRUE(UiDriver::Click(*f.btnResolve)); });
+  EXPECT_EQ(MDFe(1, "SITUACAO_MDFE"), "D");
+  EXPECT_TRUE(manager->Discarded().empty());
+  EXPECT_EQ(MDFe(2, "SITUACAO_MDFE"), "A");
+  EXPECT_EQ(Auditado("Resolve MDFE - 3001 - EXCEPTION"), 1);
+  EXPECT_EQ(Auditado("Resolve MDFE - 3002 - "), 1);
 }
 
 TEST_F(MDFeEnvioTest, ResolveRunsOnlyInNormalModeAndOnlyForManifestsInProcessing) {
