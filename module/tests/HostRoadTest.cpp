@@ -12,6 +12,7 @@
 #include "host/Demo.h"
 #include "host/ModuleSession.h"
 #include "platform/db/odbc/OdbcDatabase.h"
+#include "platform/report/tests/PdfProbe.h"
 #include "runtime/tests/ModuleFixture.h"
 #include "testkit/OdbcFixture.h"
 #include "testkit/Raised.h"
@@ -155,6 +156,24 @@ TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
         << t;
     EXPECT_NE(t.find("\nBoleto 10000001 of invoice 1000: PlugBoleto id PB-000001, slip row pb_"), std::string::npos)
         << t;
+    // The company that prints on paper forms: its manager's print panel, the
+    // number confirmed, the page on the "Custom" form in the data folder,
+    // and the invoice marked printed; each run prints it again.
+    const std::filesystem::path pdf = pasta / "nota-formulario.pdf";
+    EXPECT_NE(t.find("  -> click \"Imprime\"\n[Form] F_eDocValidaNumeroNota \"Formulário de Confirmação\"\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("   printed \"FACTURA DEMONSTRACION\" (1 copy, printer default, paper Custom.180x180mm) to " +
+                     pdf.string() + "\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\nInvoice 2001 of the paper-form company: A (Autorizada)\n"), std::string::npos) << t;
+    const std::string pagina = probe::PdfText(pdf.string());
+    for (const char* texto : {"FACTURA", "2001", "Supermercado Bom Preço Ltda", "CREDITO",
+                              "UN MILLON DOSCIENTOS TREINTA Y CUATRO MIL QUINIENTOS GUARANÍES",
+                              "CARNE BOVINA DESOSSADA CONGELADA"})
+      EXPECT_NE(pagina.find(texto), std::string::npos) << texto << "\n" << pagina;
+    std::filesystem::remove(pdf);
   }
   std::filesystem::remove_all(pasta);
 }
