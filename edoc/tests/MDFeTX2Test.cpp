@@ -2,6 +2,7 @@
 // the technical notes' switches off and on, and the edge cases of the
 // header's fields.
 #include <algorithm>
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,13 @@ TEST_F(MDFeTX2Test, FullManifestMatchesItsGoldenTextWithTheNotesOffAndOn) {
     std::vector<std::string> linhas = Monta(1);
     // The time zone is the session's: the golden text keeps a mark for it.
     for (auto& l : linhas)
-      if (l.rfind("DHEMI_14=", 0) == 0 && l.size() >= 6) l = l.substr(0, l.size() - 6) + "<fuso>";
+      if (l.rfind("DHEMI_14=", 0) == 0 && l.size() >= 6) {
+        const std::string fuso = l.substr(l.size() - 6);
+        EXPECT_TRUE((fuso[0] == '+' || fuso[0] == '-') && fuso[3] == ':' && isdigit(fuso[1]) && isdigit(fuso[2]) &&
+                    isdigit(fuso[4]) && isdigit(fuso[5]))
+            << fuso;
+        l = l.substr(0, l.size() - 6) + "<fuso>";
+      }
     std::string texto;
     for (const auto& l : linhas) texto += l + "\n";
     EXPECT_TRUE(testkit::MatchesGolden(texto, c.golden));
