@@ -5,6 +5,7 @@
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
 #include "host/EmulationMDFe.h"
+#include "host/EmulationDifalEntrada.h"
 #include "host/EmulationViagem.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationCheckout.h"
@@ -108,6 +109,8 @@ void RegisterHostObjects() {
   emulation::RegisterFormularioObjects();
   // The manifest's (MDF-e) descriptions and the invoices' contingency data (host/EmulationMDFe.cpp).
   emulation::RegisterMDFeObjects();
+  // The item-entry package's DIFAL functions (host/EmulationDifalEntrada.cpp).
+  emulation::RegisterDifalEntradaObjects();
 }
 
 }  // namespace host

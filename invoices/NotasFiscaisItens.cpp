@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "invoices/NotasFiscaisDetalhe.h"
+#include "invoices/NotasFiscaisDevolucaoItensDetalhe.h"
 #include "invoices/NotasFiscaisGadoItensDetalhe.h"
 #include "invoices/NotasFiscaisItensSql.h"
 #include "invoices/Vizinhos.h"
@@ -375,6 +376,9 @@ void TF_NotasFiscaisDetalhe::b_modifica_itemClick(ui::TObject*) {
 void TF_NotasFiscaisDetalhe::b_modifica_item_devolucaoClick(ui::TObject*) {
   GravaCabecalhoAntes(false);
   if (!F_NotasFiscaisDevolucaoItensDetalhe) EditorItensIndisponivel(EditorItens::devolucao);
+  // The return editor shows the debit reversal box by the invoice's flag.
+  if (auto* d = dynamic_cast<TF_NotasFiscaisDevolucaoItensDetalhe*>(F_NotasFiscaisDevolucaoItensDetalhe))
+    d->Gera_Estorno_Debito_Indevido_Devolucao = MainTable->FieldByName("GERA_ESTORNO_DEB_IND_DEVOLUCAO").AsFloat();
   F_NotasFiscaisDevolucaoItensDetalhe->AlteraRegistro(Q_Item_Devolucao);
 }
 
@@ -456,6 +460,14 @@ void TF_NotasFiscaisDetalhe::MostraPesosRecalculados() {
 void TF_NotasFiscaisDetalhe::Q_Item_ServicoBeforePost(db::TDataSet&) {
   db::TQuery& q = Q_Item_Servico;
   const db::TField& cfop = q.FieldByName("CODIGO_NATUREZA_OPERACAO");
+  // A refused nature puts the focus back on the manual item editor's CFOP.
+  auto Recusa = [this](const std::string& mensagem) {
+    ui::MessageDlg(mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
+    if (F_NotasFiscaisAvulsasItensDetalhe)
+      if (auto* c = dynamic_cast<ui::TWinControl*>(F_NotasFiscaisAvulsasItensDetalhe->FindComponent("DBEdit5")))
+        if (c->CanFocus()) c->SetFocus();
+    throw core::EAbort();
+  };
   if (!cfop.AsString().empty()) {
     Q_UF.Close();
     Q_UF.ParamByName("sequencial_nota_saida").SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());
