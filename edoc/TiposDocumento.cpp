@@ -9,6 +9,7 @@
 
 #include "edoc/ArquivosExportados.h"
 #include "edoc/Aviso.h"
+#include "edoc/RotinasManager.h"
 #include "edoc/TX2.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocCancelamento.h"
@@ -384,6 +385,136 @@ const TTipoDocumento kTipoNFSe = {
 };
 // --- end of the NFS-e row
 
+// --- MDF-e: the manifest's row (its cancel, e-mail and XML fields come with the later actions) ---------
+
+namespace {
+
+// A reply line of the MDF-e send gives the key in its second field; a
+// contingency line ("999" or "CONTINGÊNCIA") in its first.
+std::string ChaveDoEnvioMDFe(const std::string& linha, const std::string& delimitador) {
+  std::string resto = linha;
+  if (linha.find("999") == std::string::npos && core::UpperCase(linha).find("CONTINGÊNCIA") == std::string::npos) {
+    size_t p = delimitador.empty() ? std::string::npos : linha.find(delimitador);
+    resto = p == std::string::npos ? std::string() : linha.substr(p + delimitador.size());
+  }
+  size_t p = delimitador.empty() ? std::string::npos : resto.find(delimitador);
+  return p == std::string::npos ? resto : resto.substr(0, p);
+}
+
+const char* const kPendentesMDFe[] = {"P", "", "REGISTRADA", "ENVIADA", "REJEITADA"};
+
+}  // namespace
+
+const TTipoDocumento kTipoMDFe = {
+    .servico = "mdfe",
+    .rotulo = "MDFe",
+    .campoId = "ID_MDFE",
+    .consultaSituacao = "Q_SituacaoMDFe",
+    .selecionar = &TF_eDoc::selecionarMDFe,
+    .canceladaMostraGrupo = false,
+    .formaEmissao = &TF_eDoc::retornarFormaEmissaoMDFe,
+    .verificacao = {.nenhum = "Atenção! Selecione um MDFe para prosseguir! ",
+                    .maximoEnvio = 0,
+                    .acimaDoMaximo = nullptr,
+                    .consulta = "Q_SituacaoSelecaoMDFe",
+                    .sql = "SELECT COUNT(*) QTDE\n"
+                           "  FROM KORVA_FIS.MDFE M\n"
+                           " WHERE M.ID_MDFE IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 1)\n"
+                           "   AND NVL(M.SITUACAO_MDFE, ' ') <> CASE WHEN :OPERACAO = 'E' THEN 'D' ELSE 'P' END",
+                    .somenteEnviar = "Atenção! Somente é permitido enviar MDFe em Digitação!\rUtilize o botão "
+                                     "resolver caso tenha MDFe em Processamento.",
+                    .somenteResolver = "Atenção! Somente é permitido resolver MDFe em Processamento!\rUtilize o "
+                                       "botão enviar caso tenha MDFe em Digitação.",
+                    .propria = nullptr,
+                    .exigeMotivo = [](int16_t codigo) { return codigo == 2; },
+                    .ligaOperacao = true},
+    .envio = {.numeracao = "MDFE",
+              .numeracaoAutomatica = "Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r "
+                                     "     automática ativa no ManagerEdoc.",
+              .sequencia = "KORVA_FIS.SQ_MDFE_NUMERO_LOTE",
+              // Each manifest carries its own batch head (montarTX2MDFe).
+              .cabecalho = nullptr,
+              .linhasCabecalho = 0,
+              .montando = "Montando lote de envio MDFe...",
+              .processando = nullptr,
+              .camposLote = "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
+                            "nmdf,serie,nprotcanc,dtEncerramento,nprotenc,nlote",
+              .visaoLote = nullptr,
+              .envioProprio = nullptr,
+              .podeEnviar = nullptr,
+              .adicionar = &TF_eDoc::adicionarMDFeAoLote,
+              .reabreSelecao = true,
+              .chaveDaLinha = ChaveNoDelimitador,
+              .aplicar = &TF_eDoc::aplicarEnvioMDFe,
+              .falhaAplicacao = &TF_eDoc::falhaAplicacaoMDFe,
+              .auditoria = "MDFE",
+              .chaveDoEnvio = ChaveDoEnvioMDFe},
+    .consulta = {.campos = "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,"
+                           "nmdf,serie,nprotcanc,dtencerramento,nprotenc",
+                 .semCnpj = true},
+    .situacoes = {.processamento = {.sql = "BEGIN\n"
+                                           "  UPDATE KORVA_FIS.MDFE\n"
+                                           "     SET SITUACAO_MDFE = 'P',\n"
+                                           "         USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                           "   WHERE ID_MDFE = :ID_MDFE;\n"
+                                           "  COMMIT;\n"
+                                           "END;",
+                                    .erro = "Problemas ao setar a MDFe em processamento\r"},
+                  .digitacao = {.sql = "BEGIN\n"
+                                       "  UPDATE KORVA_FIS.MDFE\n"
+                                       "     SET SITUACAO_MDFE = 'D',\n"
+                                       "         FORMA_EMISSAO = 1\n"
+                                       "   WHERE ID_MDFE = :ID_MDFE;\n"
+                                       "  COMMIT;\n"
+                                       "END;",
+                                .erro = "Problemas ao setar a MDFe em digitação\r"},
+                  .autorizada = {.sql = "BEGIN\n"
+                                        "  UPDATE KORVA_FIS.MDFE\n"
+                                        "     SET SITUACAO_MDFE = 'A',\n"
+                                        "         DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY "
+                                        "HH24:MI:ss'),\n"
+                                        "         NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO\n"
+                                        "   WHERE ID_MDFE = :ID_MDFE;\n"
+                                        "  COMMIT;\n"
+                                        "END;",
+                                 .erro = "Problemas ao setar a MDFe para Autorizada\r"},
+                  // The database's text alone.
+                  .denegada = {.sql = "BEGIN\n"
+                                      "  KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                                      "  UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;\n"
+                                      "  COMMIT;\n"
+                                      "  KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                                      "EXCEPTION\n"
+                                      "  WHEN OTHERS THEN\n"
+                                      "    KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                                      "    RAISE;\n"
+                                      "END;",
+                               .erro = ""}},
+    .resolve = {.pendentes = kPendentesMDFe,
+                .quantosPendentes = 5,
+                .naoEncontrada = "EspdManCTeHandleNotFoundException",
+                .naoEncontradaOutra = "EspdManMDFeHandleNotFoundException",
+                .verificaParalisacao = false,
+                .descartaAoFalhar = true,
+                .permiteModo = [](int16_t codigo) { return codigo == 1; },
+                .semChave = nullptr,
+                .resolvidoSemMotivo = "MDFe Resolvido, faça as correções e transmita novamente",
+                .descartar = &TF_eDoc::descartarMDFe,
+                .emDigitacao = &TF_eDoc::setarSituacaoMDFeDigitacao,
+                .aplicar = &TF_eDoc::aplicarResolveMDFe},
+    .passos = {.status = &TF_eDoc::validarStatusMDFe,
+               .antesDoLote = nullptr,
+               .aposLote = nullptr,
+               .aposEnvio = &TF_eDoc::reselecionarMDFePasso,
+               .aposResolve = &TF_eDoc::reselecionarMDFePasso,
+               .falhaAposLinhaEmBranco = false},
+    .cancelamento = {},
+    .nenhumMarcado = "Atenção! Selecione um MDFe para prosseguir! ",
+    .xml = {},
+    .email = {},
+    .campoNumero = "NUMERO_MDFE",
+};
+
 void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
                    const std::function<void(db::TQuery&)>& liga, const std::string& prefixo) {
   try {
@@ -451,7 +582,10 @@ bool TF_eDoc::verificaSelecao(const TTipoDocumento& tipo, db::TQuery& selecao, c
   }
   db::TQuery q;
   consulta::Prepara(q, v.consulta, v.sql);
-  q.ParamByName("SITUACAO").SetAsString(envio ? "D" : "P");
+  if (v.ligaOperacao)
+    q.ParamByName("OPERACAO").SetAsString(operacao);
+  else
+    q.ParamByName("SITUACAO").SetAsString(envio ? "D" : "P");
   q.Open();
   if (q.FieldByName("QTDE").AsInteger() > 0) {
     Aviso(envio ? v.somenteEnviar : v.somenteResolver);
@@ -498,19 +632,21 @@ void TF_eDoc::enviarLote(const TTipoDocumento& tipo, db::TQuery& selecao, TRetor
   exibirLog(e.montando, ui::clBlack);
   core::TStringList lote;
   int64_t numeroLote = AbreLote(tipo, lote, versaoDoLote(tipo));
+  numeroLoteAtual_ = numeroLote;
   TFormaEmissao forma;
   (this->*tipo.formaEmissao)(forma);
   int adicionados = 0;
   for (selecao.First(); !selecao.Eof(); selecao.Next()) {
     if (!(this->*e.adicionar)(selecao, lote)) continue;
     ++adicionados;
-    exibirLog(std::string(tipo.rotulo) + " " + consulta::Texto(selecao, "NUMERO_DOCUMENTO") + " adicionado ao lote.",
+    exibirLog(std::string(tipo.rotulo) + " " + consulta::Texto(selecao, tipo.campoNumero) + " adicionado ao lote.",
               ui::clBlack);
   }
   // A batch that holds no document is not sent.
   if (adicionados == 0) return;
   exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
-  std::string consulta = enviarLoteAoManager(tipo, lote, numeroLote);
+  std::string consulta =
+      e.chaveDoEnvio ? consultarEnvioPorChave(tipo, selecao, lote) : enviarLoteAoManager(tipo, lote, numeroLote);
   if (e.reabreSelecao) {
     selecao.Close();
     selecao.Open();
@@ -531,17 +667,62 @@ void TF_eDoc::enviarLote(const TTipoDocumento& tipo, db::TQuery& selecao, TRetor
   }
 }
 
+namespace {
+
+// An audit row of the kind's send or resolve; it never fails the operation.
+void Audita(const TTipoDocumento& tipo, const std::string& acao, const std::string& numero,
+            const std::string& resposta) {
+  if (!tipo.envio.auditoria) return;
+  try {
+    Registra_Log_Retorno("F_eDoc", "insert",
+                         acao + " " + tipo.envio.auditoria + " - " + numero + " - " +
+                             core::Trim(resposta.substr(0, 1800)));
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+}
+
+// The number of the selection's document with this key ("" when none).
+std::string NumeroDaChave(const TTipoDocumento& tipo, db::TQuery& selecao, const std::string& chave) {
+  if (!selecao.Locate("CHAVE_ACESSO", core::Variant(chave))) return "";
+  return consulta::Texto(selecao, tipo.campoNumero);
+}
+
+}  // namespace
+
+std::string TF_eDoc::consultarEnvioPorChave(const TTipoDocumento& tipo, db::TQuery& selecao,
+                                            const core::TStringList& lote) {
+  std::string resposta = Cliente.EnviarArquivo(tipo.servico, TextoTX2(lote));
+  selecao.Last();
+  Audita(tipo, "Retorno", consulta::Texto(selecao, tipo.campoNumero), resposta);
+  Cliente.validaException(resposta);
+  if (tipo.envio.processando) exibirLog(tipo.envio.processando, ui::clBlack);
+  std::string consultas;
+  for (const std::string& linha : LinhasRetorno(resposta)) {
+    const std::string chave = tipo.envio.chaveDoEnvio(linha, Cliente.delimitador);
+    if (chave.empty()) continue;
+    std::string uma = Cliente.Get(tipo.servico, "consulta", {{"Campos", tipo.envio.camposLote}, {"Filtro", "chave=" + chave}});
+    // Each row names the manifest of its own key.
+    Audita(tipo, "Consulta", NumeroDaChave(tipo, selecao, chave), uma);
+    if (!consultas.empty()) consultas += "\r\n";
+    consultas += uma;
+  }
+  return consultas;
+}
+
 // --- consult and resolve ----------------------------------------------------------------------------
 
 void TF_eDoc::consultarDocumento(const TTipoDocumento& tipo, const std::string& chave, double id,
                                  TRetornoManager& retorno) {
+  if (tipo.consulta.semCnpj) setarParametrosEDoc(core::Variant::Null());
   std::string resposta = Cliente.Get(
       tipo.servico, "consulta", {{"limite", "1"}, {"Campos", tipo.consulta.campos}, {"Filtro", "chave=" + chave}});
   retorno = converterSituacaoManager(resposta, id);
 }
 
 void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std::string& chave,
-                                TRetornoManager& retorno) {
+                                TRetornoManager& retorno, const std::string& numero) {
   const TTipoDocumento::Resolve& rs = tipo.resolve;
   const std::string rotulo = tipo.rotulo;
   const std::string permanece = "A " + rotulo + " permanece em Processamento. Utilize o Resolve novamente.";
@@ -558,6 +739,7 @@ void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std
       bool falhou = false;
       try {
         resposta = Cliente.Post(tipo.servico, "resolve", {{"chaveNota", chave}});
+        Audita(tipo, "Resolve", numero, resposta);
         // The paralysis check logs its own line; the resolve stops there.
         falhou = rs.verificaParalisacao && verificarServicoParalisado(resposta);
         if (!falhou) Cliente.validaException(resposta);
@@ -576,7 +758,8 @@ void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std
         falha = erro.what();
       }
       if (falhou) {
-        const bool naoMantida = falha.find(rs.naoEncontrada) != std::string::npos;
+        const bool naoMantida = falha.find(rs.naoEncontrada) != std::string::npos ||
+                                (rs.naoEncontradaOutra && falha.find(rs.naoEncontradaOutra) != std::string::npos);
         if (rs.descartaAoFalhar) {
           if (!naoMantida) (this->*rs.descartar)(chave);
           (this->*rs.emDigitacao)(id);
@@ -692,7 +875,7 @@ void TF_eDoc::resolverDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao
         (this->*rs.semChave)(id);
       } else {
         TRetornoManager retorno;
-        resolverDocumento(tipo, id, chave, retorno);
+        resolverDocumento(tipo, id, chave, retorno, consulta::Texto(selecao, tipo.campoNumero));
       }
       exibirLog("", ui::clBlack);
     }

@@ -56,6 +56,8 @@ struct TTipoDocumento {
     const char* somenteResolver;
     bool (TF_eDoc::*propria)(db::TQuery& selecao, const std::string& operacao);  // may be null
     bool (*exigeMotivo)(int16_t codigoModo);  // the modes that need a motive
+    // The state count binds OPERACAO ("E" or "R") in place of SITUACAO (MDF-e).
+    bool ligaOperacao = false;
   } verificacao;
 
   // The batch: header lines after a number from the kind's sequence, then
@@ -82,10 +84,18 @@ struct TTipoDocumento {
     void (TF_eDoc::*aplicar)(const TRetornoManager& retorno);  // and shown
     // A failure while applying one document's reply; null: it stops the road.
     void (TF_eDoc::*falhaAplicacao)(double id, const std::exception& erro);
+    // The kind's word in the audit rows of the send and the resolve ("Retorno
+    // MDFE - ", "Consulta MDFE - ", "Resolve MDFE - "); null: none are written.
+    const char* auditoria = nullptr;
+    // When set, each line of the send's reply gives a key this way, and each
+    // key is consulted alone (fields `camposLote`, no view) in place of the
+    // batch consult (MDF-e).
+    std::string (*chaveDoEnvio)(const std::string& linha, const std::string& delimitador) = nullptr;
   } envio;
 
   struct Consulta {
     const char* campos;  // of the consult of one key
+    bool semCnpj = false;  // the client set up again with no CNPJ first (MDF-e)
   } consulta;
 
   // The state writes of one document: a block each, the document's id bound
@@ -105,6 +115,7 @@ struct TTipoDocumento {
     const char* const* pendentes;  // the manager's states still pending
     int quantosPendentes;
     const char* naoEncontrada;     // the manager does not hold the document
+    const char* naoEncontradaOutra = nullptr;  // a second name of the same answer
     bool verificaParalisacao;      // a paralysed service stops the resolve
     // A failed resolve discards the document in the manager and puts it
     // back in typing; otherwise it stays in processing (the authority may
@@ -181,6 +192,9 @@ struct TTipoDocumento {
     bool textoComNumero = false;
     bool semAnexoPDF = false;
   } email;
+
+  // The selection's column of the document's number (log lines).
+  const char* campoNumero = "NUMERO_DOCUMENTO";
 };
 
 extern const TTipoDocumento kTipoNFe;
@@ -188,6 +202,9 @@ extern const TTipoDocumento kTipoCTe;
 // NFS-e: the NF-e's checks, states, cancellation and XML, its own batch
 // header, road, resolve and e-mail fields.
 extern const TTipoDocumento kTipoNFSe;
+// MDF-e (the manifest's tab): its cancel, e-mail and XML fields are those of
+// the later actions.
+extern const TTipoDocumento kTipoMDFe;
 
 // One PL/SQL block in a query of its own named after the kind; `liga` (may
 // be empty) binds its parameters. Any failure becomes `prefixo` + message.

@@ -4,6 +4,7 @@
 
 #include "edoc/ManagerEDoc.h"
 #include "edoc/RotinasManager.h"
+#include "edoc/TX2MDFeSql.h"
 #include "edoc/TX2NFeSql.h"
 #include "edoc/eDocSql.h"
 #include "platform/core/ScopeGuard.h"
@@ -77,7 +78,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   Prepara(Q_Viagem, "Q_Viagem", sql::Q_Viagem);
   Prepara(Q_ViagemCteNfe, "Q_ViagemCteNfe", sql::Q_ViagemCteNfe);
   Prepara(Q_NFSe, "Q_NFSe", sql::Q_NFSe);
-  Prepara(Q_MDFe, "Q_MDFe", sql::Q_MDFe);
+  Prepara(Q_MDFe, "Q_MDFe", sqlmdfe::Q_MDFe);  // MDF-e: the grid of key list 16
   Prepara(Q_MDFeRomaneioViagem, "Q_MDFeRomaneioViagem", sql::Q_MDFeRomaneioViagem);
   Prepara(Q_ParametrosVendas, "Q_ParametrosVendas", sql::Q_ParametrosVendas);
   Prepara(Q_VerificaFat_NFe_CTe, "Q_VerificaFat_NFe_CTe", sql::Q_VerificaFat_NFe_CTe);
@@ -153,6 +154,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_Cte.AfterOpen = [this](db::TDataSet& d) { Q_CteAfterOpen(d); };
+  Q_MDFe.AfterOpen = [this](db::TDataSet& d) { Q_MDFeAfterOpen(d); };  // MDF-e
   Q_Romaneio.AfterScroll = [this](db::TDataSet& d) { Q_RomaneioAfterScroll(d); };
   Q_UsuarioPreferencias.AfterInsert = [this](db::TDataSet& d) { Q_UsuarioPreferenciasAfterInsert(d); };
   Q_UsuarioPreferencias.AfterPost = [this](db::TDataSet& d) { Q_UsuarioPreferenciasAfterPost(d); };
@@ -765,20 +767,6 @@ void TF_eDoc::gerenciarCTe() {
   ShowModal();
 }
 
-void TF_eDoc::gerenciarMDFe() {
-  MostraSomente(TabSheetMDFe);
-  lblImpressao->SetCaption("DAMDFE");
-  Q_MDFe.Close();
-  Q_MDFe.Open();
-  if (!TemLinha(Q_MDFe)) {
-    PaginaSemDocumentos(kSemDocumentos);
-    return;
-  }
-  ParametrosAbertos = false;
-  PreparaPaginaComManager("mdfe", Q_MDFe.FieldByName("EMITENTE_CNPJ").Value());
-  ShowModal();
-}
-
 void TF_eDoc::gerenciarNFSe(int32_t id_nota_fiscal) {
   MostraSomente(TabSheetNFSe);
   btnExportaRomaneioExcel->SetVisible(false);  // NFS-e
@@ -854,7 +842,7 @@ void TF_eDoc::ajustarPaginaAtiva() {
     if (TemLinha(Q_MDFe)) {
       setarParametrosEDoc(Q_MDFe.FieldByName("EMITENTE_CNPJ").Value());
       carregarMotivosContingencia(ParametrosEmpresa().edoc_motivos_contingencia);
-      PassoIndisponivel("montarListaModoMDFe");
+      montarListaModoMDFe();
     }
   }
 }

@@ -677,7 +677,11 @@ public:
   // One document: consult, resolve when still pending, apply. Failures are
   // written in red and not passed on; the row's rules say what a failed
   // resolve does to the document.
-  void resolverDocumento(const TTipoDocumento& tipo, double id, const std::string& chave, TRetornoManager& retorno);
+  // `numero` names the document in the kind's audit row.
+  void resolverDocumento(const TTipoDocumento& tipo, double id, const std::string& chave, TRetornoManager& retorno,
+                         const std::string& numero = "");
+  // The send's reply, audited, checked, and each of its keys consulted alone.
+  std::string consultarEnvioPorChave(const TTipoDocumento& tipo, db::TQuery& selecao, const core::TStringList& lote);
   // The kind's selection checked, confirmed, and cancelled with the dialog
   // alive; an error refreshes the page and is written in red; then the
   // kind's step after a cancellation. False when the user said No.
@@ -736,6 +740,49 @@ public:
   void ComboBoxImpressorasCloseUp(ui::TObject* Sender);
   void Q_UsuarioPreferenciasAfterInsert(db::TDataSet& DataSet);
   void Q_UsuarioPreferenciasAfterPost(db::TDataSet& DataSet);
+
+  // --- the manifest's (MDF-e) tab and its issue (eDocMDFe.cpp, eDocTX2MDFe.cpp) -------
+  db::TQuery Q_MDFeSelecionado;
+  db::TQuery& selecionarMDFe();
+  void marcarTodosMDFe(int valor);
+  void inverterSelecaoMDFe();
+  // The grid read again, the selection ticked in it again.
+  void reselecionarMDFe(db::TQuery& selecao);
+  void retornarFormaEmissaoMDFe(TFormaEmissao& forma);
+  // The page change's mode list: "Normal" and "Contingência".
+  void montarListaModoMDFe();
+  void alterarModoMDFe(const std::string& modo);
+  void validarStatusMDFe();
+  void tratarStatusMDFe(const std::string& retorno);
+  // The load-list check of the first manifest, then the shared send.
+  void enviarMDFeFacade(db::TQuery& selecao);
+  bool validarSelecaoMDFe(const std::string& operacao);
+  void resolverLoteMDFe(db::TQuery& selecao);
+  void consultarMDFe(const std::string& chave, TRetornoManager& retorno, double id);
+  // The emission form and contingency motive of the manifest; the record's
+  // description.
+  void setarFormaEmissaoMDFe(double id_mdfe, TMDFe& mdfe);
+  bool adicionarMDFeAoLote(db::TQuery& selecao, core::TStringList& lote);
+  void aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolve);
+  void aplicarEnvioMDFe(const TRetornoManager& retorno);
+  void aplicarResolveMDFe(const TRetornoManager& retorno);
+  void falhaAplicacaoMDFe(double id, const std::exception& erro);
+  void exibirRetornoMDFe(const TRetornoManager& retorno);
+  void gravarXMLMDFe(const TRetornoManager& retorno);
+  std::string recuperarXMLCancelamentoMDFe(const std::string& chave);
+  void descartarMDFe(const std::string& chave);
+  void setarSituacaoMDFeProcessamento(double id_mdfe);
+  void setarSituacaoMDFeDigitacao(double id_mdfe);
+  void setarSituacaoMDFeAutorizado(const TRetornoManager& retorno);
+  void setarSituacaoMDFeEncerrado(const TRetornoManager& retorno);
+  void setarSituacaoMDFeCancelado(const TRetornoManager& retorno, const std::string& chave);
+  void setarSituacaoMDFeDenegado(const TRetornoManager& retorno);
+  void Q_MDFeAfterOpen(db::TDataSet& DataSet);
+  void reselecionarMDFePasso(db::TQuery& selecao) { reselecionarMDFe(selecao); }
+  // The manifest's TX2 into mdfe.MDFe (and its key), stored in ARQUIVO_TX2.
+  void montarTX2MDFe(TMDFe& mdfe, int64_t numeroLote);
+  void gravarTX2MDFe(const TMDFe& mdfe);
+  int64_t numeroLoteAtual_ = 0;  // the batch being built (a kind whose documents carry its number)
 
   // The operations of Parts not built in this version raise this.
   [[noreturn]] static void PassoIndisponivel(const std::string& passo);

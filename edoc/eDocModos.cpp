@@ -154,7 +154,9 @@ void TF_eDoc::comboModoCloseUp(ui::TObject*) {
     modoRevertido_ = false;
     return;
   }
-  if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+  // MDF-e: its list ("Normal", "Contingência") has no FS-DA item to refuse.
+  const bool mdfe = abaMDFeVisivel();
+  if (!mdfe && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
     comboModo->SetItemIndex(0);
     Aviso("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
     core::Abort();
@@ -168,7 +170,12 @@ void TF_eDoc::comboModoCloseUp(ui::TObject*) {
     alterarModoCTe(forma.descricao);
     return;
   }
-  if (abaMDFeVisivel()) PassoIndisponivel("alterarModoMDFe");
+  if (mdfe) {
+    TFormaEmissao forma;
+    retornarFormaEmissaoMDFe(forma);
+    alterarModoMDFe(forma.descricao);
+    return;
+  }
   TFormaEmissao forma;
   obterFormaEmissaoNFe(forma);
   alterarModoNFe(forma.descricao);

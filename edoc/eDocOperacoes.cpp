@@ -178,7 +178,7 @@ void TF_eDoc::b_SelecionarTodosClick(ui::TObject*) {
   else if (a == TabSheetRomaneio) marcarRomaneio(1);
   else if (a == TabSheetViagem) marcarViagem(1);
   else if (a == TabSheetCTe) marcarCTe(1);
-  else if (a == TabSheetMDFe) PassoIndisponivel("marcarMDFe");
+  else if (a == TabSheetMDFe) marcarTodosMDFe(1);
 }
 
 void TF_eDoc::b_DesmarcarTodosClick(ui::TObject*) {
@@ -187,7 +187,7 @@ void TF_eDoc::b_DesmarcarTodosClick(ui::TObject*) {
   else if (a == TabSheetRomaneio) marcarRomaneio(0);
   else if (a == TabSheetViagem) marcarViagem(0);
   else if (a == TabSheetCTe) marcarCTe(0);
-  else if (a == TabSheetMDFe) PassoIndisponivel("marcarMDFe");
+  else if (a == TabSheetMDFe) marcarTodosMDFe(0);
 }
 
 void TF_eDoc::b_InverterSelecaoClick(ui::TObject*) {
@@ -196,7 +196,7 @@ void TF_eDoc::b_InverterSelecaoClick(ui::TObject*) {
   else if (a == TabSheetRomaneio) inverterRomaneio();
   else if (a == TabSheetViagem) inverterViagem();
   else if (a == TabSheetCTe) inverterCTe();
-  else if (a == TabSheetMDFe) PassoIndisponivel("inverterMDFe");
+  else if (a == TabSheetMDFe) inverterSelecaoMDFe();
 }
 
 db::TQuery& TF_eDoc::selecionarNFe() {
@@ -260,24 +260,29 @@ void TF_eDoc::verificaSelecaoAutorizada(db::TDataSet& selecao) {
 // --- dispatch facades ---------------------------------------------------------------------------
 
 void TF_eDoc::enviarFacade() {
+  // MDF-e: the load-list check comes first.
+  if (abaMDFeVisivel()) return enviarMDFeFacade(selecionarMDFe());
   const TTipoDocumento& tipo = tipoDaAba("enviarMDFe", "enviarNFSe");
   enviarDocumentos(tipo, (this->*tipo.selecionar)());
 }
 
 void TF_eDoc::resolverFacade() {
+  if (abaMDFeVisivel()) return resolverLoteMDFe(selecionarMDFe());  // MDF-e
   const TTipoDocumento& tipo = tipoDaAba("resolverMDFe", "resolverNFSe");
   resolverDocumentos(tipo, (this->*tipo.selecionar)());
 }
 
 void TF_eDoc::consultarFacade(const std::string& chave, TRetornoManager& retorno, double id) {
+  if (abaMDFeVisivel()) return consultarMDFe(chave, retorno, id);  // MDF-e
   consultarDocumento(tipoDaAba("consultarMDFe", nullptr), chave, id, retorno);
 }
 
 void TF_eDoc::atualizarStatusFacade() {
   if (Pais5860()) return;
   try {
-    if (abaMDFeVisivel()) PassoIndisponivel("atualizarStatusMDFe");
-    if (abaCTeVisivel())
+    if (abaMDFeVisivel())
+      validarStatusMDFe();  // MDF-e
+    else if (abaCTeVisivel())
       atualizarStatusCTe();
     else if (abaNFSeVisivel())
       validarStatusNFSe();  // NFS-e: fixed, no request

@@ -13,7 +13,6 @@ extern const char* const Q_Cte;              // key list 15
 extern const char* const Q_Viagem;           // key list 14 (trips)
 extern const char* const Q_ViagemCteNfe;     // :sequencial_romaneio
 extern const char* const Q_NFSe;             // key list :id_nota_fiscal
-extern const char* const Q_MDFe;             // key list 16
 extern const char* const Q_MDFeRomaneioViagem;  // :sequencial_romaneio, :id_cte_viagem
 
 // Company, selection and helpers.

@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
+#include "host/EmulationMDFe.h"
 #include "host/EmulationDifalEntrada.h"
 #include "host/EmulationViagem.h"
 #include "host/EmulationCancelamento.h"
@@ -106,6 +107,8 @@ void RegisterHostObjects() {
   emulation::RegisterBoletosObjects();
   // The pre-printed invoice's words and receipt titles (host/EmulationFormulario.cpp).
   emulation::RegisterFormularioObjects();
+  // The manifest's (MDF-e) descriptions and the invoices' contingency data (host/EmulationMDFe.cpp).
+  emulation::RegisterMDFeObjects();
   // The item-entry package's DIFAL functions (host/EmulationDifalEntrada.cpp).
   emulation::RegisterDifalEntradaObjects();
 }

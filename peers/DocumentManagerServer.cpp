@@ -734,6 +734,8 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
       Apply(d, {"REJEITADA", s->a, s->b});
     } else if (mode == "FSDA" || mode == "FS") {
       Apply(d, {"REGISTRADA", "999", "Documento registrado em contingência FS-DA"});
+    } else if (r.Kind == "mdfe" && mode == "CONTINGENCIA") {
+      Apply(d, {"REGISTRADA", "999", "MDF-e registrado em contingência"});
     } else if (mode == "EPEC") {
       Apply(d, {"RECEBIDA", "124", "Recebido pelo Sistema de Registro de Eventos - EPEC autorizado"});
     } else {
@@ -754,8 +756,12 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
                      documents_.end());
     documents_.push_back(d);
     if (!reply.empty()) reply += "\r\n";
-    reply += d.Handle + delimiter_ + (d.Chave.empty() ? d.IdIntegracao : d.Chave) + delimiter_ +
-             d.Cstat + delimiter_ + d.Motivo;
+    // A manifest registered in contingency is answered by its key alone.
+    if (r.Kind == "mdfe" && d.Cstat == "999")
+      reply += d.Chave + delimiter_ + d.Cstat + delimiter_ + d.Motivo;
+    else
+      reply += d.Handle + delimiter_ + (d.Chave.empty() ? d.IdIntegracao : d.Chave) + delimiter_ + d.Cstat +
+               delimiter_ + d.Motivo;
   }
   return {200, reply};
 }
@@ -831,7 +837,7 @@ std::string DocumentManagerServer::Line(const ManagedDocument& d,
     else if (c == "nprotenc") v = d.ProtocoloEncerramento;
     else if (c == "handle") v = d.Handle;
     else if (c == "idintegracao") v = d.IdIntegracao;
-    else if (c == "lote") v = d.Lote;
+    else if (c == "lote" || c == "nlote") v = d.Lote;
     else if (c == "nnota") v = d.NNota;
     else if (c == "codverificacao") v = d.CodVerificacao;
     else if (c == "cnpj") v = d.Cnpj;

@@ -28,6 +28,9 @@
 //   inccond) act on the kept documents. A CT-e cancela answers protocol,
 //   code, message (a refusal: "", code, message); the other kinds code,
 //   protocol, message.
+//   An MDF-e registered in contingency (mode CONTINGENCIA, or scripted) is
+//   answered key + delimiter + "999" + delimiter + message, without the
+//   manager's id first.
 //   A document the manager does not hold gives "EXCEPTION" + delimiter +
 //   "EspdMan<Kind>HandleNotFoundException" + delimiter + "Documento <key> não
 //   foi encontrado".

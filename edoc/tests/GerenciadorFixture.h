@@ -33,7 +33,9 @@ inline std::vector<std::string> SchemasGerenciador() {
           // The expedition file and the carrier e-mail.
           "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES",
           // The service invoices' columns (the NFS-e page).
-          "KORVA_VEN_SERVICOS_NFSE"};
+          "KORVA_VEN_SERVICOS_NFSE",
+          // The manifest (MDF-e) tab.
+          "KORVA_FIS_MDFE_VISOES"};
 }
 
 class GerenciadorTest : public testkit::UiTest {

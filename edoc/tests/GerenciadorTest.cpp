@@ -670,7 +670,9 @@ TEST_F(GerenciadorTest, VoidingOnTheManifestPageIsStillToBeDeveloped) {
     auto& f = static_cast<TF_eDoc&>(form);
     EXPECT_TRUE(f.abaMDFeVisivel());
     EXPECT_EQ(f.lblImpressao->Caption(), "DAMDFE");
-    EXPECT_TRUE(UiDriver::Click(*f.btnInutiliza));
+    // The tab hides the button; its handler still answers.
+    EXPECT_FALSE(f.btnInutiliza->Visible());
+    f.btnInutilizaClick(nullptr);
     return ui::mrCancel;
   });
   CriaGerenciador().gerenciarMDFe();

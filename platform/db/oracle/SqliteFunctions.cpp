@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Text.h"
@@ -605,6 +607,18 @@ ORA_FN(Sysdate) {
 }
 ORA_FN(Systimestamp) { sqlite3_result_double(c, core::Now()); }
 ORA_FN(User) { ResultText(c, s.user); }
+// SESSIONTIMEZONE: the session's offset from UTC, "+HH:MM" or "-HH:MM" (the
+// process's local time zone, now).
+ORA_FN(SessionTimeZone) {
+  std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  long minutos = local.tm_gmtoff / 60;
+  char texto[8];
+  std::snprintf(texto, sizeof texto, "%c%02ld:%02ld", minutos < 0 ? '-' : '+', std::labs(minutos) / 60,
+                std::labs(minutos) % 60);
+  ResultText(c, texto);
+}
 
 ORA_FN(Host) {
   std::string name = TextOf(argv[0], s.nls);
@@ -750,6 +764,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* ctx) {
       {"ora_sysdate", 0, Wrap<Sysdate>, false},
       {"ora_systimestamp", 0, Wrap<Systimestamp>, false},
       {"ora_user", 0, Wrap<User>, false},
+      {"ora_sessiontimezone", 0, Wrap<SessionTimeZone>, false},
       {"ora_host", -1, Wrap<Host>, false},
       {"ora_check_length", 5, Wrap<CheckLengthFn>, true},
       {"ora_check_precision", 3, Wrap<CheckPrecisionFn>, true},

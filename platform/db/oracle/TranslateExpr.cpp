@@ -629,6 +629,11 @@ Expr Parser::NameOrCall(const Scope& s) {
       e.type = Kind(SqlKind::Text);
       return e;
     }
+    if (n == "SESSIONTIMEZONE" && !OwnerTable(s, "", n)) {
+      e.sql = "ora_sessiontimezone()";
+      e.type = Kind(SqlKind::Text);
+      return e;
+    }
     if (n == "ROWNUM") {
       // As a value, in a select list (the WHERE clause's ROWNUM conditions
       // are read apart: RownumCondition).
