@@ -282,6 +282,26 @@ void TF_eDoc::CriaComponentes() {
             "NUMERO_DOCUMENTO");
   cxGridDBTViagem->CreateColumn("cxGridDBTViagemIdCte", "ID_CTE", "CTe");
   CriaGrade(TabSheetNFSe, DS_NFSe, "cxGridNFSe", "cxGridNFSeDBTb", cxGridNFSe, cxGridNFSeDBTb, "NUMERO_DOCUMENTO");
+  {
+    // The NFS-e grid's own columns, after the check, number, series and state.
+    const struct {
+      const char* nome;
+      const char* campo;
+      const char* legenda;
+    } colunas[] = {{"Mod", "MODELO", "Mod"},
+                   {"Esp", "ESPECIE", "Esp"},
+                   {"SituacaoNota", "SITUACAO_NOTA", "Situação"},
+                   {"Modo", "MODO", "Modo"},
+                   {"Destinatario", "CODIGO_ENTIDADE", "Destinatário"},
+                   {"RazaoSocial", "NOME_DEST", "Razão Social"},
+                   {"Emissao", "DATA_EMISSAO", "Emissão"},
+                   {"ValorTotal", "VALOR_TOTAL", "Valor Total"},
+                   {"UsuarioCriacao", "CRIACAO", "Usuário Criação"},
+                   {"Id", "ID_NOTA_FISCAL", "ID"},
+                   {"ChaveAcesso", "CHAVE_ACESSO", "Chave Acesso"}};
+    for (const auto& c : colunas)
+      cxGridNFSeDBTb->CreateColumn(std::string("cxGridNFSeDBTb") + c.nome, c.campo, c.legenda);
+  }
   CriaGrade(TabSheetMDFe, DS_MDFe, "cxGridMDFe", "cxGridDBTVMDFe", cxGridMDFe, cxGridDBTVMDFe, "NUMERO_MDFE");
 
   // Selection buttons.

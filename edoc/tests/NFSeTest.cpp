@@ -546,5 +546,32 @@ TEST_F(NFSeTest, OpeningShowsTheManagerPanelOrWithoutNFeUseThePrePrintedFormsPan
   }
 }
 
+// The grid shows the model code of the invoice's own document model, else
+// of its order category's, and the category.
+TEST_F(NFSeTest, TheGridShowsTheModelOfTheInvoiceOrElseOfItsCategoryAndTheCategory) {
+  fx->Seed("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{{"ID_MODELO_DOCUMENTO_EFD", 98}, {"CODIGO", "98"}},
+                                              {{"ID_MODELO_DOCUMENTO_EFD", 99}, {"CODIGO", "99"}}});
+  fx->Seed("KORVA_VEN.CATEGORIA_PEDIDO",
+           {{{"ID_CATEGORIA_PEDIDO", 7}, {"DESCRICAO", "SERVIÇOS"}, {"ID_MODELO_DOCUMENTO_EFD", 99}}});
+  SeedServico(10);
+  SeedServico(11);
+  fx->Exec("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 7");
+  fx->Exec("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 98 WHERE ID_NOTA_FISCAL = 11");
+  Abre([&](TF_eDoc& f) {
+    auto& v = *f.cxGridNFSeDBTb;
+    std::vector<std::string> legendas, linhas;
+    for (auto* c : v.VisibleColumns()) legendas.push_back(c->Caption);
+    EXPECT_EQ(legendas, (std::vector<std::string>{"", "Documento", "Série", "Situação", "Mod", "Esp", "Situação",
+                                                  "Modo", "Destinatário", "Razão Social", "Emissão", "Valor Total",
+                                                  "Usuário Criação", "ID", "Chave Acesso"}));
+    for (int i = 0; i < v.ViewRowCount(); ++i)
+      linhas.push_back(v.DisplayText(i, *v.GetColumnByFieldName("NUMERO_DOCUMENTO")) + ":" +
+                       v.DisplayText(i, *v.GetColumnByFieldName("MODELO")) + ":" +
+                       f.Q_NFSe.Lookup("ID_NOTA_FISCAL", v.Data()->Value(v.RecordOfRow(i), "ID_NOTA_FISCAL"),
+                                       "CATEGORIA").AsString());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"1010:99:SERVIÇOS", "1011:98:SERVIÇOS"}));
+  });
+}
+
 }  // namespace
 }  // namespace edoctest

@@ -1,7 +1,8 @@
 -- What the trip-monitoring form's Trafegus trip, Ravex fleet and billed trip
 -- read besides KORVA_VEN_ROMANEIO_MONITORAMENTO.sql. It extends tables of
--- KORVA_VEN_SAIDAS (the cities) and KORVA_VEN_VALORES_NOTA (the carriers)
--- as well, so it loads after every KORVA_VEN file (its name sorts after them).
+-- KORVA_VEN_VALORES_NOTA (the carriers) as well, so it loads after every
+-- KORVA_VEN file (its name sorts after them). The cities' IBGE code is in
+-- the cities' own table (KORVA_VEN_SAIDAS.sql).
 
 -- The Trafegus trip and the Ravex fleet and billed trip: the load list's
 -- situation ('C' cancelled) and final odometer, the invoice's destination
@@ -35,10 +36,6 @@ ALTER TABLE KORVA_FIN.LOCAL_ENTREGA ADD (
   CODIGO_CIDADE  NUMBER(9),
   LATITUDE       VARCHAR2(20),
   LONGITUDE      VARCHAR2(20)
-);
-
-ALTER TABLE KORVA_FIN.CIDADE ADD (
-  CODIGO_MUNICIPIO_IBGE  VARCHAR2(7)
 );
 
 ALTER TABLE KORVA_VEN.TRANSPORTADORA ADD (
