@@ -318,7 +318,7 @@ TEST_F(Laser, TheFirstReceivableIsRefusedWithoutBankOrAccount) {
     fx->Exec(c.preparo);
     dialogs->Expect(c.texto, ui::TMsgDlgType::mtError);
     f->ImpressaoBoletoPelaTelaTituloReceber = false;
-    EXPECT_EQ(testkit::Raised<core::EAbort>([&] { f->B_ImpressaoLaserClick(nullptr); }), "Operation aborted");
+    EXPECT_EQ(testkit::Raised<core::EAbort>([&] { f->B_ImpressaoLaserClick(nullptr); }), c.texto);
     f->ImpressaoBoletoPelaTelaTituloReceber = true;
     EXPECT_EQ(testkit::Raised([&] { f->B_ImpressaoLaserClick(nullptr); }), c.texto);
   }
