@@ -747,6 +747,17 @@ TEST_F(BoletosTest, SlipScreenRoadFillsKeysChecksHomologationAndClearsTheKeys) {
        "", ""},
       {"every note charged by duplicata",
        [this] { fx->Exec("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = 4"); }, {}, {}, {}, "10", ""},
+      // The check finds the receivables through their relation to the note,
+      // as the slip form's selection does, not through their own note column.
+      {"receivables related to the note only",
+       [this] {
+         fx->Exec("DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO");
+         fx->Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET NOTA_SAIDA = NULL");
+       },
+       {"ATENÇÃO: Não está homologada a impressão de boleto para a conta 12345-6, espécie de cobrança 00003  e "
+        "não será possível a emissão do boleto, por favor, contacte o administrador do sistema!"},
+       {"CriarImpressaoBoleto", "Empresa 1", "EnviaBoletoApenasSeNaoExistir true", "liberada"},
+       {"|preto"}, "", ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
