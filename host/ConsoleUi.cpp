@@ -10,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 
@@ -323,7 +324,8 @@ bool Preenchivel(ui::TControl* c) {
   if (!c->Visible() || !c->Enabled()) return false;
   if (auto* e = dynamic_cast<ui::TCustomEdit*>(c)) return !e->ReadOnly;
   if (auto* m = dynamic_cast<ui::TMemo*>(c)) return !m->ReadOnly;
-  return dynamic_cast<ui::TComboBox*>(c) || dynamic_cast<ui::TLookupComboBox*>(c);
+  return dynamic_cast<ui::TComboBox*>(c) || dynamic_cast<ui::TLookupComboBox*>(c) ||
+         dynamic_cast<ui::TDBLookupComboBox*>(c);
 }
 
 void Preenchiveis(const ui::TWinControl& parent, std::vector<ui::TControl*>& out) {
@@ -404,6 +406,26 @@ bool Preenche(ui::TControl& campo, const std::string& texto, std::string& erro) 
         ok = false;
         erro = "\"" + texto + "\" is none of the items of " + campo.Name + ": " + Lista(itens);
       }
+    } else if (auto* d = dynamic_cast<ui::TDBLookupComboBox*>(&campo)) {
+      // The list's rows by their shown text; the choice goes through the
+      // key, as a pick in the drop-down does.
+      db::TDataSet* lista = d->ListSource ? d->ListSource->DataSet() : nullptr;
+      std::vector<std::string> itens;
+      core::Variant chave;
+      bool achou = false;
+      if (lista && lista->Active())
+        for (lista->First(); !lista->Eof(); lista->Next()) {
+          itens.push_back(lista->FieldByName(d->ListField).AsString());
+          if (!achou && Chave(itens.back()) == Chave(texto)) {
+            chave = lista->FieldByName(d->KeyField).Value();
+            achou = true;
+          }
+        }
+      if (achou) d->SetKeyValue(chave);
+      else {
+        ok = false;
+        erro = "\"" + texto + "\" is none of the items of " + campo.Name + ": " + Lista(itens);
+      }
     }
   });
   return ok;
@@ -420,6 +442,7 @@ std::string TextoDoCampo(ui::TControl& c) {
   }
   if (auto* k = dynamic_cast<ui::TComboBox*>(&c)) return k->Text();
   if (auto* l = dynamic_cast<ui::TLookupComboBox*>(&c)) return l->Text();
+  if (auto* d = dynamic_cast<ui::TDBLookupComboBox*>(&c)) return d->Text();
   return "";
 }
 

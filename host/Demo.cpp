@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/DemoCheckout.h"
+#include "host/DemoFormulario.h"
 #include "host/DemoMonitoramento.h"
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
@@ -739,12 +740,15 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       // The send's trip-monitoring stage, at a local Trafegus service.
       auto monitoramento = fora.url.empty() ? std::make_unique<DemoMonitoramento>(report.path, road) : nullptr;
       const bool cartao = checkout != nullptr;
-      road.afterBrowser = [cartao](ModuleSession& module, std::ostream& o) {
+      const std::string formulario = (fs::path(dataDir) / "nota-formulario.pdf").string();
+      road.afterBrowser = [cartao, formulario, verbose](ModuleSession& module, std::ostream& o) {
         PrintDemoDifal(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
         PrintDemoBoletoGerado(module.Session(), o);
         if (cartao) PrintDemoCardSale(module.Session(), o);
+        // A second company, which prints its invoices on a paper form.
+        ImprimeFormularioDemonstracao(module, formulario, o, verbose);
         ImprimeDemonstracao(module, o);
       };
       RunModuleRoad(road, out);

@@ -17,8 +17,8 @@ namespace host {
 
 namespace {
 
-constexpr int kEmpresa = 2;  // the group's second company, its receivable's
-constexpr int kConta = 2;    // its default charge account (no remittance type)
+constexpr int kEmpresa = 3;  // a company of the group (2 is the paper-form company), its receivable's
+constexpr int kConta = 3;    // its default charge account (no remittance type)
 
 void Executa(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
 

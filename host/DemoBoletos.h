@@ -1,6 +1,6 @@
 // The bank slip the boleto form generates on the demo's road: invoice 999
-// (in typing, listed last) with one receivable of the group's second
-// company, whose default charge account has no remittance type, so the
+// (in typing, listed last) with one receivable of another company of the
+// group, whose default charge account has no remittance type, so the
 // manager's send hands it to the boleto form. The account is still in
 // homologation (the form records its configuration and says so), and the
 // demo user's emission mode is 'V', so the merged slips are opened, never

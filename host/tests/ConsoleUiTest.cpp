@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataAware.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "testkit/Raised.h"
@@ -349,6 +350,43 @@ TEST_F(ConsoleUi, FieldsAreFilledByNameOrLabelAndEqualCaptionsAreNumbered) {
             std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("\"Observações\" is not a button of this form.\n"), std::string::npos);
+}
+
+// A combo over a dataset (the browser's company box) is filled by the text it
+// shows: the row's key is chosen, as a pick in its list would.
+TEST_F(ConsoleUi, ADataAwareLookupIsPickedByItsShownText) {
+  struct Lista : db::TDataSet {
+    db::StatementResult linhas;
+    db::StatementResult InternalOpen() override { return linhas; }
+  } empresas;
+  empresas.linhas.columns = {{"CODIGO_EMPRESA", db::TFieldType::ftInteger},
+                             {"RAZAO_SOCIAL", db::TFieldType::ftString, 60}};
+  empresas.linhas.rows = {{1, "( 01) Frigorífico Demonstração Ltda"}, {2, "( 02) Frigorífico Paraguay S.A."}};
+  db::TDataSource fonte(&empresas);
+  empresas.Open();
+  auto* combo = Place<TDBLookupComboBox>(*form, form, "combo_empresas");
+  combo->ListSource = &fonte;
+  combo->KeyField = "CODIGO_EMPRESA";
+  combo->ListField = "RAZAO_SOCIAL";
+  combo->SetKeyValue(1);
+  core::Variant escolhida;
+  combo->OnClick = [&](TObject*) { escolhida = combo->KeyValue(); };
+  answers.Add("F_Teste=combo_empresas=( 02) frigorífico paraguay s.a.;OK");
+  Console(nullptr);
+  EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(combo->KeyValue().AsInteger(), 2);
+  EXPECT_EQ(escolhida.AsInteger(), 2) << "the choice runs the combo's click";
+  EXPECT_NE(out.str().find("  -> combo_empresas = \"( 02) Frigorífico Paraguay S.A.\"\n"), std::string::npos);
+
+  answers = nfhost::ConsoleAnswers();
+  answers.Add("F_Teste=combo_empresas=( 03) Outra;OK");
+  out.str("");
+  Console(nullptr);
+  form->SetModalResult(mrNone);
+  EXPECT_EQ(testkit::Raised([&] { form->ShowModal(); }),
+            "The answer \"combo_empresas=( 03) Outra\" to the form F_Teste: \"( 03) Outra\" is none of the items of "
+            "combo_empresas: ( 01) Frigorífico Demonstração Ltda, ( 02) Frigorífico Paraguay S.A.");
+  EXPECT_EQ(combo->KeyValue().AsInteger(), 2) << "an unknown text changes nothing";
 }
 
 // Without the component tree (nfhost without --verbose) a window shows what

@@ -12,6 +12,7 @@
 #include "host/Demo.h"
 #include "host/ModuleSession.h"
 #include "platform/db/odbc/OdbcDatabase.h"
+#include "platform/report/tests/PdfProbe.h"
 #include "runtime/tests/ModuleFixture.h"
 #include "testkit/OdbcFixture.h"
 #include "testkit/Raised.h"
@@ -164,6 +165,24 @@ TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
     EXPECT_NE(t.find("\nBoleto 20000001 of invoice 999: slip row Tit20000001999-1"), std::string::npos) << t;
     EXPECT_NE(t.find("(origin A, value 1500,5), digitable line 34191."), std::string::npos) << t;
     EXPECT_NE(t.find("Merge.pdf\n"), std::string::npos) << t;
+    // The company that prints on paper forms: its manager's print panel, the
+    // number confirmed, the page on the "Custom" form in the data folder,
+    // and the invoice marked printed; each run prints it again.
+    const std::filesystem::path pdf = pasta / "nota-formulario.pdf";
+    EXPECT_NE(t.find("  -> click \"Imprime\"\n[Form] F_eDocValidaNumeroNota \"Formulário de Confirmação\"\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("   printed \"FACTURA DEMONSTRACION\" (1 copy, printer default, paper Custom.180x180mm) to " +
+                     pdf.string() + "\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\nInvoice 2001 of the paper-form company: A (Autorizada)\n"), std::string::npos) << t;
+    const std::string pagina = probe::PdfText(pdf.string());
+    for (const char* texto : {"FACTURA", "2001", "Supermercado Bom Preço Ltda", "CREDITO",
+                              "UN MILLON DOSCIENTOS TREINTA Y CUATRO MIL QUINIENTOS GUARANÍES",
+                              "CARNE BOVINA DESOSSADA CONGELADA"})
+      EXPECT_NE(pagina.find(texto), std::string::npos) << texto << "\n" << pagina;
+    std::filesystem::remove(pdf);
   }
   std::filesystem::remove_all(pasta);
 }

@@ -67,7 +67,9 @@ IDialogService& DialogService() { return *DialogSlot(); }
 void SetDialogService(std::shared_ptr<IDialogService> service) {
   DialogSlot() = service ? std::move(service) : std::make_shared<MissingDialogService>();
 }
+std::shared_ptr<IDialogService> CurrentDialogService() { return DialogSlot(); }
 IModalHost& ModalHost() { return *HostSlot(); }
+std::shared_ptr<IModalHost> CurrentModalHost() { return HostSlot(); }
 void SetModalHost(std::shared_ptr<IModalHost> host) {
   HostSlot() = host ? std::move(host) : std::make_shared<MissingModalHost>();
 }

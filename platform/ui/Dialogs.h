@@ -92,6 +92,10 @@ IDialogService& DialogService();
 void SetDialogService(std::shared_ptr<IDialogService> service);
 IModalHost& ModalHost();
 void SetModalHost(std::shared_ptr<IModalHost> host);
+// The installed ones themselves, to put back after a stretch that installs
+// its own.
+std::shared_ptr<IDialogService> CurrentDialogService();
+std::shared_ptr<IModalHost> CurrentModalHost();
 
 // The original's message routines.
 int MessageDlg(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx = 0);
