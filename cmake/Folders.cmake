@@ -58,7 +58,7 @@ function(nf_add_test_folders)
     nf_room_of(${rel} _room)
     nf_room_test_includes(${exe} ${_room})
     target_include_directories(${exe} PRIVATE ${d})
-    # Pulls the leak checker's suppressions out of testkit into the program.
+    # Pulls the leak checker's suppressions out of the host library into the program.
     target_link_options(${exe} PRIVATE "-Wl,--undefined=__lsan_default_suppressions")
     # Tests run in the build tree: fixtures and golden files are found from
     # the source tree, never from the current folder.

@@ -4,6 +4,7 @@
 #include "host/Emulation.h"
 #include "host/EmulationBoletos.h"
 #include "host/EmulationCTe.h"
+#include "host/EmulationDifalEntrada.h"
 #include "host/EmulationViagem.h"
 #include "host/EmulationCancelamento.h"
 #include "host/EmulationCheckout.h"
@@ -105,6 +106,8 @@ void RegisterHostObjects() {
   emulation::RegisterBoletosObjects();
   // The pre-printed invoice's words and receipt titles (host/EmulationFormulario.cpp).
   emulation::RegisterFormularioObjects();
+  // The item-entry package's DIFAL functions (host/EmulationDifalEntrada.cpp).
+  emulation::RegisterDifalEntradaObjects();
 }
 
 }  // namespace host

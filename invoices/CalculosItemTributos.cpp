@@ -175,6 +175,8 @@ std::optional<std::string> RecusaAliquotaDesoneracao(double aliquota) {
 
 // --- DIFAL --------------------------------------------------------------------------------------
 
+const char* const kRecusaAliquotaDestinoDifal = "A alíquota interna da UF de destino deve ser menor que 100%!";
+
 ResultadoDifal CalculaDifal(const EntradaDifal& e, const std::function<double(double)>& a2) {
   ResultadoDifal r;
   auto escreve = [&](const char* coluna, double v) { r.atribuicoes.push_back({coluna, Valor(v)}); };
@@ -217,7 +219,7 @@ ResultadoDifal CalculaDifal(const EntradaDifal& e, const std::function<double(do
   } else if (f == "D" && contribuinteFinal) {
     if (destino >= 100) {
       r.atribuicoes.clear();
-      r.recusa = "A alíquota interna da UF de destino deve ser menor que 100%!";
+      r.recusa = kRecusaAliquotaDestinoDifal;
       return r;
     }
     // (a sharing of null or 0 is 100 here: null was made 100 above, and 0

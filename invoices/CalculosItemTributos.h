@@ -83,6 +83,11 @@ struct ResultadoDifal {
 // base without a value: refused, nothing written.
 ResultadoDifal CalculaDifal(const EntradaDifal& e, const std::function<double(double)>& arredondaValores);
 
+// The refusal of a destination rate that leaves no base ("A alíquota interna
+// da UF de destino deve ser menor que 100%!"); the returned item's entry
+// DIFAL refuses with it too.
+extern const char* const kRecusaAliquotaDestinoDifal;
+
 // The question "Calcular" asks first, when any of the three values is above
 // 0 (they would be replaced).
 bool PerguntaRecalculoDifal(double valorRemetente, double valorDestino, double valorCombatePobreza);

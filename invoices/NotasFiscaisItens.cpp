@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "invoices/NotasFiscaisDetalhe.h"
+#include "invoices/NotasFiscaisDevolucaoItensDetalhe.h"
 #include "invoices/NotasFiscaisGadoItensDetalhe.h"
 #include "invoices/NotasFiscaisItensSql.h"
 #include "invoices/Vizinhos.h"
@@ -375,6 +376,9 @@ void TF_NotasFiscaisDetalhe::b_modifica_itemClick(ui::TObject*) {
 void TF_NotasFiscaisDetalhe::b_modifica_item_devolucaoClick(ui::TObject*) {
   GravaCabecalhoAntes(false);
   if (!F_NotasFiscaisDevolucaoItensDetalhe) EditorItensIndisponivel(EditorItens::devolucao);
+  // The return editor shows the debit reversal box by the invoice's flag.
+  if (auto* d = dynamic_cast<TF_NotasFiscaisDevolucaoItensDetalhe*>(F_NotasFiscaisDevolucaoItensDetalhe))
+    d->Gera_Estorno_Debito_Indevido_Devolucao = MainTable->FieldByName("GERA_ESTORNO_DEB_IND_DEVOLUCAO").AsFloat();
   F_NotasFiscaisDevolucaoItensDetalhe->AlteraRegistro(Q_Item_Devolucao);
 }
 

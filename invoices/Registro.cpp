@@ -4,6 +4,7 @@
 #include "edoc/CartaCorrecaoEletronica.h"
 #include "invoices/NotasFiscais.h"
 #include "invoices/NotasFiscaisDetalhe.h"
+#include "invoices/NotasFiscaisDevolucaoItensDetalhe.h"
 #include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/Vizinhos.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,7 @@ void RegistraNotasFiscais() {
   });
   SetCriadorEditorNota(CriaNotasFiscaisDetalhe);
   SetCriadorEditorItens(EditorItens::faturamento, CriaNotasFiscaisFaturamentoItensDetalhe);
+  SetCriadorEditorItens(EditorItens::devolucao, CriaNotasFiscaisDevolucaoItensDetalhe);
   // The correction letters: the window is released however gerenciarCCE
   // ends, its silent abort included.
   SetCartaCorrecao([](int32_t id_nota_fiscal, int16_t& qtdeCCe) {

@@ -401,6 +401,16 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
                        "sharing 100,00 %, destination state 90,03, origin state 0,00, poverty fund 0,00"),
             std::string::npos)
       << certa;
+  // the returned item's entry DIFAL, opened from the return tab: the
+  // supplier's form D on the ICMS base of 1,000.00 at 18 % against 12 %, with
+  // a poverty fund of 2 %
+  EXPECT_NE(certa.find("[Form] F_NotasFiscaisDevolucaoItensDetalhe \"Detalhes Itens Devolução - Faturamento\""),
+            std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find("Returned item of invoice 999, DIFAL saved: form D, destination base 1.100,00 at 18,00 %, "
+                       "sharing 100,00 %, destination state 80,00, origin state 0,00, poverty fund 20,00"),
+            std::string::npos)
+      << certa;
   EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);
   EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);
   std::ostringstream verbosa;

@@ -42,7 +42,8 @@ protected:
   std::vector<std::string> Schemas() const override {
     auto s = SchemasNotas();
     s.insert(s.end() - 1,
-             {"KORVA_PEC", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_VEN_VALORES_NOTA_ITENS"});
+             {"KORVA_PEC", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_VEN_VALORES_NOTA_ITENS",
+              "KORVA_VEN_VALORES_NOTA_ITENS_DEVOLUCAO"});
     s.push_back("KORVA_VEN_VALORES_NOTA_ITENS_VISOES");
     return s;
   }
