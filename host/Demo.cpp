@@ -15,6 +15,7 @@
 #include "host/DemoCheckout.h"
 #include "host/DemoFormulario.h"
 #include "host/DemoItemDevolucao.h"
+#include "host/DemoItemServico.h"
 #include "host/DemoMonitoramento.h"
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
@@ -388,6 +389,29 @@ std::vector<SeedRow> SeedRows() {
   rows.push_back({"KORVA_VEN.ENTIDADE_EMAIL",
                   {{"ID_ENTIDADE_EMAIL", 1}, {"ID_ENTIDADE", 300}, {"TIPO_MAIL", "FA"},
                    {"EMAIL", "compras@bompreco.example"}}});
+  // The manual item step (host/DemoItemServico.h): invoice 998, typed by
+  // hand and in issue, without an NF-e yet, and its item of the billing
+  // item's product, whose ICMS and COFINS situation the save rewrites.
+  SeedRow avulsa = NotaSaidaDemonstracao(kNotaAvulsaDemonstracao, "G");
+  for (auto& [coluna, valor] : avulsa.values) {
+    if (coluna == "NOTA_SAIDA") valor = 998;
+    if (coluna == "ORIGEM") valor = "M";
+    if (coluna == "ID_NOTA_FISCAL" || coluna == "CHAVE_ACESSO_NFE") valor = core::Variant::Null();
+  }
+  avulsa.values.push_back({"UF", "SP"});
+  rows.push_back(avulsa);
+  rows.push_back({"KORVA_MAT.ITEM_NOTA_SERVICO",
+                  {{"ID_ITEM_NOTA_SERVICO", kItemAvulsoDemonstracao},
+                   {"SEQUENCIAL_ITEM_NOTA_SERVICO", kItemAvulsoDemonstracao},
+                   {"SEQUENCIAL_NOTA_SAIDA", kNotaAvulsaDemonstracao}, {"TIPO", "P"}, {"CODIGO_PRODUTO", 201},
+                   {"SEQUENCIAL_PRODUTO", 201}, {"DESCRICAO", "CARNE BOVINA DESOSSADA CONGELADA"},
+                   {"CODIGO_UNIDADE_MEDIDA", "KG"}, {"QUANTIDADE", 100.5}, {"PESO", 100.5},
+                   {"VALOR_UNITARIO", 14.93}, {"VALOR_TOTAL", 1500.5}, {"CODIGO_NATUREZA_OPERACAO", "6101"},
+                   {"CODIGO_NCM", "02023000"}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"MODALIDADE_ICMS", 3},
+                   {"BASE_CALCULO_ICMS", 1500.5}, {"ALIQUOTA_ICMS_NFE", 12}, {"VALOR_ICMS_NFE", 180.06},
+                   {"REDUCAO_BASE_ICMS", 0}, {"ICMS_DIFERIDO", 0}, {"BASE_CALCULO_ICMS_ST", 0},
+                   {"ALIQUOTA_ICMS_ST", 0}, {"REDUCAO_BASE_ICMS_ST", 0}, {"VALOR_ICMS_ST", 0},
+                   {"SITUACAO_TRIBUTARIA_PIS", "01"}, {"SITUACAO_TRIBUTARIA_COFINS", "99"}}});
   return rows;
 }
 
@@ -854,6 +878,7 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
   session->Execute(
       "UPDATE KORVA_MAT.NOTA_SAIDA SET DATA_EMISSAO = TRUNC(SYSDATE), DATA_SAIDA = TRUNC(SYSDATE) "
       "WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 2, 3, 4)");
+  PreparaItemServico(*session);
   session->Execute(
       "UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_CRIACAO = SYSDATE - 1 / 24, DATA_EMISSAO = SYSDATE, "
       "DATA_SAIDA_ENTRADA = SYSDATE "
@@ -1102,6 +1127,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
       respostas.push_back(r);
   }
   AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
+  AcrescentaItemServico(respostas);  // the manual item's stage
   return respostas;
 }
 

@@ -460,6 +460,14 @@ void TF_NotasFiscaisDetalhe::MostraPesosRecalculados() {
 void TF_NotasFiscaisDetalhe::Q_Item_ServicoBeforePost(db::TDataSet&) {
   db::TQuery& q = Q_Item_Servico;
   const db::TField& cfop = q.FieldByName("CODIGO_NATUREZA_OPERACAO");
+  // A refused nature puts the focus back on the manual item editor's CFOP.
+  auto Recusa = [this](const std::string& mensagem) {
+    ui::MessageDlg(mensagem, ui::TMsgDlgType::mtError, ui::mbOK);
+    if (F_NotasFiscaisAvulsasItensDetalhe)
+      if (auto* c = dynamic_cast<ui::TWinControl*>(F_NotasFiscaisAvulsasItensDetalhe->FindComponent("DBEdit5")))
+        if (c->CanFocus()) c->SetFocus();
+    throw core::EAbort();
+  };
   if (!cfop.AsString().empty()) {
     Q_UF.Close();
     Q_UF.ParamByName("sequencial_nota_saida").SetAsFloat(MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat());

@@ -3,6 +3,7 @@
 
 #include "edoc/CartaCorrecaoEletronica.h"
 #include "invoices/NotasFiscais.h"
+#include "invoices/NotasFiscaisAvulsasItensDetalhe.h"
 #include "invoices/NotasFiscaisDetalhe.h"
 #include "invoices/NotasFiscaisDevolucaoItensDetalhe.h"
 #include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
@@ -22,6 +23,7 @@ void RegistraNotasFiscais() {
   SetCriadorEditorNota(CriaNotasFiscaisDetalhe);
   SetCriadorEditorItens(EditorItens::faturamento, CriaNotasFiscaisFaturamentoItensDetalhe);
   SetCriadorEditorItens(EditorItens::devolucao, CriaNotasFiscaisDevolucaoItensDetalhe);
+  SetCriadorEditorItens(EditorItens::avulsa, CriaNotasFiscaisAvulsasItensDetalhe);
   // The correction letters: the window is released however gerenciarCCE
   // ends, its silent abort included.
   SetCartaCorrecao([](int32_t id_nota_fiscal, int16_t& qtdeCCe) {

@@ -415,6 +415,14 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
                        "sharing 100,00 %, destination state 80,00, origin state 0,00, poverty fund 20,00"),
             std::string::npos)
       << certa;
+  // invoice 998's manual item, saved in the manual item editor: the save
+  // copied its NF-e rate into ICMS and its PIS situation into COFINS
+  EXPECT_NE(certa.find("[Form] F_NotasFiscaisAvulsasItensDetalhe \"Detalhes Item Saída - Serviços\""),
+            std::string::npos)
+      << certa;
+  EXPECT_EQ(Banco()->Execute("SELECT ICMS || '|' || SITUACAO_TRIBUTARIA_COFINS FROM KORVA_MAT.ITEM_NOTA_SERVICO "
+                             "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 909").rows[0][0].AsString(),
+            "12|01");
   EXPECT_EQ(certa.find("KORVA.CONFIG_KORVA"), std::string::npos);
   EXPECT_EQ(certa.find("DBGrid1 (TDBGrid)"), std::string::npos);
   std::ostringstream verbosa;
