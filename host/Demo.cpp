@@ -353,16 +353,16 @@ std::vector<SeedRow> SeedRows() {
   rows.push_back({"KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
                   {{"SEQUENCIAL_TITULO_RECEBER", kTituloBoletoDemonstracao},
                    {"SEQUENCIAL_NOTA_SAIDA", kNotaBoletoDemonstracao}}});
-  // Invoice 998 in typing, listed last: its receivable's slip is generated
+  // Invoice 997 in typing, listed last: its receivable's slip is generated
   // by the boleto form on the send (rows of host/DemoBoletos.cpp).
   {
     SeedRow nf5 = NotaFiscalDemonstracao(kNotaBoletoGeradoDemonstracao, "D");
     SeedRow ns5 = NotaSaidaDemonstracao(kNotaBoletoGeradoDemonstracao, "G");
     for (SeedRow* r : {&nf5, &ns5})
       for (auto& [coluna, valor] : r->values) {
-        if (coluna == "NUMERO_NOTA" || coluna == "NUMERO_DOCUMENTO" || coluna == "NOTA_SAIDA") valor = 998;
-        if (coluna == "CHAVE_ACESSO" || coluna == "CHAVE_ACESSO_NFE") valor = ChaveDemonstracao(998);
-        if (coluna == "SENHA_CHAVE_ACESSO") valor = "00000998";
+        if (coluna == "NUMERO_NOTA" || coluna == "NUMERO_DOCUMENTO" || coluna == "NOTA_SAIDA") valor = 997;
+        if (coluna == "CHAVE_ACESSO" || coluna == "CHAVE_ACESSO_NFE") valor = ChaveDemonstracao(997);
+        if (coluna == "SENHA_CHAVE_ACESSO") valor = "00000997";
       }
     rows.push_back(nf5);
     rows.push_back(ItemDemonstracao(kNotaBoletoGeradoDemonstracao));
@@ -759,7 +759,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
       }
       DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
-      DemoBoletos boletos(report.path);  // the slip the boleto form generates for invoice 998
+      DemoBoletos boletos(report.path);  // the slip the boleto form generates for invoice 997
       DemoItemDevolucao devolucao(report.path);  // the return item's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
@@ -916,7 +916,7 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            {db::Bind{"T", kTituloBoletoDemonstracao}});
   ExecRoad(*session, "DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :T",
            {db::Bind{"T", kTituloBoletoDemonstracao}});
-  // Invoice 998, whose slip the boleto form generates, of today and back in
+  // Invoice 997, whose slip the boleto form generates, of today and back in
   // typing too.
   ExecRoad(*session,
            "UPDATE KORVA_MAT.NOTA_SAIDA SET DATA_EMISSAO = TRUNC(SYSDATE), DATA_SAIDA = TRUNC(SYSDATE) "
@@ -930,7 +930,7 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
            "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
            "WHERE ID_NOTA_FISCAL = :I",
-           {db::Bind{"C", ChaveDemonstracao(998)}, db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
+           {db::Bind{"C", ChaveDemonstracao(997)}, db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
   ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
            {db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
 }
@@ -1098,18 +1098,19 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
 }
 
 std::vector<std::string> DemoAnswers(bool resolve) {
-  // The list holds 1003, 1002, 1001, 1000, the return 999 and 998 (newest
-  // first, then by number); 1001 is the one in issue, 1000 the one charged
-  // by a registered boleto, 998 the one whose slip the boleto form generates.
+  // The list holds 1003, 1002, 1001, 1000, the return 999, the manual 998
+  // and 997 (newest first, then by number); 1001 is the one in issue, 1000
+  // the one charged by a registered boleto, 997 the one whose slip the
+  // boleto form generates.
   // 1001's billing item's DIFAL is computed and saved first (the header's
   // items page, the item's DIFAL page; a later run recomputes the values
   // saved before).
   std::vector<std::string> respostas = {
-      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;#6;e&Doc;&Sair",
+      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;#7;e&Doc;&Sair",
       "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
       "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
       "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
-  // Invoice 998 (row #6) is authorised on its send: the boleto form records
+  // Invoice 997 (row #7) is authorised on its send: the boleto form records
   // its account's configuration (in homologation) and generates its slip;
   // the road's resolve then finds nothing in processing.
   respostas.push_back("ATENÇÃO! Conta Corrente em Homologação!=OK");
@@ -1120,7 +1121,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   // which its events then list.
   if (resolve) {
     respostas[0] = "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#3;&Carta Correção;"
-                   "E&ventos;#4;e&Doc;#6;e&Doc;&Sair";
+                   "E&ventos;#4;e&Doc;#7;e&Doc;&Sair";
     for (const char* r : {"F_CartaCorrecaoEletronica=&Novo",
                           "F_CartaCorrecaoEletronicaDetalhe=Texto da Correção=Peso bruto correto: 262,00 kg;&OK",
                           "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})

@@ -61,7 +61,7 @@ DemoBoletos::DemoBoletos(const std::string& databasePath) {
           "INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
           "NOTA_SAIDA, VALOR, DATA_EMISSAO, DATA_VENCIMENTO, ID_ESPECIE_COBRANCA, CODIGO_CLIENTE, CODIGO_BANCO, "
           "SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO) "
-          "VALUES (:T, :E, 1, :N, 1500.5, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 1, 3001, 341, :C, '998-1')",
+          "VALUES (:T, :E, 1, :N, 1500.5, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 1, 3001, 341, :C, '997-1')",
           {db::Bind{"T", kTituloBoletoGeradoDemonstracao}, db::Bind{"E", kEmpresa},
            db::Bind{"N", kNotaBoletoGeradoDemonstracao}, db::Bind{"C", kConta}});
   Executa(*s,
@@ -90,7 +90,7 @@ void PrintDemoBoletoGerado(db::Connection& session, std::ostream& out) {
       "WHERE T.SEQUENCIAL_TITULO_RECEBER = :T AND B.SEQUENCIAL_TITULO_RECEBER (+) = T.SEQUENCIAL_TITULO_RECEBER",
       binds);
   for (const auto& l : r.rows)
-    out << "Boleto " << texto(l[0]) << " of invoice 998: slip row " << texto(l[1]) << " (origin " << texto(l[2])
+    out << "Boleto " << texto(l[0]) << " of invoice 997: slip row " << texto(l[1]) << " (origin " << texto(l[2])
         << ", value " << texto(l[3]) << "), digitable line " << texto(l[4]) << "\n";
   const std::string mesclado = office::PrivateTempFolder() + "Merge.pdf";
   std::error_code ec;

@@ -1,4 +1,4 @@
-// The bank slip the boleto form generates on the demo's road: invoice 998
+// The bank slip the boleto form generates on the demo's road: invoice 997
 // (in typing, listed last) with one receivable of another company of the
 // group, whose default charge account has no remittance type, so the
 // manager's send hands it to the boleto form. The account is still in
@@ -17,12 +17,12 @@
 
 namespace host {
 
-inline constexpr int kNotaBoletoGeradoDemonstracao = 6;     // SEQUENCIAL_NOTA_SAIDA and ID_NOTA_FISCAL of 998
+inline constexpr int kNotaBoletoGeradoDemonstracao = 6;     // SEQUENCIAL_NOTA_SAIDA and ID_NOTA_FISCAL of 997
 inline constexpr int kTituloBoletoGeradoDemonstracao = 6001;  // its receivable
 
 class DemoBoletos {
 public:
-  // Puts invoice 998 back in typing and its receivable without slip, and
+  // Puts invoice 997 back in typing and its receivable without slip, and
   // writes the company, account and homologation rows it needs.
   explicit DemoBoletos(const std::string& databasePath);
   ~DemoBoletos();
@@ -33,7 +33,7 @@ private:
   bool chaveDaExecucao_ = false;
 };
 
-// The stored slip of invoice 998 (file, origin, value, digitable line) and
+// The stored slip of invoice 997 (file, origin, value, digitable line) and
 // the merged file of the run, a line each.
 void PrintDemoBoletoGerado(db::Connection& session, std::ostream& out);
 

@@ -356,7 +356,7 @@ TEST_F(NfhostUse, TheProgramListsTheExportsAndStopsOnAWrongAnswer) {
 
   const std::string demo = Nfhost().string() + " demo --data " + pasta.string();
   // The demo answers this box for its invoice that the send authorises
-  // (998); given an answer that is none of its buttons, the box stops the
+  // (997); given an answer that is none of its buttons, the box stops the
   // demo.
   const std::string caixa = "Atenção! Somente é permitido resolver NFe em Processamento! Utilize o botão enviar "
                             "caso tenha NFe em Digitação.";
