@@ -250,6 +250,13 @@ struct Data {
     database->SetHandle(handle);
   }
 
+  // The block loop's quantity: each run writes one its rows do not hold
+  // yet, on both databases. SQLite rewrites a row that keeps its value at
+  // about half the cost, so a level whose rows the Plain benchmark had not
+  // written before would meet dearer writes than its Plain turns.
+  double plainQtd = 2.5, sessionQtd = 2.5;  // as the rows were inserted
+  static double NewQtd(double& last) { return last += 1; }
+
   void Plain(const char* sql) {
     char* msg = nullptr;
     if (sqlite3_exec(plain, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -393,10 +400,12 @@ struct Scan {
 };
 
 struct BlockLoop {
+  Data& d;
   Stmt sel, upd, begin, release;
   int k = 0;
-  explicit BlockLoop(Data& d)
-      : sel(d, "SELECT ID FROM B_PEDIDO WHERE CLIENTE_ID = ?"),
+  explicit BlockLoop(Data& data)
+      : d(data),
+        sel(data, "SELECT ID FROM B_PEDIDO WHERE CLIENTE_ID = ?"),
         upd(d, "UPDATE B_ITEM SET QTD = ? WHERE PEDIDO_ID = ?"),
         begin(d, "SAVEPOINT B"),
         release(d, "RELEASE B") {}
@@ -406,9 +415,10 @@ struct BlockLoop {
       sqlite3_reset(begin);
       sqlite3_reset(sel);
       sqlite3_bind_int(sel, 1, 1 + (k++ % kClientes));
+      const double qtd = d.NewQtd(d.plainQtd);
       while (sqlite3_step(sel) == SQLITE_ROW) {
         sqlite3_reset(upd);
-        sqlite3_bind_double(upd, 1, 3.5);
+        sqlite3_bind_double(upd, 1, qtd);
         sqlite3_bind_int64(upd, 2, sqlite3_column_int64(sel, 0));
         sqlite3_step(upd);
       }
@@ -720,13 +730,13 @@ BENCHMARK(BM_BlockLoop_Plain)->Unit(benchmark::kMicrosecond);
 void BM_BlockLoop_Connection(benchmark::State& state) {
   BlockLoop plain(Shared());
   std::vector<db::Bind> binds{db::Bind{"C", {}}, db::Bind{"Q", {}}};
-  binds[1].value = 3.5;
   const std::string sql =
       "BEGIN FOR R IN (SELECT ID FROM KORVA.B_PEDIDO WHERE CLIENTE_ID = :C) LOOP "
       "UPDATE KORVA.B_ITEM SET QTD = :Q WHERE PEDIDO_ID = R.ID; END LOOP; END;";
   int k = 0;
   RunLevel(state, plain.Op(), 10, [&](Timer&) {
     binds[0].value = 1 + (k++ % kClientes);
+    binds[1].value = Shared().NewQtd(Shared().sessionQtd);
     Shared().session->Execute(sql, binds);
   });
 }

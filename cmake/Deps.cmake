@@ -15,7 +15,6 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)  # unixODBC
 find_library(ZINT_LIB zint REQUIRED)
-find_library(CUPS_LIB cups REQUIRED)
 find_library(HTTPLIB_LIB cpp-httplib REQUIRED)  # test servers
 # The Qt front end (platform/qt) only: the module and the other layers
 # never link Qt.
@@ -30,5 +29,5 @@ set(NF_PLATFORM_LIBS
   SQLite::SQLite3 CURL::libcurl OpenSSL::SSL OpenSSL::Crypto
   nlohmann_json::nlohmann_json pugixml::pugixml
   PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::QPDF PkgConfig::XLSXWRITER PkgConfig::LIBZIP PkgConfig::ODBC
-  ${ZINT_LIB} ${CUPS_LIB} Threads::Threads ${CMAKE_DL_LIBS})
+  ${ZINT_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 set(NF_TEST_LIBS ${HTTPLIB_LIB} Threads::Threads)

@@ -114,7 +114,7 @@ public:
 
 class CertificadosIndisponiveis : public IServicosCertificados {
 public:
-  void ExibirParametrosImpressao() override {
+  void ExibirParametrosImpressao(int, double, double) override {
     AvisaIndisponivel("Parâmetros de Impressão do Certificado / Guia");
   }
 };

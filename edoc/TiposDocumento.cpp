@@ -308,6 +308,82 @@ const TTipoDocumento kTipoCTe = {
               .retiraOK = false},
 };
 
+// --- NFS-e: the NF-e's checks, states, cancellation and XML; its own batch
+// header (no number), batch road, resolve and e-mail fields.
+namespace {
+const TLinhaLote kCabecalhoNFSe[] = {{.texto = "formato=tx2"},
+                                     {.texto = "padrao=TecnoNFSe", .valor = TLinhaLote::Valor::padraoForaDeVessaro},
+                                     {.texto = "nomecidade=", .valor = TLinhaLote::Valor::nomeCidade}};
+}  // namespace
+
+const TTipoDocumento kTipoNFSe = {
+    .servico = "nfse",
+    .rotulo = "NFSe",
+    .campoId = "ID_NOTA_FISCAL",
+    .consultaSituacao = "Q_SituacaoNFe",
+    .selecionar = &TF_eDoc::selecionarNFSe,
+    .canceladaMostraGrupo = true,
+    .formaEmissao = &TF_eDoc::obterFormaEmissaoNFe,
+    .verificacao = kTipoNFe.verificacao,
+    .envio = {.numeracao = "NFSE",
+              .numeracaoAutomatica = "",
+              .sequencia = nullptr,
+              .cabecalho = kCabecalhoNFSe,
+              .linhasCabecalho = 3,
+              .montando = "Montando lote de envio NFSe...",
+              .processando = nullptr,
+              .camposLote = nullptr,
+              .visaoLote = "TspdNFSe",
+              .envioProprio = &TF_eDoc::enviarLoteNFSe,
+              .podeEnviar = nullptr,
+              .adicionar = nullptr,
+              .reabreSelecao = false,
+              .chaveDaLinha = nullptr,
+              .aplicar = &TF_eDoc::aplicarRetornoNFSe,
+              .falhaAplicacao = nullptr},
+    .consulta = {.campos = "nprotocolo,idintegracao,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nrps,"
+                           "serie,nprotcanc"},
+    .situacoes = kTipoNFe.situacoes,
+    .resolve = {.pendentes = kPendentesNFe,
+                .quantosPendentes = 5,
+                .naoEncontrada = "EspdManNFSeHandleNotFoundException",
+                .verificaParalisacao = false,
+                .descartaAoFalhar = false,
+                .permiteModo = [](int16_t) { return true; },
+                .semChave = nullptr,
+                .resolvidoSemMotivo = nullptr,
+                .descartar = nullptr,
+                .emDigitacao = &TF_eDoc::marcarNFeEmDigitacao,
+                .aplicar = &TF_eDoc::aplicarRetornoNFSe,
+                .lote = &TF_eDoc::resolverLoteNFSe},
+    .passos = {.status = &TF_eDoc::validarStatusNFSe,
+               .antesDoLote = nullptr,
+               .aposLote = nullptr,
+               .aposEnvio = &TF_eDoc::concluirEnvioNFSe,
+               .aposResolve = &TF_eDoc::atualizarSelecaoNFSe,
+               .falhaAposLinhaEmBranco = false},
+    .cancelamento = kTipoNFe.cancelamento,
+    .nenhumMarcado = "Atenção! Selecione uma NFS-e para prosseguir! ",
+    .xml = kTipoNFe.xml,
+    .email = {.pergunta = "Deseja reenviar o email da NFS-e?",
+              .destinatario = DestinatarioNFe,
+              .depois = &TF_eDoc::concluirEmailNFSe,
+              .recusaAntes = "Para a(s) NFSe(s) ",
+              .recusaDepois = " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
+                              "NFSes Autorizadas ou Canceladas! ",
+              .assunto = "Envio de Nota de Serviço Eletronica - ",
+              .texto = "Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ",
+              .semCadastro = "Não existe email cadastrado para destinatário: ",
+              .rotuloSemCadastro = ", nota :",
+              .rotuloEnviado = "! Nota: ",
+              .retiraOK = false,
+              .campoEndereco = "EmailTomador",
+              .camposDocumento = &TF_eDoc::camposEmailNFSe,
+              .textoComNumero = true,
+              .semAnexoPDF = true},
+};
+// --- end of the NFS-e row
+
 void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
                    const std::function<void(db::TQuery&)>& liga, const std::string& prefixo) {
   try {
@@ -335,14 +411,19 @@ void GravaSituacao(const TTipoDocumento& tipo, const TTipoDocumento::Escrita& es
       escrita.erro);
 }
 
-int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao) {
-  auto numero = static_cast<int64_t>(ProximoValorSequencia(tipo.envio.sequencia));
+int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao,
+                      const std::string& cidade) {
+  auto numero = tipo.envio.sequencia ? static_cast<int64_t>(ProximoValorSequencia(tipo.envio.sequencia)) : 0;
   for (int i = 0; i < tipo.envio.linhasCabecalho; ++i) {
     const TLinhaLote& linha = tipo.envio.cabecalho[i];
     switch (linha.valor) {
       case TLinhaLote::Valor::nenhum: lote.Add(linha.texto); break;
       case TLinhaLote::Valor::numeroLote: lote.Add(linha.texto + std::to_string(numero)); break;
       case TLinhaLote::Valor::versaoModal: lote.Add(linha.texto + versao); break;
+      case TLinhaLote::Valor::padraoForaDeVessaro:
+        if (cidade != "VESSARO") lote.Add(linha.texto);
+        break;
+      case TLinhaLote::Valor::nomeCidade: lote.Add(linha.texto + cidade); break;
     }
   }
   return numero;
@@ -528,7 +609,7 @@ void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std
 const TTipoDocumento& TF_eDoc::tipoDaAba(const char* passoMDFe, const char* passoNFSe) {
   if (abaMDFeVisivel()) PassoIndisponivel(passoMDFe);
   if (abaCTeVisivel()) return kTipoCTe;
-  if (passoNFSe && abaNFSeVisivel()) PassoIndisponivel(passoNFSe);
+  if (passoNFSe && abaNFSeVisivel()) return kTipoNFSe;
   return kTipoNFe;
 }
 
@@ -600,7 +681,11 @@ void TF_eDoc::resolverDocumentos(const TTipoDocumento& tipo, db::TQuery& selecao
   if (!verificaSelecao(tipo, selecao, "R")) return;
   try {
     statusDoTipo(tipo, selecao);
-    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+    if (rs.lote) {
+      (this->*rs.lote)(selecao);
+      exibirLog("", ui::clBlack);
+    }
+    for (selecao.First(); !rs.lote && !selecao.Eof(); selecao.Next()) {
       double id = selecao.FieldByName(tipo.campoId).AsFloat();
       std::string chave = selecao.FieldByName("CHAVE_ACESSO").AsString();
       if (chave.empty() && rs.semChave) {
@@ -717,13 +802,15 @@ void TF_eDoc::reenviarEmails(const TTipoDocumento& tipo) {
     double entidade = 0;
     tipo.email.destinatario(selecao, nome, entidade);
     enviarEmailDocumento(tipo, selecao.FieldByName("CHAVE_ACESSO").AsString(), nome,
-                         selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade);
+                         selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade,
+                         selecao.FieldByName(tipo.campoId).AsFloat());
   }
   passoDoTipo(tipo.email.depois, selecao);
 }
 
 void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& nome,
-                                   const std::string& numero, double id_entidade) {
+                                   const std::string& numero, double id_entidade, double id) {
+  const TTipoDocumento::Email& m = tipo.email;
   try {
     exibirLog("Configurando envio de email...", ui::clBlack);
     exibirLog("Carregando parâmetros...", ui::clBlack);
@@ -735,13 +822,17 @@ void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string
       exibirLog(tipo.email.semCadastro + nome + tipo.email.rotuloSemCadastro + numero, ui::clRed);
     for (; !Q_email.Eof(); Q_email.Next()) {
       // Named fields: an address or text cannot add a field of its own.
-      CamposManager campos = {{"EmailDestinatario", Q_email.FieldByName("EMAIL").AsString()},
-                              {"ChaveNota", chave},
-                              {"EmailCCo", ""},
-                              {"EmailCC", ""},
-                              {"Assunto", tipo.email.assunto + numero},
-                              {"Texto", tipo.email.texto},
-                              {"AnexaPDF", "1"}};
+      CamposManager campos = {{m.campoEndereco ? m.campoEndereco : "EmailDestinatario",
+                               Q_email.FieldByName("EMAIL").AsString()}};
+      if (m.camposDocumento)
+        (this->*m.camposDocumento)(id, campos);
+      else
+        campos.emplace_back("ChaveNota", chave);
+      campos.insert(campos.end(), {{"EmailCCo", ""},
+                                   {"EmailCC", ""},
+                                   {"Assunto", m.assunto + numero},
+                                   {"Texto", m.textoComNumero ? m.texto + numero : std::string(m.texto)}});
+      if (!m.semAnexoPDF) campos.emplace_back("AnexaPDF", "1");
       exibirLog("Enviando email...", ui::clBlack);
       std::string resposta = Cliente.Post(tipo.servico, "email", campos);
       exibirLog("Recuperando retorno...", ui::clBlack);

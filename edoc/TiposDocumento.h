@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "edoc/Documentos.h"
 #include "platform/core/StringList.h"
@@ -20,7 +22,9 @@ struct TFormaEmissao;
 
 // A line of a batch's header: the text, then the value it carries.
 struct TLinhaLote {
-  enum class Valor { nenhum, numeroLote, versaoModal };
+  // NFS-e: `padraoForaDeVessaro` is written unless the company's city is
+  // exactly "VESSARO"; `nomeCidade` carries the city.
+  enum class Valor { nenhum, numeroLote, versaoModal, padraoForaDeVessaro, nomeCidade };
   const char* texto;
   Valor valor = Valor::nenhum;
 };
@@ -113,6 +117,9 @@ struct TTipoDocumento {
     void (TF_eDoc::*descartar)(const std::string& chave);
     void (TF_eDoc::*emDigitacao)(double id);
     void (TF_eDoc::*aplicar)(const TRetornoManager& retorno);  // and shown
+    // NFS-e: the kind's own resolve of the whole selection, in place of the
+    // one-document loop; null for the others.
+    void (TF_eDoc::*lote)(db::TQuery& selecao) = nullptr;
   } resolve;
 
   // The kind's own steps around the send and the resolve of the selection;
@@ -166,11 +173,21 @@ struct TTipoDocumento {
     const char* rotuloSemCadastro;
     const char* rotuloEnviado;    // reply + this + number
     bool retiraOK;                // the reply's first "OK," is dropped
+    // NFS-e: the address's field (null: "EmailDestinatario"), the document's
+    // own fields in place of "ChaveNota" (id: the document's), the number
+    // appended to the text, and no "AnexaPDF".
+    const char* campoEndereco = nullptr;
+    void (TF_eDoc::*camposDocumento)(double id, std::vector<std::pair<std::string, std::string>>& campos) = nullptr;
+    bool textoComNumero = false;
+    bool semAnexoPDF = false;
   } email;
 };
 
 extern const TTipoDocumento kTipoNFe;
 extern const TTipoDocumento kTipoCTe;
+// NFS-e: the NF-e's checks, states, cancellation and XML, its own batch
+// header, road, resolve and e-mail fields.
+extern const TTipoDocumento kTipoNFSe;
 
 // One PL/SQL block in a query of its own named after the kind; `liga` (may
 // be empty) binds its parameters. Any failure becomes `prefixo` + message.
@@ -184,7 +201,10 @@ void GravaSituacao(const TTipoDocumento& tipo, const TTipoDocumento::Escrita& es
 // The batch's header: a number drawn from the kind's sequence and the kind's
 // header lines (`versao` for the line that carries it); AbreLote adds
 // "Formato=tx2". Both return the number.
-int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao);
+// A kind without a sequence draws no number (0). `cidade`: the company's
+// city, for the NFS-e lines.
+int64_t CabecalhoLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao,
+                      const std::string& cidade = "");
 int64_t AbreLote(const TTipoDocumento& tipo, core::TStringList& lote, const std::string& versao);
 
 }  // namespace nf::edoc

@@ -781,15 +781,27 @@ void TF_eDoc::gerenciarMDFe() {
 
 void TF_eDoc::gerenciarNFSe(int32_t id_nota_fiscal) {
   MostraSomente(TabSheetNFSe);
+  btnExportaRomaneioExcel->SetVisible(false);  // NFS-e
+  btnComprovante->SetVisible(false);           // NFS-e
+  Q_NFSe.AfterOpen = [this](db::TDataSet& d) { Q_NFSeAfterOpen(d); };  // NFS-e
   Q_NFSe.Close();
   Q_NFSe.ParamByName("id_nota_fiscal").SetAsInteger(id_nota_fiscal);
   Q_NFSe.Open();
+  Panel4->SetVisible(true);  // NFS-e
   if (!TemLinha(Q_NFSe)) {
     PaginaSemDocumentos(kSemDocumentos);
     return;
   }
   ParametrosAbertos = false;
   PreparaPaginaComManager("nfse", core::Variant::Null());
+  // NFS-e: a company without NF-e use gets the pre-printed forms' panel.
+  abrirParametrosVendas();
+  const bool utilizaNFe = !Q_ParametrosVendas.IsEmpty() && !Q_ParametrosVendas.FieldByName("UTILIZA_NFE").IsNull() &&
+                          Q_ParametrosVendas.FieldByName("UTILIZA_NFE").AsInteger() == 1;
+  Panel1->SetVisible(utilizaNFe);
+  Pnl_Impressao->SetVisible(!utilizaNFe);
+  Height = utilizaNFe ? 600 : 607 - Panel1->Height;
+  if (!utilizaNFe) BtnCancelaFormulario->SetEnabled(false);
   ShowModal();
 }
 

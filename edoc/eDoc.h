@@ -613,6 +613,40 @@ public:
   void cancelarImpressao(int pImprime);
   void cancelarNotaImpressa(double id_nota);
 
+  // --- NFS-e issue (eDocNFSe.cpp, eDocTX2NFSe.cpp; the kind's row kTipoNFSe) -------
+  // Key list 1 from the ticked rows of the NFS-e grid; Q_NFeSelecionada.
+  db::TQuery& selecionarNFSe();
+  // The NFS-e service's fixed status: no request.
+  void validarStatusNFSe();
+  void enviarNFSeFacade();
+  // The kind's own batch road: the RPS of each row, the send, and each reply
+  // line (a duplicate RPS consulted, else the key dialog, the resolve and the
+  // consult by handle) applied. Always true.
+  bool enviarLoteNFSe(db::TQuery& selecao, TRetornoManager& retorno);
+  // One RPS into rNFe.NFe (a new list), stored in the invoice's row.
+  void gerarNFSe(TNFe& rNFe);
+  void adicionarImpressoraTX2NFSe(core::TStringList& linhas);
+  // `id`: the invoice of a reply without an integration id (0 on the send).
+  void interpretarRetornoNFSe(const std::string& linha, TRetornoManager& retorno, double id = 0);
+  void aplicarRetornoNFSe(const TRetornoManager& retorno);
+  void resolverNFSeFacade();
+  void resolverLoteNFSe(db::TQuery& selecao);
+  void descartarNFSe(double id_nota);
+  std::string buscarHandleNFSe(double id_nota);
+  std::string consultarNFSePorHandle(const std::string& handle);
+  std::string consultarNFSePorIntegracao(double id_nota);
+  std::string consultarNFSePorRps(const std::string& cnpj, const std::string& numero, const std::string& serie);
+  std::string consultarNFSeDuplicada(const std::string& mensagem);
+  void gerenciaReenvioemailsNFSe();
+  void verificaSelecaoReenviarEmailNFSe(db::TDataSet& selecao);
+  void gerenciaEnvioemailsNFSe(db::TQuery& selecao);
+  void enviarEmailNFSe(double id_nota, const std::string& nome, const std::string& numero, double id_entidade);
+  void camposEmailNFSe(double id_nota, CamposManager& campos);
+  void concluirEnvioNFSe(db::TQuery& selecao);
+  void atualizarSelecaoNFSe(db::TQuery& selecao);
+  void concluirEmailNFSe(db::TQuery& selecao);
+  void Q_NFSeAfterOpen(db::TDataSet& DataSet);
+
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
   // The kind of the page shown; the MDF-e page (and the NFS-e page when
   // `passoNFSe` is given) refuses the step as not available.
@@ -659,7 +693,7 @@ public:
   // One e-mail request per registered invoicing address of `id_entidade`.
   // Failures re-enable the buttons and are written in red, not passed on.
   void enviarEmailDocumento(const TTipoDocumento& tipo, const std::string& chave, const std::string& nome,
-                            const std::string& numero, double id_entidade);
+                            const std::string& numero, double id_entidade, double id = 0);
 
   // --- hand-over of the cancellation dialog -----------------------------------------
   struct TDadosCancelamento {

@@ -280,7 +280,7 @@ void TF_eDoc::atualizarStatusFacade() {
     if (abaCTeVisivel())
       atualizarStatusCTe();
     else if (abaNFSeVisivel())
-      PassoIndisponivel("atualizarStatusNFSe");
+      validarStatusNFSe();  // NFS-e: fixed, no request
     else
       atualizarStatusNFe();
   } catch (const core::EAbort&) {
@@ -340,7 +340,11 @@ void TF_eDoc::btnObservacoesCompraGadoClick(ui::TObject*) { observacoes(); }
 void TF_eDoc::BtnCertificadosClick(ui::TObject*) {
   db::TQuery& selecao = selecionarNFe();
   verificaSelecaoAutorizada(selecao);
-  for (selecao.First(); !selecao.Eof(); selecao.Next()) ServicosCertificados().ExibirParametrosImpressao();
+  // Each window prints the selected row's own invoice.
+  for (selecao.First(); !selecao.Eof(); selecao.Next())
+    ServicosCertificados().ExibirParametrosImpressao(selecao.FieldByName("CODIGO_EMPRESA").AsInteger(),
+                                                     selecao.FieldByName("SEQUENCIAL_NOTA").AsFloat(),
+                                                     selecao.FieldByName("NUMERO_DOCUMENTO").AsFloat());
 }
 
 }  // namespace nf::edoc

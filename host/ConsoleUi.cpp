@@ -312,6 +312,23 @@ ui::TControl* BotaoDoForm(ui::TForm& form, const std::string& resposta) {
   return nullptr;
 }
 
+// Radio items are picked by their caption, as a person clicks one: the
+// item of a visible, enabled radio group of the form whose caption is
+// `resposta`; false when none is.
+bool EscolheItem(ui::TForm& form, const std::string& resposta) {
+  std::vector<ui::TRadioGroup*> grupos;
+  Coleta(form, grupos);
+  for (auto* g : grupos) {
+    if (!g->Enabled()) continue;
+    for (int i = 0; i < g->Items.Count(); ++i)
+      if (Chave(g->Items[i]) == Chave(resposta)) {
+        ui::Application()->Dispatch(g, [g, i] { g->SetItemIndex(i); });
+        return true;
+      }
+  }
+  return false;
+}
+
 std::vector<std::string> Legendas(ui::TForm& form) {
   std::vector<std::string> out;
   for (const auto& [b, rotulo] : Rotulados(form)) out.push_back(rotulo);
@@ -661,6 +678,12 @@ bool Preenchimento(const std::string& acao, std::string& nome, std::string& text
 
 }  // namespace
 
+const std::string* ConsoleModalHost::AnswerForRun(const std::string& name) {
+  const int run = ++runs_[name];
+  if (const std::string* k = answers_.Find(name + "#" + std::to_string(run))) return k;
+  return answers_.Find(name);
+}
+
 void ConsoleModalHost::RunModal(ui::TForm& form) {
   out_ << "[Form] " << form.Name << " \"" << form.Caption() << "\"\n";
   if (verbose_) ImprimeControles(out_, form, 1);
@@ -672,7 +695,7 @@ void ConsoleModalHost::RunModal(ui::TForm& form) {
   // A command that is stopping closes every window it meets.
   if (!answers_.Failure().empty()) {
     form.SetModalResult(ui::mrCancel);
-  } else if (const std::string* dada = answers_.Find(form.Name)) {
+  } else if (const std::string* dada = AnswerForRun(form.Name)) {
     // One action or several, separated by ";", until the run ends.
     for (const std::string& acao : core::SplitString(*dada, ";")) {
       if (form.ModalResult() != ui::mrNone) break;
@@ -693,6 +716,8 @@ void ConsoleModalHost::RunModal(ui::TForm& form) {
           throw core::Exception(erro);
         }
         out_ << "  -> " << campo->Name << " = \"" << TextoDoCampo(*campo) << "\"\n";
+      } else if (!BotaoDoForm(form, acao) && EscolheItem(form, acao)) {
+        out_ << "  -> pick \"" << acao << "\"\n";
       } else {
         ui::TControl* botao = BotaoDoForm(form, acao);
         if (!botao) {
@@ -729,6 +754,10 @@ void ConsoleModalHost::RunModal(ui::TForm& form) {
           out_ << erro << "\n";
         else
           out_ << "  -> " << campo->Name << " = \"" << TextoDoCampo(*campo) << "\"\n";
+        painel.Imprime(out_);
+        continue;
+      }
+      if (!botao && EscolheItem(form, linha)) {
         painel.Imprime(out_);
         continue;
       }

@@ -103,10 +103,15 @@ public:
   void RunModal(ui::TForm& form) override;
 
 private:
+  // The answer of this run of the window: "NAME#K" for its K-th run (from
+  // 1) when given, else "NAME".
+  const std::string* AnswerForRun(const std::string& name);
+
   std::ostream& out_;
   const ConsoleAnswers& answers_;
   std::istream* terminal_;
   bool verbose_;
+  std::map<std::string, int> runs_;
 };
 
 // The message-box buttons in `buttons`, by their English names ("Yes",

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "host/DemoCertificados.h"
 #include "host/DemoCheckout.h"
 #include "host/DemoFormulario.h"
 #include "host/DemoItemDevolucao.h"
@@ -760,6 +761,11 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       }
       DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
       DemoBoletos boletos(report.path);  // the slip the boleto form generates for invoice 997
+      // Invoice 1002's certificate from its manager's "Certificados"; its
+      // pages are written here, not to a printer.
+      PreparaCertificadoDemonstracao(report.path);
+      print::SetPrinterSink(std::make_shared<ImpressoraDemonstracao>(out));
+      core::ScopeGuard impressora([] { print::SetPrinterSink(nullptr); });
       DemoItemDevolucao devolucao(report.path);  // the return item's stage
       out << "\n";
       ModuleRoadOptions road{report.path, modulePath};
@@ -779,6 +785,8 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         ImprimeDemonstracao(module, o);
       };
       RunModuleRoad(road, out);
+      // The trip-monitoring stage's outcome: the load list's status and trip.
+      if (monitoramento) monitoramento->Relata(out);
     }
     return 0;
   } catch (const std::filesystem::filesystem_error& e) {
@@ -1106,7 +1114,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   // items page, the item's DIFAL page; a later run recomputes the values
   // saved before).
   std::vector<std::string> respostas = {
-      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;#7;e&Doc;&Sair",
+      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;#2;e&Doc;#7;e&Doc;&Sair",
       "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
       "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
       "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
@@ -1121,12 +1129,17 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   // which its events then list.
   if (resolve) {
     respostas[0] = "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#3;&Carta Correção;"
-                   "E&ventos;#4;e&Doc;#7;e&Doc;&Sair";
+                   "E&ventos;#4;e&Doc;#2;e&Doc;#7;e&Doc;&Sair";
     for (const char* r : {"F_CartaCorrecaoEletronica=&Novo",
                           "F_CartaCorrecaoEletronicaDetalhe=Texto da Correção=Peso bruto correto: 262,00 kg;&OK",
                           "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})
       respostas.push_back(r);
   }
+  // 1002, authorised and manual, prints its sanitary certificate from its
+  // manager (the third one the road opens).
+  for (const char* r : {"F_eDoc#3=Certificados;&Sair",
+                        "F_Rel_Nota_Avulsa_Certificado_Inspecao=Certificado Sanitário;&Imprime;&Sair"})
+    respostas.push_back(r);
   AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
   AcrescentaItemServico(respostas);  // the manual item's stage
   return respostas;

@@ -24,9 +24,21 @@ constexpr const char* kAplicacao = "417";
 
 void Executa(db::Connection& s, const std::string& sql, std::vector<db::Bind> binds = {}) { s.Execute(sql, binds); }
 
-// The resources the send passes, each at the service path of its name.
-constexpr const char* kRecursos[] = {"Authenticate",        "BuscarVeiculo", "BuscarMotorista", "BuscarAjudante",
-                                     "BuscarTransportador", "InserirViagem", "AtualizarViagem", "cancelarViagem"};
+// The resources the send passes, each at the service path of its name (the
+// effective trip's with the trip id in it).
+constexpr const char* kRecursos[] = {"Authenticate",    "BuscarVeiculo",   "BuscarMotorista",     "BuscarAjudante",
+                                     "BuscarTransportador", "EnviarVeiculo", "EnviarMotorista",   "EnviarAjudante",
+                                     "EnviarTransportador", "InserirViagem", "AtualizarViagem",   "cancelarViagem"};
+
+std::string Caminho(const std::string& recurso) {
+  return recurso == "AtualizarViagem" ? "/AtualizarViagem/:id_viagem" : "/" + recurso + "/";
+}
+
+// The people, vehicle and carrier of the demo's trip.
+constexpr int kMotorista = 99101;
+constexpr int kVeiculo = 99101;
+constexpr int kTransportadora = 99101;
+constexpr int kPedido = 99102;
 
 void Prepara(db::Connection& s, const std::string& url, const std::string& senha) {
   Executa(s, "DELETE FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO IN "
@@ -44,7 +56,28 @@ void Prepara(db::Connection& s, const std::string& url, const std::string& senha
             "INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
             "STORED_PROCEDURE) VALUES (:I, :A, :N, :S)",
             {db::Bind{"I", id++}, db::Bind{"A", kApiTrafegus}, db::Bind{"N", std::string(r)},
-             db::Bind{"S", "/" + std::string(r) + "/"}});
+             db::Bind{"S", Caminho(r)}});
+  // The driver, the truck and the carrier the trip names.
+  Executa(s, "DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :F", {db::Bind{"F", kMotorista}});
+  Executa(s, "DELETE FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :E", {db::Bind{"E", kMotorista}});
+  Executa(s,
+          "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+          "VALUES (:E, :E, 'Motorista de Demonstração', '98765432100')",
+          {db::Bind{"E", kMotorista}});
+  Executa(s,
+          "INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) "
+          "VALUES ('DEMO_MOTORISTA', :F, 'Motorista de Demonstração', :F)",
+          {db::Bind{"F", kMotorista}});
+  Executa(s, "DELETE FROM KORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = :V", {db::Bind{"V", kVeiculo}});
+  Executa(s,
+          "INSERT INTO KORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, PLACA, UF, TIPO_RODADO) "
+          "VALUES (:V, 'Caminhão de demonstração', 'DEM0T01', 'SP', '03')",
+          {db::Bind{"V", kVeiculo}});
+  Executa(s, "DELETE FROM KORVA_VEN.TRANSPORTADORA WHERE ID_TRANSPORTADORA = :T", {db::Bind{"T", kTransportadora}});
+  Executa(s,
+          "INSERT INTO KORVA_VEN.TRANSPORTADORA (ID_TRANSPORTADORA, ID_ENTIDADE, CGC, RAZAO_SOCIAL) "
+          "VALUES (:T, :T, '11222333000181', 'Transportadora de Demonstração')",
+          {db::Bind{"T", kTransportadora}});
   Executa(s,
           "UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'T', "
           "ID_API_CARGA_TRAFEGUS = :A, CODIGO_PGR_PADRAO = 1 WHERE CODIGO_EMPRESA = 1",
@@ -53,9 +86,28 @@ void Prepara(db::Connection& s, const std::string& url, const std::string& senha
   Executa(s, "DELETE FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R",
           {db::Bind{"R", kRomaneioMonitoramentoDemonstracao}});
   Executa(s,
-          "INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO) "
-          "VALUES (:R, 1, 'DEM0T01')",
-          {db::Bind{"R", kRomaneioMonitoramentoDemonstracao}});
+          "INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO, CODIGO_VEICULO, "
+          "CODIGO_MOTORISTA, ID_TRANSPORTADORA) VALUES (:R, 1, 'DEM0T01', :V, :M, :T)",
+          {db::Bind{"R", kRomaneioMonitoramentoDemonstracao}, db::Bind{"V", kVeiculo}, db::Bind{"M", kMotorista},
+           db::Bind{"T", kTransportadora}});
+  // The trip's orders are the load list's: one of its own when it has none.
+  Executa(s, "DELETE FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P", {db::Bind{"P", kPedido}});
+  Executa(s,
+          "INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO) "
+          "SELECT :P, 1, :R FROM DUAL WHERE NOT EXISTS "
+          "(SELECT 1 FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = :R)",
+          {db::Bind{"P", kPedido}, db::Bind{"R", kRomaneioMonitoramentoDemonstracao}});
+}
+
+// What the service answers: the truck is new (it is registered), the driver
+// and the carrier are known, the trip is accepted and made effective.
+void Responde(peers::MonitoramentoServer& servico) {
+  servico.ReplyUnder("/BuscarVeiculo/", 200, R"({"resultado":[]})");
+  servico.Reply("/EnviarVeiculo/", 200, R"({"codigo_veiculo":"70001"})");
+  servico.ReplyUnder("/BuscarMotorista/", 200, R"({"codigo":"70002"})");
+  servico.ReplyUnder("/BuscarTransportador/", 200, R"({"codigo":"70003"})");
+  servico.Reply("/InserirViagem/", 200, R"({"cod_viagem":"70004"})");
+  servico.Reply("/AtualizarViagem/70004", 201, R"({"status_viagem":{"id_novo_status":1}})");
 }
 
 std::shared_ptr<db::Connection> Abre(const std::string& caminho) {
@@ -90,6 +142,7 @@ DemoMonitoramento::DemoMonitoramento(const std::string& databasePath, ModuleRoad
   RegisterHostObjects();
   auto s = road.session ? road.session : Abre(databasePath);
   Prepara(*s, estado_->servico.BaseUrl(), estado_->senha);
+  Responde(estado_->servico);
   // What the host leaves for the manager: the load lists of its send.
   Executa(*s, "DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 14");
   Executa(*s, "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, :R)",
@@ -124,5 +177,17 @@ DemoMonitoramento::~DemoMonitoramento() {
 }
 
 std::string DemoMonitoramento::BaseUrl() const { return estado_->servico.BaseUrl(); }
+
+void DemoMonitoramento::Relata(std::ostream& out) const {
+  auto s = Abre(estado_->caminho);
+  std::vector<db::Bind> binds{db::Bind{"R", kRomaneioMonitoramentoDemonstracao}};
+  db::StatementResult r = s->Execute(
+      "SELECT NVL(STATUS_MONITORAMENTO, '0') STATUS, NVL(TO_CHAR(ID_VIAGEM_TRAFEGUS), '-') VIAGEM "
+      "FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R",
+      binds);
+  if (r.rows.empty()) return;
+  out << "Trip monitoring of load list " << kRomaneioMonitoramentoDemonstracao << ": status "
+      << r.rows[0][0].AsString() << ", Trafegus trip " << r.rows[0][1].AsString() << "\n";
+}
 
 }  // namespace host

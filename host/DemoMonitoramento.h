@@ -12,6 +12,7 @@
 // both are undone and the database keeps no password.
 #pragma once
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "host/Demo.h"
@@ -28,6 +29,8 @@ public:
   DemoMonitoramento(const DemoMonitoramento&) = delete;
   DemoMonitoramento& operator=(const DemoMonitoramento&) = delete;
   std::string BaseUrl() const;
+  // The load list's monitoring status and Trafegus trip after the road.
+  void Relata(std::ostream& out) const;
 
 private:
   struct Estado;

@@ -10,6 +10,7 @@
 
 #include "host/Demo.h"
 #include "host/EmulationRuntime.h"
+#include "host/GeometriaImpressaoHost.h"
 #include "host/HostDatabase.h"
 #include "host/ModuleSession.h"
 #include "host/SchemaLoader.h"
@@ -496,6 +497,9 @@ int ImprimeEEntrega(ModuleSession& module, Form& certificado, const std::vector<
   auto saida = std::make_shared<SaidaImpressao>();
   saida->arquivoEscp = job.arquivoEscp;
   if (!job.fila.empty()) saida->cups = std::make_shared<print::CupsLpSink>();
+  // Each layout's page, from the layouts' geometry table, as the module's
+  // print-parameter window sets it.
+  AplicaGeometriaImpressao(module.Session(), componentes, job.exportacao);
   for (auto* p : componentes) {
     p->Sink = saida;
     p->Impressora = job.fila;

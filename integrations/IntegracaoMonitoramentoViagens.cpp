@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "integrations/ApoioConexao.h"
+#include "integrations/MonitoramentoInterno.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
@@ -37,44 +38,17 @@ using monitoramento::Regra;
 
 // MENSAGEM_RETORNO keeps the first 2000 characters of a reply.
 constexpr std::size_t kCorteMensagem = 2000;
-// The system highlight colour (a notice), in the platform's system-colour form.
-constexpr ui::TColor kDestaque = 0x8000000D;
-constexpr const char* kTipoConteudoPadrao = "application/x-www-form-urlencoded";
-constexpr const char* kSemLogin = "Atenção, recurso login não parametrizado no Console de Integração";
+using monitoramento::kDestaque;
+using monitoramento::kSemLogin;
+using monitoramento::kTipoConteudoPadrao;
+using monitoramento::Nulo;
+using monitoramento::Numero;
+using monitoramento::SemRecurso;
+using monitoramento::Texto;
+using monitoramento::Valor;
 constexpr const char* kSemApi =
     "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
     "Comerciais, aba Sistema Monitoramento";
-
-std::string SemRecurso(const std::string& recurso, double idApi) {
-  return "Atenção, recurso " + recurso + " não parametrizado na API " + core::FloatToStr(idApi) +
-         ", verifique no console de Integração.";
-}
-
-// A number as the form writes it in texts: whole numbers without decimals.
-std::string Numero(double v) {
-  if (std::floor(v) == v && std::fabs(v) < 1e15) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.0f", v);
-    return b;
-  }
-  return core::FloatToStr(v);
-}
-
-bool Nulo(db::TDataSet& q, const char* campo) {
-  if (!q.Active() || q.IsEmpty()) return true;
-  const db::TField& f = q.FieldByName(campo);
-  return f.IsNull() || core::Trim(f.AsString()).empty();
-}
-
-std::string Texto(db::TDataSet& q, const char* campo) {
-  if (!q.Active() || q.IsEmpty()) return "";
-  return q.FieldByName(campo).AsString();
-}
-
-double Valor(db::TDataSet& q, const char* campo) {
-  if (Nulo(q, campo)) return 0;
-  return q.FieldByName(campo).AsFloat();
-}
 
 void Prepara(db::TQuery& q, const char* nome, const char* sql) {
   q.Name = nome;
@@ -135,6 +109,7 @@ constexpr const char* kRomaneio =
 constexpr const char* kBuscaAjudante =
     "SELECT F.NOME NOME_MOTORISTA,\n"
     "       E1.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR, E1.CPF_CNPJ CPF_ENTREGADOR, E1.NOME NOME_ENTREGADOR,\n"
+    "       E1.CPF_CNPJ CPF_CNPJ_ENTREGADOR, E1.NOME ENTREGADOR_NOME,\n"
     "       E2.ID_ENTIDADE ID_ENTIDADE_ENTREGADOR2, E2.CPF_CNPJ CPF_ENTREGADOR2, E2.NOME NOME_ENTREGADOR2,\n"
     "       SUBSTR(EQ.DESCRICAO, 1, 100) DESCRICAO_VEICULO,\n"
     "       CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL THEN 0 ELSE 1 END POSSUI_ENTREGADOR\n"
@@ -201,23 +176,52 @@ constexpr const char* kItemPedido =
     "   AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
     " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO";
 
+// The billed trip: not for a transshipment, a load list with a returned
+// invoice or a cancelled one ("c" or "C"); a company of 0 matches any.
 constexpr const char* kViagemFaturada =
-    "SELECT SEQUENCIAL_ROMANEIO, NVL(ID_VIAGEM_MONITORAMENTO, '0') ID_MONITORAMENTO\n"
-    "  FROM KORVA_VEN.ROMANEIO\n"
-    " WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
-    "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    "SELECT R.SEQUENCIAL_ROMANEIO IDENTIFICADOR, 0 TEMPERATURAMINIMA, 0 TEMPERATURAMAXIMA, 'DIS' TIPO,\n"
+    "       (SELECT SUM(NS.PESO_BRUTO) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) PESOBRUTOTOTAL,\n"
+    "       (SELECT SUM(NS.PESO_LIQUIDO) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) PESOLIQUIDOTOTAL,\n"
+    "       (SELECT SUM(NS.VALOR_TOTAL) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) VALOR,\n"
+    "       (SELECT SUM(NS.QUANTIDADE_VOLUMES) FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) QUANTIDADECAIXAS,\n"
+    "       R.KM_FINAL KMESTIMADO, 0 DIVISAOEMPRESARIAL, 0 ORIGEMID, 0 DESTINOID, 0 TABELAFRETEID, 0 MOTORISTAID,\n"
+    "       0 VIAGEMPLANEJADAID, 0 PROJETOID, PA.ID_EMBARCADOR_RAVEX, PA.ID_EMPRESA_RAVEX UNIDADEID,\n"
+    "       PR.ID_INTEGRACAO_RAVEX COOPERATIVAID, PR.ID_INTEGRACAO_RAVEX TRANSPORTADORAID, E.ID_INTEGRACAO_RAVEX VEICULOID,\n"
+    "       NVL(R.ID_VIAGEM_MONITORAMENTO, '0') ID_MONITORAMENTO, R.DATA_SAIDA ESTIMATIVAINICIO,\n"
+    "       R.DATA_SAIDA + 1 ESTIMATIVAFIM, 0 POSSUEMORDEMESPECIAL\n"
+    "  FROM KORVA_VEN.ROMANEIO R\n"
+    "  LEFT JOIN KORVA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORVA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO\n"
+    "  LEFT JOIN KORVA_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
+    " WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+    "   AND (:CODIGO_EMPRESA = 0 OR R.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n"
+    "   AND NVL(R.TRANSBORDO_CARGA, 0) = 0\n"
+    "   AND NVL(R.SITUACAO, ' ') NOT IN ('c', 'C')\n"
+    "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_MAT.NOTA_DEVOLUCAO ND, KORVA_VEN.PEDIDO P\n"
+    "                    WHERE ND.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+    "                      AND NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+    "                      AND P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO)";
 
-// The vehicle's Ravex type and its carrier's tax number; the vehicle's Ravex id.
+// The vehicle's fleet type and owner: weight in kilograms, cubage in cubic
+// metres, the largest tare of the type.
 constexpr const char* kTipoVeiculo =
-    "SELECT E.CODIGO_EQUIPAMENTO, E.ID_TIPO_VEICULO_RAVEX ID_INTEGRACAO_RAVEX, EN.CPF_CNPJ CNPJ_CPF\n"
+    "SELECT E.CODIGO_EQUIPAMENTO, PR.CNPJ_CPF, PR.DESCRICAO NOME, TF.CAPACIDADE_KG PESO, TF.CAPACIDADE_M3 CUBAGEM,\n"
+    "       (SELECT MAX(E2.TARA_KG) FROM KORVA_FRO.EQUIPAMENTO E2 WHERE E2.CODIGO_TIPO = TF.CODIGO_TIPO) TARA,\n"
+    "       TF.CODIGO_TIPO, TF.ID_INTEGRACAO_RAVEX\n"
     "  FROM KORVA_FRO.EQUIPAMENTO E\n"
-    "  LEFT JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = E.ID_ENTIDADE_PROPRIETARIO\n"
+    "  LEFT JOIN KORVA_FRO.TIPO_FROTA TF ON TF.CODIGO_TIPO = E.CODIGO_TIPO\n"
+    "  LEFT JOIN KORVA_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
     " WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO";
 
 constexpr const char* kVeiculo =
-    "SELECT CODIGO_EQUIPAMENTO, PLACA, ID_INTEGRACAO_RAVEX EQUIPAMENTOID\n"
-    "  FROM KORVA_FRO.EQUIPAMENTO\n"
-    " WHERE CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO";
+    "SELECT PR.ID_INTEGRACAO_RAVEX TRANSPORTADORID, PR.ID_INTEGRACAO_RAVEX, TF.ID_INTEGRACAO_RAVEX TIPOVEICULOID,\n"
+    "       E.NUMERO_FROTA FROTA, E.PLACA, TF.CAPACIDADE_KG PESO, TF.CAPACIDADE_M3 CUBAGEM, E.TARA_KG TARA,\n"
+    "       CASE WHEN E.TIPO_RODADO IN ('02', '05') THEN 2 ELSE 3 END TIPO_RODADO, E.CODIGO_PROPRIETARIO,\n"
+    "       E.CODIGO_EQUIPAMENTO, E.ID_INTEGRACAO_RAVEX EQUIPAMENTOID\n"
+    "  FROM KORVA_FRO.EQUIPAMENTO E\n"
+    "  LEFT JOIN KORVA_FRO.TIPO_FROTA TF ON TF.CODIGO_TIPO = E.CODIGO_TIPO\n"
+    "  LEFT JOIN KORVA_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO\n"
+    " WHERE E.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO";
 
 // --- the operations as rows -----------------------------------------------------------
 
@@ -271,14 +275,6 @@ const DescricaoOperacao& OperacaoObterCidade() {
 
 }  // namespace
 
-// What the REST components keep between the requests of one action.
-struct TF_IntegracaoMonitoramentoViagens::Estado {
-  enum class Autenticador { Nenhum, Basico, Portador } autenticador = Autenticador::Nenhum;
-  std::string usuario, senha;
-  std::string ultimoRecurso;  // nome_recurso of the last console lookup
-  bool tokenGravado = false;  // the token call just stored a token
-};
-
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::TComponent* owner)
     : ui::TForm(owner), estado_(std::make_unique<Estado>()) {
   Name = "F_IntegracaoMonitoramentoViagens";
@@ -330,6 +326,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::TCompon
   Prepara(Q_ViagemFaturada, "Q_ViagemFaturada", kViagemFaturada);
   Prepara(Q_TipoVeiculo, "Q_TipoVeiculo", kTipoVeiculo);
   Prepara(Q_Veiculo, "Q_Veiculo", kVeiculo);
+  PreparaConsultasOperacoes();
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
@@ -370,8 +367,6 @@ void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(double, double) {
     Q_BuscaAjudanteRomaneio.ParamByName("CODIGO_EMPRESA").SetAsInteger(vCodigoEmpresa);
     Q_BuscaAjudanteRomaneio.ParamByName("SEQUENCIAL_ROMANEIO").SetAsFloat(vSequencialRomaneio);
     Q_BuscaAjudanteRomaneio.Open();
-    // The Trafegus trip document's query belongs with the trip insert,
-    // which this version does not carry.
   }
 }
 
@@ -528,10 +523,10 @@ bool TF_IntegracaoMonitoramentoViagens::ConsoleValido(double AIdAPI, const std::
   return valido;
 }
 
-namespace {
+namespace monitoramento {
 
 // One exchange: the reply whatever its status; what fails before a reply raises.
-net::HttpResponse Troca(net::THttpClient& http, const net::HttpRequest& pedido) {
+net::HttpResponse TrocaHttp(net::THttpClient& http, const net::HttpRequest& pedido) {
   try {
     return http.Execute(pedido);
   } catch (const net::EHttpProtocolError& e) {
@@ -539,7 +534,7 @@ net::HttpResponse Troca(net::THttpClient& http, const net::HttpRequest& pedido) 
   }
 }
 
-}  // namespace
+}  // namespace monitoramento
 
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::string& ARecurso) {
   AbreConsole(AIdAPI, ARecurso);
@@ -591,7 +586,7 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
     try {
       net::THttpClient http;
       http.Request.ContentType = kTipoConteudoPadrao;
-      net::HttpResponse r = Troca(http, pedido);
+      net::HttpResponse r = monitoramento::TrocaHttp(http, pedido);
       status = r.StatusCode;
       ultimoStatus_ = status;
       resposta = r.Body;
@@ -687,8 +682,7 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
 
 bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(const DescricaoOperacao& d, double AIdAPI,
                                                         const std::string& ARecurso) {
-  std::map<std::string, db::TQuery*> datasets = {{"Q_Pedido", &Q_Pedido}, {"Q_Romaneio", &Q_Romaneio}};
-  db::TQuery* origem = d.dataset ? datasets.at(d.dataset) : nullptr;
+  db::TQuery* origem = !d.dataset ? nullptr : std::string(d.dataset) == "Q_Pedido" ? &Q_Pedido : &Consulta(d.dataset);
   auto coluna = [&](const char* nome) { return origem ? Texto(*origem, nome) : std::string(); };
 
   if (d.linhaInicio) exibirLog(d.linhaInicio, ui::clBlack);
@@ -758,7 +752,7 @@ bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(const DescricaoOperacao&
     } else if (estado_->autenticador == Estado::Autenticador::Portador) {
       http.Request.BearerToken = accessToken;
     }
-    net::HttpResponse r = Troca(http, pedido);
+    net::HttpResponse r = monitoramento::TrocaHttp(http, pedido);
     status = r.StatusCode;
     ultimoStatus_ = status;
     resposta = r.Body;
@@ -774,9 +768,10 @@ bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(const DescricaoOperacao&
       case Regra::Pathfind: sucesso = status == d.statusSucesso; break;
     }
     if (d.regra == Regra::Trafegus) vMsgRetorno = sucesso ? "Sucesso" : "Falha";
+    if (d.marcaTransportadora) vExisteTransportadora = sucesso;
     if (!sucesso) {
       if (!d.linhaNaoEncontrado) throw core::Exception(resposta);
-      exibirLog(d.linhaNaoEncontrado, kDestaque);
+      if (*d.linhaNaoEncontrado) exibirLog(d.linhaNaoEncontrado, kDestaque);
       return true;
     }
     vStatusCode = status;
@@ -795,15 +790,25 @@ bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(const DescricaoOperacao&
       }
       u.q.ParamByName("ID").SetAsString(id);
       u.q.ExecSQL();
+    } else if (d.destino == Destino::Tabela) {
+      db::TQuery& q = d.datasetChave ? Consulta(d.datasetChave) : *origem;
+      apoio::Consulta u(kDataBase);
+      u.Linha(std::string("UPDATE ") + d.tabelaDestino + " SET " + d.colunaDestino + " = :ID");
+      u.Linha(std::string(" WHERE ") + d.colunaChaveTabela + " = :CHAVE");
+      u.q.ParamByName("ID").SetAsString(id);
+      u.q.ParamByName("CHAVE").SetAsString(Texto(q, d.colunaChaveDataset));
+      u.q.ExecSQL();
     }
     exibirLog(d.linhaSucesso, ui::clGreen);
-    const std::string chave = d.colunaChaveLog ? coluna(d.colunaChaveLog) : Numero(vSequencialRomaneio);
-    GravaLogIntegracao(ARecurso, AIdAPI, d.operacaoLog, d.descricaoLog, chave, enviado, resposta, status);
+    std::string chave = Numero(vSequencialRomaneio);
+    if (d.colunaChaveLog) chave = d.datasetChaveLog ? Texto(Consulta(d.datasetChaveLog), d.colunaChaveLog) : coluna(d.colunaChaveLog);
+    GravaLogIntegracao(ARecurso, AIdAPI, d.operacaoLog, d.descricaoLogDoId ? id : std::string(d.descricaoLog), chave,
+                       enviado, resposta, status);
     return true;
   } catch (const core::EDatabaseError&) {
     throw;
   } catch (const std::exception& e) {
-    PreencheFalha(status, d.nome, enviado, d.identificadorFalha);
+    PreencheFalha(status, d.recursoFalha ? d.recursoFalha : d.nome, enviado, d.identificadorFalha);
     const std::string motivo = resposta.empty() ? std::string(e.what()) : monitoramento::MascaraSegredos(resposta);
     exibirLog(std::string(d.falhaAntes) + motivo + d.falhaDepois, ui::clRed);
     switch (d.estilo) {
@@ -831,8 +836,32 @@ bool TF_IntegracaoMonitoramentoViagens::Opera(const char* operacao, double AIdAP
     const char* nome;
     Op op;
   };
-  static constexpr Construida kConstruidas[] = {{"ObterEstado", &TF_IntegracaoMonitoramentoViagens::ObterEstado},
-                                                {"ObterCidade", &TF_IntegracaoMonitoramentoViagens::ObterCidade}};
+  static constexpr Construida kConstruidas[] = {
+      {"ObterEstado", &TF_IntegracaoMonitoramentoViagens::ObterEstado},
+      {"ObterCidade", &TF_IntegracaoMonitoramentoViagens::ObterCidade},
+      {"EnviarMotorista", &TF_IntegracaoMonitoramentoViagens::EnviarMotorista},
+      {"EnviarAjudante", &TF_IntegracaoMonitoramentoViagens::EnviarAjudante},
+      {"EnviarVeiculoTrafegus", &TF_IntegracaoMonitoramentoViagens::EnviarVeiculoTrafegus},
+      {"EnviarTransportador", &TF_IntegracaoMonitoramentoViagens::EnviarTransportador},
+      {"BuscarTransportador", &TF_IntegracaoMonitoramentoViagens::BuscarTransportador},
+      {"AtualizarMotorista", &TF_IntegracaoMonitoramentoViagens::AtualizarMotorista},
+      {"AtualizarAjudante", &TF_IntegracaoMonitoramentoViagens::AtualizarAjudante},
+      {"AtualizarVeiculo", &TF_IntegracaoMonitoramentoViagens::AtualizarVeiculo},
+      {"BuscarVeiculoTrafegus", &TF_IntegracaoMonitoramentoViagens::BuscarVeiculoTrafegus},
+      {"BuscarMotorista", &TF_IntegracaoMonitoramentoViagens::BuscarMotorista},
+      {"BuscarAjudante", &TF_IntegracaoMonitoramentoViagens::BuscarAjudante},
+      {"InserirViagem", &TF_IntegracaoMonitoramentoViagens::InserirViagem},
+      {"ConfirmarCarregamento", &TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento},
+      {"LiberarViagem", &TF_IntegracaoMonitoramentoViagens::LiberarViagem},
+      {"ConsultarLiberacaoViagem", &TF_IntegracaoMonitoramentoViagens::ConsultarLiberacaoViagem},
+      {"AtualizarViagem", &TF_IntegracaoMonitoramentoViagens::AtualizarViagem},
+      {"localizarViagemFaturadaIdentificador", &TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador},
+      {"enviarViagemFaturada", &TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada},
+      {"enviarTipoVeiculo", &TF_IntegracaoMonitoramentoViagens::enviarTipoVeiculo},
+      {"localizarTransportadora", &TF_IntegracaoMonitoramentoViagens::localizarTransportadora},
+      {"enviarVeiculoRavex", &TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex},
+      {"alterarVeiculoRavex", &TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex},
+  };
   for (const Construida& c : kConstruidas)
     if (std::string(c.nome) == operacao) return (this->*c.op)(AIdAPI, ARecurso);
   return Indisponivel(operacao);

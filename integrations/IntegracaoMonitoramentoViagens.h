@@ -68,6 +68,10 @@ public:
       Q_ValidaStatusRomaneio, Q_ValidaRotaMonitoramentoPOI, Q_BuscaAjudanteRomaneio, Q_ValidaClienteRavex, Q_Pedido,
       Q_ItemPedido, Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, Q_TipoVeiculo, Q_Veiculo,
       Q_InserirViagemTrafegus;
+  // The Trafegus trip document's queries.
+  db::TQuery Q_VeiculoTrafegus, Q_MotoristaTrafegus, Q_OrigemEmpresaTrafegus, Q_LocalEntregaTrafegus,
+      Q_ConhecimentosTrafegus, Q_NFeConhecimentosTrafegus, Q_ClienteUltimaEntregaTrafegus,
+      Q_ConhecimentoUltimaEntregaTrafegus;
 
   // --- public fields ---
   int vCodigoEmpresa = 0;
@@ -139,14 +143,60 @@ public:
   // --- operations run by the cycle ---
   bool ObterEstado(double AIdAPI, const std::string& ARecurso);
   bool ObterCidade(double AIdAPI, const std::string& ARecurso);
+  // Trafegus master data, searches and trip (IntegracaoMonitoramentoTrafegus.cpp).
+  bool EnviarMotorista(double AIdAPI, const std::string& ARecurso);
+  bool EnviarAjudante(double AIdAPI, const std::string& ARecurso);
+  bool EnviarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso);
+  bool EnviarTransportador(double AIdAPI, const std::string& ARecurso);
+  bool BuscarTransportador(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarMotorista(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarAjudante(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarVeiculo(double AIdAPI, const std::string& ARecurso);
+  bool BuscarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso);
+  bool BuscarMotorista(double AIdAPI, const std::string& ARecurso);
+  bool BuscarAjudante(double AIdAPI, const std::string& ARecurso);
+  bool InserirViagem(double AIdAPI, const std::string& ARecurso);
+  // The trip document of the load list (the queries opened as InserirViagem does).
+  std::string DocumentoViagem();
+  // Trip status (IntegracaoMonitoramentoStatus.cpp).
+  bool ConfirmarCarregamento(double AIdAPI, const std::string& ARecurso);
+  bool LiberarViagem(double AIdAPI, const std::string& ARecurso);
+  bool ConsultarLiberacaoViagem(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarViagem(double AIdAPI, const std::string& ARecurso);
+  bool localizarViagemFaturadaIdentificador(double AIdAPI, const std::string& ARecurso);
+  bool enviarViagemFaturada(double AIdAPI, const std::string& ARecurso);
+  // Ravex fleet (IntegracaoMonitoramentoStatus.cpp).
+  bool enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso);
+  bool localizarTransportadora(double AIdAPI, const std::string& ARecurso);
+  bool enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
+  bool alterarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
   // One operation described by `d` (the request cycle).
   bool ExecutaOperacao(const monitoramento::DescricaoOperacao& d, double AIdAPI, const std::string& ARecurso);
 
   // The HTTP status of the last reply received (0 before any).
   int UltimoStatus() const { return ultimoStatus_; }
 
+  // One exchange of the current action: the authenticator installed by
+  // Autenticacao, the Trafegus application header, `corpo` as
+  // "application/json" when given. Every HTTP status is a reply; a failure
+  // before any reply raises.
+  struct Resposta {
+    int status = 0;
+    std::string texto;
+  };
+  Resposta Troca(const std::string& metodo, const std::string& url, const std::string* corpo);
+
 private:
   struct Estado;
+  void PreparaConsultasOperacoes();
+  void AbreConsultaRomaneio(db::TQuery& q);
+  struct Registro;
+  struct Busca;
+  struct PassoViagem;
+  bool Registra(const Registro& r, double AIdAPI, const std::string& ARecurso);
+  bool Busca_(const Busca& b, double AIdAPI, const std::string& ARecurso);
+  bool Passo(const PassoViagem& p, double AIdAPI, const std::string& ARecurso);
+  db::TQuery& Consulta(const std::string& nome);
   // Runs the operation `operacao` with its console resource; one that this
   // version does not carry writes so in red and gives false.
   bool Opera(const char* operacao, double AIdAPI, const std::string& ARecurso);

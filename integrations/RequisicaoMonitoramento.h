@@ -56,6 +56,7 @@ enum class Estilo {
 enum class Destino {
   Nenhum,
   LocalEntregaOuCliente,  // the order's delivery place when it has a state there, else its customer
+  Tabela,                 // tabelaDestino.colunaDestino where colunaChaveTabela = the key column's value
 };
 
 // One operation of the form.
@@ -75,11 +76,19 @@ struct DescricaoOperacao {
   const char* membroId = "data";     // the returned id
   Destino destino = Destino::Nenhum;
   const char* colunaDestino = nullptr;  // the id's column there
+  const char* tabelaDestino = nullptr;       // Destino::Tabela: the table,
+  const char* colunaChaveTabela = nullptr;   // its key column,
+  const char* datasetChave = nullptr;        // the query (the operation's when null)
+  const char* colunaChaveDataset = nullptr;  // and its column that holds the key
+  bool descricaoLogDoId = false;     // the log row's description is the returned id
+  const char* datasetChaveLog = nullptr;  // the log key's query (the operation's when null)
+  const char* recursoFalha = nullptr;  // vRecurso of a failed call (nome when null)
+  bool marcaTransportadora = false;  // sets vExisteTransportadora (found or not)
   const char* descricaoLog;          // the log row's description
   int operacaoLog = 0;               // 0 I ... 4 P
   const char* colunaChaveLog = nullptr;  // the log row's key column (the load list when null)
   const char* linhaSucesso;          // green
-  const char* linhaNaoEncontrado = nullptr;  // highlight; the call then still succeeds
+  const char* linhaNaoEncontrado = nullptr;  // highlight ("" no line); the call then still succeeds
   const char* identificadorFalha;    // vIdentificador of a failed call
   const char* falhaAntes;            // red: falhaAntes + reply + falhaDepois
   const char* falhaDepois = "";

@@ -21,6 +21,7 @@
 #include "edoc/Registro.h"
 #include "forms/Registro.h"
 #include "invoices/Registro.h"
+#include "module/Certificados.h"
 #include "module/GerenciadorBoletos.h"
 #include "module/Integracoes.h"
 #include "module/ServicosBoletos.h"
@@ -63,6 +64,8 @@ __attribute__((constructor)) void LibEntry() {
     nf::modulo::RegistraGerenciadorBoletos();
     nf::modulo::RegistraServicosBoletos();
     nf::notas::RegistraNotasFiscais();
+    // The manager's "Certificados" window and its lookup of print exports.
+    nf::modulo::RegistraCertificados();
   } catch (...) {
     // A unit that failed to register is missing when used; the module loads.
   }

@@ -488,7 +488,11 @@ void DocumentManagerServer::Handle(const httplib::Request& req, httplib::Respons
   Reply reply;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // NFS-e rows kept in a database table: read before, written after.
+    const bool tabela = r.Kind == "nfse" && !nfseTable_.empty();
+    if (tabela) ReadNFSeTable();
     reply = Dispatch(r);
+    if (tabela) WriteNFSeTable();
   }
   res.status = reply.status;
   std::string type = "text/plain; charset=utf-8";
@@ -672,7 +676,9 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
     if (eq != std::string::npos) {
       std::string name = Lower(Trim(raw.substr(0, eq)));
       std::string value = Trim(raw.substr(eq + 1));
-      if ((name == "id_a03" || name == "id_3") && cur->Chave.empty()) {
+      if (r.Kind == "nfse" && name == "idintegracao" && cur->IdIntegracao.empty()) {
+        cur->IdIntegracao = value;  // each RPS its own
+      } else if ((name == "id_a03" || name == "id_3") && cur->Chave.empty()) {
         size_t digit = value.find_first_of("0123456789");
         cur->Chave = digit == std::string::npos ? "" : value.substr(digit);
       } else if (cur->Numero.empty() && (name.rfind("nnf_", 0) == 0 || name.rfind("nct_", 0) == 0 ||
@@ -706,7 +712,21 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
   for (auto& d : received) {
     d.Lote = lote;
     d.Cnpj = cnpj;
-    d.IdIntegracao = r.Kind == "nfse" || r.Kind == "nfce" ? idIntegracao : "";
+    if (r.Kind == "nfce" || (r.Kind == "nfse" && d.IdIntegracao.empty())) d.IdIntegracao = idIntegracao;
+    if (r.Kind != "nfse" && r.Kind != "nfce") d.IdIntegracao.clear();
+    // A repeated RPS (same company, number and series) is refused, on its own line.
+    if (r.Kind == "nfse") {
+      bool repetido = false;
+      for (const auto& e : documents_)
+        repetido |= e.Kind == "nfse" && e.Cnpj == cnpj && !d.Numero.empty() && e.Numero == d.Numero &&
+                    e.Serie == d.Serie;
+      if (repetido) {
+        if (!reply.empty()) reply += "\r\n";
+        reply += ExceptionReply("EspdManNFSeJaExisteException",
+                                "A NFSe rps(" + d.Numero + ") série(" + d.Serie + ") já existe no Manager");
+        continue;
+      }
+    }
     d.Handle = std::to_string(nextHandle_++);
     if (s && s->kind == Script::Contingency) {
       Apply(d, {"REGISTRADA", "999", "Documento registrado em contingência FS-DA"});
@@ -717,7 +737,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
     } else if (mode == "EPEC") {
       Apply(d, {"RECEBIDA", "124", "Recebido pelo Sistema de Registro de Eventos - EPEC autorizado"});
     } else {
-      auto it = outcomes_.find(d.Chave);
+      auto it = outcomes_.find(d.Chave.empty() ? d.IdIntegracao : d.Chave);  // an RPS by its integration id
       Apply(d, it != outcomes_.end() ? it->second : defaultOutcome_);
     }
     if (Upper(d.Situacao) == "AUTORIZADA") {
@@ -812,6 +832,8 @@ std::string DocumentManagerServer::Line(const ManagedDocument& d,
     else if (c == "handle") v = d.Handle;
     else if (c == "idintegracao") v = d.IdIntegracao;
     else if (c == "lote") v = d.Lote;
+    else if (c == "nnota") v = d.NNota;
+    else if (c == "codverificacao") v = d.CodVerificacao;
     else if (c == "cnpj") v = d.Cnpj;
     else if (c == "xmldestinatario" || c == "xmlcteautorizado") v = cdata(d.Xml);
     else if (c == "xmlcancdestinatario" || c == "xmlctecancelamento") v = cdata(d.XmlCancelamento);

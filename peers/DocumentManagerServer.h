@@ -121,6 +121,7 @@ struct ManagedDocument {
   std::string XmlCancelamento;
   std::vector<std::string> Tx2;  // the document's lines as sent
   std::vector<std::string> Condutores;  // MDF-e drivers added: "name (cpf)"
+  std::string NNota, CodVerificacao;    // NFS-e: the municipality's number and key
 };
 
 struct VoidedRange {
@@ -185,6 +186,16 @@ public:
   std::vector<VoidedRange> Voided() const;
   std::vector<SentEmail> Emails() const;
   std::vector<PrintJob> PrintJobs() const;
+
+  // --- NFS-e table ---------------------------------------------------------------
+  // Keeps the NFS-e documents also as rows of the table "TspdNFSe" of this
+  // SQLite database file (created when missing; columns handle, cnpj, nrps,
+  // serie, idintegracao, situacao, motivo, nprotocolo, dtautorizacao, nnota,
+  // codverificacao, all text): the rows are written after every NFS-e
+  // request, and read back before the next, so that what another connection
+  // wrote into them (a key dialog forcing a row to 'ENVIADA') is what the
+  // manager holds. Raises std::runtime_error when the file cannot be opened.
+  void KeepNFSeTable(const std::string& sqlitePath);
 
   // --- events ------------------------------------------------------------------
   // Registers an event of the NF-e with that key; returns its handle. A
@@ -252,6 +263,8 @@ private:
 
   Reply Envia(const RecordedRequest& r, const std::string& cnpj, const std::optional<Script>& s);
   Reply EnviaCCe(const RecordedRequest& r, const std::optional<Script>& s);
+  void ReadNFSeTable();
+  void WriteNFSeTable();
   int CartasCorrecao(const std::string& chave) const;
   Reply Consulta(const RecordedRequest& r);
   Reply Resolve(const RecordedRequest& r, const std::optional<Script>& s);
@@ -291,6 +304,7 @@ private:
   std::deque<std::shared_ptr<Script>> scripts_;
   std::vector<RecordedRequest> requests_;
   std::map<std::string, std::string> files_;  // served file name -> content
+  std::string nfseTable_;  // the SQLite file of "TspdNFSe"; "" when none
   long long nextHandle_ = 1;
   long long nextProtocol_ = 135260000000001LL;
 

@@ -150,7 +150,10 @@ TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, co
   if (!caKey || !key) throw std::runtime_error("MakeTestCertificateAuthority: OpenSSL failure");
   X509* ca = NewCertificate(caKey, 1, "nf test authority");
   X509_set_issuer_name(ca, X509_get_subject_name(ca));
-  AddExtensions(ca, ca, {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign,cRLSign"}});
+  // Every test authority has the same name: the key identifiers let a client
+  // that trusts several of them (one bundle) find the one that signed a peer.
+  AddExtensions(ca, ca, {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                         {NID_subject_key_identifier, "hash"}});
   X509_sign(ca, caKey, EVP_sha256());
 
   X509* cert = NewCertificate(key, 2, "nf test peer");
@@ -158,7 +161,8 @@ TestCertificateAuthority MakeTestCertificateAuthority(const std::string& dir, co
   AddExtensions(cert, ca, {{NID_subject_alt_name, subjectAltName},
                            {NID_basic_constraints, "critical,CA:FALSE"},
                            {NID_key_usage, "critical,digitalSignature"},
-                           {NID_ext_key_usage, "serverAuth"}});
+                           {NID_ext_key_usage, "serverAuth"},
+                           {NID_authority_key_identifier, "keyid:always"}});
   X509_sign(cert, caKey, EVP_sha256());
 
   TestCertificateAuthority out{dir + "/ca.pem", {dir + "/server.pem", dir + "/server-key.pem"}};

@@ -63,6 +63,17 @@ void MonitoramentoServer::Reply(const std::string& path, int status, const std::
   replies_[path] = {status, body};
 }
 
+void MonitoramentoServer::ReplyUnder(const std::string& prefix, int status, const std::string& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prefixReplies_[prefix] = {status, body};
+}
+
+void MonitoramentoServer::ClearReplies() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.clear();
+  prefixReplies_.clear();
+}
+
 std::vector<MonitoramentoRequest> MonitoramentoServer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
@@ -128,8 +139,16 @@ void MonitoramentoServer::Atende(const httplib::Request& req, httplib::Response&
   requests_.push_back(r);
   if (!r.Accepted) return Responde(res, 401, R"({"message":"Unauthorized"})");
   auto it = replies_.find(req.path);
-  if (it == replies_.end()) return Responde(res, 404, "{}");
-  Responde(res, it->second.first, it->second.second);
+  if (it != replies_.end()) return Responde(res, it->second.first, it->second.second);
+  const std::pair<int, std::string>* under = nullptr;
+  std::size_t longest = 0;
+  for (const auto& [prefix, reply] : prefixReplies_)
+    if (req.path.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= longest) {
+      longest = prefix.size();
+      under = &reply;
+    }
+  if (under) return Responde(res, under->first, under->second);
+  Responde(res, 404, "{}");
 }
 
 }  // namespace peers

@@ -11,8 +11,10 @@
 //             configured application code.
 // A request that fails its check is answered 401. Every request is
 // recorded before it is answered (the login's too); Reply sets the answer
-// of a path (decoded, without the query) from then on; an unscripted path
-// answers 404 {}.
+// of a path (decoded, without the query) from then on; ReplyUnder the answer
+// of every path that starts with a prefix and has no answer of its own (the
+// longest prefix wins: a search's "not found" for any key, say); any other
+// path answers 404 {}.
 //
 // Threads: requests are served on the server's workers; every method may be
 // called from the test thread while the server runs.
@@ -68,6 +70,8 @@ public:
 
   // The answer of `path` from now on.
   void Reply(const std::string& path, int status, const std::string& body);
+  void ReplyUnder(const std::string& prefix, int status, const std::string& body);
+  void ClearReplies();  // every path answers 404 {} again
   std::vector<MonitoramentoRequest> Requests() const;
 
 private:
@@ -85,6 +89,7 @@ private:
   int failStatus_ = 0;
   std::string failBody_;
   std::map<std::string, std::pair<int, std::string>> replies_;
+  std::map<std::string, std::pair<int, std::string>> prefixReplies_;
   std::vector<MonitoramentoRequest> requests_;
 };
 

@@ -1,7 +1,5 @@
 // The title's printed outputs: the layout chosen by bank, preview, print
 // and the PDF file in the private temporary folder.
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
 #include "platform/office/Files.h"
+#include "platform/report/Printers.h"
 #include "platform/report/Render.h"
 
 namespace nf::boletos {
@@ -34,11 +33,8 @@ namespace {
 
 std::vector<std::string> ImpressorasCups() {
   std::vector<std::string> nomes;
-  cups_dest_t* dests = nullptr;
-  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  for (int i = 0; i < n; ++i)
-    if (!dests[i].instance) nomes.emplace_back(dests[i].name);
-  cupsFreeDests(n, dests);
+  for (const auto& dest : report::PrinterDestinations())
+    if (dest.instance.empty()) nomes.push_back(dest.name);
   return nomes;
 }
 

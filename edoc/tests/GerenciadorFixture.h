@@ -31,18 +31,22 @@ inline std::vector<std::string> SchemasGerenciador() {
           "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS",
           "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VENDA_BOLETOS", "KORVA_NFE_VISOES",
           // The expedition file and the carrier e-mail.
-          "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES"};
+          "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES",
+          // The service invoices' columns (the NFS-e page).
+          "KORVA_VEN_SERVICOS_NFSE"};
 }
 
 class GerenciadorTest : public testkit::UiTest {
 protected:
   // A database file, for a test whose code opens a second session on it.
   virtual bool BancoEmArquivo() const { return false; }
+  // The schemas loaded (a test of a page that reads more adds them).
+  virtual std::vector<std::string> Esquemas() const { return SchemasGerenciador(); }
 
   void SetUp() override {
     testkit::UiTest::SetUp();
     testkit::DbFixtureOptions o;
-    o.schemas = SchemasGerenciador();
+    o.schemas = Esquemas();
     o.useFile = BancoEmArquivo();
     fx = std::make_unique<testkit::DbFixture>(o);
     host::emulation::RegisterEdocObjects();

@@ -621,6 +621,7 @@ TEST_F(GerenciadorTest, XmlExportRefusesInvoicesThatAreNotAuthorisedOrCancelled)
 }
 
 TEST_F(GerenciadorTest, CertificatesAcceptAuthorisedOrContingencyInvoicesOnly) {
+  host::LoadSchemas(fx->Session(), {"KORVA_VEN_CERTIFICADOS_AVULSOS"});  // the window's parameters
   struct Caso {
     const char* situacao;
     int forma;
@@ -637,12 +638,10 @@ TEST_F(GerenciadorTest, CertificatesAcceptAuthorisedOrContingencyInvoicesOnly) {
           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ",
           ui::TMsgDlgType::mtWarning);
     AbreNFe(10, [&](TF_eDoc& f) {
+      // The module installs the real window: an accepted invoice opens it.
+      if (c.aceita) host->ExpectResult("F_Rel_Nota_Avulsa_Certificado_Inspecao", ui::mrCancel);
       Despacha(f.BtnCertificados, [&] { f.BtnCertificadosClick(f.BtnCertificados); });
-      std::vector<std::string> esperado;
-      if (c.aceita)
-        esperado.push_back("O passo Parâmetros de Impressão do Certificado / Guia" + kNaoDisponivel +
-                           "|vermelho|negrito");
-      EXPECT_EQ(Log(f), esperado);
+      EXPECT_EQ(Log(f), std::vector<std::string>{});
     });
   }
 }

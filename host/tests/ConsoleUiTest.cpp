@@ -436,3 +436,25 @@ TEST_F(ConsoleUi, LineBreaksShowAndDialogsTakeTypedPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// A radio item is picked by its caption, and "NAME#K" answers the K-th run
+// of a window (the others take "NAME").
+TEST_F(ConsoleUi, ARadioItemIsPickedByCaptionAndTheKthRunTakesItsOwnAnswer) {
+  auto* tipo = Place<TRadioGroup>(*form, form, "rgTipo");
+  tipo->Items.Add("Guia Trânsito");
+  tipo->Items.Add("Certificado Sanitário");
+  std::vector<int> escolhas;
+  contar->OnClick = [&](TObject*) { escolhas.push_back(tipo->ItemIndex()); };
+  answers.Add("F_Teste=Certificado Sanitário;Contar;OK");
+  answers.Add("F_Teste#2=guia trânsito;Contar;OK");
+  Console(nullptr);
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(mrOk, form->ShowModal());
+  EXPECT_EQ(escolhas, (std::vector<int>{1, 0, 1}));
+  EXPECT_NE(out.str().find("  -> pick \"Certificado Sanitário\"\n"), std::string::npos) << out.str();
+  answers.Add("F_Teste=Certificado Adicional");
+  EXPECT_THROW(form->ShowModal(), core::Exception);
+}
+
+}  // namespace

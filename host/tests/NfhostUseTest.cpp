@@ -395,6 +395,13 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
   EXPECT_NE(certa.find("  history V  "), std::string::npos) << certa;
   EXPECT_NE(certa.find("  R$ 1.500,50  status 2  -\n"), std::string::npos) << certa;
   EXPECT_TRUE(Banco()->Execute("SELECT SENHA FROM KORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 900").rows[0][0].IsNull());
+  // Invoice 1002's sanitary certificate, from its manager's "Certificados".
+  EXPECT_NE(certa.find("  -> pick \"Certificado Sanitário\"\n  -> click \"&Imprime\"\nPrinted 1 page(s)"),
+            std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find("     CARNE BOVINA DESOSSADA CONGELADA - CONTRAFILE                       1.000,500"),
+            std::string::npos)
+      << certa;
   // the billing item's DIFAL, computed in its editor and saved: 18 % of the
   // ICMS base of 1,500.50 less the item's ICMS of 180.06, all to the
   // destination state

@@ -4,6 +4,8 @@
 // manager logs the outcome.
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -20,13 +22,17 @@ namespace {
 
 using nf::edoc::TF_eDoc;
 
-const std::string kIndisponivel = "O passo BuscarVeiculoTrafegus não está disponível nesta versão do módulo.";
+// The search of a service that knows no such path answers 404.
+const std::string kBusca = "Buscando veículo";
+const std::string kFalhaBusca = "Atenção! Falha na Busca de Veículo - {}";
+const std::string kUrl = "Falha de Comunicação, verifique a URL no Cadastro de API";
 
 class MonitoramentoRoad : public edoctest::NFeTest {
 protected:
   void SetUp() override {
     NFeTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_VEN_ROMANEIO_MONITORAMENTO"});
+    host::LoadSchemas(fx->Session(), {"KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
+                                   "KORVA_VEN_VIAS_MONITORAMENTO"});
     nf::modulo::RegistraIntegracoes();
     setenv("NF_TRAFEGUS_APP", "417", 1);
     peer.Trust();
@@ -38,7 +44,8 @@ protected:
                                            {"USUARIO", peer.Credentials().User},
                                            {"SENHA", peer.Credentials().Password}}});
     int id = 2000;
-    for (const char* r : {"Authenticate", "BuscarVeiculo"})
+    for (const char* r : {"Authenticate", "BuscarVeiculo", "BuscarMotorista", "BuscarTransportador", "InserirViagem",
+                          "AtualizarViagem"})
       fx->Seed("KORVA_MAT.INTEGRACAO_RECURSO", {{{"ID_INTEGRACAO_RECURSO", ++id},
                                                  {"ID_INTEGRACAO_API", 20},
                                                  {"NOME_RECURSO", r},
@@ -73,16 +80,39 @@ TEST_F(MonitoramentoRoad, AHiddenManagerGetsTheFormsLinesFromItsMemo) {
   TF_eDoc& f = Gerenciador();
   f.enviarMonitoramentoViagens();
   EXPECT_EQ(Log(f), (std::vector<std::string>{"Iniciando Integração Trafegus", " ",
-                                              "Erro: " + kIndisponivel + "\r\n|vermelho"}));
+                                              "Erro: " + kBusca + "\r\n" + kFalhaBusca + "\r\n" + kUrl +
+                                                  "\r\n|vermelho"}));
 }
 
 TEST_F(MonitoramentoRoad, AVisibleManagerGetsTheFormsLinesDirectly) {
   TF_eDoc& f = Gerenciador();
   f.SetVisible(true);
   f.enviarMonitoramentoViagens();
-  EXPECT_EQ(Log(f), (std::vector<std::string>{"Iniciando Integração Trafegus", " ", kIndisponivel + "|vermelho",
-                                              "Erro: |vermelho"}));
+  EXPECT_EQ(Log(f), (std::vector<std::string>{"Iniciando Integração Trafegus", " ", kBusca, kFalhaBusca + "|vermelho",
+                                              kUrl + "|vermelho", "Erro: |vermelho"}));
   f.SetVisible(false);
+}
+
+TEST_F(MonitoramentoRoad, AnAcceptedTripIsScheduledMadeEffectiveAndReportedAsSent) {
+  // The service knows the vehicle, the driver and the carrier, and takes the trip.
+  for (const char* busca : {"/BuscarVeiculo/", "/BuscarMotorista/", "/BuscarTransportador/"})
+    peer.ReplyUnder(busca, 200, R"({"codigo":"5"})");
+  peer.Reply("/InserirViagem/", 200, R"({"cod_viagem":"8080"})");
+  peer.Reply("/AtualizarViagem/", 201, "{}");
+  TF_eDoc& f = Gerenciador();
+  f.SetVisible(true);
+  f.enviarMonitoramentoViagens();
+  f.SetVisible(false);
+  const std::vector<std::string> log = Log(f);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[2], kBusca);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Viagem enviado com sucesso!"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Viagem Efetivada com sucesso!"), log.end());
+  EXPECT_EQ(log[log.size() - 2], "Envio da Integração da Viagem Concluída!");
+  EXPECT_EQ(fx->Scalar("SELECT STATUS_MONITORAMENTO FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 77").AsString(),
+            "2");
+  EXPECT_EQ(fx->Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 77").AsString(),
+            "8080");
 }
 
 TEST_F(MonitoramentoRoad, AScheduledTripIsRefusedWithTheFormsLine) {

@@ -1,6 +1,5 @@
 // Message boxes, file, folder and printer dialogs through Qt, and the modal
 // host that runs a form's modal run in a Qt event loop.
-#include <cups/cups.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +15,7 @@
 #include <QTimer>
 
 #include "platform/core/Text.h"
+#include "platform/report/Printers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/qt/Internal.h"
 
@@ -144,10 +144,7 @@ public:
     auto* printers = new QComboBox(&d);
     printers->setObjectName("Printers");
     printers->setEditable(true);
-    cups_dest_t* dests = nullptr;
-    int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    for (int i = 0; i < n; ++i) printers->addItem(QString::fromUtf8(dests[i].name));
-    cupsFreeDests(n, dests);
+    for (const auto& dest : report::PrinterDestinations()) printers->addItem(QString::fromStdString(dest.name));
     if (!r.PrinterName.empty()) {
       int i = printers->findText(QString::fromStdString(r.PrinterName));
       if (i < 0) printers->addItem(QString::fromStdString(r.PrinterName)), i = printers->count() - 1;

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cups/cups.h>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -16,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
+#include "platform/report/Printers.h"
 #include "platform/report/Render.h"
 #include "platform/ui/Dialogs.h"
 
@@ -221,11 +220,13 @@ public:
     if (rc < 0) throw EReportError("lp failed: cannot start lp");
     if (rc != 0) throw EReportError("lp failed: exit status " + std::to_string(rc));
   }
+  // Without the CUPS library there is no CUPS printer either.
   bool HasPrinter() override {
-    cups_dest_t* dests = nullptr;
-    int n = cupsGetDests(&dests);
-    cupsFreeDests(n, dests);
-    return n > 0;
+    try {
+      return !PrinterDestinations().empty();
+    } catch (const EReportError&) {
+      return false;
+    }
   }
 };
 

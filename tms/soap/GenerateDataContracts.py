@@ -416,6 +416,14 @@ class Names:
         self.q = '::' + d.cpp_namespace + '::'
 
     def field(self, m):
+        if m.kind == 'class':
+            # One owning field type for every class: its code is not made
+            # again per class; the getter and setter give the class's type.
+            return 'soap::TObjectPtr'
+        return self.param(m)
+
+    def param(self, m):
+        """The type a setter takes."""
         if m.kind in SIMPLE:
             return SIMPLE[m.kind][0]
         if m.kind == 'class':
@@ -460,8 +468,8 @@ def accessors(d, nm, c):
             out.append(f'  const {w}* {m.name}() const {{ return F{m.name}.get(); }}')
             out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
         elif m.kind == 'class':
-            out.append(f'  {nm.q}{m.type.name}* {m.name}() const {{ return F{m.name}.get(); }}')
-            out.append(f'  void Set{m.name}({t} v);')
+            out.append(f'  {nm.q}{m.type.name}* {m.name}() const;')
+            out.append(f'  void Set{m.name}({nm.param(m)} v);')
         elif m.kind == 'array':
             out.append(f'  const {t}& {m.name}() const {{ return F{m.name}; }}')
             if owned(m):
@@ -618,7 +626,7 @@ def member_type(nm, m):
     if m.kind in SIMPLE:
         return '&soap::detail::' + SIMPLE_DESC[m.kind]
     if m.kind == 'class':
-        return f'&soap::detail::kHolderOf<{m.type.name}>'
+        return f'&soap::detail::kObjectFieldOf<{m.type.name}>'
     return f'&desc::{m.type.name}'
 
 
@@ -709,8 +717,12 @@ def gen_unit(d, unit):
         o.append(f'constinit const soap::ClassInfo {c.element}::kClassInfo{{"{c.element}", &{c.name}::kClassInfo, '
                  f'&soap::detail::Create<{c.element}>, {props}}};\n')
         for m in c.members:
-            if m.kind == 'class' or (m.kind == 'array' and owned(m)):
-                flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
+            flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
+            if m.kind == 'class':
+                o.append(f'{nm.q}{m.type.name}* {c.name}::{m.name}() const {{\n'
+                         f'  return static_cast<{nm.q}{m.type.name}*>(F{m.name}.get());\n}}\n')
+                o.append(f'void {c.name}::Set{m.name}({nm.param(m)} v) {{\n  F{m.name}.reset(v.release());{flag}\n}}\n')
+            elif m.kind == 'array' and owned(m):
                 o.append(f'void {c.name}::Set{m.name}({nm.field(m)} v) {{\n  F{m.name} = std::move(v);{flag}\n}}\n')
         if c.members:
             o.append(f'{c.name}::{c.name}() = default;\n')

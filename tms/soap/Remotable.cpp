@@ -279,6 +279,10 @@ bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
 
 namespace detail {
 
+bool ObjectFieldIsNull(const void* v) { return !*static_cast<const TObjectPtr*>(v); }
+const TRemotable* ObjectFieldObject(const void* v) { return static_cast<const TObjectPtr*>(v)->get(); }
+void ObjectFieldReset(void* v) { static_cast<TObjectPtr*>(v)->reset(); }
+
 std::span<const PropInfo> KeepProps(std::vector<PropInfo> props) {
   static std::deque<std::vector<PropInfo>> kept;
   static std::mutex lock;

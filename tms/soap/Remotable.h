@@ -174,6 +174,29 @@ public:
   virtual const ClassInfo& ClassType() const = 0;
 };
 
+// The field of a generated class's object member: owns one object, as a
+// std::unique_ptr would, through its TRemotable base, so that its code is one
+// for every class rather than a unique_ptr<C> per class. The member's getter
+// and setter give and take the class's own type.
+class TObjectPtr {
+public:
+  TObjectPtr() = default;
+  TObjectPtr(const TObjectPtr&) = delete;
+  TObjectPtr& operator=(const TObjectPtr&) = delete;
+  ~TObjectPtr() { delete p_; }
+  TRemotable* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // Takes p over, then frees the object it held.
+  void reset(TRemotable* p = nullptr) {
+    TRemotable* old = p_;
+    p_ = p;
+    delete old;
+  }
+
+private:
+  TRemotable* p_ = nullptr;
+};
+
 // A class whose description is written by hand (ClassBuilder, in its
 // StaticClassInfo()).
 #define NF_REMOTABLE(Class)                                                    \
@@ -249,6 +272,30 @@ struct Holder {
 // class, not a unique_ptr<C> and its conversion per class.
 template <class C>
 std::unique_ptr<TRemotable> Create() { return std::unique_ptr<TRemotable>(new C); }
+
+// The functions of an object member of a generated class: a TObjectPtr.
+bool ObjectFieldIsNull(const void* v);
+const TRemotable* ObjectFieldObject(const void* v);
+void ObjectFieldReset(void* v);
+
+template <class C>
+struct ObjectField {
+  static TRemotable* New(void* v) {
+    auto& p = *static_cast<TObjectPtr*>(v);
+    p.reset(C::StaticClassInfo().create().release());
+    return p.get();
+  }
+};
+
+template <class C>
+inline constexpr TypeDesc kObjectFieldOf{
+    .kind = Kind::Class,
+    .isNull = &ObjectFieldIsNull,
+    .reset = &ObjectFieldReset,
+    .declaredClass = &C::StaticClassInfo,
+    .object = &ObjectFieldObject,
+    .newObject = &ObjectField<C>::New,
+};
 
 template <class C>
 inline constexpr TypeDesc kHolderOf{

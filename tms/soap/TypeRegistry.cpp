@@ -59,8 +59,7 @@ void TRemotableTypeRegistry::RegisterTable(std::span<const TypeRegistration> row
 
 void TRemotableTypeRegistry::RegisterXSClass(const ClassInfo& cls, const std::string& ns, const std::string& name,
                                              const std::string& externalName, bool scalar, MultiRefOption multiRef) {
-  for (const auto& e : entries_)
-    if (e.cls == &cls && e.ns == ns && e.name == name && e.externalName == externalName) return;
+  if (Registered(&cls, ns, name, externalName)) return;
   XSTypeEntry e;
   e.cls = &cls;
   e.kind = Kind::Class;
@@ -69,20 +68,31 @@ void TRemotableTypeRegistry::RegisterXSClass(const ClassInfo& cls, const std::st
   e.externalName = externalName;
   e.scalar = scalar;
   e.multiRef = multiRef;
+  byTarget_.emplace(&cls, entries_.size());
   entries_.push_back(std::move(e));
 }
 
 void TRemotableTypeRegistry::RegisterXSInfo(const TypeDesc& type, const std::string& ns, const std::string& name,
                                             const std::string& externalName) {
-  for (const auto& e : entries_)
-    if (e.type == &type && e.ns == ns && e.name == name && e.externalName == externalName) return;
+  if (Registered(&type, ns, name, externalName)) return;
   XSTypeEntry e;
   e.type = &type;
   e.kind = type.kind;
   e.ns = ns;
   e.name = name;
   e.externalName = externalName;
+  byTarget_.emplace(&type, entries_.size());
   entries_.push_back(std::move(e));
+}
+
+bool TRemotableTypeRegistry::Registered(const void* target, const std::string& ns, const std::string& name,
+                                        const std::string& externalName) const {
+  auto [it, end] = byTarget_.equal_range(target);
+  for (; it != end; ++it) {
+    const XSTypeEntry& e = entries_[it->second];
+    if (e.ns == ns && e.name == name && e.externalName == externalName) return true;
+  }
+  return false;
 }
 
 void TRemotableTypeRegistry::RegisterExternalPropName(const ClassInfo& cls, const std::string& prop,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tms/soap/Remotable.h"
@@ -91,7 +92,13 @@ public:
   const std::deque<ExternalPropEntry>& ExternalPropNames() const { return propNames_; }
 
 private:
+  bool Registered(const void* target, const std::string& ns, const std::string& name,
+                  const std::string& externalName) const;
+
   std::deque<XSTypeEntry> entries_;
+  // Positions in entries_ by class or type: the module's start registers
+  // hundreds, each checked against those before it.
+  std::unordered_multimap<const void*, size_t> byTarget_;
   std::deque<ExternalPropEntry> propNames_;
 };
 
