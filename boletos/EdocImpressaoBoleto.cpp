@@ -241,11 +241,6 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
   return GerarBoleto(o.Origem, o.Operacao, 0, core::Date(), "", false, Enviar, SomenteLinhaDigitavel);
 }
 
-bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string&, const std::string&, int, core::TDateTime,
-                                         const std::string&, bool, bool, bool) {
-  throw core::ENotAvailable("O passo GerarBoleto do formulário de boletos não está disponível nesta versão do módulo.");
-}
-
 bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo) {
   db::TQuery q;
   Prepara(q, "Q_ExisteBoleto").SQL.SetText(

@@ -16,8 +16,8 @@
 // creation.
 //
 // Failures: database failures reach the caller as they come; refusals of a
-// run show their text and abort silently (core::EAbort), or raise the text
-// when ImpressaoBoletoPelaTelaTituloReceber is set.
+// run show their text and abort silently (core::EAbort, whose message is the
+// text), or raise the text when ImpressaoBoletoPelaTelaTituloReceber is set.
 #pragma once
 #include <array>
 #include <vector>
@@ -170,9 +170,11 @@ public:
   // value option 0, today as the base date, no justification, no forced
   // regeneration.
   bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
-  // The run itself. Not in this version of the module: raises
-  // core::ENotAvailable "O passo GerarBoleto do formulário de boletos não
-  // está disponível nesta versão do módulo.".
+  // The run itself (EdocImpressaoBoletoGeracao.cpp): selects the
+  // receivables of key 9 (origin "A") or key 10 (other origins), reuses or
+  // generates one slip per receivable, stores it, queues its notice and
+  // prints the listed slips merged. True unless a notice or the final print
+  // failed (or nothing was reused or generated).
   bool GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor, core::TDateTime DataBase,
                    const std::string& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
 
@@ -267,9 +269,10 @@ public:
 private:
   class VisaoHomologacao;
 
-  // A refusal: the text as an error box and a silent abort, or raised as an
-  // exception under ImpressaoBoletoPelaTelaTituloReceber (`textoExcecao`
-  // when the two differ).
+  // A refusal: the text as an error box and a silent abort carrying the
+  // text, or raised as an exception under
+  // ImpressaoBoletoPelaTelaTituloReceber (`textoExcecao` when the two
+  // differ).
   [[noreturn]] void Recusa(const std::string& texto, const std::string& textoExcecao = "");
 
   // The outside engine (UTILIZA_COBREBEMX 1): the selection's current

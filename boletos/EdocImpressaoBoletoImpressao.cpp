@@ -42,7 +42,9 @@ std::string NomeArquivoGuardado(const std::string& guardado) {
 void TF_eDocImpressaoBoleto::Recusa(const std::string& texto, const std::string& textoExcecao) {
   if (ImpressaoBoletoPelaTelaTituloReceber) throw core::Exception(textoExcecao.empty() ? texto : textoExcecao);
   ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
-  core::Abort();
+  // Still silent for whoever shows aborts; the manager writes the text in
+  // its log and goes on with its later steps.
+  throw core::EAbort(texto);
 }
 
 // --- stored slips ---------------------------------------------------------------------------------

@@ -74,8 +74,11 @@ void TF_eDoc::gerarBoletosNFe(db::TQuery& selecao, TOperacaoBoleto operacao) {
       else
         exibirLog("Falha no Envio dos Boletos!", ui::clRed);
     }
-  } catch (const core::EAbort&) {
-    throw;
+  } catch (const core::EAbort& e) {
+    // The slip form ends a refusal with a silent abort that carries the
+    // refusal's text (its box was shown): the text goes to the log, and the
+    // send's later steps (list, trip, traceability) still run.
+    if (std::string(e.what()) != core::EAbort().what()) exibirLog(e.what(), ui::clRed);
   } catch (const std::exception& e) {
     exibirLog(e.what(), ui::clRed);
   }

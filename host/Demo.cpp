@@ -33,6 +33,7 @@
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/office/Shell.h"
 #include "peers/DocumentManagerServer.h"
+#include "host/DemoBoletos.h"  // the generated bank slip
 #include "peers/PlugBoletoServer.h"
 
 namespace fs = std::filesystem;
@@ -353,6 +354,21 @@ std::vector<SeedRow> SeedRows() {
   rows.push_back({"KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
                   {{"SEQUENCIAL_TITULO_RECEBER", kTituloBoletoDemonstracao},
                    {"SEQUENCIAL_NOTA_SAIDA", kNotaBoletoDemonstracao}}});
+  // Invoice 997 in typing, listed last: its receivable's slip is generated
+  // by the boleto form on the send (rows of host/DemoBoletos.cpp).
+  {
+    SeedRow nf5 = NotaFiscalDemonstracao(kNotaBoletoGeradoDemonstracao, "D");
+    SeedRow ns5 = NotaSaidaDemonstracao(kNotaBoletoGeradoDemonstracao, "G");
+    for (SeedRow* r : {&nf5, &ns5})
+      for (auto& [coluna, valor] : r->values) {
+        if (coluna == "NUMERO_NOTA" || coluna == "NUMERO_DOCUMENTO" || coluna == "NOTA_SAIDA") valor = 997;
+        if (coluna == "CHAVE_ACESSO" || coluna == "CHAVE_ACESSO_NFE") valor = ChaveDemonstracao(997);
+        if (coluna == "SENHA_CHAVE_ACESSO") valor = "00000997";
+      }
+    rows.push_back(nf5);
+    rows.push_back(ItemDemonstracao(kNotaBoletoGeradoDemonstracao));
+    rows.push_back(ns5);
+  }
   rows.push_back({"KORVA_MAT.HISTORICO_ALTERACAO_NF_SAIDA",
                   {{"SEQUENCIAL_NOTA_SAIDA", 2}, {"DATA", Dia(2, 0.5)}, {"USUARIO", kDemoUser},
                    {"NOME_TABELA", "NOTA_SAIDA"}, {"NOME_CAMPO", "OBSERVACOES"},
@@ -744,6 +760,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         out << "Checkout service: " << checkout->BaseUrl() << " (local, for the invoice's card sale)\n";
       }
       DemoSafeTrace rastreabilidade(report.path, out, checkout != nullptr);  // the traceability send's stage
+      DemoBoletos boletos(report.path);  // the slip the boleto form generates for invoice 997
       // Invoice 1002's certificate from its manager's "Certificados"; its
       // pages are written here, not to a printer.
       PreparaCertificadoDemonstracao(report.path);
@@ -761,6 +778,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
         PrintDemoItemDevolucao(module.Session(), o);
         PrintDemoInvoice(module.Session(), o);
         PrintDemoBoletos(module.Session(), o);
+        PrintDemoBoletoGerado(module.Session(), o);
         if (cartao) PrintDemoCardSale(module.Session(), o);
         // A second company, which prints its invoices on a paper form.
         ImprimeFormularioDemonstracao(module, formulario, o, verbose);
@@ -906,6 +924,23 @@ void PreparaNotas(const std::string& databasePath, const std::string& host, cons
            {db::Bind{"T", kTituloBoletoDemonstracao}});
   ExecRoad(*session, "DELETE FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :T",
            {db::Bind{"T", kTituloBoletoDemonstracao}});
+  // Invoice 997, whose slip the boleto form generates, of today and back in
+  // typing too.
+  ExecRoad(*session,
+           "UPDATE KORVA_MAT.NOTA_SAIDA SET DATA_EMISSAO = TRUNC(SYSDATE), DATA_SAIDA = TRUNC(SYSDATE) "
+           "WHERE SEQUENCIAL_NOTA_SAIDA = :I",
+           {db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
+  ExecRoad(*session,
+           "UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_CRIACAO = SYSDATE - 1 / 24, DATA_EMISSAO = SYSDATE, "
+           "DATA_SAIDA_ENTRADA = SYSDATE WHERE ID_NOTA_FISCAL = :I",
+           {db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
+  ExecRoad(*session,
+           "UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, CHAVE_ACESSO = :C, "
+           "NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL, USUARIO_TRANSMISSAO = NULL, ARQUIVO_NFE = NULL "
+           "WHERE ID_NOTA_FISCAL = :I",
+           {db::Bind{"C", ChaveDemonstracao(997)}, db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
+  ExecRoad(*session, "UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = :I",
+           {db::Bind{"I", kNotaBoletoGeradoDemonstracao}});
 }
 
 // The demo's registration service: a local PlugBoleto on 127.0.0.1 with a
@@ -1071,21 +1106,30 @@ void PrintDemoBoletos(db::Connection& session, std::ostream& out) {
 }
 
 std::vector<std::string> DemoAnswers(bool resolve) {
-  // The list holds 1003, 1002, 1001 and 1000 (newest first, then by number);
-  // 1001 is the one in issue, 1000 the one charged by a registered boleto.
+  // The list holds 1003, 1002, 1001, 1000, the return 999, the manual 998
+  // and 997 (newest first, then by number); 1001 is the one in issue, 1000
+  // the one charged by a registered boleto, 997 the one whose slip the
+  // boleto form generates.
   // 1001's billing item's DIFAL is computed and saved first (the header's
   // items page, the item's DIFAL page; a later run recomputes the values
   // saved before).
   std::vector<std::string> respostas = {
-      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;#2;e&Doc;&Sair",
+      "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#4;e&Doc;#2;e&Doc;#7;e&Doc;&Sair",
       "F_NotasFiscaisDetalhe=&Itens;&Modifica;&Grava",
       "F_NotasFiscaisFaturamentoItensDetalhe=DIFAL;Calcular;&Grava",
       "Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.=Sim", resolve ? "F_eDoc=Envia;Resolve;&Sair" : "F_eDoc=Envia;&Sair"};
+  // Invoice 997 (row #7) is authorised on its send: the boleto form records
+  // its account's configuration (in homologation) and generates its slip;
+  // the road's resolve then finds nothing in processing.
+  respostas.push_back("ATENÇÃO! Conta Corrente em Homologação!=OK");
+  if (resolve)
+    respostas.push_back("Atenção! Somente é permitido resolver NFe em Processamento! Utilize o botão enviar caso "
+                        "tenha NFe em Digitação.=OK");
   // On the local manager, 1001 once authorised gets a correction letter,
   // which its events then list.
   if (resolve) {
     respostas[0] = "F_NotasFiscais=Em Emissão;Emitida;Cancelada;&Localiza;#3;&Altera;e&Doc;#3;&Carta Correção;"
-                   "E&ventos;#4;e&Doc;#2;e&Doc;&Sair";
+                   "E&ventos;#4;e&Doc;#2;e&Doc;#7;e&Doc;&Sair";
     for (const char* r : {"F_CartaCorrecaoEletronica=&Novo",
                           "F_CartaCorrecaoEletronicaDetalhe=Texto da Correção=Peso bruto correto: 262,00 kg;&OK",
                           "Carta de Correção enviada com sucesso! =OK", "F_Consultar_Eventos_NFe=&Localizar"})

@@ -1,21 +1,57 @@
-// The adapter between the manager's bank-slip interface and the PlugBoleto
-// client.
+// The adapter between the manager's bank-slip interface, the bank-slip form
+// and the PlugBoleto client.
 #include "module/ServicosBoletos.h"
 
 #include <memory>
 
+#include "boletos/EdocImpressaoBoleto.h"
 #include "boletos/PlugBoleto.h"
 #include "edoc/ServicosBoletos.h"
 #include "edoc/eDoc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Owned.h"
 
 namespace nf::modulo {
 
 namespace {
 
+// The bank-slip form for one run of the manager: created with the
+// application as owner, never shown, released with the handle.
+class ImpressaoBoleto : public edoc::IImpressaoBoleto {
+public:
+  ImpressaoBoleto() : tela_(ui::CreateOwned<boletos::TF_eDocImpressaoBoleto>(ui::Application())) {}
+  ~ImpressaoBoleto() noexcept override {
+    try {
+      tela_.reset();
+    } catch (const std::exception&) {
+      // The manager releases the form also after a failed run; a failing
+      // release has nothing left to undo.
+    }
+  }
+  void SetEmpresa(double empresa) override { tela_->Empresa = empresa; }
+  void SetEnviaBoletoApenasSeNaoExistir(bool apenasSeNaoExistir) override {
+    tela_->SetEnviaBoletoApenasSeNaoExistir(apenasSeNaoExistir ? 1 : 0);
+  }
+  bool GerenciarGeracaoBoleto(edoc::TOperacaoBoleto operacao, bool enviar, bool somenteLinhaDigitavel) override {
+    return tela_->GerenciarGeracaoBoleto(Operacao(operacao), enviar, somenteLinhaDigitavel);
+  }
+
+private:
+  static boletos::TOperacaoBoleto Operacao(edoc::TOperacaoBoleto operacao) {
+    switch (operacao) {
+      case edoc::TOperacaoBoleto::opEnviar: return boletos::TOperacaoBoleto::opEnviar;
+      case edoc::TOperacaoBoleto::opReenviar: return boletos::TOperacaoBoleto::opReenviar;
+      case edoc::TOperacaoBoleto::opVisualizar: break;
+    }
+    return boletos::TOperacaoBoleto::opVisualizar;
+  }
+  ui::Owned<boletos::TF_eDocImpressaoBoleto> tela_;
+};
+
 class ServicosBoletos : public edoc::IServicosBoletos {
 public:
   std::unique_ptr<edoc::IImpressaoBoleto> CriarImpressaoBoleto() override {
-    return edoc::ServicosBoletosIndisponiveis().CriarImpressaoBoleto();
+    return std::make_unique<ImpressaoBoleto>();
   }
   void IncluirBoletosPlugBoleto(db::TDataSet& boletos, db::TDataSet& observacaoBancos,
                                 ui::TRichEdit& progresso) override {

@@ -1,7 +1,6 @@
-// The manager's bank-slip services as the module has them: the three
-// boleto-registration calls through the PlugBoleto client of boletos/; the
-// bank-slip form's generation through the manager's placeholder until the
-// form's run is in the module.
+// The manager's bank-slip services as the module has them: the bank-slip
+// form's generation run and the three boleto-registration calls through the
+// PlugBoleto client, both of boletos/.
 #pragma once
 
 namespace nf::modulo {

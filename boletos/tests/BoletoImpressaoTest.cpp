@@ -318,7 +318,7 @@ TEST_F(Laser, TheFirstReceivableIsRefusedWithoutBankOrAccount) {
     fx->Exec(c.preparo);
     dialogs->Expect(c.texto, ui::TMsgDlgType::mtError);
     f->ImpressaoBoletoPelaTelaTituloReceber = false;
-    EXPECT_EQ(testkit::Raised<core::EAbort>([&] { f->B_ImpressaoLaserClick(nullptr); }), "Operation aborted");
+    EXPECT_EQ(testkit::Raised<core::EAbort>([&] { f->B_ImpressaoLaserClick(nullptr); }), c.texto);
     f->ImpressaoBoletoPelaTelaTituloReceber = true;
     EXPECT_EQ(testkit::Raised([&] { f->B_ImpressaoLaserClick(nullptr); }), c.texto);
   }
@@ -551,7 +551,7 @@ TEST_F(Engine, AMissingImageFolderOrABlankNumberIsRefusedBeforeThePrint) {
     const std::string texto = std::string("Nosso Número em branco ou Inválido (") + lido + ")";
     dialogs->Expect(texto, ui::TMsgDlgType::mtError);
     f->ImpressaoBoletoPelaTelaTituloReceber = false;
-    ImprimeNoEngine(*f);
+    EXPECT_EQ(testkit::Raised<core::EAbort>([&] { f->B_ImpressaoLaserClick(nullptr); }), texto);
     f->ImpressaoBoletoPelaTelaTituloReceber = true;
     EXPECT_EQ(testkit::Raised([&] { f->B_ImpressaoLaserClick(nullptr); }), texto);
     const std::vector<std::string> c = Chamadas();
@@ -561,7 +561,8 @@ TEST_F(Engine, AMissingImageFolderOrABlankNumberIsRefusedBeforeThePrint) {
   fx->Exec("UPDATE KORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = ' '");
   dialogs->Expect("É necessário informar o caminho das imagens nos Parâmetros Financeiro! ", ui::TMsgDlgType::mtError);
   f->ImpressaoBoletoPelaTelaTituloReceber = false;
-  ImprimeNoEngine(*f);
+  EXPECT_EQ(testkit::Raised<core::EAbort>([&] { f->B_ImpressaoLaserClick(nullptr); }),
+            "É necessário informar o caminho das imagens nos Parâmetros Financeiro! ");
   f->ImpressaoBoletoPelaTelaTituloReceber = true;
   EXPECT_EQ(testkit::Raised([&] { f->B_ImpressaoLaserClick(nullptr); }),
             "É necessário informar o caminho das imagens nos Parâmetros Financeiro!");

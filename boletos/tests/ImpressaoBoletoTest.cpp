@@ -89,13 +89,6 @@ TEST_F(ImpressaoBoleto, TheOperationPicksOriginAndOperationByWhatTheManagerShows
             "O passo exibirLog do gerenciador eDoc não está disponível nesta versão do módulo.");
 }
 
-TEST_F(ImpressaoBoleto, TheRunItselfIsNotInThisVersion) {
-  auto f = NovoFormulario();
-  EXPECT_EQ(testkit::Raised<core::ENotAvailable>(
-                [&] { f->GerenciarGeracaoBoleto(TOperacaoBoleto::opEnviar, true, false); }),
-            "O passo GerarBoleto do formulário de boletos não está disponível nesta versão do módulo.");
-}
-
 // --- the selection ----------------------------------------------------------------------------------------
 
 TEST_F(ImpressaoBoleto, TheTwoTextsDifferOnlyAtTheTenPoints) {

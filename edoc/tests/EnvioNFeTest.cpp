@@ -11,6 +11,10 @@
 namespace edoctest {
 namespace {
 
+// The invoices of these sends have no receivable: the module's slip form
+// refuses the slip step with this box (and the manager logs it).
+const char* const kSemBoletos = "Não há boletos a serem impressos!";
+
 using nf::edoc::TF_eDoc;
 using testkit::UiDriver;
 
@@ -60,6 +64,7 @@ TEST_F(EnvioNFeTest, BatchOfTwoAuthorisesOneAndReturnsTheRejectedOneToTyping) {
   SeedNotaRomaneio(10);
   SeedNotaRomaneio(11);
   manager->SetOutcome(ChaveNFe(1011), {"REJEITADA", "225", "Rejeição: Falha no Schema XML da NFe"});
+  dialogs->Expect(kSemBoletos, ui::TMsgDlgType::mtError);
   Romaneio([&](TF_eDoc& f) {
     ASSERT_TRUE(UiDriver::Click(*f.btnEnvia));
     EXPECT_EQ(Log(f), (std::vector<std::string>{
@@ -71,11 +76,9 @@ TEST_F(EnvioNFeTest, BatchOfTwoAuthorisesOneAndReturnsTheRejectedOneToTyping) {
                           "NFe: 1010 : Autorizado o uso da NF-e|verde|negrito",
                           "NFe: 1011 : Código 225  Rejeição: Falha no Schema XML da NFe|vermelho|negrito",
                           "|preto",
-                          // The slip screen of this version says it is not there.
                           "|preto",
                           "Iniciando geração e envio dos Boletos...|preto",
-                          "O passo GerenciarGeracaoBoleto não está disponível nesta versão do módulo.|vermelho|negrito",
-                          "Falha no Envio dos Boletos!|vermelho|negrito",
+                          std::string(kSemBoletos) + "|vermelho|negrito",
                       }));
     EXPECT_TRUE(f.btnEnvia->Enabled());
     // The list shows the new states, the sent rows ticked.
@@ -174,6 +177,7 @@ TEST_F(EnvioNFeTest, EachSelectionCheckRefusesAndNothingIsSent) {
 
 TEST_F(EnvioNFeTest, FiftyInvoicesGoInOneBatch) {
   for (int i = 1; i <= 50; ++i) SeedNotaRomaneio(i);
+  dialogs->Expect(kSemBoletos, ui::TMsgDlgType::mtError);
   Romaneio([](TF_eDoc& f) {
     ASSERT_TRUE(UiDriver::Click(*f.btnEnvia));
   });
@@ -387,7 +391,7 @@ TEST_F(EnvioNFeTest, BillingDateMustBeOpenAndEqualToTheExitDate) {
       fx->Seed("KORVA_FIS.CONTROLE_DATA_FATURAMENTO",
                {{{"CODIGO_EMPRESA", 1}, {"DATA_FATURAMENTO", core::Variant::FromDate(core::EncodeDate(2026, 3, 2))},
                  {"SITUACAO", c.controle}}});
-    if (!c.erro.empty()) dialogs->Expect(c.erro, ui::TMsgDlgType::mtError);
+    dialogs->Expect(c.erro.empty() ? kSemBoletos : c.erro, ui::TMsgDlgType::mtError);
     Romaneio([&](TF_eDoc& f) {
       f.vParametroDataFaturamento = 1;
       f.vDataFaturamento = "02/03/2026";

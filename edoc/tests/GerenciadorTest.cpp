@@ -773,7 +773,8 @@ TEST_F(GerenciadorTest, NeighbourServicesSayTheyAreNotAvailableAndNeverReportSuc
   auto linha = [](const std::string& passo) {
     return "O passo " + passo + kNaoDisponivel + "|vermelho|negrito";
   };
-  auto boleto = nf::edoc::ServicosBoletos().CriarImpressaoBoleto();
+  // The module installs the real slip form; its placeholder stays for a manager without it.
+  auto boleto = nf::edoc::ServicosBoletosIndisponiveis().CriarImpressaoBoleto();
   boleto->SetEmpresa(1);
   boleto->SetEnviaBoletoApenasSeNaoExistir(true);
   EXPECT_FALSE(boleto->GerenciarGeracaoBoleto(nf::edoc::TOperacaoBoleto::opEnviar, true, false));

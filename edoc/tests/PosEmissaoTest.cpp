@@ -64,6 +64,8 @@ class BoletosGravados : public nf::edoc::IServicosBoletos {
 public:
   explicit BoletosGravados(std::vector<std::string>& chamadas) : chamadas_(chamadas) {}
   bool geracaoOk = true;
+  // Not empty: the generation refuses with this text on its silent abort.
+  std::string recusa;
 
   class Tela : public IImpressaoBoleto {
   public:
@@ -76,6 +78,7 @@ public:
     bool GerenciarGeracaoBoleto(TOperacaoBoleto op, bool enviar, bool linha) override {
       dono_.chamadas_.push_back(std::string("GerenciarGeracaoBoleto ") + Nome(op) + (enviar ? " true" : " false") +
                                 (linha ? " true" : " false") + " [7:" + Chave(7) + "] [9:" + Chave(9) + "]");
+      if (!dono_.recusa.empty()) throw core::EAbort(dono_.recusa);
       return dono_.geracaoOk;
     }
 
@@ -308,6 +311,41 @@ TEST_F(PosEmissaoTest, SendFromTheInvoicePageRunsSlipsTripAndTraceabilityButNoLo
                           "EnviarViagemMonitoramento 77 1 log", "EnviarSafeTrace 77 1"}));
   // No Supplier Pay block and no checkout on the invoice page.
   EXPECT_EQ(integracoes->checkouts, 0);
+  EXPECT_EQ(Chave(7), "");
+  EXPECT_EQ(Chave(9), "");
+}
+
+// A refusal of the slip form (its box shown, a silent abort with its text)
+// is written in red; the trip and traceability steps still run.
+TEST_F(PosEmissaoTest, ASlipRefusalIsLoggedAndTheSendGoesOnToTheTrip) {
+  fx->Exec("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'R', "
+           "INTEGRA_SAFE_TRACE = 1");
+  fx->Exec("UPDATE KORVA_VEN.TRANSPORTADORA SET UTILIZA_SISTEMA_MONITORAMENTO = 1 WHERE ID_TRANSPORTADORA = 40");
+  fx->Exec("UPDATE KORVA_FIN.CLIENTE SET ATIVO_SAFE_TRACE = 1, FORMA_ANALISE_CREDITO = 2");
+  CartaoCredito();
+  Nota(10);
+  integracoes->viagens[77] = {"<env/>", "<ret/>", 1, "1 - Viagem importada"};
+  boletos->recusa = "Não há boletos a serem impressos!";
+  AbreNFe(10, [](TF_eDoc& f) {
+    ASSERT_TRUE(UiDriver::Click(*f.btnEnvia));
+    std::vector<std::string> log = Log(f);
+    const std::vector<std::string> depois = {"Iniciando geração e envio dos Boletos...|preto",
+                                             "Não há boletos a serem impressos!|vermelho|negrito",
+                                             " |preto",
+                                             "Iniciando o envio do XML da Viagem... Romaneio: 77|preto",
+                                             "Envio do XML Concluído!|verde|negrito",
+                                             "1 - Viagem importada|verde|negrito",
+                                             " |preto",
+                                             "Iniciando o envio do XML da Safe Trace... Romaneio: 77|preto",
+                                             "Envio do XML Concluído!|verde|negrito"};
+    ASSERT_GE(log.size(), depois.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(depois.size()), log.end()), depois);
+  });
+  EXPECT_EQ(chamadas, (std::vector<std::string>{
+                          "CriarImpressaoBoleto", "Empresa 1", "EnviaBoletoApenasSeNaoExistir true",
+                          "GerenciarGeracaoBoleto opEnviar true false [7:10] [9:510]", "liberada",
+                          "EnviarViagemMonitoramento 77 1 log", "EnviarSafeTrace 77 1"}));
+  // The keys are cleared and the form released on the refusal too.
   EXPECT_EQ(Chave(7), "");
   EXPECT_EQ(Chave(9), "");
 }
@@ -626,6 +664,8 @@ protected:
                         {"VALOR", 750.25}, {"ID_ESPECIE_COBRANCA", 3}, {"SEQUENCIAL_CONTA_CORRENTE", 20}};
     for (const auto& c : extra) row.push_back(c);
     fx->Seed("KORVA_FIN.TITULO_RECEBER", {row});
+    fx->Seed("KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
+             {{{"SEQUENCIAL_TITULO_RECEBER", id}, {"SEQUENCIAL_NOTA_SAIDA", nota}}});
   }
   // The manager as the invoice browser opens it: the NF-e page alone.
   static void SomenteNFe(TF_eDoc& f) {
@@ -707,6 +747,17 @@ TEST_F(BoletosTest, SlipScreenRoadFillsKeysChecksHomologationAndClearsTheKeys) {
        "", ""},
       {"every note charged by duplicata",
        [this] { fx->Exec("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = 4"); }, {}, {}, {}, "10", ""},
+      // The check finds the receivables through their relation to the note,
+      // as the slip form's selection does, not through their own note column.
+      {"receivables related to the note only",
+       [this] {
+         fx->Exec("DELETE FROM KORVA_FIN.HOMOLOGACAO_BOLETO");
+         fx->Exec("UPDATE KORVA_FIN.TITULO_RECEBER SET NOTA_SAIDA = NULL");
+       },
+       {"ATENÇÃO: Não está homologada a impressão de boleto para a conta 12345-6, espécie de cobrança 00003  e "
+        "não será possível a emissão do boleto, por favor, contacte o administrador do sistema!"},
+       {"CriarImpressaoBoleto", "Empresa 1", "EnviaBoletoApenasSeNaoExistir true", "liberada"},
+       {"|preto"}, "", ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -355,12 +355,16 @@ TEST_F(NfhostUse, TheProgramListsTheExportsAndStopsOnAWrongAnswer) {
   EXPECT_NE(ajuda.find("  ex_impressao_guia_transito_avulso_almerind  (manual)\n"), std::string::npos) << ajuda;
 
   const std::string demo = Nfhost().string() + " demo --data " + pasta.string();
-  std::string errada = Roda(demo + " --answer \"F_eDoc=Resolve;&Sair\"", status);
+  // The demo answers this box for its invoice that the send authorises
+  // (997); given an answer that is none of its buttons, the box stops the
+  // demo.
+  const std::string caixa = "Atenção! Somente é permitido resolver NFe em Processamento! Utilize o botão enviar "
+                            "caso tenha NFe em Digitação.";
+  std::string errada = Roda(demo + " --answer \"F_eDoc=Resolve;&Sair\" --answer \"" + caixa + "=Talvez\"", status);
   EXPECT_EQ(status, 1) << errada;
-  // The invoice is in typing: the module's box has no answer, and that
-  // stops the demo even though the module shows the error in its window.
-  EXPECT_NE(errada.find("nfhost: No answer to the message box \"Atenção! Somente é permitido resolver NFe em "
-                        "Processamento! Utilize o botão enviar caso tenha NFe em Digitação.\" (buttons: OK)"),
+  // The invoice is in typing: the module's box has no usable answer, and
+  // that stops the demo even though the module shows the error in its window.
+  EXPECT_NE(errada.find("nfhost: The answer \"Talvez\" to the message box \"" + caixa + "\" is none of its buttons"),
             std::string::npos)
       << errada;
   EXPECT_NE(errada.find("[Warning] Atenção! Somente é permitido resolver NFe em Processamento!\n  Utilize o botão "

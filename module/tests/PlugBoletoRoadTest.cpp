@@ -75,6 +75,9 @@ protected:
                  {"NUMERO_TITULO_BANCO", "N" + std::to_string(t)}, {"NUMERO_TITULO", "4711-" + std::to_string(t - 7000)},
                  {"MULTA", 2.0},
                  {"DATA_VENCIMENTO", core::Variant::FromDate(core::EncodeDate(2026, 4, t - 6990))}}});
+    for (int t : {7001, 7002})
+      fx->Seed("KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
+               {{{"SEQUENCIAL_TITULO_RECEBER", t}, {"SEQUENCIAL_NOTA_SAIDA", 510}}});
   }
   void TearDown() override {
     nf::boletos::SetEsperaPlugBoleto(nullptr);
