@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <list>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -118,21 +119,25 @@ TEST_F(HostRoadTest, AFailedDBSyncEndsTheModulesSession) {
 // road to the authorised invoice (sent, then resolved, its card sale
 // captured); the next run sends it again.
 TEST_F(HostRoadTest, TheDemoWalksTheFirstRoadOnItsOwnAnswers) {
-  nfhost::ConsoleAnswers respostas;
-  for (const auto& a : host::DemoAnswers(true)) respostas.Add(a);
   std::ostringstream tela, erros;
-  ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(tela, respostas));
-  ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(tela, respostas));
+  std::list<nfhost::ConsoleAnswers> execucoes;  // alive while the services installed with them are
   const std::filesystem::path pasta =
       std::filesystem::temp_directory_path() / ("nf-demo-" + std::to_string(::getpid()));
   std::filesystem::remove_all(pasta);
   for (const char* vez : {"(created and seeded)", "(reused)"}) {
     SCOPED_TRACE(vez);
     // This program keeps the module loaded: each run starts from a fresh
-    // start block, as a new nfhost process loading it does.
+    // start block and fresh answers (a window's answer for its K-th showing
+    // counts from the run's start), as a new nfhost process does.
     if (!nf::DataModule_Library) nf::CriaObjetosGlobais();
+    nfhost::ConsoleAnswers& respostas = execucoes.emplace_back();
+    for (const auto& a : host::DemoAnswers(true)) respostas.Add(a);
+    ui::SetDialogService(std::make_shared<nfhost::ConsoleDialogService>(tela, respostas));
+    ui::SetModalHost(std::make_shared<nfhost::ConsoleModalHost>(tela, respostas));
     tela.str("");
     EXPECT_EQ(host::DemoCommand({"--data", pasta.string()}, tela, erros, NF_MODULE_PATH), 0) << erros.str();
+    // nfhost ends with an error when a box or window went unanswered.
+    EXPECT_EQ(respostas.Failure(), "");
     const std::string t = tela.str();
     EXPECT_NE(t.find(std::string("/host.db ") + vez + "\n"), std::string::npos) << t.substr(0, 200);
     EXPECT_EQ(t.find("Note:"), std::string::npos) << t;
