@@ -720,6 +720,9 @@ TEST_F(ExpedicaoTest, ALoadListSendQueuesTheCarrierNoticeAndTheExpeditionFile) {
   ClienteRecebe(5);
   Layout(5, "P", {{"NUMERO_CAIXA", "000000"}, {"DESCRICAO_PRODUTO", "XXXXXXXXXXXXXXX"}});
   nf::InsereClausulaIn(14, core::Variant(77));
+  // The invoice has no receivable: the module's slip form refuses the send's
+  // slip step with its box, and the send goes on to the carrier's notice.
+  dialogs->Expect("Não há boletos a serem impressos!", ui::TMsgDlgType::mtError);
   std::vector<std::string> log;
   host->Expect("F_eDoc", [&log](ui::TForm& form) {
     TF_eDoc& f = static_cast<TF_eDoc&>(form);

@@ -22,6 +22,13 @@
 namespace edoctest {
 namespace {
 
+// The seeded receivables name no charge species nor account: after an RPS is
+// authorised the send's slip step warns that their slips are not
+// homologated, and generates none.
+const char* const kReceberSemHomologacao =
+    "ATENÇÃO: Não está homologada a impressão de boleto para a conta -, espécie de cobrança 00000  e não será "
+    "possível a emissão do boleto, por favor, contacte o administrador do sistema!";
+
 using nf::edoc::TF_eDoc;
 using nf::edoc::TF_eDocSetaChaveNFSe;
 using testkit::UiDriver;
@@ -277,6 +284,7 @@ TEST_F(NFSeTest, BatchOfTwoOneAuthorisedOneRejectedEachLineOpensItsOwnKeyDialog)
   SeedServico(10);
   SeedServico(11);
   manager->SetOutcome("11", {"REJEITADA", "E10", "RPS rejeitado pela prefeitura"});
+  dialogs->Expect(kReceberSemHomologacao, ui::TMsgDlgType::mtWarning);
   std::vector<std::string> rpsDosDialogos;
   std::vector<std::string> log;
   Abre([&](TF_eDoc& f) {
@@ -309,6 +317,7 @@ TEST_F(NFSeTest, TheKeyTypedInTheDialogLetsTheResolveAuthoriseTheRps) {
   SeedServico(10);
   manager->SetOutcome("10", {"REJEITADA", "E10", "Aguardando chave"});
   dialogs->Expect("Ok, chave aplicada!");
+  dialogs->Expect(kReceberSemHomologacao, ui::TMsgDlgType::mtWarning);
   std::vector<std::string> log;
   Abre([&](TF_eDoc& f) {
     host->Expect("F_eDocSetaChaveNFSe", [](ui::TForm& j) {
@@ -359,6 +368,7 @@ TEST_F(NFSeTest, ARepeatedRpsIsConsultedByNumberAndSeriesWithoutADialog) {
   d.Protocolo = "NFSE-PROT-1";
   d.DtAutorizacao = "01/03/2026 09:00:00";
   manager->PutDocument(d);
+  dialogs->Expect(kReceberSemHomologacao, ui::TMsgDlgType::mtWarning);
   Abre([&](TF_eDoc& f) { EXPECT_TRUE(UiDriver::Click(*f.btnEnvia)); });
   EXPECT_EQ(Situacao(10), "A");
   EXPECT_TRUE(manager->Requests("nfse/resolve").empty());

@@ -69,6 +69,9 @@ TEST_F(EstradaTest, TheHostsCallReachesTheAuthorityAndTheBrowserShowsTheAuthoris
     EXPECT_EQ(nf::edoc::F_eDoc, nullptr);
     return ui::mrCancel;
   });
+  // The invoice has no receivable: the module's slip form refuses the send's
+  // slip step with its box, and the send goes on.
+  dialogs->Expect("Não há boletos a serem impressos!", ui::TMsgDlgType::mtError);
   host->Expect("F_eDoc", [](ui::TForm& janela) {
     auto& m = static_cast<TF_eDoc&>(janela);
     EXPECT_EQ(m.Q_NFe.FieldByName("ID_NOTA_FISCAL").AsInteger(), 10);
