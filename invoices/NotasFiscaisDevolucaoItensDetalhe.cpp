@@ -3,6 +3,7 @@
 // supplier with an injunction, the operation nature, the DIEF list and the
 // entry DIFAL ("Calcular").
 #include "invoices/NotasFiscaisDevolucaoItensDetalhe.h"
+#include "invoices/SaidasCamposItem.h"
 
 #include "forms/PesquisaGlobal.h"
 #include "forms/PesquisaGlobal5.h"
@@ -639,9 +640,7 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::calcularBasePisCofinsLiminar() {
 void TF_NotasFiscaisDevolucaoItensDetalhe::ValorPisCofins(const char* base, const char* aliquota, const char* valor,
                                                           bool saiDaBase) {
   db::TQuery& i = Item();
-  if (!Editando(i)) return;
-  if (std::optional<double> v = calculo::ValorPisCofins(Numero(i, base), Numero(i, aliquota), saiDaBase))
-    i.FieldByName(valor).SetAsFloat(*v);
+  if (!saidas::ValorPisCofins(i, base, aliquota, valor, saiDaBase)) return;
   if (Numero(i, "VALOR_ICMS_DESTACADO_NFE") > 0) calcularBasePisCofinsLiminar();
 }
 

@@ -9,6 +9,7 @@
 #include "invoices/NotasFiscaisDetalhe.h"
 #include "invoices/NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/NotasFiscaisFaturamentoItensSql.h"
+#include "invoices/SaidasCamposItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
@@ -306,36 +307,21 @@ void F::CalculaICMSMonofasico() {
 void F::BEdt_adRemICMSRetenEnter(ui::TObject*) { old_adRemICMSReten = Positivo(Numero(Item(), "ADREMICMSRETEN")); }
 
 void F::BEdt_adRemICMSRetenExit(ui::TObject*) {
-  db::TQuery& i = Item();
-  double adRem = Numero(i, "ADREMICMSRETEN");
-  if (adRem == old_adRemICMSReten || !Editando(i)) return;
-  i.FieldByName("VICMSMONORETEN").SetAsFloat(calculo::ValorAdRem(adRem, Numero(i, "QBCMONORETEN")));
-  if (adRem > 0)
-    old_adRemICMSReten = V_AliquotaAdRemICMSRetencao = adRem;
-  else
-    old_adRemICMSReten = 0;
+  saidas::AdRem(Item(), "ADREMICMSRETEN", "QBCMONORETEN", "VICMSMONORETEN", old_adRemICMSReten,
+                V_AliquotaAdRemICMSRetencao);
 }
 
 void F::Edt_adRemICMSRetEnter(ui::TObject*) { old_adRemICMSRet = Positivo(Numero(Item(), "ADREMICMSRET")); }
 
 void F::Edt_adRemICMSRetExit(ui::TObject*) {
-  db::TQuery& i = Item();
-  double adRem = Numero(i, "ADREMICMSRET");
-  if (adRem == old_adRemICMSRet || !Editando(i)) return;
-  i.FieldByName("VICMSMONORET").SetAsFloat(calculo::ValorAdRem(adRem, Numero(i, "QBCMONORET")));
-  if (adRem > 0)
-    old_adRemICMSRet = V_AliquotaAdRemICMSRetidoAnteriormente = adRem;
-  else
-    old_adRemICMSRet = 0;
+  saidas::AdRem(Item(), "ADREMICMSRET", "QBCMONORET", "VICMSMONORET", old_adRemICMSRet,
+                V_AliquotaAdRemICMSRetidoAnteriormente);
 }
 
 // --- PIS/COFINS ---------------------------------------------------------------------------------
 
 void F::ValorPisCofins(const char* base, const char* aliquota, const char* valor, bool saiDaBase) {
-  db::TQuery& i = Item();
-  if (!Editando(i)) return;
-  if (std::optional<double> v = calculo::ValorPisCofins(Numero(i, base), Numero(i, aliquota), saiDaBase))
-    i.FieldByName(valor).SetAsFloat(*v);
+  saidas::ValorPisCofins(Item(), base, aliquota, valor, saiDaBase);
 }
 
 void F::DBEdit31Exit(ui::TObject*) { ValorPisCofins("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", true); }
@@ -363,29 +349,6 @@ void F::btnNaturezaReceitaClick(ui::TObject*) {
   Escolhe(edtNaturezaReceita, PesquisaGlobal5().Open(sqlf::PesquisaNaturezaReceita, 1, 2, 1, pgWordSearch, ""));
 }
 
-void F::edtNaturezaReceitaExit(ui::TObject*) {
-  db::TQuery& i = Item();
-  if (!Editando(i)) return;
-  std::string codigo = Texto(i, "CODIGO_NATUREZA_RECEITA");
-  auto limpa = [&] {
-    for (const char* c : {"ID_NATUREZA_RECEITA_PIS_COFINS", "CODIGO_NATUREZA_RECEITA", "DESCRICAO_NATUREZA_RECEITA_PC"})
-      i.FieldByName(c).Clear();
-  };
-  if (codigo.empty()) {
-    limpa();
-    return;
-  }
-  db::TQuery q;
-  Prepara(q, "Q_NaturezaReceita", sqlf::NaturezaReceita);
-  q.ParamByName("CODIGO_SITUACAO_PIS_COFINS").SetAsString(Texto(i, "SITUACAO_TRIBUTARIA_PIS"));
-  q.ParamByName("CODIGO_NATUREZA_RECEITA").SetAsString(codigo);
-  q.Open();
-  if (q.IsEmpty()) {
-    limpa();
-    return;
-  }
-  i.FieldByName("ID_NATUREZA_RECEITA_PIS_COFINS").SetValue(q.FieldByName("ID_NATUREZA_RECEITA_PIS_COFINS").Value());
-  i.FieldByName("DESCRICAO_NATUREZA_RECEITA_PC").SetValue(q.FieldByName("DESCRICAO").Value());
-}
+void F::edtNaturezaReceitaExit(ui::TObject*) { saidas::NaturezaReceita(Item()); }
 
 }  // namespace nf::notas
