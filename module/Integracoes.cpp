@@ -7,6 +7,7 @@
 #include "edoc/ServicosIntegracoes.h"
 #include "edoc/eDoc.h"
 #include "integrations/CieloCheckout.h"
+#include "integrations/IntegracaoMonitoramento.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/IntegracaoSafeTrace.h"
 #include "integrations/Reclassificacao.h"
@@ -60,15 +61,22 @@ public:
   std::unique_ptr<edoc::IMonitoramentoViagens> CriarMonitoramentoViagens(ui::TComponent*) override {
     return std::make_unique<MonitoramentoViagens>();
   }
+  // The SOAP trip send and its cancellation (layout "R"): the manager's log
+  // flag is the store flag.
   edoc::TResultadoViagem EnviarViagemMonitoramento(bool gravaLog, double romaneio, int empresa) override {
-    return Outros().EnviarViagemMonitoramento(gravaLog, romaneio, empresa);
+    edoc::TResultadoViagem r;
+    integracoes::EnviarViagemMonitoramento(r.envelope, r.retorno, r.codigo, empresa, romaneio, gravaLog, r.mensagem);
+    return r;
   }
   edoc::TResultadoViagem CancelarViagemMonitoramento(int protocolo, const std::string& romaneio,
                                                      const std::string& vazio, bool gravaLog, int empresa) override {
-    return Outros().CancelarViagemMonitoramento(protocolo, romaneio, vazio, gravaLog, empresa);
+    edoc::TResultadoViagem r;
+    integracoes::CancelarViagemMonitoramento(protocolo, romaneio, vazio, empresa, r.retorno, r.codigo, gravaLog,
+                                             r.mensagem);
+    return r;
   }
   void ExibirLogMonitoramento(ui::TRichEdit& log, const std::string& texto, ui::TColor cor) override {
-    Outros().ExibirLogMonitoramento(log, texto, cor);
+    integracoes::ExibirLogMonitoramento(log, texto, cor);
   }
   // The traceability send: the manager's log flag is the store flag, and
   // the document text it passes stays empty.
@@ -87,9 +95,6 @@ public:
     return reclassificacao.Post_Reclassificacao(idReclassificacao, operacao, tipoReclassificacao, modoRetorno);
   }
 
-private:
-  // The SOAP trip send is not in the module yet.
-  static edoc::IServicosIntegracoes& Outros() { return edoc::ServicosIntegracoesIndisponiveis(); }
 };
 
 }  // namespace
@@ -97,6 +102,7 @@ private:
 void RegistraIntegracoes() {
   edoc::SetServicosIntegracoes(std::make_shared<Integracoes>());
   integracoes::safetrace::RegistraLeitorCarnesWS();  // registered, never called
+  integracoes::ravex::RegistraSiviraFullWebService();
 }
 
 }  // namespace nf::modulo

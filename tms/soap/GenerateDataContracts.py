@@ -39,12 +39,16 @@ The description, line by line ("#" starts a comment):
 
     array ArrayOfSubareaCliente of SubareaCliente2 [xml X] ns Durudoz.ObjetosDeValor.Embarcador.Logistica
 
-Member kinds: text int32 int64 boolean double decimal dateTime variant
-(simple values), and class, enum, array followed by the type's name. Flags:
+Member kinds: text int16 int32 int64 byte boolean double decimal dateTime
+variant (simple values), xml (an XML document carried in the element), and
+class, enum, array followed by the type's name. Flags:
 optional or required, then nillable when the element may travel as nil.
-An array member names the element of its items ("items X"), which must be
-the XML name of the array's item type. A namespace is a data-contract name,
-or @arrays for the WCF serialization-arrays namespace. A "pending" class is
+An array member may name the element of its items ("items X"), which must be
+the XML name of the array's item type; without it the items take the SOAP
+layer's default name. A class without "element" has no element class. A
+namespace is a data-contract name, @arrays for the WCF serialization-arrays
+namespace, or @service for the namespace that the registration is given at
+run time (a service whose namespace is a setting). A "pending" class is
 declared and registered, with no members yet.
 
 Every stated total ("values", "members", "owns", "expect") is checked, and
@@ -58,13 +62,16 @@ import unicodedata
 SIMPLE = {
     # kind: (C++ type, default, XML Schema name, owned)
     'text': ('std::string', None, 'string', False),
+    'int16': ('int16_t', '0', 'short', False),
     'int32': ('int32_t', '0', 'int', False),
     'int64': ('int64_t', '0', 'long', False),
+    'byte': ('uint8_t', '0', 'unsignedByte', False),
     'boolean': ('bool', 'false', 'boolean', False),
     'double': ('double', '0', 'double', False),
     'decimal': ('std::unique_ptr<soap::TXSDecimal>', None, 'decimal', True),
     'dateTime': ('std::unique_ptr<soap::TXSDateTime>', None, 'dateTime', True),
     'variant': ('core::Variant', None, 'anyType', False),
+    'xml': ('soap::TXMLData', None, None, False),
 }
 NAMED = ('class', 'enum', 'array')
 CPP_KEYWORDS = set('''alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t
@@ -93,7 +100,7 @@ class Member:
 class ClassDecl:
     def __init__(self, where, unit, name, attrs):
         self.where, self.unit, self.name = where, unit, name
-        self.xml, self.element, self.ns = attrs['xml'], attrs['element'], attrs['ns']
+        self.xml, self.element, self.ns = attrs['xml'], attrs.get('element'), attrs['ns']
         self.stated_members = attrs.get('members')
         self.stated_owns = attrs.get('owns')
         self.pending = attrs.get('pending', False)
@@ -216,7 +223,7 @@ def parse(path):
             if head == 'class':
                 attrs = parse_attrs(where, words[2:], {'xml': str, 'element': str, 'ns': str, 'members': int,
                                                        'owns': int}, flags=('pending',))
-                for k in ('xml', 'element', 'ns'):
+                for k in ('xml', 'ns'):
                     if k not in attrs:
                         fail(where, f'class {name} needs "{k}"')
                 decl = ClassDecl(where, unit, name, attrs)
@@ -269,8 +276,6 @@ def parse_member(where, words):
         rest = rest[2:]
     if rest:
         fail(where, f'member {name}: unexpected "{" ".join(rest)}"')
-    if kind == 'array' and items is None:
-        fail(where, f'array member {name} must name its items')
     if kind != 'array' and items is not None:
         fail(where, f'member {name} is no array and has no items')
     if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name):
@@ -318,7 +323,7 @@ def resolve(d):
                     fail(m.where, f'{m.type_name} is a{"n" if kinds[type(target)][0] in "ae" else ""} '
                                   f'{kinds[type(target)]}, not a{"n" if m.kind[0] in "ae" else ""} {m.kind}')
                 m.type = target
-            if m.kind == 'array' and m.items != item_xml_name(m.type):
+            if m.kind == 'array' and m.items is not None and m.items != item_xml_name(m.type):
                 fail(m.where, f'items of {c.name}.{m.name} are named {m.items}, but the XML name of '
                               f'{m.type.name}\'s items is {item_xml_name(m.type)}')
 
@@ -359,7 +364,7 @@ def check_totals(d):
                           f'{sum(map(owned, c.members))}')
     actual = {
         'complex-types': len(classes(d)),
-        'classes': 2 * len(classes(d)),
+        'classes': sum(1 + (c.element is not None) for c in classes(d)),
         'enumerations': len(enums(d)),
         'arrays': len(arrays(d)),
         'array-members': sum(m.kind == 'array' for c in classes(d) for m in c.members),
@@ -371,7 +376,7 @@ def check_totals(d):
     # C++ names at namespace scope: classes, element classes, enumerations, arrays.
     names = {}
     for decl in d.decls:
-        own = [decl.name] + ([decl.element] if isinstance(decl, ClassDecl) else [])
+        own = [decl.name] + ([decl.element] if isinstance(decl, ClassDecl) and decl.element else [])
         for n in own:
             if n in names:
                 fail(decl.where, f'C++ name {n} is already used at {names[n]}')
@@ -454,12 +459,12 @@ def accessors(d, nm, c):
         if m.kind == 'text':
             out.append(f'  const std::string& {m.name}() const {{ return F{m.name}; }}')
             out.append(f'  void Set{m.name}(std::string v) {{ F{m.name} = std::move(v);{flag} }}')
-        elif m.kind in ('int32', 'int64', 'boolean', 'double'):
+        elif m.kind in ('int16', 'int32', 'int64', 'byte', 'boolean', 'double'):
             out.append(f'  {t} {m.name}() const {{ return F{m.name}; }}')
             out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = v;{flag} }}')
-        elif m.kind == 'variant':
-            out.append(f'  const core::Variant& {m.name}() const {{ return F{m.name}; }}')
-            out.append(f'  void Set{m.name}(core::Variant v) {{ F{m.name} = std::move(v);{flag} }}')
+        elif m.kind in ('variant', 'xml'):
+            out.append(f'  const {t}& {m.name}() const {{ return F{m.name}; }}')
+            out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
         elif m.kind == 'enum':
             out.append(f'  {t} {m.name}() const {{ return F{m.name}; }}')
             out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = v;{flag} }}')
@@ -533,7 +538,7 @@ def gen_declarations(d):
     o.append('#include "platform/core/Variant.h"\n#include "tms/soap/Remotable.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     for c in classes(d):
-        o.append(f'class {c.name};\nclass {c.element};')
+        o.append(f'class {c.name};' + (f'\nclass {c.element};' if c.element else ''))
     o.append('')
     for e in enums(d):
         o.append(f'enum class {e.name};')
@@ -550,7 +555,8 @@ def gen_declarations(d):
     o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
              f'// the description: each member class, its element class, the item names of\n'
              f'// its arrays; enumerations and arrays where their unit declares them.')
-    o.append(f'void Register{d.service}Types();\n')
+    o.append(f'// serviceNamespace: the namespace of the types described under @service.')
+    o.append(f'void Register{d.service}Types(const std::string& serviceNamespace = "");\n')
     o.append(f'}}  // namespace {d.cpp_namespace}\n')
     o.append('namespace nf::soap {')
     for x in enums(d) + arrays(d):
@@ -604,7 +610,10 @@ def gen_unit_header(d, unit):
             o.append('\nprivate:')
             o.extend(fields(nm, c))
         o.append('};')
-        o.append(f'class {c.element} : public {c.name} {{\n  NF_REMOTABLE_DATA({c.element})\n}};\n')
+        if c.element:
+            o.append(f'class {c.element} : public {c.name} {{\n  NF_REMOTABLE_DATA({c.element})\n}};\n')
+        else:
+            o.append('')
     o.append(f'}}  // namespace {d.cpp_namespace}')
     return '\n'.join(o) + '\n'
 
@@ -618,15 +627,16 @@ def flags_of(m):
     return ' | '.join(f) if f else 'soap::efNone'
 
 
-SIMPLE_DESC = {'text': 'kText', 'int32': 'kInt32', 'int64': 'kInt64', 'boolean': 'kBoolean',
-               'double': 'kDouble', 'decimal': 'kDecimal', 'dateTime': 'kDateTime', 'variant': 'kVariant'}
+SIMPLE_DESC = {'text': 'kText', 'int16': 'kInt16', 'int32': 'kInt32', 'int64': 'kInt64', 'byte': 'kByte',
+               'boolean': 'kBoolean', 'double': 'kDouble', 'decimal': 'kDecimal', 'dateTime': 'kDateTime',
+               'variant': 'kVariant', 'xml': 'kXml'}
 
 
 def member_type(nm, m):
     if m.kind in SIMPLE:
         return '&soap::detail::' + SIMPLE_DESC[m.kind]
     if m.kind == 'class':
-        return f'&soap::detail::kObjectFieldOf<{m.type.name}>'
+        return f'&soap::detail::kObjectFieldOf<{nm.q}{m.type.name}>'
     return f'&desc::{m.type.name}'
 
 
@@ -648,7 +658,11 @@ def units_used(d, unit):
 
 
 def ns_name(ns):
-    return 'nullptr' if ns == '@arrays' else cpp_string(ns)
+    if ns == '@arrays':
+        return 'nullptr'
+    if ns == '@service':
+        return 'soap::kServiceNamespace'
+    return cpp_string(ns)
 
 
 def registration_rows(d, unit):
@@ -658,11 +672,12 @@ def registration_rows(d, unit):
         if isinstance(decl, ClassDecl):
             ext = '' if decl.xml == decl.name else decl.xml
             rows.append(f'    {{R::Class, &{decl.name}::kClassInfo, nullptr, {ns}, "{decl.name}", "{ext}", nullptr}},')
-            ext = '' if decl.xml == decl.element else decl.xml
-            rows.append(f'    {{R::Class, &{decl.element}::kClassInfo, nullptr, {ns}, "{decl.element}", "{ext}", '
-                        f'nullptr}},')
+            if decl.element:
+                ext = '' if decl.xml == decl.element else decl.xml
+                rows.append(f'    {{R::Class, &{decl.element}::kClassInfo, nullptr, {ns}, "{decl.element}", "{ext}", '
+                            f'nullptr}},')
             for m in decl.members:
-                if m.kind == 'array':
+                if m.kind == 'array' and m.items is not None:
                     rows.append(f'    {{R::ArrayItems, &{decl.name}::kClassInfo, nullptr, {ns}, "{m.name}", nullptr, '
                                 f'"[ArrayItemName=\\"{m.items}\\"]"}},')
         else:
@@ -714,8 +729,11 @@ def gen_unit(d, unit):
         props = 'kMembers' if c.members else '{}'
         o.append(f'constinit const soap::ClassInfo {c.name}::kClassInfo{{"{c.name}", nullptr, '
                  f'&soap::detail::Create<{c.name}>, {props}}};')
-        o.append(f'constinit const soap::ClassInfo {c.element}::kClassInfo{{"{c.element}", &{c.name}::kClassInfo, '
-                 f'&soap::detail::Create<{c.element}>, {props}}};\n')
+        if c.element:
+            o.append(f'constinit const soap::ClassInfo {c.element}::kClassInfo{{"{c.element}", &{c.name}::kClassInfo, '
+                     f'&soap::detail::Create<{c.element}>, {props}}};\n')
+        else:
+            o.append('')
         for m in c.members:
             flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
             if m.kind == 'class':
@@ -751,16 +769,17 @@ def gen_unit(d, unit):
 
 def gen_registration(d):
     o = [header_comment(d, 'Start-up registration')]
+    o.append('#include <string>\n')
     o.append(f'#include "{d.output}_Declarations.h"\n')
     o.append('#include "tms/soap/TypeRegistry.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     for unit in d.units:
         o.append(f'extern const soap::TypeRegistration kRegistration{unit}[{len(registration_rows(d, unit))}];')
     o.append('')
-    o.append(f'void Register{d.service}Types() {{')
+    o.append(f'void Register{d.service}Types(const std::string& serviceNamespace) {{')
     o.append('  auto& types = soap::RemClassRegistry();')
     for unit in d.units:
-        o.append(f'  types.RegisterTable(kRegistration{unit});')
+        o.append(f'  types.RegisterTable(kRegistration{unit}, serviceNamespace);')
     o.append('}\n')
     o.append(f'}}  // namespace {d.cpp_namespace}')
     return '\n'.join(o) + '\n'

@@ -37,7 +37,8 @@ std::map<std::string, std::string> ParseInfoText(std::string_view info) {
   return out;
 }
 
-void TRemotableTypeRegistry::RegisterTable(std::span<const TypeRegistration> rows) {
+void TRemotableTypeRegistry::RegisterTable(std::span<const TypeRegistration> rows,
+                                           const std::string& serviceNamespace) {
   // Neighbouring rows mostly share a namespace: made once for them.
   std::string ns;
   const char* from = nullptr;
@@ -45,7 +46,9 @@ void TRemotableTypeRegistry::RegisterTable(std::span<const TypeRegistration> row
   for (const auto& r : rows) {
     const bool same = made && (from == r.ns || (from && r.ns && std::strcmp(from, r.ns) == 0));
     if (!same) {
-      ns = r.ns ? DataContractNs(r.ns) : std::string(kWcfArraysNs);
+      ns = !r.ns                        ? std::string(kWcfArraysNs)
+           : r.ns == kServiceNamespace ? serviceNamespace
+                                       : DataContractNs(r.ns);
       from = r.ns;
       made = true;
     }

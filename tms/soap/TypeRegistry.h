@@ -46,6 +46,10 @@ struct ExternalPropEntry {
   std::string arrayItemName;  // from [ArrayItemName="..."]
 };
 
+// The namespace of a row that takes the one its table is registered under
+// (a service whose namespace is a setting).
+inline constexpr const char kServiceNamespace[] = "@service";
+
 // One row of a service's registration table (the generated data contracts
 // register through these, a table per unit, read by RegisterTable).
 struct TypeRegistration {
@@ -57,7 +61,8 @@ struct TypeRegistration {
   What what;
   const ClassInfo* cls;
   const TypeDesc* type;
-  const char* ns;            // a data-contract namespace name; nullptr: the WCF arrays namespace
+  const char* ns;            // a data-contract namespace name; nullptr: the WCF arrays namespace;
+                             // kServiceNamespace: the table's own (RegisterTable)
   const char* name;
   const char* externalName;  // "" when the XML name is the name
   const char* info;          // ArrayItems: the information text
@@ -65,8 +70,9 @@ struct TypeRegistration {
 
 class TRemotableTypeRegistry {
 public:
-  // Registers every row, in order.
-  void RegisterTable(std::span<const TypeRegistration> rows);
+  // Registers every row, in order; the rows under kServiceNamespace take
+  // serviceNamespace as it stands.
+  void RegisterTable(std::span<const TypeRegistration> rows, const std::string& serviceNamespace = "");
   // Registering the same class (or type) again under the same namespace and
   // name changes nothing.
   void RegisterXSClass(const ClassInfo& cls, const std::string& ns, const std::string& name,

@@ -1,0 +1,68 @@
+-- What the trip send to the monitoring SOAP service (layout 'R') reads and
+-- writes besides the trip-monitoring files: the sales parameters of the
+-- service, the load list's copies of the exchange and its cancellation,
+-- the weighing of the load, the sales representatives' contacts, and the
+-- packaging, tares and expiry of the order items' lots. Its name sorts
+-- after KORVA_VEN_VIAS_MONITORAMENTO.sql, whose columns it relies on.
+
+ALTER TABLE KORVA_VEN.PARAMETROS ADD (
+  WEB_SERVICE_HOST         VARCHAR2(200),
+  WEB_SERVICE_URL          VARCHAR2(200),
+  WEB_SERVICE_USUARIO      VARCHAR2(60),
+  WEB_SERVICE_SENHA        VARCHAR2(60),
+  CAMINHO_EXPORTACAO_XML   VARCHAR2(200),
+  CODIGO_CANCELAMENTO      VARCHAR2(20),
+  TIPO_MONITORAMENTO       VARCHAR2(20),
+  TEMPERATURA_MINIMA       NUMBER(4),
+  TEMPERATURA_MAXIMA       NUMBER(4)
+);
+
+-- POSSUI_ROMANEIO_TRANSBORDO: 1 when the load list's loads travel on in
+-- transhipment load lists (their SEQUENCIAL_ROMANEIO_MESTRE is this one).
+ALTER TABLE KORVA_VEN.ROMANEIO ADD (
+  XML_ENVIO_MONITORAMENTO     CLOB,
+  XML_RETORNO_MONITORAMENTO   CLOB,
+  DATA_CANCELAMENTO_MONI      DATE,
+  USUARIO_CANCELAMENTO_MONI   VARCHAR2(30),
+  POSSUI_ROMANEIO_TRANSBORDO  NUMBER(1) DEFAULT 0,
+  ID_PESAGEM                  NUMBER(12)
+);
+
+CREATE TABLE KORVA_PEC.PESAGEM (
+  ID_PESAGEM   NUMBER(12) NOT NULL PRIMARY KEY,
+  PESO_BRUTO   NUMBER(15,3),
+  PESO_LIQUIDO NUMBER(15,3)
+);
+
+ALTER TABLE KORVA_FIN.REPRESENTANTE ADD (
+  RAZAO_SOCIAL  VARCHAR2(100),
+  EMAIL         VARCHAR2(100),
+  TELEFONE      VARCHAR2(20)
+);
+
+-- CLASSIFICACAO 'CCO': products whose net weight is their gross weight.
+ALTER TABLE KORVA_VEN.PRODUTO ADD (
+  CODIGO_UNIDADE_MEDIDA  NUMBER(5),
+  CLASSIFICACAO          VARCHAR2(3)
+);
+
+-- MODO_EMBARQUE 'B': loaded by gross weight.
+ALTER TABLE KORVA_VEN.ITEM_PEDIDO ADD (
+  QUANTIDADE_BRUTA    NUMBER(15,3),
+  QUANTIDADE_LIQUIDA  NUMBER(15,3),
+  QUANTIDADE_FATURAR  NUMBER(15,3),
+  ID_EMBALAGEM        NUMBER(9)
+);
+
+CREATE TABLE KORVA_VEN.EMBALAGEM (
+  ID_EMBALAGEM               NUMBER(9) NOT NULL PRIMARY KEY,
+  DESCRICAO                  VARCHAR2(60),
+  PESO_EMBALAGEM_INDIVIDUAL  NUMBER(15,4),
+  QUANTIDADE_POR_EMBALAGEM   NUMBER(9),
+  PESO_EMBALAGEM             NUMBER(15,4)
+);
+
+ALTER TABLE KORVA_PCP.LOTE_ENTRADA ADD (
+  DATA_VALIDADE  DATE,
+  TARA_PRODUCAO  NUMBER(15,4)
+);
