@@ -142,7 +142,7 @@ protected:
     Nota(3, 902, 1003, 0.04, 1, Data(2026, 1, 4, 8, 0));
     fx->Seed("KORVA_MAT.UNIDADE_MEDIDA", {{{"CODIGO_UNIDADE_MEDIDA", 1}, {"DESCRICAO", "Quilograma"}}});
     fx->Seed("KORVA_VEN.PRODUTO", {{{"SEQUENCIAL_PRODUTO", 300},
-                                    {"CODIGO_PRODUTO", "P300"},
+                                    {"CODIGO_PRODUTO", 3001},
                                     {"DESCRICAO", "Picanha"},
                                     {"CODIGO_UNIDADE_MEDIDA", 1}}});
     fx->Seed("KORVA_VEN.ITEM_SAIDA_PRODUTO", {{{"ID_ITEM_SAIDA_PRODUTO", 1},
@@ -341,7 +341,7 @@ TEST_F(MonitoramentoSoapTest, TheTripGathersDeliveriesInvoicesAndItems) {
   ASSERT_EQ(n1001.Itens().size(), 1u);
   const ravex::Item& item = *n1001.Itens()[0];
   EXPECT_EQ(item.Sequencia(), 1);
-  EXPECT_EQ(item.Codigo(), "P300");
+  EXPECT_EQ(item.Codigo(), "3001");
   EXPECT_EQ(item.Unidade(), "Quilograma");
   EXPECT_EQ(item.PesoUnitario()->NativeToXS(), "10.25");
   EXPECT_EQ(item.ValorUnitario()->NativeToXS(), "5.5");
@@ -355,7 +355,7 @@ TEST_F(MonitoramentoSoapTest, TheEnvelopeCarriesTheTotalsAndLeavesUnsetMembersOu
   const std::string wire = peer->Requests()[0].Envelope;
   EXPECT_NE(wire.find(">1234.6<"), std::string::npos) << wire;
   EXPECT_NE(wire.find(">0.0<"), std::string::npos);
-  EXPECT_NE(wire.find(">2026-01-05T10:00:00Z<"), std::string::npos);  // UTC, unshifted
+  EXPECT_NE(wire.find(">2026-01-06T09:00:00Z<"), std::string::npos);  // UTC, unshifted
   for (const char* ausente : {"NumeroOrdemCarregamento", "TipoCliente", "IdVendedor", "NumeroOrdem"})
     EXPECT_EQ(wire.find(ausente), std::string::npos) << ausente;
 
@@ -469,7 +469,13 @@ TEST_F(MonitoramentoSoapTest, ACancellationIsStoredOnlyWhenAccepted) {
 // The service took the trip but the row could not say so: a failure that
 // names the trip, never a success.
 TEST_F(MonitoramentoSoapTest, AnAcceptedTripWhoseRowCannotBeWrittenIsAFailure) {
-  fx->Exec("ALTER TABLE KORVA_VEN.ROMANEIO DROP COLUMN PROTOCOLO_ENVIO_MONI");
+  // A session user longer than USUARIO_ENVIO_MONITORAMENTO takes.
+  fx.reset();
+  testkit::DbFixtureOptions o;
+  o.loadAllSchemas = true;
+  o.userName = std::string(40, 'U');
+  fx = std::make_unique<testkit::DbFixture>(o);
+  Semeia();
   Responde("ImportarViagem", {MonitoramentoSoapReply::Retorno, 321, "Viagem importada", ""});
   Envio e = Envia();
   EXPECT_EQ(e.codigo, -1);
