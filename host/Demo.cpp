@@ -18,6 +18,7 @@
 #include "host/DemoItemDevolucao.h"
 #include "host/DemoItemServico.h"
 #include "host/DemoMonitoramento.h"
+#include "host/DemoMonitoramentoSoap.h"
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
@@ -771,6 +772,8 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       ModuleRoadOptions road{report.path, modulePath};
       // The send's trip-monitoring stage, at a local Trafegus service.
       auto monitoramento = fora.url.empty() ? std::make_unique<DemoMonitoramento>(report.path, road) : nullptr;
+      // The SOAP trip send's stage: company 4's invoice 996, at a local SOAP service.
+      auto viagemSoap = fora.url.empty() ? std::make_unique<DemoMonitoramentoSoap>(report.path) : nullptr;
       const bool cartao = checkout != nullptr;
       const std::string formulario = (fs::path(dataDir) / "nota-formulario.pdf").string();
       road.afterBrowser = [cartao, formulario, verbose](ModuleSession& module, std::ostream& o) {
@@ -787,6 +790,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       RunModuleRoad(road, out);
       // The trip-monitoring stage's outcome: the load list's status and trip.
       if (monitoramento) monitoramento->Relata(out);
+      if (viagemSoap) viagemSoap->Relata(out);
     }
     return 0;
   } catch (const std::filesystem::filesystem_error& e) {
@@ -1142,6 +1146,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
     respostas.push_back(r);
   AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
   AcrescentaItemServico(respostas);  // the manual item's stage
+  if (resolve) AcrescentaRespostasMonitoramentoSoap(respostas);  // the SOAP trip send's stage (local manager)
   return respostas;
 }
 

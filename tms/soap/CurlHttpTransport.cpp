@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/net/Http.h"
 #include "tms/soap/HttpTransport.h"
 
 namespace nf::soap {
@@ -68,7 +69,10 @@ HttpResponse CurlHttpTransport::Post(const std::string& url, const HttpHeaders& 
   curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h.curl, CURLOPT_SSL_VERIFYPEER, settings_.verifyPeer ? 1L : 0L);
   curl_easy_setopt(h.curl, CURLOPT_SSL_VERIFYHOST, settings_.verifyPeer ? 2L : 0L);
-  if (!settings_.caFile.empty()) curl_easy_setopt(h.curl, CURLOPT_CAINFO, settings_.caFile.c_str());
+  // Without a trust file of its own the transport trusts what the
+  // process's other HTTP clients trust (the platform's settings).
+  const std::string caFile = !settings_.caFile.empty() ? settings_.caFile : net::DefaultHttpSettings().CAFile;
+  if (!caFile.empty()) curl_easy_setopt(h.curl, CURLOPT_CAINFO, caFile.c_str());
   CURLcode rc = curl_easy_perform(h.curl);
   if (rc != CURLE_OK)
     throw ESOAPHTTPException("Error sending the SOAP request to " + RedactUrl(url) + ": " + curl_easy_strerror(rc));

@@ -44,7 +44,7 @@ struct HttpTransportSettings {
   long connectTimeoutMs = 30000;
   long receiveTimeoutMs = 60000;  // whole exchange after connecting
   bool verifyPeer = true;
-  std::string caFile;             // "" = the system's trust store
+  std::string caFile;             // "" = the platform's HTTP trust file, else the system's store
 };
 
 // url without the user and password it may carry, for messages.
