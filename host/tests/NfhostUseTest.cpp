@@ -392,6 +392,14 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
             std::string::npos)
       << certa;
   EXPECT_NE(certa.find("Card order 900: CARTAO_SITUACAO A\n"), std::string::npos) << certa;
+  // Invoice 996 of company 4: its trip at the local SOAP service.
+  EXPECT_NE(certa.find("  RichProgresso: Iniciando o envio do XML da Viagem... Romaneio: 9201\n"
+                       "  RichProgresso: Envio do XML Concluído!\n"
+                       "  RichProgresso: 80001 - Viagem importada com sucesso\n"),
+            std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find("SOAP trip of load list 9201 (invoice 996): STATUS_MONITORAMENTO A, PROTOCOLO_ENVIO_MONI 80001\n"),
+            std::string::npos);
   EXPECT_NE(certa.find("  history V  "), std::string::npos) << certa;
   EXPECT_NE(certa.find("  R$ 1.500,50  status 2  -\n"), std::string::npos) << certa;
   EXPECT_TRUE(Banco()->Execute("SELECT SENHA FROM KORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 900").rows[0][0].IsNull());
