@@ -267,6 +267,18 @@ TEST_F(MonitoramentoSoapTest, AFaultOrAnHttpErrorLeavesTheRowUntouched) {
   }
 }
 
+// The peer's certificate comes from an authority nobody trusts here: the
+// call fails and nothing goes out.
+TEST_F(MonitoramentoSoapTest, AnUntrustedHttpsPeerIsRefused) {
+  Responde("ImportarViagem", {MonitoramentoSoapReply::Retorno, 123, "Viagem importada", ""});
+  nf::soap::SoapTransportSettings().caFile = caAntes;
+  Envio e = Envia();
+  EXPECT_EQ(e.codigo, -1);
+  EXPECT_EQ(e.mensagem.rfind("Falha no envio do XML. Erro: ", 0), 0u) << e.mensagem;
+  EXPECT_TRUE(peer->Requests().empty());
+  EXPECT_EQ(Coluna("STATUS_MONITORAMENTO").AsString(), "P");
+}
+
 TEST_F(MonitoramentoSoapTest, MissingParametersOrAnotherLayoutSendNothing) {
   struct Caso {
     const char* coluna;
