@@ -699,7 +699,9 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
   // The token's validity runs from the pointer of "Authenticate": only a
   // stored token moves it, so a failed token call never extends an old one.
   const bool autenticacao = core::SameText(recurso, "Authenticate");
-  if (recurso != "obterRotas" && (!autenticacao || estado_->tokenGravado)) {
+  // The routing fetch keeps its own pointer, whatever letter case names it
+  // (a button's failure row passes the console's upper-case name).
+  if (!core::SameText(recurso, "obterRotas") && (!autenticacao || estado_->tokenGravado)) {
     apoio::Consulta c(kDataBase);
     c.Linha("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :PONTEIRO_INTEGRACAO");
     c.Linha(" WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO");

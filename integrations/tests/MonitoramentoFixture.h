@@ -42,7 +42,7 @@ const std::vector<std::pair<const char*, const char*>> kRecursos = {
     {"BuscarTransportador", "/transportador/"},
     {"InserirViagem", "/viagem"},
     {"AtualizarViagem", "/viagem/:id_viagem/status"},
-    {"cancelarViagem", "/cancelarviagem"},
+    {"cancelarViagem", "/viagem/:id_viagem/cancelar"},
     {"localizarViagemFaturadaIdentificador", "/viagemfaturada/identificador"},
     {"enviarViagemFaturada", "/viagemfaturada"},
     {"localizarEntrega", "/viagem/:id_viagem_monitoramento/entrega/:id_integracao_ravex_pedido"},
@@ -89,7 +89,7 @@ protected:
                  "KORVA_RH",  "KORVA_VEN",          "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_VEN_ROMANEIO",
                  "KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA",
                  "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS", "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
-                 "KORVA_VEN_VIAS_MONITORAMENTO", "KORVA_VEN_VIAS_MONITORAMENTO_RAVEX"};
+                 "KORVA_VEN_VIAS_MONITORAMENTO", "KORVA_VEN_VENDA_CARTAO", "KORVA_VEN_VIAS_MONITORAMENTO_RAVEX"};
     fx = std::make_unique<testkit::DbFixture>(o);
     Api(kApiPathfind, "Pathfind", pathfind);
     Api(kApiTrafegus, "Trafegus", trafegus);
