@@ -38,6 +38,8 @@ using monitoramento::Regra;
 
 // MENSAGEM_RETORNO keeps the first 2000 characters of a reply.
 constexpr std::size_t kCorteMensagem = 2000;
+// IDENTIFICADOR and CHAVE are VARCHAR2(100).
+constexpr std::size_t kCorteIdentificador = 100;
 using monitoramento::kDestaque;
 using monitoramento::kSemLogin;
 using monitoramento::kTipoConteudoPadrao;
@@ -658,7 +660,10 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
                                                            const std::string& jsonEnvio,
                                                            const std::string& jsonRetorno, int statusCode) {
   const std::string palavra = monitoramento::PalavraOperacao(operacao);
-  const std::string identificador = descricao.empty() ? palavra : descricao + " " + palavra;
+  // A long description (a reply's "data") is cut so that the row fits its
+  // column and keeps its operation word.
+  const std::string identificador =
+      descricao.empty() ? palavra : apoio::CortaUtf8(descricao, kCorteIdentificador - palavra.size() - 1) + " " + palavra;
   const monitoramento::Situacao situacao = monitoramento::SituacaoMonitoramento(statusCode);
   double idRecurso = 0;
   {
@@ -688,7 +693,7 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
     c.q.ParamByName("ID_INTEGRACAO_RECURSO").SetAsFloat(idRecurso);
     c.q.ParamByName("TIMESTAMP_LOG").SetAsDateTime(core::Now());
     c.q.ParamByName("IDENTIFICADOR").SetAsString(apoio::CortaUtf8(identificador, 100));
-    c.q.ParamByName("CHAVE").SetAsString(chave);
+    c.q.ParamByName("CHAVE").SetAsString(apoio::CortaUtf8(chave, kCorteIdentificador));
     c.q.ParamByName("SITUACAO").SetAsString(situacao.texto);
     c.q.ParamByName("JSON_ENVIO").SetAsMemo(envio);
     c.q.ParamByName("JSON_RETORNO").SetAsMemo(retorno);

@@ -619,6 +619,16 @@ TEST_F(CancelamentoTest, RoutingCancellationKeysItsRowsByTheVehicleOrElseTheRout
                           R"(Atenção! Falha no Cancelamento da Roteirização - {"success":true,"data":"Rota cancelada"}, verifique no console de integração)",
                           "Operation aborted"}));
   EXPECT_EQ(t.vIdentificador, "Cancelamento da Roteirização Pendente");
+  // A long "data" description is cut to the column, its operation word kept.
+  const std::string longo(150, 'x');
+  ravex.Reply("/pedidos/cancelar/33", 200, R"({"success":true,"data":")" + longo + R"("})");
+  TF_IntegracaoMonitoramentoViagens& v = Tela();
+  v.vidRetornoRoteirizador = 33;
+  v.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(Linhas().back(), "Roteirização Cancelada com sucesso...");
+  const auto log = Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].identificador, std::string(100 - 10, 'x') + " INCLUSÃO");
   // No routing return named: nothing is sent.
   const size_t antes = ravex.Requests().size();
   TF_IntegracaoMonitoramentoViagens& u = Tela();
