@@ -401,6 +401,16 @@ TEST_F(RoteirizadorTest, RoutesBecomeLoadListsWithTheirOrders) {
         "Atenção! Veículo não cadastrado, verifique no console de integração", "Atenção! Falha na Atualização de Rotas",
         "Operation aborted"},
        "", "", 1, false},
+      // The first route stands whole; of the second only its inconsistency.
+      {"segunda placa não cadastrada",
+       R"({"success":true,"data":[{"id":"R1","distanciaAjustadaemMetros":12345.6,"veiculo":{"Placa":"ABC-1D23"}},)"
+       R"({"id":"R9","distanciaAjustadaemMetros":5,"veiculo":{"Placa":"ZZZ0000"}}]})",
+       pedidosR1, "", false,
+       {"Localizando Rotas", "Rotas Localizadas", "Iniciando Roteirização", "Localizando Ítens Rotas...",
+        "Roteirização id: R1 concluída...", "Iniciando Roteirização",
+        "Atenção! Veículo não cadastrado, verifique no console de integração", "Atenção! Falha na Atualização de Rotas",
+        "Operation aborted"},
+       "1:R1:1:7:12:3 ", "910@1#2>1 911@1#2>1 ", 1, false},
       {"pedidos recusados",
        R"({"success":true,"data":[{"id":"R1","distanciaAjustadaemMetros":1000,"veiculo":{"Placa":"ABC1D23"}}]})",
        recusados, "", false,
@@ -563,7 +573,19 @@ TEST_F(CancelamentoTest, BilledTripCancellationClearsEveryRavexIdOfTheLoadList) 
   ravex.Reply("/viagemfaturada/V-7/cancelar", 200, R"({"success":true,"data":"ok"})");
   TF_IntegracaoMonitoramentoViagens& t = Tela();
   t.Confirma = [](const std::string&) { return true; };
+  const size_t antes = fx->StatementLog().size();
   t.btnCancelaClick(nullptr);
+  // One statement per id: the load list, each order, each NF-e, each item.
+  int romaneio = 0, pedidos = 0, notas = 0, itens = 0;
+  const auto comandos = fx->StatementLog();
+  for (size_t i = antes; i < comandos.size(); ++i) {
+    const std::string sql(comandos[i].sql);
+    if (sql.find("UPDATE KORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL") != std::string::npos) ++romaneio;
+    if (sql.find("UPDATE KORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = NULL") != std::string::npos) ++pedidos;
+    if (sql.find("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = NULL") != std::string::npos) ++notas;
+    if (sql.find("UPDATE KORVA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = NULL") != std::string::npos) ++itens;
+  }
+  EXPECT_EQ(std::vector<int>({romaneio, pedidos, notas, itens}), std::vector<int>({1, 2, 2, 6}));
   EXPECT_EQ(Linhas(), (std::vector<std::string>{"Cancelando Viagem Faturada", "Viagem Faturada cancelada com sucesso"}));
   EXPECT_TRUE(fx->Scalar("SELECT ID_VIAGEM_MONITORAMENTO FROM KORVA_VEN.ROMANEIO").IsNull());
   EXPECT_EQ(Coluna("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE ID_ENTREGA_MONITORAMENTO IS NOT NULL"), "0");
