@@ -170,6 +170,23 @@ TEST_F(RavexEnvioTest, ARefusedDeliveryMarksTheErrorAndStopsBeforeTheInvoices) {
   EXPECT_TRUE(fx->Scalar("SELECT ID_ENTREGA_MONITORAMENTO FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 900").IsNull());
 }
 
+TEST_F(RavexEnvioTest, ADeliveryLookupWithoutItsConsoleRowMarksTheErrorAndGoesOnToItsOwnFailure) {
+  fx->Exec("DELETE FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = :R",
+           {db::Bind{"R", Recurso(kApiRavex, "localizarEntrega")}});
+  TF_IntegracaoMonitoramentoViagens& t = Tela();
+  t.btn_EnviaClick(nullptr);
+  const auto linhas = Linhas();
+  ASSERT_GE(linhas.size(), 4u);
+  EXPECT_EQ(linhas[linhas.size() - 4], "Localizando Entrega: 900");
+  EXPECT_EQ(linhas[linhas.size() - 3], "Atenção, recurso login não parametrizado no Console de Integração");
+  EXPECT_EQ(linhas[linhas.size() - 2],
+            "Atenção, recurso localizarEntrega não parametrizado na API 30, verifique no console de Integração.");
+  EXPECT_EQ(linhas.back().rfind("Atenção! Falha no Localiza Entrega - ", 0), 0u) << linhas.back();
+  EXPECT_TRUE(t.vErro);
+  EXPECT_EQ(t.vIdentificador, "Localiza Entrega Pendente");
+  EXPECT_EQ(CorpoDe("/viagem/V-7/entregas"), "(sem pedido)");
+}
+
 TEST_F(RavexEnvioTest, ARefusedInvoiceGivesItsRedLineAndEndsTheSend) {
   ravex.Reply("/viagem/V-7/entrega/E-900/notas", 500, R"({"success":false})");
   TF_IntegracaoMonitoramentoViagens& t = Tela();
