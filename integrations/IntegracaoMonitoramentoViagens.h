@@ -17,8 +17,9 @@
 //
 // The order-routing screen of the host supplies three values that this
 // module cannot read: vCodigoEquipamento, vFretePadrao and
-// vDescricaoTipoCliente; unset, the actions that need them refuse with a red
-// line.
+// vDescricaoTipoCliente. Unset, the vehicle send refuses with a red line, the
+// routing return takes freight mode "0" and the reference group takes the
+// customer type's own description (KORVA_FIN.TIPO_CLIENTE.DESCRICAO).
 //
 // Safety: the API's password and token go only into the Authorization
 // header or the login body; log rows, progress lines and the memo never
