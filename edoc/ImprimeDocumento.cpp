@@ -425,7 +425,15 @@ void TF_ImprimeDocumento::pesquisarParametroLista(ui::TObject* Sender) {
   std::vector<std::pair<std::string, core::Variant>> valores;
   for (int i = 0; i < gbParametros->ControlCount(); ++i) {
     ui::TControl* c = gbParametros->Controls(i);
-    if (core::SameText(c->Name, nome)) continue;
+    const bool outro = !core::SameText(c->Name, nome);
+    if (!outro) {
+      if (auto* memo = dynamic_cast<ui::TMemo*>(c)) {
+        LimpaClausulaIn(memo->Tag);
+        for (int l = 0; l < memo->Lines.Count(); ++l)
+          if (!core::Trim(memo->Lines[l]).empty()) InsereClausulaIn(memo->Tag, core::Variant(memo->Lines[l]));
+      }
+      continue;
+    }
     if (auto* data = dynamic_cast<ui::TDateEdit*>(c)) {
       valores.emplace_back(c->Name, data->Date() == 0 ? core::Variant::Null() : core::Variant::FromDate(data->Date()));
     } else if (auto* edit = dynamic_cast<ui::TEdit*>(c)) {
@@ -488,7 +496,8 @@ void TF_ImprimeDocumento::memoParametroKeyDown(ui::TObject* Sender, uint16_t& Ke
 // --- run-time queries and their parameters -----------------------------------------------------
 
 void TF_ImprimeDocumento::destruirConsultasModelo() {
-  // Pipelines and data sources first: they refer to their queries.
+  // The report reads the pipelines, which read the queries: in that order.
+  criarRelatorioModelo();
   for (auto& c : consultas_) {
     c->pipeline.reset();
     c->fonte.SetDataSet(nullptr);
@@ -775,7 +784,7 @@ void TF_ImprimeDocumento::imprimirOpenOffice(ui::TObject* Sender) {
     }
     // A title of this run's own, so the wait is for this job alone.
     const std::string titulo =
-        origem.filename().string() + " (" + std::to_string(::getpid()) + "-" + std::to_string(++trabalhos_) + ")";
+        std::filesystem::path(pdf).filename().string() + " (" + std::to_string(::getpid()) + "-" + std::to_string(++trabalhos_) + ")";
     if (office::CommandRunner().Run(office::PrintCommand(pdf, impressora, copias, titulo)) != 0) {
       ui::MessageDlg("Não foi possível imprimir o documento " + origem.filename().string() + ".",
                      ui::TMsgDlgType::mtWarning, ui::mbOK);
