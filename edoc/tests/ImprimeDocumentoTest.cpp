@@ -482,6 +482,23 @@ TEST_F(ImprimeDocumentoTest, TheStoredFileNameIsOnlyAFileNameOfThePrivateFolder)
   d.B_Visualiza->Click();
 }
 
+TEST_F(ImprimeDocumentoTest, WithoutTheDialogTheGivenValuesGoToTheEditorsOfTheirNames) {
+  Modelo(1, "W", "recibo.docx", Docx("<w:t>&lt;&lt;CLIENTE&gt;&gt; em &lt;&lt;EMISSAO&gt;&gt;</w:t>"));
+  Consulta(1, 1, "Recibo", "SELECT :CLIENTE CLIENTE, TO_CHAR(:EMISSAO, 'DD/MM/YYYY') EMISSAO FROM DUAL");
+  Parametro(1, "CLIENTE", "Caracter", 1, 120, "Padrão");
+  Parametro(1, "EMISSAO", "Data", 2, 90);
+  auto& d = Dialogo();
+  dialogs->Expect("Processo Concluído!", ui::TMsgDlgType::mtInformation, ui::mrOk, ".:: Aviso ::.");
+  d.VisualizaDocumentoSemTela({{"CLIENTE", core::Variant("Bom Preço")},
+                               {"EMISSAO", core::Variant::FromDate(core::EncodeDate(2026, 3, 2))}},
+                              d.B_Visualiza, 1);
+  ASSERT_EQ(d.DocOpenOffice.size(), 1u);
+  EXPECT_EQ(TextoDocx(d.DocOpenOffice[0]), "Bom Preço em 02/03/2026");
+  EXPECT_EQ(d.lblDocumento->Caption(), "Modelo 1");
+  EXPECT_EQ(Chamadas("xdg-open").size(), 1u);
+  EXPECT_EQ(d.ConsultaModelo("RBqry_Recibo"), nullptr);
+}
+
 // --- the commitment term -----------------------------------------------------------------------
 
 class TermoCompromissoTest : public ImprimeDocumentoTest {
