@@ -784,6 +784,11 @@ public:
   void gravarTX2MDFe(const TMDFe& mdfe);
   int64_t numeroLoteAtual_ = 0;  // the batch being built (a kind whose documents carry its number)
 
+  // --- commitment term (eDocTermoCompromisso.cpp) ----------------------------------------
+  // Prints the company's commitment-term template for the load lists of the
+  // invoices ticked on the load-list page, without showing the dialog.
+  void btnTermoCompromissoClick(ui::TObject* Sender);
+
   // The operations of Parts not built in this version raise this.
   [[noreturn]] static void PassoIndisponivel(const std::string& passo);
 
