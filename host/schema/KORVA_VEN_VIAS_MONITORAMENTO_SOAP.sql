@@ -3,7 +3,8 @@
 -- service, the load list's copies of the exchange and its cancellation,
 -- the weighing of the load, the sales representatives' contacts, and the
 -- packaging, tares and expiry of the order items' lots. Its name sorts
--- after KORVA_VEN_VIAS_MONITORAMENTO.sql, whose columns it relies on.
+-- after KORVA_VEN_VIAS_MONITORAMENTO.sql and its _RAVEX sibling, whose columns
+-- it relies on.
 
 ALTER TABLE KORVA_VEN.PARAMETROS ADD (
   WEB_SERVICE_HOST         VARCHAR2(200),
@@ -17,14 +18,13 @@ ALTER TABLE KORVA_VEN.PARAMETROS ADD (
   TEMPERATURA_MAXIMA       NUMBER(4)
 );
 
--- POSSUI_ROMANEIO_TRANSBORDO: 1 when the load list's loads travel on in
--- transhipment load lists (their SEQUENCIAL_ROMANEIO_MESTRE is this one).
+-- (POSSUI_ROMANEIO_TRANSBORDO, 1 when transhipment load lists name this one
+-- as their master, is in KORVA_VEN_VIAS_MONITORAMENTO_RAVEX.sql.)
 ALTER TABLE KORVA_VEN.ROMANEIO ADD (
   XML_ENVIO_MONITORAMENTO     CLOB,
   XML_RETORNO_MONITORAMENTO   CLOB,
   DATA_CANCELAMENTO_MONI      DATE,
   USUARIO_CANCELAMENTO_MONI   VARCHAR2(30),
-  POSSUI_ROMANEIO_TRANSBORDO  NUMBER(1) DEFAULT 0,
   ID_PESAGEM                  NUMBER(12)
 );
 

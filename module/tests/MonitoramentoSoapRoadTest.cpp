@@ -25,7 +25,8 @@ protected:
   void SetUp() override {
     NFeTest::SetUp();
     host::LoadSchemas(fx->Session(), {"KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
-                                      "KORVA_VEN_VIAS_MONITORAMENTO", "KORVA_VEN_VIAS_MONITORAMENTO_SOAP"});
+                                      "KORVA_VEN_VIAS_MONITORAMENTO", "KORVA_VEN_VIAS_MONITORAMENTO_RAVEX",
+                                      "KORVA_VEN_VIAS_MONITORAMENTO_SOAP"});
     nf::modulo::RegistraIntegracoes();
     peer = std::make_unique<peers::MonitoramentoSoapServer>(nf::soap::InvRegistry().Get("SiviraFullWebServiceSoap").ns);
     caAntes = nf::soap::SoapTransportSettings().caFile;
