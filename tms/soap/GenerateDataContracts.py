@@ -787,8 +787,11 @@ def outputs(d):
 # compile, roughly, as measured on the load service: a few per class
 # (constructor, destructor, vtable, description), one per simple member, more
 # per object member and most per array member (each array type is a vector
-# of its own).
-GROUP_WEIGHT = 950
+# of its own). A unit's source reads the headers of the units it refers to,
+# nearly all of them for the later units, so a group costs a few seconds
+# before its own code: five groups of the load service's 5930 came out
+# cheaper than six, none near 30 s.
+GROUP_WEIGHT = 1190
 
 
 def unit_weight(d, unit):
