@@ -11,6 +11,7 @@
 #include "platform/core/Format.h"
 #include "platform/host/GlobalLibrary.h"
 #include "testkit/Raised.h"
+#include "testkit/RecordingPrinter.h"
 
 namespace edoctest {
 namespace {
@@ -149,6 +150,11 @@ protected:
   static bool Tem(const std::vector<std::string>& l, const std::string& linha) {
     return std::find(l.begin(), l.end(), linha) != l.end();
   }
+  static std::string Texto(const std::vector<std::string>& l) {
+    std::string t;
+    for (const auto& x : l) t += x + "\n";
+    return t;
+  }
   static int Indice(const std::vector<std::string>& l, const std::string& linha) {
     auto it = std::find(l.begin(), l.end(), linha);
     return it == l.end() ? -1 : static_cast<int>(it - l.begin());
@@ -262,6 +268,7 @@ TEST_F(NFCeTest, CouponBodies) {
   f.lblAmbiente->SetCaption("Produção");
   std::string chave;
   auto c1 = Corpo(f, 1, e::teNFCE, &chave);
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(c1), "nfce_identificado.tx2"));
   EXPECT_EQ(chave, "35260312345678000199650010000005011000000017");
   const std::vector<std::string> inicio = {"INCLUIR",
                                            "ID_A03=NFCE35260312345678000199650010000005011000000017",
@@ -291,6 +298,7 @@ TEST_F(NFCeTest, CouponBodies) {
 
   // The anonymous buyer writes no buyer lines and no e-mail.
   auto c2 = Corpo(f, 2, e::teNFCE);
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(c2), "nfce_anonimo.tx2"));
   for (const auto& l : c2) {
     EXPECT_EQ(l.find("_E0"), std::string::npos) << l;
     EXPECT_EQ(l.find("_E1"), std::string::npos) << l;
@@ -303,6 +311,7 @@ TEST_F(NFCeTest, CouponBodies) {
 
   // The PDV's NF-e: its series and number, model 1 printing; payments with 4.00 only.
   auto n1 = Corpo(f, 1, e::TeNFE, &chave);
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(n1), "nfe_pdv.tx2"));
   EXPECT_EQ(chave, "35260312345678000199650010000005011000000017") << "the key after the three-letter word";
   for (const char* l : {"ID_A03=NFE35260312345678000199650010000005011000000017", "SERIE_B07=2", "NNF_B08=901",
                         "TPIMP_B21=1", "INCLUIRPARTE=YA", "Assunto= Você recebeu uma NF-e!"})
@@ -313,6 +322,7 @@ TEST_F(NFCeTest, CouponBodies) {
   EXPECT_FALSE(Tem(n310, "INCLUIRPARTE=YA"));
   // "3.10": the change after SALVAR, no FCP, no change inside the payment.
   auto c310 = Corpo(f, 1, e::teNFCE);
+  EXPECT_TRUE(testkit::MatchesGolden(Texto(c310), "nfce_310.tx2"));
   ASSERT_GE(c310.size(), 2u);
   EXPECT_EQ(c310[c310.size() - 2], "SALVAR");
   EXPECT_EQ(c310.back(), "VALORTROCO=2.50");
