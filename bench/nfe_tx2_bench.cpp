@@ -78,10 +78,8 @@ struct Banco {
     o.path = ":memory:";
     sessao = db::sqlite::OpenEmbedded(o);
     host::RegisterHostObjects();
-    host::LoadSchemas(*sessao, {"KORVA", "KORVA_FIS", "KORVA_FIN", "KORVA_FRO", "KORVA_MAT", "KORVA_NFE",
-                                "KORVA_NFE_SITUACAO", "KORVA_PCP", "KORVA_PDV", "KORVA_PEC", "KORVA_RH",
-                                "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_NFE_VISOES",
-                                "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_PDV_NFCE"});
+    // Every schema: the coupon's tables lean on several of them.
+    host::LoadSchemas(*sessao, {});
     cronometrada = std::make_shared<SessaoCronometrada>(sessao);
     handle = std::make_shared<host::SessionHandle>();
     handle->connection = cronometrada;
