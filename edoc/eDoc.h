@@ -820,11 +820,12 @@ public:
   void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
                              const std::string& Motivo, const std::string& Usuario,
                              const std::string& ContingenciaForma, TTipoConexao TipoConexao);
-  // The parameters the point-of-sale row was last opened with.
   // The environment the TX2 body being built found (its first step).
   std::string ambienteNFCe_;
+  // The parameters the point-of-sale row was last opened with.
   int empresaNFCe_ = 0;
   double pdvNFCe_ = 0;
+
   // --- commitment term (eDocTermoCompromisso.cpp) ----------------------------------------
   // Prints the company's commitment-term template for the load lists of the
   // invoices ticked on the load-list page, without showing the dialog.
