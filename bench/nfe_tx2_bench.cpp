@@ -1,6 +1,7 @@
 // The TX2 text of NF-e documents built by the manager form on the embedded
-// database: one invoice of 990 items, and a batch of 50 invoices of 20
-// items each (the batch envelope and every document's text).
+// database: one invoice of 990 items, a batch of 50 invoices of 20 items
+// each (the batch envelope and every document's text), and a point-of-sale
+// coupon of 990 items (its NFC-e body) beside the invoice.
 //
 // Counters (ratios, not absolute goals):
 //   us_por_item      microseconds of the build per item
@@ -8,6 +9,8 @@
 //                    (statement translation, SQLite, the host's emulated
 //                    objects, value conversion)
 //   comandos_item    database calls per item
+//   razao_nota       (the coupon) its time per item over the 990-item
+//                    invoice's, both built in each iteration
 // The rest of the time is the form's own work: parameters, datasets,
 // fields and the text lines.
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include "edoc/TX2.h"
 #include "edoc/eDoc.h"
 #include "host/SchemaLoader.h"
+#include "platform/host/GlobalLibrary.h"
 #include "platform/db/Database.h"
 #include "platform/db/sqlite/EmbeddedDatabase.h"
 #include "platform/db/SessionHandle.h"
@@ -66,6 +70,7 @@ struct Banco {
   std::shared_ptr<SessaoCronometrada> cronometrada;
   std::shared_ptr<host::SessionHandle> handle;
   std::unique_ptr<db::TDatabase> database;
+  host::TGlobal_Library biblioteca;
   nf::edoc::TF_eDoc* form = nullptr;
 
   Banco() {
@@ -73,9 +78,8 @@ struct Banco {
     o.path = ":memory:";
     sessao = db::sqlite::OpenEmbedded(o);
     host::RegisterHostObjects();
-    host::LoadSchemas(*sessao, {"KORVA", "KORVA_FIS", "KORVA_FIN", "KORVA_FRO", "KORVA_MAT", "KORVA_NFE",
-                                "KORVA_NFE_SITUACAO", "KORVA_PCP", "KORVA_PDV", "KORVA_PEC", "KORVA_RH",
-                                "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_NFE_VISOES"});
+    // Every schema: the coupon's tables lean on several of them.
+    host::LoadSchemas(*sessao, {});
     cronometrada = std::make_shared<SessaoCronometrada>(sessao);
     handle = std::make_shared<host::SessionHandle>();
     handle->connection = cronometrada;
@@ -95,6 +99,28 @@ struct Banco {
          "'Bela Vista', '3550308', 'São Paulo', 'SP', '01310-100')");
     Nota(1, 990);
     for (int n = 0; n < 50; ++n) Nota(100 + n, 20);
+    // The point of sale: the same session serves as the host's second
+    // connection (an in-memory database has no file to open twice).
+    biblioteca.DBXConnection.ConnectionFactoryHook = [this](db::TDatabase&) { return cronometrada; };
+    biblioteca.DBXConnection.Open();
+    Exec("INSERT INTO KORVA_PDV.EMPRESA (CODIGO_EMPRESA, CGC, RAZAO_SOCIAL, CODIGO_UF, CODIGO_MUNICIPIO, UF, "
+         "REGIME_TRIBUTARIO) VALUES (1, '12.345.678/0001-99', 'Frigorífico Modelo', '35', '3509502', 'SP', 3)");
+    Exec("INSERT INTO KORVA_PDV.PARAMETROS (CODIGO_EMPRESA, VERSAO_XML_NFCE, VERSAO_XML, "
+         "IDENTIFICACAO_AMBIENTE_NFCE) VALUES (1, '4.00', '4.00', 1)");
+    Exec("INSERT INTO KORVA_PDV.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (1, '65')");
+    Exec("INSERT INTO KORVA_PDV.NATUREZA_OPERACAO (ID_NATUREZA_OPERACAO, CODIGO, DESCRICAO) VALUES (1, '5102', "
+         "'Venda')");
+    Exec("INSERT INTO KORVA_PDV.CUPOM (ID_CUPOM, ID_MODELO_DOCUMENTO_EFD, SITUACAO, CODIGO_EMPRESA, NUMERO_CUPOM, "
+         "SERIE, CHAVE_ACESSO, TIPO_EMISSAO_NFCE, DATA_EMISSAO) VALUES (1, 1, 'D', 1, 501, '1', "
+         "'35260312345678000199650010000005011000000017', 1, SYSDATE)");
+    for (int i = 1; i <= 990; ++i)
+      Exec("INSERT INTO KORVA_PDV.CUPOM_ITEM (ID_CUPOM_ITEM, ID_CUPOM, ID_NATUREZA_OPERACAO, CODIGO_PRODUTO, "
+           "DESCRICAO, EAN, NCM, CFOP, UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, ORIGEM, ICMS_CST, "
+           "VALOR_BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, PIS_CST, COFINS_CST) VALUES (" +
+           std::to_string(i) + ", 1, 1, 'PRD-" + std::to_string(i) +
+           "', 'CARNE BOVINA CONGELADA', '7891234567895', '02023000', '5102', 'KG', 10.5, 14.93, 156.77, 0, '00', "
+           "156.77, 18, 28.22, '01', '01')");
+    Exec("INSERT INTO KORVA_PDV.CUPOM_PAGAMENTO (ID_CUPOM_PAGAMENTO, ID_CUPOM, VALOR) VALUES (1, 1, 155202.30)");
   }
   ~Banco() {
     if (form) form->Free();
@@ -129,6 +155,7 @@ struct Banco {
       form->lblAmbiente->SetCaption("Produção");
       form->Q_NFe.ParamByName("id_nota_fiscal").SetAsInteger(1);
       form->Q_NFe.Open();
+      form->setarParametrosEDocNFCe(1, nf::edoc::tcDBE, 0, nf::edoc::oePDV);
     }
     return *form;
   }
@@ -192,6 +219,35 @@ void BM_TX2_LoteDe50Notas(benchmark::State& state) {
   Contadores(state, total, banco, comandos, itens);
 }
 BENCHMARK(BM_TX2_LoteDe50Notas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TX2_CupomDe990Itens(benchmark::State& state) {
+  Banco& b = Dados();
+  nf::edoc::TF_eDoc& f = b.Form();
+  double cupom = 0, nota = 0, banco = 0;
+  long comandos = 0, itens = 0;
+  for (auto _ : state) {
+    b.cronometrada->Zera();
+    auto inicio = Relogio::now();
+    nf::edoc::TNFCe nfce;
+    nfce.id_NFCe = 1;
+    f.montarTX2NFCe(nfce, nullptr);
+    benchmark::DoNotOptimize(nfce.NFCe.Count());
+    cupom += std::chrono::duration<double>(Relogio::now() - inicio).count();
+    banco += b.cronometrada->segundos;
+    comandos += b.cronometrada->comandos;
+    itens += 990;
+    // The plain pair: the invoice of as many items, in the same run.
+    inicio = Relogio::now();
+    nf::edoc::TNFe nfe;
+    nfe.id_nota = 1;
+    f.montarTX2NFe(nfe);
+    benchmark::DoNotOptimize(nfe.NFe.Count());
+    nota += std::chrono::duration<double>(Relogio::now() - inicio).count();
+  }
+  Contadores(state, cupom, banco, comandos, itens);
+  state.counters["razao_nota"] = benchmark::Counter(nota > 0 ? cupom / nota : 0);
+}
+BENCHMARK(BM_TX2_CupomDe990Itens)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

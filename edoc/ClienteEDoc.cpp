@@ -165,14 +165,19 @@ void TClienteEDoc::Limpar() {
 void TClienteEDoc::Configurar(const core::Variant& codigoEmpresa, const core::Variant& cnpj) {
   Limpar();
   TParametrosEDoc p = LerParametrosEDoc(codigoEmpresa);
-  if (p.edoc_host.IsNullOrEmpty()) throw core::Exception("Atenção! Host não configurado!");
-  if (p.edoc_porta.IsNullOrEmpty()) throw core::Exception("Atenção! Porta não configurada!");
-  if (p.edoc_grupo.IsNullOrEmpty()) throw core::Exception("Atenção! Grupo não configurado!");
-  if (p.edoc_usuario.IsNullOrEmpty()) throw core::Exception("Atenção! Usuario não configurado!");
-  if (p.edoc_senha.IsNullOrEmpty()) throw core::Exception("Atenção! Senha não configurada!");
-  if (p.edoc_delimitador.IsNullOrEmpty()) throw core::Exception("Atenção! Delimitador não configurado!");
-  std::string numero = cnpj.IsNull() ? p.cnpj : cnpj.AsString();
-  ConfigurarCredenciais("http://" + p.edoc_host.AsString() + ":" + p.edoc_porta.AsString(), numero,
+  ConfigurarParametros(p, cnpj.IsNull() ? p.cnpj : cnpj.AsString());
+}
+
+void TClienteEDoc::ConfigurarParametros(const TParametrosEDoc& p, const std::string& cnpj) {
+  Limpar();
+  auto vazio = [](const core::Variant& v) { return v.IsNullOrEmpty() || core::Trim(v.AsString()).empty(); };
+  if (vazio(p.edoc_host)) throw core::Exception("Atenção! Host não configurado!");
+  if (vazio(p.edoc_porta)) throw core::Exception("Atenção! Porta não configurada!");
+  if (vazio(p.edoc_grupo)) throw core::Exception("Atenção! Grupo não configurado!");
+  if (vazio(p.edoc_usuario)) throw core::Exception("Atenção! Usuario não configurado!");
+  if (vazio(p.edoc_senha)) throw core::Exception("Atenção! Senha não configurada!");
+  if (vazio(p.edoc_delimitador)) throw core::Exception("Atenção! Delimitador não configurado!");
+  ConfigurarCredenciais("http://" + p.edoc_host.AsString() + ":" + p.edoc_porta.AsString(), cnpj,
                         p.edoc_grupo.AsString(), p.edoc_usuario.AsString(), p.edoc_senha.AsString(),
                         p.edoc_delimitador.AsString());
   Parametros = p;

@@ -103,6 +103,9 @@ public:
   // delimiter: "Atenção! Host não configurado!"...). `cnpj` Null takes the
   // company's own tax number. Raises the first failure.
   void Configurar(const core::Variant& codigoEmpresa, const core::Variant& cnpj);
+  // The same checks (each on the trimmed value) and credentials for a
+  // parameter row read elsewhere (the point of sale's), with this tax number.
+  void ConfigurarParametros(const TParametrosEDoc& parametros, const std::string& cnpj);
   // Configurar that reports a failure in an error box titled `titulo`
   // ("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o
   // erro retornado." CR message) instead of raising; false then.

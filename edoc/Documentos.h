@@ -65,4 +65,31 @@ struct TRetornoManager {
   bool EPEC = false;
 };
 
+// --- the point of sale (NFC-e, NF-e issued at the point of sale, SAT) --------
+// Which database access layer the point-of-sale parameter queries use.
+enum TTipoConexao { tcBDE = 0, tcDBE = 1 };
+// The document kind sent from the point of sale.
+enum TTipoEnvioNFCe { teNFCE = 0, TeNFE = 1, TeCFE = 2 };
+// Who drives the send; decides how the send log is stored.
+enum TOrigemEnvio_Log { oePDV = 0, oeGerenciadoreDOC = 1, oeThreadEnvio = 2 };
+
+// The coupon being issued.
+struct TNFCe {
+  double id_NFCe = 0;
+  core::TStringList NFCe;  // TX2 body
+  std::string chave_acesso;
+  std::string situacao;
+  std::string descricao_situacao;
+  TTipoEnvioNFCe TipoEnvio = teNFCE;
+};
+
+// A parsed service status. Modo: 0 Normal, 1 FSDA or FS, 2 DPEC, 3 SCAN,
+// 4 SVCAN or EPEC, 5 SVCRS (4 and 5 only from the NF-e parser).
+struct TStatusNFCe {
+  std::string Ambiente;
+  std::string SitScan;
+  std::string SitSefaz;
+  int Modo = 0;
+};
+
 }  // namespace nf::edoc

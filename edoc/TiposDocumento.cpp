@@ -519,7 +519,7 @@ void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
                    const std::function<void(db::TQuery&)>& liga, const std::string& prefixo) {
   try {
     db::TQuery q;
-    consulta::Prepara(q, tipo.consultaSituacao, sql);
+    consulta::PreparaEm(q, tipo.banco ? tipo.banco : kDataBase, tipo.consultaSituacao, sql);
     if (liga) liga(q);
     q.ExecSQL();
   } catch (const core::EAbort&) {
@@ -1033,5 +1033,95 @@ void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string
     exibirLog(e.what(), ui::clRed);
   }
 }
+
+// --- the point of sale's kinds ---------------------------------------------------------
+// Only what the point-of-sale road reads; the manager's pages never show them.
+// The authorised coupon's write (key, protocol and date) belongs to the
+// coupon's send, which writes it itself.
+
+namespace {
+
+TTipoDocumento::Situacoes SituacoesCupom() {
+  auto bloco = [](const char* situacao) {
+    return std::string("BEGIN\n"
+                       "  UPDATE KORVA_PDV.CUPOM\n"
+                       "     SET SITUACAO = '") +
+           situacao +
+           "'\n"
+           "   WHERE ID_CUPOM = :ID_CUPOM;\n"
+           "  COMMIT;\n"
+           "END;";
+  };
+  static const std::string processamento = bloco("P"), digitacao = bloco("D"), denegada = bloco("G");
+  return {.processamento = {.sql = processamento.c_str(),
+                            .erro = "Problemas ao setar a situação da NFCe para Em Processamento!\r"},
+          .digitacao = {.sql = digitacao.c_str(), .erro = "Problemas ao setar a situação da NFCe para Digitação\r"},
+          .autorizada = {.sql = nullptr, .erro = "Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: "},
+          .denegada = {.sql = denegada.c_str(), .erro = "Problemas ao setar a situação da NFCe para Denegada!\r"}};
+}
+
+constexpr const char* kCamposConsultaPDV =
+    "nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
+    "xmldestinatario";
+
+}  // namespace
+
+// The rows name only what the point-of-sale road reads; the other members
+// stay empty.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+const TTipoDocumento kTipoNFCe = {
+    .servico = "nfce",
+    .rotulo = "NFCe",
+    .campoId = "ID_CUPOM",
+    .consultaSituacao = "Q_SituacaoNFCe",
+    .selecionar = nullptr,
+    .canceladaMostraGrupo = false,
+    .formaEmissao = nullptr,
+    .verificacao = {},
+    .envio = {.numeracao = "NFCE",
+              .numeracaoAutomatica = "Atenção! Operação não permitida!\r    O ducumento NFC-e está com numeração\r "
+                                     "     automática ativa no ManagerEdoc."},
+    .consulta = {.campos = kCamposConsultaPDV},
+    .situacoes = SituacoesCupom(),
+    .resolve = {},
+    .passos = {},
+    .cancelamento = {},
+    .nenhumMarcado = nullptr,
+    .xml = {},
+    .email = {},
+    .visao = "TspdNFCe",
+    .banco = "DBXConnection",
+    .sqlNumeroLote = "SELECT KORVA_PDV.SQ_NUMERO_LOTE_NFCE.NEXTVAL\n  FROM DUAL ",
+};
+
+const TTipoDocumento kTipoNFePDV = {
+    .servico = "nfe",
+    .rotulo = "NFe",
+    .campoId = "ID_CUPOM",
+    .consultaSituacao = "Q_SituacaoNFCe",
+    .selecionar = nullptr,
+    .canceladaMostraGrupo = false,
+    .formaEmissao = nullptr,
+    .verificacao = {},
+    .envio = {.numeracao = "NFE",
+              .numeracaoAutomatica = "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r "
+                                     "     automática ativa no ManagerEdoc."},
+    .consulta = {.campos = kCamposConsultaPDV},
+    .situacoes = SituacoesCupom(),
+    .resolve = {},
+    .passos = {},
+    .cancelamento = {},
+    .nenhumMarcado = nullptr,
+    .xml = {},
+    .email = {},
+    .visao = "TspdNFe",
+    .banco = "DBXConnection",
+    // The host's object is read as a value, without NEXTVAL.
+    .sqlNumeroLote = "SELECT KORVA_PDV.SQ_NUMERO_LOTE_NFE\n  FROM DUAL ",
+};
+#pragma GCC diagnostic pop
+
+const TTipoDocumento& tipoEnvioPDV(TTipoEnvioNFCe tipoEnvio) { return tipoEnvio == teNFCE ? kTipoNFCe : kTipoNFePDV; }
 
 }  // namespace nf::edoc

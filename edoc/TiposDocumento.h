@@ -195,6 +195,14 @@ struct TTipoDocumento {
 
   // The selection's column of the document's number (log lines).
   const char* campoNumero = "NUMERO_DOCUMENTO";
+
+  // --- the point of sale's kinds (NFC-e, the PDV's NF-e) -------------------
+  // The view of the consult by key ("TspdNFCe"); null: the kind names none.
+  const char* visao = nullptr;
+  // The database the state blocks run on; null: "Data_Base".
+  const char* banco = nullptr;
+  // The statement of the next batch number, read as the first column.
+  const char* sqlNumeroLote = nullptr;
 };
 
 extern const TTipoDocumento kTipoNFe;
@@ -205,6 +213,14 @@ extern const TTipoDocumento kTipoNFSe;
 // MDF-e (the manifest's tab): its cancel, e-mail and XML fields are those of
 // the later actions.
 extern const TTipoDocumento kTipoMDFe;
+// The point of sale's coupon sent as NFC-e (teNFCE), or as NF-e (TeNFE; the
+// other kinds use the same "nfe" row): service, word, view, the coupon's
+// state blocks on the point-of-sale connection, the batch number, the
+// numbering check.
+extern const TTipoDocumento kTipoNFCe;
+extern const TTipoDocumento kTipoNFePDV;
+// The row of a point-of-sale kind.
+const TTipoDocumento& tipoEnvioPDV(TTipoEnvioNFCe tipoEnvio);
 
 // One PL/SQL block in a query of its own named after the kind; `liga` (may
 // be empty) binds its parameters. Any failure becomes `prefixo` + message.

@@ -784,6 +784,48 @@ public:
   void gravarTX2MDFe(const TMDFe& mdfe);
   int64_t numeroLoteAtual_ = 0;  // the batch being built (a kind whose documents carry its number)
 
+  // --- the point of sale (eDocNFCe.cpp, eDocNFCeTX2.cpp, eDocNFCeModos.cpp) ---------
+  // Nothing in the module calls these: the host's point-of-sale screens do,
+  // setarParametrosEDocNFCe first. Their statements run on the host's
+  // point-of-sale connection (Global_Library's DBXConnection), the BDE ones
+  // on "Data_Base". `mmFita` is the caller's progress control (may be null).
+  db::TQuery Q_NFCe, Q_TagsNFCe, Q_TagsNFCe_Soma_Totais, Q_existeCST900_NFCe, Q_TagsNFCeItem, Q_ParteNFCe,
+      Q_TagsNFCeExtra, Q_Parametros_NFCe_DBE;
+  TTipoConexao FtipoConexao = tcBDE;
+  TOrigemEnvio_Log fOrigemEnvioNota = oePDV;
+  void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV,
+                               TOrigemEnvio_Log Origem_Envio_log);
+  double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+  // Raises the kind's text when the manager numbers the documents itself.
+  void verificarNumeracaoAutomaticaNFCe(TTipoEnvioNFCe TipoEnvio);
+  void RegistrarLogNFCe(const std::string& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
+  // The coupon's TX2 body into nfce.NFCe (a new list) and its key.
+  void montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita);
+  void montarItensTX2NFCe(core::TStringList& linhas, ui::TRichEdit* mmFita, double idCupom);
+  void montarPagamentosTX2NFCe(core::TStringList& linhas, double idCupom);
+  void montarEmailTX2NFCe(core::TStringList& linhas, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom);
+  TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
+  TStatusNFCe ConsultarStatusNFe(ui::TRichEdit* mmFita);
+  TStatusNFCe ValidarStatusNFCe(const std::string& retorno);
+  TStatusNFCe ValidarStatusNFeParametros(const std::string& retorno);
+  std::string ConsultarStatusNFeParametros();
+  bool verificarManagerAtivoNFCe();
+  std::string ConsultaFormaEmissaoNFCE();
+  std::string ConsultaFormaEmissaoNFE();
+  void SetarModoManagerNFCe(const std::string& modo);
+  void AlterarModoNFeParametros(const std::string& modo);
+  void CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo);
+  void AtualizarTipoEmissaoPDVs(const std::string& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                const std::string& Motivo_Contingencia, core::TDateTime Data_Contingencia);
+  void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+                             const std::string& Motivo, const std::string& Usuario,
+                             const std::string& ContingenciaForma, TTipoConexao TipoConexao);
+  // The environment the TX2 body being built found (its first step).
+  std::string ambienteNFCe_;
+  // The parameters the point-of-sale row was last opened with.
+  int empresaNFCe_ = 0;
+  double pdvNFCe_ = 0;
+
   // --- commitment term (eDocTermoCompromisso.cpp) ----------------------------------------
   // Prints the company's commitment-term template for the load lists of the
   // invoices ticked on the load-list page, without showing the dialog.

@@ -306,17 +306,7 @@ void TF_eDoc::montarPagamentoTX2NFe(core::TStringList& linhas, double id_nota) {
   }
   // 2. The environment and its letter.
   std::string ambiente = core::Trim(lblAmbiente->Caption());
-  if (ambiente.empty()) {
-    std::string status = Cliente.Get("nfce", "status");
-    std::string t = core::StringReplace(status, "\r\n", " ");
-    size_t a = t.find("AMBIENTE=");
-    if (a != std::string::npos) {
-      t = t.substr(a + 9);
-      size_t m = t.find("MODOATUAL");
-      t = core::Trim(core::StringReplace(core::StringReplace(t.substr(0, m), "|", " "), ";", " "));
-      ambiente = t;
-    }
-  }
+  if (ambiente.empty()) ambiente = ValidarStatusNFCe(Cliente.Get("nfce", "status")).Ambiente;
   if (ambiente.empty()) ambiente = "P";
   std::string letra = core::UpperCase(core::Copy(ambiente, 1, 1));
   // 3. When the new payment codes come into force.

@@ -1,6 +1,7 @@
 // The demo of nfhost: build, seed, reuse and report the embedded database,
 // then drive the module as the host does.
 #include "host/Demo.h"
+#include "platform/host/GlobalLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -837,6 +838,19 @@ void RunModuleRoad(const ModuleRoadOptions& options, std::ostream& out) {
          {db::Bind{"N", name}, db::Bind{"V", value}, db::Bind{"O", ++order}});
   out << "Session rows written: " << order << "\n";
 
+  // The host's point-of-sale connection (Global_Library's DBXConnection): a
+  // second connection on the same database, kept while the module runs.
+  TGlobal_Library biblioteca;
+  if (!options.session) {
+    db::sqlite::EmbeddedOptions eo;
+    eo.path = options.databasePath;
+    eo.userName = kDemoUser;
+    auto segunda = db::sqlite::OpenEmbedded(eo);
+    biblioteca.DBXConnection.ConnectionFactoryHook = [segunda](db::TDatabase&) { return segunda; };
+  }
+  // On the host's ODBC database the process's own connections serve it; a
+  // caller's embedded session (tests) has no file for a second one.
+  if (!options.session || options.backend == Backend::Odbc) biblioteca.DBXConnection.Open();
   ModuleSession module(options.modulePath, session, &out, options.backend);
   db::StatementResult left = session->Execute("SELECT COUNT(*) FROM KORVA.KORVA_SESSION WHERE NAME LIKE '*BDE*%'");
   out << "   session rows left: " << left.rows[0][0].AsString() << "\n";

@@ -13,6 +13,7 @@
 #include "host/EmulationFormulario.h"
 #include "host/EmulationNotas.h"
 #include "host/EmulationPosEmissao.h"
+#include "host/EmulationPDV.h"
 #include "host/EmulationRuntime.h"
 
 #include "host/SchemaLoader.h"
@@ -111,6 +112,8 @@ void RegisterHostObjects() {
   emulation::RegisterMDFeObjects();
   // The item-entry package's DIFAL functions (host/EmulationDifalEntrada.cpp).
   emulation::RegisterDifalEntradaObjects();
+  // The point of sale's NFC-e functions (host/EmulationPDV.cpp).
+  emulation::RegisterPDVObjects();
 }
 
 }  // namespace host

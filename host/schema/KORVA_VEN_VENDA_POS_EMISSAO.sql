@@ -122,7 +122,9 @@ ALTER TABLE KORVA_PDV.CUPOM ADD (
 CREATE TABLE KORVA_PDV.CATEGORIA_PEDIDO (
   SEQUENCIAL_CATEGORIA_PEDIDO  NUMBER(9) NOT NULL PRIMARY KEY,
   CNPJ_INTERMEDIADOR           VARCHAR2(20),
-  IDENTIFICACAO_PERFIL         VARCHAR2(60)
+  IDENTIFICACAO_PERFIL         VARCHAR2(60),
+  -- whether the category's coupons go through an intermediary (NFC-e indIntermed)
+  UTILIZA_INTERMEDIADOR        NUMBER(1)
 );
 
 -- The manifest's document model code (null reads as "58").

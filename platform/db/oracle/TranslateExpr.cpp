@@ -629,6 +629,11 @@ Expr Parser::NameOrCall(const Scope& s) {
       e.type = Kind(SqlKind::Text);
       return e;
     }
+    if (n == "CURRENT_TIMESTAMP" && !OwnerTable(s, "", n)) {
+      e.sql = "ora_systimestamp()";
+      e.type = Kind(SqlKind::Date);
+      return e;
+    }
     if (n == "SESSIONTIMEZONE" && !OwnerTable(s, "", n)) {
       e.sql = "ora_sessiontimezone()";
       e.type = Kind(SqlKind::Text);

@@ -1,0 +1,17 @@
+// What the point of sale's files of the manager share: the host's
+// point-of-sale connection and a query set up on it.
+#pragma once
+#include <string>
+
+#include "platform/db/Query.h"
+
+namespace nf::edoc {
+
+// Global_Library's DBXConnection, registered and open; raises the host
+// layer's "A conexão DBXConnection do Global_Library não está disponível..."
+// otherwise (the module never creates it).
+db::TDatabase& ConexaoPDV();
+// `q` named and set up with `sql` on that connection.
+void PreparaPDV(db::TQuery& q, const char* nome, const std::string& sql);
+
+}  // namespace nf::edoc
