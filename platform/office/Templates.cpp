@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/Text.h"
 #include "platform/office/Files.h"
 
 namespace office {
@@ -20,24 +21,6 @@ namespace {
 struct TextByte {
   size_t rawBegin, rawEnd;
 };
-
-void AppendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The decoded text of an entity ("lt", "#60", "#x3C"); empty when unknown.
 std::string Entity(const std::string& name) {
@@ -51,9 +34,7 @@ std::string Entity(const std::string& name) {
     unsigned long cp = name[1] == 'x' || name[1] == 'X' ? std::strtoul(name.c_str() + 2, &end, 16)
                                                         : std::strtoul(name.c_str() + 1, &end, 10);
     if (end && *end == '\0' && cp > 0 && cp <= 0x10FFFF) {
-      std::string s;
-      AppendUtf8(s, cp);
-      return s;
+      return core::FromU32(std::u32string(1, static_cast<char32_t>(cp)));
     }
   }
   return "";
