@@ -784,6 +784,33 @@ public:
   void gravarTX2MDFe(const TMDFe& mdfe);
   int64_t numeroLoteAtual_ = 0;  // the batch being built (a kind whose documents carry its number)
 
+  // --- the manifest's actions after the issue (eDocMDFeCancelamento.cpp,
+  // eDocMDFeEncerramento.cpp, eDocMDFeCondutor.cpp, eDocMDFeDocumentos.cpp) ------
+  void validarSelecaoCancelamentoMDFe(db::TDataSet& selecao);
+  void cancelarLoteMDFe(db::TQuery& selecao);
+  void cancelarMDFe(double id_mdfe);
+  void validaRetornoCancelamentoMDFe(const std::string& resposta, double id_mdfe, const std::string& justificativa);
+  void btnEncerraClick(ui::TObject* Sender);
+  void encerrarFacade();
+  void encerrarLoteMDFe(db::TQuery& selecao);
+  void encerrarMDFe(double id_mdfe);
+  // Q_EncerramentoMDFe opened for one manifest (the event's date-time, the
+  // authorisation protocol, the closing date and place).
+  void abrirEncerramentoMDFe(db::TQuery& q, double id_mdfe);
+  void btnInserirCondutorClick(ui::TObject* Sender);
+  // The chosen employee's code; Null when nothing was chosen.
+  core::Variant pesquisarCondutor();
+  void inserirCondutorMDFe(const core::Variant& codigo);
+  void gravarCondutorMDFe(double id_mdfe, db::TDataSet& condutor);
+  // "Inserir Condutor" is offered while the manifest page lists an authorised manifest.
+  void mostrarInserirCondutor();
+  void previewMDFe();
+  ui::TPanel* pnlBotoesMDFe = nullptr;
+  ui::TSpeedButton* btnObservacaoMDFe = nullptr;
+  void CriaBotoesMDFe();
+  void btnObservacaoMDFeClick(ui::TObject* Sender);
+  void validarSelecaoObservacaoMDFe(db::TDataSet& selecao);
+
   // The operations of Parts not built in this version raise this.
   [[noreturn]] static void PassoIndisponivel(const std::string& passo);
 

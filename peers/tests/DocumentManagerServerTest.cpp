@@ -511,7 +511,7 @@ TEST_F(DocumentManagerServerTest, ManifestsAreClosedAndTakeDrivers) {
                                   {"CodMunicipioEncerramento", "4106902"}}),
             "135|135260000000003|Evento registrado e vinculado a MDF-e");
   EXPECT_EQ(Get("mdfe/consulta?limite=1&Campos=situacao,dtencerramento,nprotenc&Filtro=chave=" + key),
-            "ENCERRADA|2026-12-17|135260000000003");
+            "ENCERRADA|17/12/2026 00:00:00|135260000000003");
   EXPECT_EQ(Post("mdfe/encerra", {{"ChaveNota", key}, {"NumProtocolo", prot}}),
             "EXCEPTION|EspdManMDFeEncerramentoException|Documento " + key +
                 " na situação ENCERRADA não pode ser encerrado");
