@@ -517,4 +517,19 @@ TEST_F(DocumentManagerServerTest, ManifestsAreClosedAndTakeDrivers) {
                 " na situação ENCERRADA não pode ser encerrado");
 }
 
+TEST_F(DocumentManagerServerTest, AManifestsCancellationAnswersProtocolFirst) {
+  std::string key = "35261212345678000199580010000000061000000061";
+  Send("incluirenviMDFe\r\nidLote=9\r\nversao=3.00\r\nid_3=MDFe" + key + "\r\nnMDF_8=6\r\nserie_7=1\r\n"
+       "salvarenviMDFe\r\n",
+       "mdfe");
+  EXPECT_EQ(Post("mdfe/cancela", {{"ChaveNota", key}, {"Justificativa", "curta"}}),
+            "|215|Rejeição: Falha no schema XML - justificativa com menos de 15 caracteres");
+  std::string reply = Post("mdfe/cancela", {{"ChaveNota", key}, {"Justificativa", "Frete lançado em duplicidade"},
+                                            {"DHEvento", "2026-12-17T10:30:05-03:00"}});
+  auto doc = manager.Document("mdfe", key);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(reply, doc->ProtocoloCancelamento + "|135|Evento registrado e vinculado a MDFe");
+  EXPECT_EQ(doc->Situacao, "CANCELADA");
+}
+
 }  // namespace
