@@ -849,7 +849,7 @@ void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std
 // --- the send and resolve of the selection -----------------------------------------------------
 
 const TTipoDocumento& TF_eDoc::tipoDaAba(const char* passoMDFe, const char* passoNFSe) {
-  (void)passoMDFe;  // every step of the manifest page is its row's now
+  (void)passoMDFe;
   if (abaMDFeVisivel()) return kTipoMDFe;
   if (abaCTeVisivel()) return kTipoCTe;
   if (passoNFSe && abaNFSeVisivel()) return kTipoNFSe;

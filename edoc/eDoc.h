@@ -648,8 +648,9 @@ public:
   void Q_NFSeAfterOpen(db::TDataSet& DataSet);
 
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
-  // The kind of the page shown; the MDF-e page (and the NFS-e page when
-  // `passoNFSe` is given) refuses the step as not available.
+  // The kind of the page shown; the NFS-e page refuses the step as not
+  // available when `passoNFSe` is given. `passoMDFe` only names the step: the
+  // MDF-e page answers its own row.
   const TTipoDocumento& tipoDaAba(const char* passoMDFe, const char* passoNFSe);
   // The selection checked, sent or resolved one document at a time, with the
   // kind's own steps around (TTipoDocumento::Passos).
