@@ -180,6 +180,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   btnObservacoesCompraGado->OnClick = [this](ui::TObject* s) { btnObservacoesCompraGadoClick(s); };
   BtnCertificados->OnClick = [this](ui::TObject* s) { BtnCertificadosClick(s); };
   btnDesfazer->OnClick = [this](ui::TObject* s) { btnDesfazerClick(s); };
+  btnTermoCompromisso->OnClick = [this](ui::TObject* s) { btnTermoCompromissoClick(s); };  // commitment term
   comboModo->OnSelect = [this](ui::TObject* s) { comboModoCloseUp(s); };
   comboModo->OnChange = [this](ui::TObject* s) { comboModoChange(s); };
   TimerAtualizaStatus->OnTimer = [this](ui::TObject* s) { TimerAtualizaStatusTimer(s); };

@@ -812,6 +812,11 @@ public:
   void btnObservacaoMDFeClick(ui::TObject* Sender);
   void validarSelecaoObservacaoMDFe(db::TDataSet& selecao);
 
+  // --- commitment term (eDocTermoCompromisso.cpp) ----------------------------------------
+  // Prints the company's commitment-term template for the load lists of the
+  // invoices ticked on the load-list page, without showing the dialog.
+  void btnTermoCompromissoClick(ui::TObject* Sender);
+
   // The operations of Parts not built in this version raise this.
   [[noreturn]] static void PassoIndisponivel(const std::string& passo);
 

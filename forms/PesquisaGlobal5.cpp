@@ -133,7 +133,8 @@ std::string TPesquisaPorPalavra::NomeParametro(const core::TStringList& linhas) 
 
 core::Variant TPesquisaPorPalavra::Executa(const std::string& SQL, int resultField, int defaultField,
                                            int defaultOperator, pgStyle style,
-                                           const std::string& orderField) {
+                                           const std::string& orderField,
+                                           const std::vector<std::pair<std::string, core::Variant>>* parametros) {
   ResultField = resultField;
   Query.Close();
   core::TStringList linhas;
@@ -144,6 +145,9 @@ core::Variant TPesquisaPorPalavra::Executa(const std::string& SQL, int resultFie
   linhas.Add(kClausulaOrderBy);
   if (!orderField.empty()) linhas.Add("ORDER BY " + CampoEntreAspas(core::Trim(orderField)));
   Query.SQL.Assign(linhas);
+  if (parametros)
+    for (const auto& [nome, valor] : *parametros)
+      if (db::TParam* p = Query.Params().FindParam(nome)) p->SetValue(valor);
   Query.Open();
 
   struct Fecha {
@@ -264,6 +268,12 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(ui::TComponent* owner, const std::string&
 core::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int resultField, int defaultField,
                                        int defaultOperator, pgStyle style, const std::string& orderField) {
   return Executa(SQL, resultField, defaultField, defaultOperator, style, orderField);
+}
+
+core::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int resultField, int defaultField,
+                                       int defaultOperator, pgStyle style, const std::string& orderField,
+                                       const std::vector<std::pair<std::string, core::Variant>>& parametros) {
+  return Executa(SQL, resultField, defaultField, defaultOperator, style, orderField, &parametros);
 }
 
 // The host's point-of-sale connection, as the data module names it.

@@ -97,7 +97,8 @@ protected:
   TPesquisaPorPalavra(ui::TComponent* owner, const Perfil& perfil, const std::string& banco);
 
   core::Variant Executa(const std::string& SQL, int resultField, int defaultField, int defaultOperator,
-                        pgStyle style, const std::string& orderField);
+                        pgStyle style, const std::string& orderField,
+                        const std::vector<std::pair<std::string, core::Variant>>* parametros = nullptr);
   virtual void FormShow(ui::TObject* Sender);
 
 private:
@@ -116,6 +117,13 @@ public:
   // `orderField` may be empty.
   core::Variant Open(const std::string& SQL, int resultField, int defaultField, int defaultOperator,
                      pgStyle style, const std::string& orderField);
+  // The same over a text that names parameters of its own: each value is
+  // bound to the parameter of its name (case-insensitive) before the query
+  // opens, and stays bound through the searches; a name the text does not
+  // use is ignored.
+  core::Variant Open(const std::string& SQL, int resultField, int defaultField, int defaultOperator,
+                     pgStyle style, const std::string& orderField,
+                     const std::vector<std::pair<std::string, core::Variant>>& parametros);
 
 protected:
   TF_PesquisaGlobal5(ui::TComponent* owner, const std::string& banco);

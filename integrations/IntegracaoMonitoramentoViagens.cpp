@@ -38,6 +38,8 @@ using monitoramento::Regra;
 
 // MENSAGEM_RETORNO keeps the first 2000 characters of a reply.
 constexpr std::size_t kCorteMensagem = 2000;
+// IDENTIFICADOR and CHAVE are VARCHAR2(100).
+constexpr std::size_t kCorteIdentificador = 100;
 using monitoramento::kDestaque;
 using monitoramento::kSemLogin;
 using monitoramento::kTipoConteudoPadrao;
@@ -152,22 +154,47 @@ constexpr const char* kPedido =
     "       CASE WHEN LE.UF IS NOT NULL THEN LE.CIDADE ELSE C.CIDADE END CIDADE,\n"
     "       CASE WHEN LE.UF IS NOT NULL THEN LE.ID_UF_RAVEX ELSE C.ID_UF_RAVEX END ID_UF_RAVEX,\n"
     "       CASE WHEN LE.UF IS NOT NULL THEN LE.ID_CIDADE_RAVEX ELSE C.ID_CIDADE_RAVEX END ID_CIDADE_RAVEX,\n"
-    "       CASE WHEN LE.UF IS NOT NULL THEN 'localEntrega' ELSE 'cliente' END IDENTIFICAUF\n"
+    "       CASE WHEN LE.UF IS NOT NULL THEN 'localEntrega' ELSE 'cliente' END IDENTIFICAUF,\n"
+    // The Ravex order and reference point: the delivery place's address and
+    // coordinates when the order has one, else the customer's; the weights
+    // are the totals of the order's items.
+    "       P.DATA_ENTREGA, P.DATA_EMISSAO, P.OBSERVACAO, C.CGC, C.INSCRICAO INSCRICAO_ESTADUAL, C.RAZAO_SOCIAL,\n"
+    "       SUBSTR(TRANSLATE(EN.TELEFONE, '0123456789()-. /+', '0123456789'), 1, 20) TELEFONE, C.EMAIL E_MAIL,\n"
+    "       CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.ENDERECO || ', ' || LE.NUMERO\n"
+    "            ELSE C.ENDERECO || ', ' || C.NUMERO END ENDERECO,\n"
+    "       CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.BAIRRO ELSE C.BAIRRO END BAIRRO,\n"
+    "       SUBSTR(TRANSLATE(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.CEP ELSE C.CEP END,\n"
+    "                        '0123456789-. /', '0123456789'), 1, 10) CEP,\n"
+    "       NVL(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.LATITUDE ELSE C.REFE_LATITUDE END, '0') LATITUDE,\n"
+    "       NVL(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN LE.LONGITUDE ELSE C.REFE_LONGITUDE END, '0') LONGITUDE,\n"
+    "       TC.ID_INTEGRACAO_RAVEX GRUPOREFERENCIAID, C.ID_INTEGRACAO_RAVEX PONTOREFERENCIAID, PA.ID_EMPRESA_RAVEX,\n"
+    "       (SELECT SUM(I.QUANTIDADE * NVL(I.PRECO_UNITARIO, 0)) FROM KORVA_VEN.ITEM_PEDIDO I\n"
+    "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) VALOR,\n"
+    "       (SELECT SUM(I.QUANTIDADE * NVL(PR.PESO_BRUTO, 0)) FROM KORVA_VEN.ITEM_PEDIDO I, KORVA_VEN.PRODUTO PR\n"
+    "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) PESO_BRUTO_SOMA,\n"
+    "       (SELECT SUM(I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0)) FROM KORVA_VEN.ITEM_PEDIDO I, KORVA_VEN.PRODUTO PR\n"
+    "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) PESO_LIQUIDO_SOMA\n"
     "  FROM KORVA_VEN.PEDIDO P\n"
     "  JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
     "  LEFT JOIN KORVA_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA\n"
+    "  LEFT JOIN KORVA_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = C.ID_ENTIDADE\n"
+    "  LEFT JOIN KORVA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
     " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
     "   AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
 
 constexpr const char* kValidaClienteRavex =
-    "SELECT CODIGO_CLIENTE, SEQUENCIAL_TIPO_CLIENTE, ID_TIPO_CLIENTE_RAVEX TIPO_CLIENTE_INTEGRACAO_RAVEX,\n"
-    "       ID_INTEGRACAO_RAVEX CLIENTE_INTEGRACAO_RAVEX\n"
-    "  FROM KORVA_FIN.CLIENTE\n"
-    " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE";
+    "SELECT C.CODIGO_CLIENTE, C.SEQUENCIAL_TIPO_CLIENTE, TC.ID_INTEGRACAO_RAVEX TIPO_CLIENTE_INTEGRACAO_RAVEX,\n"
+    "       TC.DESCRICAO DESCRICAO_TIPO_CLIENTE, C.ID_INTEGRACAO_RAVEX CLIENTE_INTEGRACAO_RAVEX\n"
+    "  FROM KORVA_FIN.CLIENTE C\n"
+    "  LEFT JOIN KORVA_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
+    " WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE";
 
 constexpr const char* kItemPedido =
     "SELECT I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, PR.ID_INTEGRACAO_RAVEX PROD_INTEGRACAO_RAVEX,\n"
-    "       I.ID_INTEGRACAO_RAVEX ITEM_INTEGRACAO_RAVEX,\n"
+    "       I.ID_INTEGRACAO_RAVEX ITEM_INTEGRACAO_RAVEX, I.QUANTIDADE, I.PRECO_UNITARIO VALOR_UNITARIO,\n"
+    "       P.ID_INTEGRACAO_RAVEX PED_INTEGRACAO_RAVEX, PR.CODIGO_PRODUTO, PR.DESCRICAO, PR.UNIDADE_MEDIDA_INDEA,\n"
+    "       PR.PESO_BRUTO, PR.PESO_LIQUIDO,\n"
     "       (SELECT COUNT(*) FROM KORVA_VEN.ITEM_PEDIDO T WHERE T.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO) TOTAL_REGISTRO\n"
     "  FROM KORVA_VEN.ITEM_PEDIDO I\n"
     "  JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO\n"
@@ -327,6 +354,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::TCompon
   Prepara(Q_TipoVeiculo, "Q_TipoVeiculo", kTipoVeiculo);
   Prepara(Q_Veiculo, "Q_Veiculo", kVeiculo);
   PreparaConsultasOperacoes();
+  PreparaConsultasRavex();
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
@@ -387,8 +415,13 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const std::string& vProcesso)
     Q_ViagemFaturada.ParamByName("SEQUENCIAL_ROMANEIO").SetAsFloat(vSequencialRomaneio);
     Q_ViagemFaturada.ParamByName("CODIGO_EMPRESA").SetAsInteger(vCodigoEmpresa);
     Q_ViagemFaturada.Open();
-    // Deliveries and invoices come with the billed-trip operations, which
-    // this version does not carry.
+    // The billed trip's deliveries and invoices.
+    for (db::TQuery* q : {&Q_Entregas, &Q_NotasFiscais}) {
+      q->Close();
+      q->ParamByName("SEQUENCIAL_ROMANEIO").SetAsFloat(vSequencialRomaneio);
+      q->ParamByName("CODIGO_EMPRESA").SetAsInteger(vCodigoEmpresa);
+      q->Open();
+    }
   }
 }
 
@@ -627,7 +660,10 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
                                                            const std::string& jsonEnvio,
                                                            const std::string& jsonRetorno, int statusCode) {
   const std::string palavra = monitoramento::PalavraOperacao(operacao);
-  const std::string identificador = descricao.empty() ? palavra : descricao + " " + palavra;
+  // A long description (a reply's "data") is cut so that the row fits its
+  // column and keeps its operation word.
+  const std::string identificador =
+      descricao.empty() ? palavra : apoio::CortaUtf8(descricao, kCorteIdentificador - palavra.size() - 1) + " " + palavra;
   const monitoramento::Situacao situacao = monitoramento::SituacaoMonitoramento(statusCode);
   double idRecurso = 0;
   {
@@ -657,7 +693,7 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
     c.q.ParamByName("ID_INTEGRACAO_RECURSO").SetAsFloat(idRecurso);
     c.q.ParamByName("TIMESTAMP_LOG").SetAsDateTime(core::Now());
     c.q.ParamByName("IDENTIFICADOR").SetAsString(apoio::CortaUtf8(identificador, 100));
-    c.q.ParamByName("CHAVE").SetAsString(chave);
+    c.q.ParamByName("CHAVE").SetAsString(apoio::CortaUtf8(chave, kCorteIdentificador));
     c.q.ParamByName("SITUACAO").SetAsString(situacao.texto);
     c.q.ParamByName("JSON_ENVIO").SetAsMemo(envio);
     c.q.ParamByName("JSON_RETORNO").SetAsMemo(retorno);
@@ -668,7 +704,9 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& re
   // The token's validity runs from the pointer of "Authenticate": only a
   // stored token moves it, so a failed token call never extends an old one.
   const bool autenticacao = core::SameText(recurso, "Authenticate");
-  if (recurso != "obterRotas" && (!autenticacao || estado_->tokenGravado)) {
+  // The routing fetch keeps its own pointer, whatever letter case names it
+  // (a button's failure row passes the console's upper-case name).
+  if (!core::SameText(recurso, "obterRotas") && (!autenticacao || estado_->tokenGravado)) {
     apoio::Consulta c(kDataBase);
     c.Linha("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :PONTEIRO_INTEGRACAO");
     c.Linha(" WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO");
@@ -861,6 +899,23 @@ bool TF_IntegracaoMonitoramentoViagens::Opera(const char* operacao, double AIdAP
       {"localizarTransportadora", &TF_IntegracaoMonitoramentoViagens::localizarTransportadora},
       {"enviarVeiculoRavex", &TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex},
       {"alterarVeiculoRavex", &TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex},
+      // Ravex documents, routing results and cancellations.
+      {"localizarEntrega", &TF_IntegracaoMonitoramentoViagens::localizarEntrega},
+      {"enviarEntrega", &TF_IntegracaoMonitoramentoViagens::enviarEntrega},
+      {"enviarNotasFiscais", &TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais},
+      {"enviarItensNotasFiscais", &TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais},
+      {"enviarGrupoReferencia", &TF_IntegracaoMonitoramentoViagens::enviarGrupoReferencia},
+      {"enviarPontoReferencia", &TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia},
+      {"alterarPontoReferencia", &TF_IntegracaoMonitoramentoViagens::alterarPontoReferencia},
+      {"enviarProdutos", &TF_IntegracaoMonitoramentoViagens::enviarProdutos},
+      {"enviarPedido", &TF_IntegracaoMonitoramentoViagens::enviarPedido},
+      {"enviarItensPedido", &TF_IntegracaoMonitoramentoViagens::enviarItensPedido},
+      {"obterRotas", &TF_IntegracaoMonitoramentoViagens::obterRotas},
+      {"ReverterLiberacaoViagem", &TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem},
+      {"CancelarViagem", &TF_IntegracaoMonitoramentoViagens::CancelarViagem},
+      {"cancelarViagemFaturada", &TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada},
+      {"cancelarRota", &TF_IntegracaoMonitoramentoViagens::cancelarRota},
+      {"cancelarPedido", &TF_IntegracaoMonitoramentoViagens::cancelarPedido},
   };
   for (const Construida& c : kConstruidas)
     if (std::string(c.nome) == operacao) return (this->*c.op)(AIdAPI, ARecurso);
@@ -991,9 +1046,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
     } else {
       exibirLog("Viagem já está integrado com Ravex", kDestaque);
     }
-    // The deliveries and invoices of the billed trip follow here once their
-    // operations exist.
-    if (vErro) return "";
+    EnviaDocumentosRavex(AIdAPI);
   }
   return "";
 }
@@ -1062,13 +1115,9 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI
     const std::string numero = Numero(vSequencialPedido);
     exibirLog("Integrando Pedido " + numero + "...", ui::clBlack);
     openQuerys("EnviaPedidoRavex");
-    if (Nulo(Q_ValidaClienteRavex, "TIPO_CLIENTE_INTEGRACAO_RAVEX")) {
-      if (!vDescricaoTipoCliente) {
-        exibirLog("Atenção, tipo de cliente da tela de roteirização não informado.", ui::clRed);
-        return "";
-      }
-      if (!Opera("enviarGrupoReferencia", AIdAPI, "enviarGrupoReferencia")) return "";
-    }
+    if (Nulo(Q_ValidaClienteRavex, "TIPO_CLIENTE_INTEGRACAO_RAVEX") &&
+        !Opera("enviarGrupoReferencia", AIdAPI, "enviarGrupoReferencia"))
+      return "";
     openQuerys("EnviaPedidoRavex");
     if (Nulo(Q_Pedido, "ID_CIDADE_RAVEX")) {
       if (Nulo(Q_Pedido, "ID_UF_RAVEX")) {
@@ -1136,10 +1185,6 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(doubl
                                                                           const std::string& AIntegracao) {
   if (!ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
   if (!Autenticacao(AIdAPI, "Authenticate")) return "";
-  if (!vFretePadrao) {
-    exibirLog("Atenção, frete padrão da tela de roteirização não informado.", ui::clRed);
-    return "";
-  }
   Opera("obterRotas", AIdAPI, "obterRotas");
   return "";
 }

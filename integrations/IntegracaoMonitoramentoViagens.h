@@ -17,8 +17,9 @@
 //
 // The order-routing screen of the host supplies three values that this
 // module cannot read: vCodigoEquipamento, vFretePadrao and
-// vDescricaoTipoCliente; unset, the actions that need them refuse with a red
-// line.
+// vDescricaoTipoCliente. Unset, the vehicle send refuses with a red line, the
+// routing return takes freight mode "0" and the reference group takes the
+// customer type's own description (KORVA_FIN.TIPO_CLIENTE.DESCRICAO).
 //
 // Safety: the API's password and token go only into the Authorization
 // header or the login body; log rows, progress lines and the memo never
@@ -170,6 +171,34 @@ public:
   bool localizarTransportadora(double AIdAPI, const std::string& ARecurso);
   bool enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
   bool alterarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
+  // Ravex documents: deliveries, invoices and their items, the order's
+  // reference group and point, products, the order and its items
+  // (IntegracaoMonitoramentoRavexDocumentos.cpp).
+  struct DocumentoRavex;  // one document: a row of the Ravex documents' table
+  bool localizarEntrega(double AIdAPI, const std::string& ARecurso);
+  bool enviarEntrega(double AIdAPI, const std::string& ARecurso);
+  bool enviarNotasFiscais(double AIdAPI, const std::string& ARecurso);
+  bool enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso);
+  bool enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso);
+  bool enviarPontoReferencia(double AIdAPI, const std::string& ARecurso);
+  bool alterarPontoReferencia(double AIdAPI, const std::string& ARecurso);
+  bool enviarProdutos(double AIdAPI, const std::string& ARecurso);
+  bool enviarPedido(double AIdAPI, const std::string& ARecurso);
+  bool enviarItensPedido(double AIdAPI, const std::string& ARecurso);
+  // Routing results (IntegracaoMonitoramentoRoteirizador.cpp).
+  bool obterRotas(double AIdAPI, const std::string& ARecurso);
+  bool obterItensRota(double AIdAPI, const std::string& ARecurso, const std::string& APlaca,
+                      double idRetornoRoterizador);
+  int ObterCodigoVeiculo(const std::string& APlaca, int ACodigoEmpresa, double ASequencialRomaneio);
+  bool VerificaPedidoEmpresa(const std::string& APlaca, int ACodigoEmpresa, double APedido, double ARomaneio);
+  bool VerificaPedidoRomaneio(const std::string& APlaca, int ACodigoEmpresa, double APedido, double ARomaneio);
+  bool VerificaPedidoCancelado(const std::string& APlaca, int ACodigoEmpresa, double APedido, double ARomaneio);
+  // Cancellations (IntegracaoMonitoramentoCancelamentos.cpp).
+  bool ReverterLiberacaoViagem(double AIdAPI, const std::string& ARecurso);
+  bool CancelarViagem(double AIdAPI, const std::string& ARecurso);
+  bool cancelarViagemFaturada(double AIdAPI, const std::string& ARecurso);
+  bool cancelarRota(double AIdAPI, const std::string& ARecurso);
+  bool cancelarPedido(double AIdAPI, const std::string& ARecurso);
   // One operation described by `d` (the request cycle).
   bool ExecutaOperacao(const monitoramento::DescricaoOperacao& d, double AIdAPI, const std::string& ARecurso);
 
@@ -196,6 +225,14 @@ private:
   bool Registra(const Registro& r, double AIdAPI, const std::string& ARecurso);
   bool Busca_(const Busca& b, double AIdAPI, const std::string& ARecurso);
   bool Passo(const PassoViagem& p, double AIdAPI, const std::string& ARecurso);
+  // Ravex documents, routing and cancellations.
+  struct Rota;
+  bool Documento(const DocumentoRavex& d, double AIdAPI, const std::string& ARecurso);
+  void PreparaConsultasRavex();
+  void AbreItensNotasFiscais();
+  void EnviaDocumentosRavex(double AIdAPI);
+  bool ProcessaRota(const Rota& rota, double AIdAPI);
+  void GravaPendentes();
   db::TQuery& Consulta(const std::string& nome);
   // Runs the operation `operacao` with its console resource; one that this
   // version does not carry writes so in red and gives false.

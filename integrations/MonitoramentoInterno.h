@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "platform/core/Format.h"
@@ -59,6 +60,15 @@ struct TF_IntegracaoMonitoramentoViagens::Estado {
   std::string usuario, senha;
   std::string ultimoRecurso;  // nome_recurso of the last console lookup
   bool tokenGravado = false;  // the token call just stored a token
+  // A routing run's pending rows, written once its transaction has ended
+  // so that a rollback does not take them along.
+  struct LogPendente {
+    std::string recurso;
+    double idApi;
+    std::string descricao, chave, retorno;
+    int status;
+  };
+  std::vector<LogPendente> pendentes;
 };
 
 }  // namespace nf::integracoes

@@ -42,14 +42,15 @@ const std::vector<std::pair<const char*, const char*>> kRecursos = {
     {"BuscarTransportador", "/transportador/"},
     {"InserirViagem", "/viagem"},
     {"AtualizarViagem", "/viagem/:id_viagem/status"},
-    {"cancelarViagem", "/cancelarviagem"},
+    {"cancelarViagem", "/viagem/:id_viagem/cancelar"},
     {"localizarViagemFaturadaIdentificador", "/viagemfaturada/identificador"},
     {"enviarViagemFaturada", "/viagemfaturada"},
-    {"localizarEntrega", "/entrega/localizar"},
-    {"enviarEntregas", "/entrega"},
-    {"enviarNotasFiscais", "/notafiscal"},
-    {"enviarItensNotasFiscais", "/notafiscal/itens"},
-    {"cancelarViagemFaturada", "/viagemfaturada/cancelar"},
+    {"localizarEntrega", "/viagem/:id_viagem_monitoramento/entrega/:id_integracao_ravex_pedido"},
+    {"enviarEntregas", "/viagem/:id_viagem_monitoramento/entregas"},
+    {"enviarNotasFiscais", "/viagem/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/notas"},
+    {"enviarItensNotasFiscais",
+     "/viagem/:id_viagem_monitoramento/entrega/:id_entrega_monitoramento/nota/:id_integracao_monitoramento_nota/itens"},
+    {"cancelarViagemFaturada", "/viagemfaturada/:id_viagem_monitoramento/cancelar"},
     {"enviarTipoVeiculo", "/tipoveiculo"},
     {"localizarTransportadora", "/transportadora/localizar"},
     {"enviarVeiculo", "/veiculos"},  // one path: the console compares names in upper case
@@ -59,14 +60,17 @@ const std::vector<std::pair<const char*, const char*>> kRecursos = {
     {"enviarPontoReferencia", "/pontoreferencia"},
     {"enviarProdutos", "/produto"},
     {"enviarPedido", "/pedido"},
-    {"enviarItensPedido", "/pedido/itens"},
-    {"obterRotas", "/rotas"},
-    {"cancelarRota", "/rotas/cancelar"},
+    {"enviarItensPedido", "/pedido/:id_pedido/itens"},
+    {"obterRotas", "/rotas?"},
+    {"cancelarRota", "/rotas/cancelar/:roteiro_integracao_ravex"},
     {"EnviarMotorista", "/motoristas"},
     {"EnviarAjudante", "/ajudantes"},
     {"EnviarVeiculo", "/veiculos"},
     {"EnviarTransportador", "/transportadores"},
     {"alterarVeiculo", "/veiculo/alterar/"},
+    {"obterItensRota", "/rotas/:id_rota/pedidos"},
+    {"cancelarPedido", "/pedidos/cancelar/:roteiro_integracao_ravex"},
+    {"AlterarPontoReferencia", "/pontoreferencia/"},
 };
 
 struct LinhaLog {
@@ -85,7 +89,7 @@ protected:
                  "KORVA_RH",  "KORVA_VEN",          "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_VEN_ROMANEIO",
                  "KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA",
                  "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS", "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
-                 "KORVA_VEN_VIAS_MONITORAMENTO"};
+                 "KORVA_VEN_VIAS_MONITORAMENTO", "KORVA_VEN_VENDA_CARTAO", "KORVA_VEN_VIAS_MONITORAMENTO_RAVEX"};
     fx = std::make_unique<testkit::DbFixture>(o);
     Api(kApiPathfind, "Pathfind", pathfind);
     Api(kApiTrafegus, "Trafegus", trafegus);
@@ -108,7 +112,9 @@ protected:
                                     {"UF", "SC"},
                                     {"CIDADE", "São José"},
                                     {"ID_INTEGRACAO_RAVEX", "C-40"},
-                                    {"ID_TIPO_CLIENTE_RAVEX", "T-1"}}});
+                                    {"SEQUENCIAL_TIPO_CLIENTE", 5}}});
+    fx->Seed("KORVA_FIN.TIPO_CLIENTE",
+             {{{"SEQUENCIAL_TIPO_CLIENTE", 5}, {"DESCRICAO", "Varejo"}, {"ID_INTEGRACAO_RAVEX", "T-1"}}});
     fx->Seed("KORVA_VEN.PEDIDO", {{{"SEQUENCIAL_PEDIDO", 900},
                                    {"CODIGO_EMPRESA", kEmpresa},
                                    {"CODIGO_CLIENTE", 40},

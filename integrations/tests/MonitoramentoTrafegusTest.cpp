@@ -456,6 +456,16 @@ TEST_F(RavexTest, BilledTripIsLookedUpAndSentOnlyWhenTheLoadListHasOne) {
                                      {"VALOR_TOTAL", 1234.5}, {"PESO_BRUTO", 510.25}, {"PESO_LIQUIDO", 500},
                                      {"QUANTIDADE_VOLUMES", 20}}});
   fx->Exec("UPDATE KORVA_VEN.ROMANEIO SET KM_FINAL = 320");
+  // The delivery is at Ravex already and the load list has no NF-e: the send
+  // ends with the invoices' closing line.
+  fx->Exec("UPDATE KORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = 'E-900'");
+  const std::vector<std::string> documentos = {"Localizando Entrega: 900", "Entrega encontrada", "Enviando Entrega",
+                                               "Entrega do pedido: 900 já está integrado com Ravex",
+                                               "Enviando Notas Fiscais", "Notas Fiscal Concluída"};
+  auto com = [&documentos](std::vector<std::string> v) {
+    v.insert(v.end(), documentos.begin(), documentos.end());
+    return v;
+  };
   struct Caso {
     const char* nome;
     const char* localiza;  // the lookup's reply
@@ -467,12 +477,12 @@ TEST_F(RavexTest, BilledTripIsLookedUpAndSentOnlyWhenTheLoadListHasOne) {
   };
   const std::vector<Caso> casos = {
       {"não encontrada, enviada", R"({"success":false})", R"({"success":true,"data":1234})", nullptr,
-       {"Localizando Viagem Faturada", "Viagem Faturada não encontrada", "Enviando Viagem Faturada",
-        "Viagem Faturada enviada com sucesso"},
+       com({"Localizando Viagem Faturada", "Viagem Faturada não encontrada", "Enviando Viagem Faturada",
+            "Viagem Faturada enviada com sucesso"}),
        "1234", false},
       {"encontrada, enviada", R"({"success":true})", R"({"success":true,"data":"55"})", nullptr,
-       {"Localizando Viagem Faturada", "Viagem Faturada encontrada", "Enviando Viagem Faturada",
-        "Viagem Faturada enviada com sucesso"},
+       com({"Localizando Viagem Faturada", "Viagem Faturada encontrada", "Enviando Viagem Faturada",
+            "Viagem Faturada enviada com sucesso"}),
        "55", false},
       {"recusada", R"({"success":false})", R"({"success":false})", nullptr,
        {"Localizando Viagem Faturada", "Viagem Faturada não encontrada", "Enviando Viagem Faturada",
@@ -503,6 +513,7 @@ TEST_F(RavexTest, BilledTripIsLookedUpAndSentOnlyWhenTheLoadListHasOne) {
     if (c.preparo) fx->Exec(c.preparo);
     ravex.ReplyUnder("/viagemfaturada/identificador", 200, c.localiza);
     ravex.Reply("/viagemfaturada", 200, c.envia);
+    ravex.ReplyUnder("/viagem/", 200, R"({"success":true})");
     const size_t antes = ravex.Requests().size();
     TF_IntegracaoMonitoramentoViagens& t = Tela();
     t.btn_EnviaClick(nullptr);

@@ -386,18 +386,18 @@ TEST_F(MonitoramentoTest, EachButtonSetsItsActionAndRunsItsDispatcher) {
     const char* acao;
     std::vector<std::string> linhas;
   };
-  auto indisponivel = [](const std::string& p) { return "O passo " + p + " não está disponível nesta versão do módulo."; };
   const std::vector<Caso> casos = {
       // The peer knows no path: the search's 404 is the send's status text.
       {"T", "0", &TF_IntegracaoMonitoramentoViagens::btn_EnviaClick, "Envia",
        {"Buscando veículo", "Atenção! Falha na Busca de Veículo - {}",
         "Falha de Comunicação, verifique a URL no Cadastro de API"}},
       {"T", "1", &TF_IntegracaoMonitoramentoViagens::btnCorrigeClick, "Resolve", {"Efetivando Viagem", "{}"}},
-      {"T", "2", &TF_IntegracaoMonitoramentoViagens::btnCancelaClick, "Cancela", {indisponivel("CancelarViagem")}},
+      // The peer knows no path: a refusal in the normal form, in red.
+      {"T", "2", &TF_IntegracaoMonitoramentoViagens::btnCancelaClick, "Cancela", {"CancelarViagem", "{}"}},
       {"T", "0", &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick, "Cancela Rota",
-       {indisponivel("cancelarRota")}},
+       {"Atenção! Nenhuma roteirização informada para o cancelamento."}},
       {"T", "0", &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick, "Processa Retorno",
-       {"Atenção, frete padrão da tela de roteirização não informado."}},
+       {"Localizando Rotas", "Atenção! Falha na Atualização de Rotas", "Operation aborted"}},
       {"T", "0", &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick, "Envia Carga",
        {"Atenção, veículo da tela de roteirização não informado."}},
       {"T", "0", &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick, "Envia Pedido", {}},

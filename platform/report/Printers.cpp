@@ -17,6 +17,8 @@ namespace {
 struct CupsFunctions {
   decltype(&cupsGetDests2) getDests = nullptr;
   decltype(&cupsFreeDests) freeDests = nullptr;
+  decltype(&cupsGetJobs) getJobs = nullptr;
+  decltype(&cupsFreeJobs) freeJobs = nullptr;
 };
 
 [[noreturn]] void Unavailable(const std::string& library, const std::string& reason) {
@@ -41,9 +43,11 @@ const CupsFunctions& Cups(const std::string& library) {
   CupsFunctions f;
   f.getDests = reinterpret_cast<decltype(f.getDests)>(dlsym(h, "cupsGetDests2"));
   f.freeDests = reinterpret_cast<decltype(f.freeDests)>(dlsym(h, "cupsFreeDests"));
-  if (!f.getDests || !f.freeDests) {
+  f.getJobs = reinterpret_cast<decltype(f.getJobs)>(dlsym(h, "cupsGetJobs"));
+  f.freeJobs = reinterpret_cast<decltype(f.freeJobs)>(dlsym(h, "cupsFreeJobs"));
+  if (!f.getDests || !f.freeDests || !f.getJobs || !f.freeJobs) {
     dlclose(h);
-    Unavailable(library, "cupsGetDests2 ou cupsFreeDests não encontrada");
+    Unavailable(library, "cupsGetDests2, cupsFreeDests, cupsGetJobs ou cupsFreeJobs não encontrada");
   }
   return loaded.emplace(library, f).first->second;
 }
@@ -59,6 +63,17 @@ std::vector<PrinterDestination> PrinterDestinations(const std::string& library) 
   for (int i = 0; i < n; ++i) out.push_back({dests[i].name, dests[i].instance ? dests[i].instance : ""});
   cups.freeDests(n, dests);
   return out;
+}
+
+int ActivePrintJobs(const std::string& printer, const std::string& title, const std::string& library) {
+  const CupsFunctions& cups = Cups(library);
+  cups_job_t* jobs = nullptr;
+  int n = cups.getJobs(&jobs, printer.empty() ? nullptr : printer.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  int count = 0;
+  for (int i = 0; i < n; ++i)
+    if (title.empty() || (jobs[i].title && title == jobs[i].title)) ++count;
+  if (n > 0) cups.freeJobs(n, jobs);
+  return count;
 }
 
 }  // namespace report

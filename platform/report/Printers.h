@@ -28,5 +28,12 @@ inline constexpr const char* kCupsLibrary = "libcups.so.2";
 // loaded for the process.
 std::vector<PrinterDestination> PrinterDestinations(const std::string& library = kCupsLibrary);
 
+// The jobs of `printer` ("" every destination) still waiting or printing
+// whose title is `title` ("" any title), so a caller can wait for its own
+// job and not for everybody else's. Raises EReportError as above when the
+// library cannot be loaded.
+int ActivePrintJobs(const std::string& printer, const std::string& title,
+                    const std::string& library = kCupsLibrary);
+
 }  // namespace report
 #pragma GCC visibility pop

@@ -531,6 +531,7 @@ def gen_declarations(d):
              '// needs no other unit\'s.')
     o.append('#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n')
     o.append('#include "platform/core/Variant.h"\n#include "tms/soap/Remotable.h"\n')
+    o.append('namespace nf::soap {\nclass TRemotableTypeRegistry;\n}\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     for c in classes(d):
         o.append(f'class {c.name};\nclass {c.element};')
@@ -549,8 +550,11 @@ def gen_declarations(d):
     # needs no class whole.
     o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
              f'// the description: each member class, its element class, the item names of\n'
-             f'// its arrays; enumerations and arrays where their unit declares them.')
-    o.append(f'void Register{d.service}Types();\n')
+             f'// its arrays; enumerations and arrays where their unit declares them.\n'
+             f'// The second form registers them with `types` alone, so that a test can\n'
+             f'// count what this service registers.')
+    o.append(f'void Register{d.service}Types();')
+    o.append(f'void Register{d.service}Types(soap::TRemotableTypeRegistry& types);\n')
     o.append(f'}}  // namespace {d.cpp_namespace}\n')
     o.append('namespace nf::soap {')
     for x in enums(d) + arrays(d):
@@ -757,8 +761,8 @@ def gen_registration(d):
     for unit in d.units:
         o.append(f'extern const soap::TypeRegistration kRegistration{unit}[{len(registration_rows(d, unit))}];')
     o.append('')
-    o.append(f'void Register{d.service}Types() {{')
-    o.append('  auto& types = soap::RemClassRegistry();')
+    o.append(f'void Register{d.service}Types() {{ Register{d.service}Types(soap::RemClassRegistry()); }}\n')
+    o.append(f'void Register{d.service}Types(soap::TRemotableTypeRegistry& types) {{')
     for unit in d.units:
         o.append(f'  types.RegisterTable(kRegistration{unit});')
     o.append('}\n')
@@ -783,8 +787,11 @@ def outputs(d):
 # compile, roughly, as measured on the load service: a few per class
 # (constructor, destructor, vtable, description), one per simple member, more
 # per object member and most per array member (each array type is a vector
-# of its own).
-GROUP_WEIGHT = 950
+# of its own). A unit's source reads the headers of the units it refers to,
+# nearly all of them for the later units, so a group costs a few seconds
+# before its own code: five groups of the load service's 5930 came out
+# cheaper than six, none near 30 s.
+GROUP_WEIGHT = 1190
 
 
 def unit_weight(d, unit):

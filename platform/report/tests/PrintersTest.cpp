@@ -1,9 +1,10 @@
-// The spooler's printer list: the CUPS library opened on first use, and a
-// clear error when it cannot be.
+// The spooler's printer list and job count: the CUPS library opened on
+// first use, and a clear error when it cannot be.
 #include <gtest/gtest.h>
 
 #include <elf.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -69,6 +70,13 @@ TEST(Printers, AMissingLibraryIsAClearErrorAndNotRemembered) {
   // A library without the spooler's functions is refused the same way.
   EXPECT_THROW(report::PrinterDestinations("libc.so.6"), report::EReportError);
   EXPECT_NO_THROW(report::PrinterDestinations());
+}
+
+TEST(Printers, TheJobCountIsOfOneTitleAndAMissingLibraryIsTheSameError) {
+  // No job anywhere carries this title (and without a scheduler there are
+  // no jobs at all).
+  EXPECT_EQ(report::ActivePrintJobs("", "nf-teste-sem-trabalho-" + std::to_string(::getpid())), 0);
+  EXPECT_THROW(report::ActivePrintJobs("", "x", "libcups-nao-instalada.so.2"), report::EReportError);
 }
 
 }  // namespace

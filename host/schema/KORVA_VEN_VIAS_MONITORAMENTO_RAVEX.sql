@@ -1,0 +1,104 @@
+-- What the trip-monitoring form's Ravex documents, routing results and
+-- cancellations read and write besides KORVA_VEN_ROMANEIO_MONITORAMENTO.sql
+-- and KORVA_VEN_VIAS_MONITORAMENTO.sql (its name sorts after both).
+
+-- The Ravex ids of a delivery (the order's), an NF-e and an NF-e item; the
+-- order's observation and who put it on a load list, and when.
+ALTER TABLE KORVA_VEN.PEDIDO ADD (
+  ID_ENTREGA_MONITORAMENTO   VARCHAR2(60),
+  OBSERVACAO                 VARCHAR2(2000),
+  USUARIO_INCLUSAO_ROMANEIO  VARCHAR2(30),
+  DATA_INCLUSAO_ROMANEIO     DATE
+);
+
+ALTER TABLE KORVA_NFE.NOTA_FISCAL ADD (
+  ID_INTEGRACAO_MONITORAMENTO  VARCHAR2(60)
+);
+
+ALTER TABLE KORVA_NFE.ITEM_NOTA ADD (
+  ID_INTEGRACAO_MONITORAMENTO  VARCHAR2(60)
+);
+
+-- A product's unit weights (kilograms) and its unit as Ravex knows it.
+ALTER TABLE KORVA_VEN.PRODUTO ADD (
+  PESO_BRUTO            NUMBER(15,3),
+  PESO_LIQUIDO          NUMBER(15,3),
+  UNIDADE_MEDIDA_INDEA  VARCHAR2(6)
+);
+
+-- Customer types: the Ravex reference group of each.
+CREATE TABLE KORVA_FIN.TIPO_CLIENTE (
+  SEQUENCIAL_TIPO_CLIENTE  NUMBER(9) NOT NULL PRIMARY KEY,
+  DESCRICAO                VARCHAR2(60),
+  ID_INTEGRACAO_RAVEX      VARCHAR2(60)
+);
+
+-- A vehicle in use ('A') or not.
+ALTER TABLE KORVA_FRO.EQUIPAMENTO ADD (
+  ATIVO_INATIVO  VARCHAR2(1) DEFAULT 'A'
+);
+
+-- A load list made from a Ravex route: the route's id, its routing return
+-- and the columns the new load list is written with.
+ALTER TABLE KORVA_VEN.ROMANEIO ADD (
+  ID_INTEGRACAO_RAVEX         VARCHAR2(60),
+  ID_RETORNO_ROTEIRIZADOR     NUMBER(12),
+  DATA                        DATE,
+  EXPORTACAO                  NUMBER(1),
+  VALOR_FRETE                 NUMBER(15,2),
+  POSSUI_ROMANEIO_TRANSBORDO  NUMBER(1),
+  KM_INICIAL                  NUMBER(9),
+  VALE                        NUMBER(15,2),
+  SOBRA                       NUMBER(15,2),
+  EM_EXPEDICAO                NUMBER(1),
+  IMPRESSO_FATURAMENTO        NUMBER(1),
+  IMPRESSO_ESTOQUE            NUMBER(1),
+  NAO_POSSUI_BO               NUMBER(1),
+  NAO_POSSUI_CHEQUE           NUMBER(1),
+  PAGAR_DESCARGA              NUMBER(1),
+  PAGAR_ENTREGA               NUMBER(1),
+  DESPESA_ADICIONAL_FRETE     NUMBER(15,2),
+  EXPEDICAO_PALM              NUMBER(1),
+  VALOR_PEDAGIO               NUMBER(15,2),
+  LIBERADO                    NUMBER(1),
+  TIPO_TRANSPORTE             VARCHAR2(2),
+  LOCAL_EXPEDICAO             VARCHAR2(1),
+  FRETE                       VARCHAR2(1),
+  CODIGO_MODALIDADE_FRETE     VARCHAR2(2),
+  USUARIO_VISTO               VARCHAR2(30)
+);
+
+CREATE SEQUENCE KORVA_VEN.SQ_ROMANEIO START WITH 1 INCREMENT BY 1;
+
+-- Routing returns: one row per imported route, its accepted orders and
+-- the plates it could not place.
+CREATE TABLE KORVA_VEN.RETORNO_ROTEIRIZADOR (
+  ID_RETORNO_ROTEIRIZADOR  NUMBER(12) NOT NULL PRIMARY KEY,
+  CODIGO_EMPRESA           NUMBER(5),
+  DATA_IMPORTACAO          DATE,
+  NOME_ARQUIVO             VARCHAR2(100),
+  SITUACAO                 VARCHAR2(1)
+);
+
+CREATE TABLE KORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (
+  ID_RETORNO_ROTEIRIZADOR_PEDIDO  NUMBER(12) NOT NULL PRIMARY KEY,
+  ID_RETORNO_ROTEIRIZADOR         NUMBER(12),
+  CODIGO_EMPRESA                  NUMBER(5),
+  PLACA                           VARCHAR2(10),
+  ORDEM_CARREGAMENTO              NUMBER(9),
+  SEQUENCIAL_PEDIDO               NUMBER(12)
+);
+
+CREATE TABLE KORVA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (
+  ID_INCONSISTENCIA         NUMBER(12) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_ROMANEIO       NUMBER(12),
+  DESCRICAO_INCONSISTENCIA  VARCHAR2(200),
+  CODIGO_EMPRESA            NUMBER(5),
+  DATA_IMPORTACAO           DATE,
+  SEQUENCIAL_PEDIDO         NUMBER(12),
+  PLACA                     VARCHAR2(10)
+);
+
+CREATE SEQUENCE KORVA_VEN.SQ_RETORNO_ROTEIRIZADOR START WITH 1 INCREMENT BY 1;
+CREATE SEQUENCE KORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO START WITH 1 INCREMENT BY 1;
+CREATE SEQUENCE KORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON START WITH 1 INCREMENT BY 1;
