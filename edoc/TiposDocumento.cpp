@@ -401,6 +401,39 @@ std::string ChaveDoEnvioMDFe(const std::string& linha, const std::string& delimi
   return p == std::string::npos ? resto : resto.substr(0, p);
 }
 
+// The e-mail addresses of a manifest: the invoicing ('FA') registrations of
+// the recipients of its CT-e, of its NF-e, of its other documents that name
+// one, and of its issuer.
+const char* const kSqlMDFeEmail =
+    "SELECT DISTINCT E.EMAIL\n"
+    "  FROM KORVA_VEN.ENTIDADE_EMAIL E\n"
+    " WHERE E.TIPO_MAIL = 'FA'\n"
+    "   AND E.ID_ENTIDADE IN (SELECT C.DESTINATARIO_ID_ENTIDADE\n"
+    "                           FROM KORVA_FIS.MDFE_DOCUMENTO D, KORVA_FIS.CTE C\n"
+    "                          WHERE C.ID_CTE = D.ID_CTE\n"
+    "                            AND D.ID_MDFE = :ID_MDFE\n"
+    "                         UNION\n"
+    "                         SELECT N.ID_ENTIDADE_DEST\n"
+    "                           FROM KORVA_FIS.MDFE_DOCUMENTO D, KORVA_NFE.NOTA_FISCAL N\n"
+    "                          WHERE N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL\n"
+    "                            AND D.ID_MDFE = :ID_MDFE\n"
+    "                         UNION\n"
+    "                         SELECT D.DESTINATARIO_ID_ENTIDADE\n"
+    "                           FROM KORVA_FIS.MDFE_DOCUMENTO D\n"
+    "                          WHERE D.DESTINATARIO_ID_ENTIDADE IS NOT NULL\n"
+    "                            AND D.ID_MDFE = :ID_MDFE\n"
+    "                         UNION\n"
+    "                         SELECT M.EMITENTE_ID_ENTIDADE\n"
+    "                           FROM KORVA_FIS.MDFE M\n"
+    "                          WHERE M.ID_MDFE = :ID_MDFE)\n"
+    " ORDER BY E.EMAIL";
+
+// A manifest has no single recipient: its addresses come from kSqlMDFeEmail.
+void SemDestinatario(const db::TDataSet&, std::string& nome, double& entidade) {
+  nome.clear();
+  entidade = 0;
+}
+
 const char* const kPendentesMDFe[] = {"P", "", "REGISTRADA", "ENVIADA", "REJEITADA"};
 
 }  // namespace
@@ -508,11 +541,37 @@ const TTipoDocumento kTipoMDFe = {
                .aposEnvio = &TF_eDoc::reselecionarMDFePasso,
                .aposResolve = &TF_eDoc::reselecionarMDFePasso,
                .falhaAposLinhaEmBranco = false},
-    .cancelamento = {},
-    .nenhumMarcado = "Atenção! Selecione um MDFe para prosseguir! ",
-    .xml = {},
-    .email = {},
+    .cancelamento = {.pergunta = "Deseja realmente Cancelar esta(s) MDFe(s)?",
+                     .verificaSelecao = &TF_eDoc::validarSelecaoCancelamentoMDFe,
+                     .gerencia = &TF_eDoc::cancelarLoteMDFe,
+                     .reabreParametrosVendas = false,
+                     .depois = nullptr},
+    .nenhumMarcado = "Atenção! Selecione uma MDFe para prosseguir! ",
+    .xml = {.recusaAntes = "O(s) MDFe(s) ",
+            .recusaDepois = " selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes "
+                            "Autorizados ou Cancelados! ",
+            .campoChave = "ChaveNota",
+            .grupoECnpj = false,
+            .exportacaoPropria = nullptr},
+    // The addresses are those of the manifest's documents and issuer.
+    .email = {.pergunta = "Deseja reenviar o email da MDFe?",
+              .destinatario = SemDestinatario,
+              .depois = nullptr,
+              .recusaAntes = "Para a(s) mdfe(s) ",
+              .recusaDepois = " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
+                              "MDFes Autorizadas ou Canceladas! ",
+              .assunto = "Envio de Manifesto Eletrônico de Documentos Fiscais",
+              .texto = "Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais",
+              .semCadastro = nullptr,
+              .rotuloSemCadastro = nullptr,
+              .rotuloEnviado = "! MDFe: ",
+              .retiraOK = false,
+              .consultaEnderecos = "Q_MDFeEmail",
+              .sqlEnderecos = kSqlMDFeEmail,
+              .assuntoSemNumero = true,
+              .enviadoNomeiaEndereco = true},
     .campoNumero = "NUMERO_MDFE",
+    .campoSituacao = "SITUACAO_MDFE",
 };
 
 void BlocoSituacao(const TTipoDocumento& tipo, const std::string& sql,
@@ -790,7 +849,8 @@ void TF_eDoc::resolverDocumento(const TTipoDocumento& tipo, double id, const std
 // --- the send and resolve of the selection -----------------------------------------------------
 
 const TTipoDocumento& TF_eDoc::tipoDaAba(const char* passoMDFe, const char* passoNFSe) {
-  if (abaMDFeVisivel()) PassoIndisponivel(passoMDFe);
+  (void)passoMDFe;
+  if (abaMDFeVisivel()) return kTipoMDFe;
   if (abaCTeVisivel()) return kTipoCTe;
   if (passoNFSe && abaNFSeVisivel()) return kTipoNFSe;
   return kTipoNFe;
@@ -922,10 +982,10 @@ void TF_eDoc::verificaAutorizadasOuCanceladas(const TTipoDocumento& tipo, db::TD
   int linhas = 0;
   for (selecao.First(); !selecao.Eof(); selecao.Next()) {
     ++linhas;
-    std::string s = consulta::Texto(selecao, "SITUACAO");
+    std::string s = consulta::Texto(selecao, tipo.campoSituacao);
     if (s.empty() || (s[0] != 'A' && s[0] != 'C')) {
       if (!recusadas.empty()) recusadas += ",";
-      recusadas += consulta::Texto(selecao, "NUMERO_DOCUMENTO");
+      recusadas += consulta::Texto(selecao, tipo.campoNumero);
     }
   }
   if (!recusadas.empty()) {
@@ -985,7 +1045,7 @@ void TF_eDoc::reenviarEmails(const TTipoDocumento& tipo) {
     double entidade = 0;
     tipo.email.destinatario(selecao, nome, entidade);
     enviarEmailDocumento(tipo, selecao.FieldByName("CHAVE_ACESSO").AsString(), nome,
-                         selecao.FieldByName("NUMERO_DOCUMENTO").AsString(), entidade,
+                         selecao.FieldByName(tipo.campoNumero).AsString(), entidade,
                          selecao.FieldByName(tipo.campoId).AsFloat());
   }
   passoDoTipo(tipo.email.depois, selecao);
@@ -997,23 +1057,30 @@ void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string
   try {
     exibirLog("Configurando envio de email...", ui::clBlack);
     exibirLog("Carregando parâmetros...", ui::clBlack);
-    Q_email.Close();
-    Q_email.ParamByName("ID_ENTIDADE").SetAsFloat(id_entidade);
-    Q_email.Open();
-    core::ScopeGuard fecha([this] { Q_email.Close(); });
-    if (Q_email.IsEmpty())
+    db::TQuery proprios;
+    db::TQuery& enderecos = m.sqlEnderecos ? proprios : Q_email;
+    enderecos.Close();
+    if (m.sqlEnderecos) {
+      consulta::Prepara(proprios, m.consultaEnderecos, m.sqlEnderecos);
+      proprios.ParamByName(tipo.campoId).SetAsFloat(id);
+    } else {
+      Q_email.ParamByName("ID_ENTIDADE").SetAsFloat(id_entidade);
+    }
+    enderecos.Open();
+    core::ScopeGuard fecha([&enderecos] { enderecos.Close(); });
+    if (enderecos.IsEmpty() && tipo.email.semCadastro)
       exibirLog(tipo.email.semCadastro + nome + tipo.email.rotuloSemCadastro + numero, ui::clRed);
-    for (; !Q_email.Eof(); Q_email.Next()) {
+    for (; !enderecos.Eof(); enderecos.Next()) {
+      const std::string endereco = enderecos.FieldByName("EMAIL").AsString();
       // Named fields: an address or text cannot add a field of its own.
-      CamposManager campos = {{m.campoEndereco ? m.campoEndereco : "EmailDestinatario",
-                               Q_email.FieldByName("EMAIL").AsString()}};
+      CamposManager campos = {{m.campoEndereco ? m.campoEndereco : "EmailDestinatario", endereco}};
       if (m.camposDocumento)
         (this->*m.camposDocumento)(id, campos);
       else
         campos.emplace_back("ChaveNota", chave);
       campos.insert(campos.end(), {{"EmailCCo", ""},
                                    {"EmailCC", ""},
-                                   {"Assunto", m.assunto + numero},
+                                   {"Assunto", m.assuntoSemNumero ? std::string(m.assunto) : m.assunto + numero},
                                    {"Texto", m.textoComNumero ? m.texto + numero : std::string(m.texto)}});
       if (!m.semAnexoPDF) campos.emplace_back("AnexaPDF", "1");
       exibirLog("Enviando email...", ui::clBlack);
@@ -1024,7 +1091,9 @@ void TF_eDoc::enviarEmailDocumento(const TTipoDocumento& tipo, const std::string
         size_t ok = resposta.find("OK,");
         if (ok != std::string::npos) resposta.erase(ok, 3);
       }
-      exibirLog(resposta + tipo.email.rotuloEnviado + numero + " ! Destinatário :" + nome, ui::clGreen);
+      exibirLog(resposta + tipo.email.rotuloEnviado + numero + " ! Destinatário :" +
+                    (m.enviadoNomeiaEndereco ? endereco : nome),
+                ui::clGreen);
     }
   } catch (const core::EAbort&) {
     throw;

@@ -191,10 +191,21 @@ struct TTipoDocumento {
     void (TF_eDoc::*camposDocumento)(double id, std::vector<std::pair<std::string, std::string>>& campos) = nullptr;
     bool textoComNumero = false;
     bool semAnexoPDF = false;
+    // MDF-e: the addresses are the rows (column EMAIL) of this query of the
+    // document, its id bound as `campoId`, in place of the recipient's
+    // registrations (null: those); a null `semCadastro` writes no line when
+    // there is none; the subject may carry no number, and the sent line may
+    // name the address in place of the recipient.
+    const char* consultaEnderecos = nullptr;
+    const char* sqlEnderecos = nullptr;
+    bool assuntoSemNumero = false;
+    bool enviadoNomeiaEndereco = false;
   } email;
 
   // The selection's column of the document's number (log lines).
   const char* campoNumero = "NUMERO_DOCUMENTO";
+  // The selection's column of the document's state (the e-mail and XML checks).
+  const char* campoSituacao = "SITUACAO";
 
   // --- the point of sale's kinds (NFC-e, the PDV's NF-e) -------------------
   // The view of the consult by key ("TspdNFCe"); null: the kind names none.
@@ -210,8 +221,7 @@ extern const TTipoDocumento kTipoCTe;
 // NFS-e: the NF-e's checks, states, cancellation and XML, its own batch
 // header, road, resolve and e-mail fields.
 extern const TTipoDocumento kTipoNFSe;
-// MDF-e (the manifest's tab): its cancel, e-mail and XML fields are those of
-// the later actions.
+// MDF-e (the manifest's tab).
 extern const TTipoDocumento kTipoMDFe;
 // The point of sale's coupon sent as NFC-e (teNFCE), or as NF-e (TeNFE; the
 // other kinds use the same "nfe" row): service, word, view, the coupon's

@@ -150,6 +150,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   // The trip page's buttons, the letters' queries and the load-list export.
   CriaComponentesViagem();
   CriaBotoesAverbacao();  // cargo-insurance registration (eDocAverbacao.cpp), beside the trip page's buttons
+  CriaBotoesMDFe();  // the manifest page's closing, driver and observation buttons (eDocMDFeDocumentos.cpp)
 
   Q_NFe.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra.AfterOpen = [this](db::TDataSet& d) { Q_NFeAfterOpen(d); };
@@ -857,6 +858,7 @@ void TF_eDoc::ajustarPaginaAtiva() {
       c->SetVisible(false);
     btnEncerra->SetVisible(true);
     btnExporta->SetVisible(true);
+    mostrarInserirCondutor();  // offered again when an authorised manifest is listed
     lblImpressao->SetCaption("DAMDFE");
     lblImpressao->Left = 350;
     btnImprime->Left = 351;

@@ -648,8 +648,9 @@ public:
   void Q_NFSeAfterOpen(db::TDataSet& DataSet);
 
   // --- routines the NF-e and CT-e roads share (TiposDocumento.h) ---------------------
-  // The kind of the page shown; the MDF-e page (and the NFS-e page when
-  // `passoNFSe` is given) refuses the step as not available.
+  // The kind of the page shown; the NFS-e page refuses the step as not
+  // available when `passoNFSe` is given. `passoMDFe` only names the step: the
+  // MDF-e page answers its own row.
   const TTipoDocumento& tipoDaAba(const char* passoMDFe, const char* passoNFSe);
   // The selection checked, sent or resolved one document at a time, with the
   // kind's own steps around (TTipoDocumento::Passos).
@@ -825,6 +826,32 @@ public:
   // The parameters the point-of-sale row was last opened with.
   int empresaNFCe_ = 0;
   double pdvNFCe_ = 0;
+  // --- the manifest's actions after the issue (eDocMDFeCancelamento.cpp,
+  // eDocMDFeEncerramento.cpp, eDocMDFeCondutor.cpp, eDocMDFeDocumentos.cpp) ------
+  void validarSelecaoCancelamentoMDFe(db::TDataSet& selecao);
+  void cancelarLoteMDFe(db::TQuery& selecao);
+  void cancelarMDFe(double id_mdfe);
+  void validaRetornoCancelamentoMDFe(const std::string& resposta, double id_mdfe, const std::string& justificativa);
+  void btnEncerraClick(ui::TObject* Sender);
+  void encerrarFacade();
+  void encerrarLoteMDFe(db::TQuery& selecao);
+  void encerrarMDFe(double id_mdfe);
+  // Q_EncerramentoMDFe opened for one manifest (the event's date-time, the
+  // authorisation protocol, the closing date and place).
+  void abrirEncerramentoMDFe(db::TQuery& q, double id_mdfe);
+  void btnInserirCondutorClick(ui::TObject* Sender);
+  // The chosen employee's code; Null when nothing was chosen.
+  core::Variant pesquisarCondutor();
+  void inserirCondutorMDFe(const core::Variant& codigo);
+  void gravarCondutorMDFe(double id_mdfe, db::TDataSet& condutor);
+  // "Inserir Condutor" is offered while the manifest page lists an authorised manifest.
+  void mostrarInserirCondutor();
+  void previewMDFe();
+  ui::TPanel* pnlBotoesMDFe = nullptr;
+  ui::TSpeedButton* btnObservacaoMDFe = nullptr;
+  void CriaBotoesMDFe();
+  void btnObservacaoMDFeClick(ui::TObject* Sender);
+  void validarSelecaoObservacaoMDFe(db::TDataSet& selecao);
 
   // --- commitment term (eDocTermoCompromisso.cpp) ----------------------------------------
   // Prints the company's commitment-term template for the load lists of the

@@ -324,7 +324,7 @@ void TF_eDoc::previewFacade() {
     if (abaCTeVisivel())
       previewCTe();
     else if (abaMDFeVisivel())
-      PassoIndisponivel("previewMDFe");
+      previewMDFe();  // eDocMDFeDocumentos.cpp
     else if (abaNFSeVisivel())
       previewNFSe();
     else

@@ -80,6 +80,7 @@ void TF_eDoc::montarListaModoMDFe() {
 void TF_eDoc::Q_MDFeAfterOpen(db::TDataSet& DataSet) {
   if (db::TField* f = DataSet.FindField("TOTAL_VALOR_MERCADORIA_TRANSP")) f->DisplayFormat = "#,0.00";
   if (db::TField* f = DataSet.FindField("TOTAL_QUANTIDADE_DOC")) f->DisplayFormat = "#,0";
+  mostrarInserirCondutor();  // the driver button follows the listed manifests
 }
 
 // --- selection ------------------------------------------------------------------------------------

@@ -215,7 +215,7 @@ void TF_eDocObservacao::gravaObservacoes() {
   else if (tipo == "ct")
     gravarObservacaoCTe(gerenciador.selecionarCTe());
   else if (tipo == "mdf")
-    TF_eDoc::PassoIndisponivel("selecionarMDFe");
+    gravarObservacaoMDFe(gerenciador.selecionarMDFe());
   else
     gravarObservacaoSaida(gerenciador.selecionarNFe());
 }

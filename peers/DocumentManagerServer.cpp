@@ -955,8 +955,8 @@ DocumentManagerServer::Reply DocumentManagerServer::Cancela(const RecordedReques
     return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "CancelaException",
                                 "Documento " + key + " na situação " + d->Situacao +
                                     " não pode ser cancelado")};
-  // The CT-e answer carries the protocol first and the code second.
-  const bool cte = r.Kind == "cte";
+  // The CT-e and MDF-e answers carry the protocol first and the code second.
+  const bool cte = r.Kind == "cte" || r.Kind == "mdfe";
   auto recusa = [&](const std::string& cstat, const std::string& motivo) {
     return cte ? delimiter_ + cstat + delimiter_ + motivo : cstat + delimiter_ + delimiter_ + motivo;
   };
@@ -1123,7 +1123,11 @@ DocumentManagerServer::Reply DocumentManagerServer::Encerra(const RecordedReques
   d->Cstat = "135";
   d->Motivo = "Evento registrado e vinculado a MDF-e";
   d->ProtocoloEncerramento = NextProtocol();
-  d->DtEncerramento = r.Field("DataEncerramento").empty() ? Now() : r.Field("DataEncerramento");
+  // Its consult answers dates as it does the others' ("dd/mm/yyyy hh:nn:ss").
+  const std::string data = r.Field("DataEncerramento");
+  d->DtEncerramento = data.size() == 10 && data[4] == '-' && data[7] == '-'
+                          ? data.substr(8, 2) + "/" + data.substr(5, 2) + "/" + data.substr(0, 4) + " 00:00:00"
+                          : Now();
   return {200, "135" + delimiter_ + d->ProtocoloEncerramento + delimiter_ + d->Motivo};
 }
 

@@ -511,10 +511,25 @@ TEST_F(DocumentManagerServerTest, ManifestsAreClosedAndTakeDrivers) {
                                   {"CodMunicipioEncerramento", "4106902"}}),
             "135|135260000000003|Evento registrado e vinculado a MDF-e");
   EXPECT_EQ(Get("mdfe/consulta?limite=1&Campos=situacao,dtencerramento,nprotenc&Filtro=chave=" + key),
-            "ENCERRADA|2026-12-17|135260000000003");
+            "ENCERRADA|17/12/2026 00:00:00|135260000000003");
   EXPECT_EQ(Post("mdfe/encerra", {{"ChaveNota", key}, {"NumProtocolo", prot}}),
             "EXCEPTION|EspdManMDFeEncerramentoException|Documento " + key +
                 " na situação ENCERRADA não pode ser encerrado");
+}
+
+TEST_F(DocumentManagerServerTest, AManifestsCancellationAnswersProtocolFirst) {
+  std::string key = "35261212345678000199580010000000061000000061";
+  Send("incluirenviMDFe\r\nidLote=9\r\nversao=3.00\r\nid_3=MDFe" + key + "\r\nnMDF_8=6\r\nserie_7=1\r\n"
+       "salvarenviMDFe\r\n",
+       "mdfe");
+  EXPECT_EQ(Post("mdfe/cancela", {{"ChaveNota", key}, {"Justificativa", "curta"}}),
+            "|215|Rejeição: Falha no schema XML - justificativa com menos de 15 caracteres");
+  std::string reply = Post("mdfe/cancela", {{"ChaveNota", key}, {"Justificativa", "Frete lançado em duplicidade"},
+                                            {"DHEvento", "2026-12-17T10:30:05-03:00"}});
+  auto doc = manager.Document("mdfe", key);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(reply, doc->ProtocoloCancelamento + "|135|Evento registrado e vinculado a MDFe");
+  EXPECT_EQ(doc->Situacao, "CANCELADA");
 }
 
 }  // namespace
