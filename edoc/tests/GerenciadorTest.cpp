@@ -793,7 +793,9 @@ TEST_F(GerenciadorTest, NeighbourServicesSayTheyAreNotAvailableAndNeverReportSuc
   viagem->btn_EnviaClick();
   EXPECT_FALSE(viagem->ViagemFaturada());
 
-  nf::edoc::TResultadoViagem soap = nf::edoc::ServicosIntegracoes().EnviarViagemMonitoramento(true, 77, 1);
+  // The module installs the real SOAP trip send; its placeholder stays for a manager without it.
+  nf::edoc::TResultadoViagem soap =
+      nf::edoc::ServicosIntegracoesIndisponiveis().EnviarViagemMonitoramento(true, 77, 1);
   EXPECT_EQ(soap.codigo, -1);
   // The module installs the real traceability send; its placeholder stays for a manager without it.
   EXPECT_EQ(testkit::Raised([] { nf::edoc::ServicosIntegracoesIndisponiveis().EnviarSafeTrace(true, 77, 1); }),

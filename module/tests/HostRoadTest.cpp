@@ -59,6 +59,12 @@ TEST_F(BrowserRoadTest, TheRoadRunsTheSameOnAnOdbcSession) {
   o.userName = "DEMO";
   o.statementLog.enabled = true;
   std::shared_ptr<db::Connection> odbc = db::odbc::OpenOdbc(o);
+  // As nfhost's ODBC road does: the process's own connections (the host's
+  // point-of-sale connection among them) open on the same data source.
+  db::SetDefaultConnectionFactory([o](db::TDatabase&) { return db::odbc::OpenOdbc(o); });
+  struct Restaura {
+    ~Restaura() { db::SetDefaultConnectionFactory(nullptr); }
+  } restaura;
   host->Expect("F_NotasFiscais", [&](ui::TForm&) {
     std::shared_ptr<::host::SessionHandle> handle = nf::DataModule_Library->Database1.Handle();
     EXPECT_TRUE(handle && handle->backend == ::host::Backend::Odbc);
