@@ -170,4 +170,22 @@ bool existeApuracaoSigSifFechada(const core::Variant& idOrdemCompraGado) {
   return q.FieldByName("QTDE").AsInteger() > 0;
 }
 
+std::string SemMarcas(std::string texto) {
+  for (auto& c : texto)
+    if (c == '|' || c == ';') c = ' ';
+  return core::Trim(texto);
+}
+
+std::string Depois(const std::string& texto, const std::string& marca, size_t extra) {
+  size_t p = texto.find(marca);
+  if (p == std::string::npos) return texto;
+  size_t inicio = p + marca.size() + extra;
+  return inicio >= texto.size() ? std::string() : texto.substr(inicio);
+}
+
+std::string Antes(const std::string& texto, const std::string& marca) {
+  size_t p = texto.find(marca);
+  return p == std::string::npos ? texto : texto.substr(0, p);
+}
+
 }  // namespace nf::edoc

@@ -72,4 +72,12 @@ bool permiteContingenciaFSDA(const core::Variant& codigoEmpresa);
 // longer change the tally).
 bool existeApuracaoSigSifFechada(const core::Variant& idOrdemCompraGado);
 
+// Pieces of the document manager's reply texts: the text with its field
+// marks ("|", ";") as blanks, trimmed; the text after `marca` and `extra`
+// more bytes (all of it when the mark is missing); the text before `marca`
+// (all of it when the mark is missing).
+std::string SemMarcas(std::string texto);
+std::string Depois(const std::string& texto, const std::string& marca, size_t extra = 0);
+std::string Antes(const std::string& texto, const std::string& marca);
+
 }  // namespace nf::edoc

@@ -4,6 +4,7 @@
 // manager's replies. The send and the resolve themselves are the shared
 // roads of TiposDocumento.cpp, read through the kTipoMDFe row.
 #include "edoc/Aviso.h"
+#include "edoc/RotinasManager.h"
 #include "edoc/TX2MDFeSql.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
@@ -16,25 +17,6 @@
 namespace nf::edoc {
 
 namespace {
-
-std::string SemMarcas(std::string s) {
-  for (auto& c : s)
-    if (c == '|' || c == ';') c = ' ';
-  return core::Trim(s);
-}
-
-// The text after `marca` and `extra` more characters (all of it when the mark is missing).
-std::string Apos(const std::string& texto, const std::string& marca, size_t extra = 0) {
-  size_t p = texto.find(marca);
-  if (p == std::string::npos) return texto;
-  size_t inicio = p + marca.size() + extra;
-  return inicio >= texto.size() ? std::string() : texto.substr(inicio);
-}
-
-std::string Ate(const std::string& texto, const std::string& marca) {
-  size_t p = texto.find(marca);
-  return p == std::string::npos ? texto : texto.substr(0, p);
-}
 
 bool TemExcecao(const std::string& texto) { return core::UpperCase(texto).find("EXCEPTION") != std::string::npos; }
 
@@ -190,15 +172,15 @@ void TF_eDoc::validarStatusMDFe() {
 }
 
 void TF_eDoc::tratarStatusMDFe(const std::string& retorno) {
-  std::string t = Apos(retorno, "AMBIENTE=");
-  lblAmbiente->SetCaption(SemMarcas(Ate(t, "MODOATUAL")));
-  t = Apos(t, "MODOATUAL=");
+  std::string t = Depois(retorno, "AMBIENTE=");
+  lblAmbiente->SetCaption(SemMarcas(Antes(t, "MODOATUAL")));
+  t = Depois(t, "MODOATUAL=");
   const bool normal = core::UpperCase(t.substr(0, 10)).find("NORMAL") != std::string::npos;
   const std::string modo = core::Trim(t.substr(0, normal ? 6 : 12));
   comboModo->SetItemIndex(modo != "Normal" ? 1 : 0);
   GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
-  t = Apos(t, "NORMAL=", 3);
-  lblSefaz->SetCaption(SemMarcas(Ate(t, "[Estatística]")));
+  t = Depois(t, "NORMAL=", 3);
+  lblSefaz->SetCaption(SemMarcas(Antes(t, "[Estatística]")));
 }
 
 // --- send ---------------------------------------------------------------------------------------------

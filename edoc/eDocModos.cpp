@@ -22,26 +22,6 @@ bool Pais5860() {
   return !pais.IsNullOrEmpty() && pais.AsInteger() == 5860;
 }
 
-std::string SemMarcas(std::string s) {
-  for (auto& c : s)
-    if (c == '|' || c == ';') c = ' ';
-  return core::Trim(s);
-}
-
-// The text after `marca` (the whole text when it is missing).
-std::string Depois(const std::string& texto, const std::string& marca, size_t extra = 0) {
-  size_t p = texto.find(marca);
-  if (p == std::string::npos) return texto;
-  size_t inicio = p + marca.size() + extra;
-  return inicio >= texto.size() ? std::string() : texto.substr(inicio);
-}
-
-// The text before `marca` (the whole text when it is missing).
-std::string Antes(const std::string& texto, const std::string& marca) {
-  size_t p = texto.find(marca);
-  return p == std::string::npos ? texto : texto.substr(0, p);
-}
-
 constexpr const char* kDesabilitado = " (Desabilitado)";
 
 }  // namespace

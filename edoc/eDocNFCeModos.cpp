@@ -2,6 +2,7 @@
 // and NF-e and its parsing, the configured and the current mode, whether the
 // manager answers, the contingency motives, and the PDVs' emission type with
 // its log.
+#include "edoc/RotinasManager.h"
 #include "edoc/TX2NFCeSql.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocNFCe.h"
@@ -26,11 +27,6 @@ void RemoveInicio(std::u32string& texto, size_t quantos) { texto.erase(0, std::m
 std::string Ate(const std::u32string& texto, const char* chave) {
   size_t p = Posicao(texto, chave);
   return p == 0 ? std::string() : core::FromU32(texto.substr(0, p - 1));
-}
-std::string SemMarcas(std::string s) {
-  for (char& c : s)
-    if (c == '|' || c == ';') c = ' ';
-  return core::Trim(s);
 }
 
 // `nfe`: the NF-e parser (mode up to "SCAN=", 13 characters after the keys,
