@@ -122,6 +122,32 @@ class ArrayDecl:
         self.item = None  # ClassDecl, EnumDecl or a simple kind
 
 
+class ParamDecl:
+    def __init__(self, where, name, kind, type_name, ns, nillable, items):
+        self.where, self.name, self.kind, self.type_name = where, name, kind, type_name
+        self.ns, self.nillable, self.items = ns, nillable, items  # ns None: not registered
+        self.type = None
+
+
+class OperationDecl:
+    def __init__(self, where, slot, name, result_name):
+        self.where, self.slot, self.name, self.result_name = where, slot, name, result_name
+        self.params = []
+        self.result = None
+
+
+class InterfaceDecl:
+    def __init__(self, where, name, guid):
+        self.where, self.name, self.guid = where, name, guid
+        self.ns = self.encoding = self.action = self.style = None
+        self.result_suffix = None
+        self.result_optional = self.result_nillable = False
+        self.result_ns = None
+        self.result_element_nillable = False
+        self.expect_operations = None
+        self.operations = []
+
+
 class Description:
     def __init__(self, path):
         self.path = path
@@ -132,6 +158,7 @@ class Description:
         self.units = []          # names, in order
         self.decls = []          # every declaration, in order
         self.by_name = {}
+        self.interface = None
 
 
 def fail(where, message):
@@ -196,6 +223,10 @@ def parse(path):
                 current.members.append(parse_member(where, words))
             elif isinstance(current, EnumDecl):
                 current.values.extend(words)
+            elif isinstance(current, InterfaceDecl):
+                parse_interface_line(where, current, words)
+            elif isinstance(current, OperationDecl):
+                current.params.append(parse_param(where, words))
             else:
                 fail(where, 'indented line outside a class, an enumeration or the service')
             continue
@@ -212,8 +243,24 @@ def parse(path):
                 fail(where, '"unit NAME" expected, NAME made of letters and digits')
             if words[1] in d.units:
                 fail(where, f'unit {words[1]} given twice')
+            if words[1] in ('Declarations', 'Registration', 'Interface'):
+                fail(where, f'unit {words[1]}: the name of a file the generator writes itself')
             unit = words[1]
             d.units.append(unit)
+        elif head == 'interface':
+            attrs = parse_attrs(where, words[2:], {'guid': str}) if len(words) >= 2 else fail(where, 'interface needs a name')
+            if d.interface:
+                fail(where, f'one interface per description; {d.interface.name} is at {d.interface.where}')
+            if 'guid' not in attrs or not re.fullmatch(r'\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}', attrs['guid']):
+                fail(where, f'interface {words[1]} needs "guid {{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}}"')
+            d.interface = current = InterfaceDecl(where, words[1], attrs['guid'])
+        elif head == 'operation':
+            if not d.interface:
+                fail(where, 'operation before its interface')
+            if len(words) != 5 or not words[1].isdigit() or words[3] != 'returns':
+                fail(where, '"operation SLOT NAME returns CLASS" expected')
+            current = OperationDecl(where, int(words[1]), words[2], words[4])
+            d.interface.operations.append(current)
         elif head in ('class', 'enum', 'array'):
             if not unit:
                 fail(where, f'{head} outside a unit')
@@ -249,6 +296,71 @@ def parse(path):
     if not d.service or not d.cpp_namespace or not d.output:
         fail(path, 'the service line with its namespace and output is missing')
     return d
+
+
+INTERFACE_NAMESPACES = {'@wcf-service': 'soap::kWcfServiceNs'}
+PARAM_KINDS = ('text', 'int32', 'int64', 'boolean', 'double', 'decimal', 'dateTime')
+
+
+def parse_interface_line(where, intf, words):
+    key, rest = words[0], words[1:]
+    if key == 'namespace' and len(rest) == 1:
+        if rest[0] not in INTERFACE_NAMESPACES and ':' not in rest[0]:
+            fail(where, f'namespace {rest[0]}: a URI or one of {", ".join(INTERFACE_NAMESPACES)}')
+        intf.ns = rest[0]
+    elif key == 'encoding' and len(rest) == 1:
+        intf.encoding = rest[0]
+    elif key == 'action' and len(rest) == 1:
+        if '%operationName%' not in rest[0]:
+            fail(where, 'the action needs "%operationName%"')
+        intf.action = rest[0]
+    elif key == 'style' and rest in (['document'], ['rpc']):
+        intf.style = rest[0]
+    elif key == 'result-element' and rest and set(rest[1:]) <= {'optional', 'nillable'}:
+        intf.result_suffix = rest[0]
+        intf.result_optional, intf.result_nillable = 'optional' in rest, 'nillable' in rest
+    elif key == 'result-ns' and rest and set(rest[1:]) <= {'nillable'}:
+        intf.result_ns = rest[0]
+        intf.result_element_nillable = 'nillable' in rest
+    elif key == 'expect' and rest[:1] == ['operations'] and len(rest) == 2 and rest[1].isdigit():
+        intf.expect_operations = (int(rest[1]), where)
+    else:
+        fail(where, f'unknown interface line "{" ".join(words)}"')
+
+
+def parse_param(where, words):
+    """NAME KIND [TYPE] [ns NS [nillable] [items NAME]]: a parameter with a
+    namespace is registered, with its flags; one without keeps the defaults."""
+    if len(words) < 2:
+        fail(where, 'a parameter is NAME KIND [TYPE] [ns NAMESPACE [nillable] [items NAME]]')
+    name, kind = words[0], words[1]
+    rest = words[2:]
+    type_name = None
+    if kind in NAMED:
+        type_name = rest.pop(0) if rest else fail(where, f'{kind} parameter {name} needs its type')
+    elif kind not in PARAM_KINDS:
+        fail(where, f'unknown kind "{kind}" of parameter {name}')
+    ns, nillable, items = None, False, None
+    if rest[:1] == ['ns']:
+        if len(rest) < 2:
+            fail(where, f'parameter {name}: "ns" needs a namespace')
+        ns = rest[1]
+        rest = rest[2:]
+        if rest[:1] == ['nillable']:
+            nillable = True
+            rest = rest[1:]
+        if rest[:1] == ['items']:
+            if len(rest) < 2:
+                fail(where, f'parameter {name}: "items" needs the item element name')
+            items = rest[1]
+            rest = rest[2:]
+    if rest:
+        fail(where, f'parameter {name}: unexpected "{" ".join(rest)}" (flags and items follow "ns")')
+    if (kind == 'array') != (items is not None) and ns is not None:
+        fail(where, f'parameter {name}: an array names its items, and only an array')
+    if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name) or name in CPP_KEYWORDS:
+        fail(where, f'parameter name {name} is not an identifier')
+    return ParamDecl(where, name, kind, type_name, ns, nillable, items)
 
 
 def parse_member(where, words):
@@ -326,6 +438,52 @@ def resolve(d):
             if m.kind == 'array' and m.items is not None and m.items != item_xml_name(m.type):
                 fail(m.where, f'items of {c.name}.{m.name} are named {m.items}, but the XML name of '
                               f'{m.type.name}\'s items is {item_xml_name(m.type)}')
+
+
+def check_interface(d):
+    intf = d.interface
+    if intf is None:
+        return
+    for attr, line in (('ns', 'namespace'), ('encoding', 'encoding'), ('action', 'action'), ('style', 'style'),
+                       ('result_suffix', 'result-element'), ('result_ns', 'result-ns')):
+        if getattr(intf, attr) is None:
+            fail(intf.where, f'interface {intf.name} needs its "{line}" line')
+    kinds = {ClassDecl: 'class', EnumDecl: 'enum', ArrayDecl: 'array'}
+    names = {}
+    for i, op in enumerate(intf.operations):
+        if op.slot != i:
+            fail(op.where, f'operation {op.name} says slot {op.slot}, but it is the operation of slot {i}')
+        if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', op.name) or op.name in CPP_KEYWORDS:
+            fail(op.where, f'operation name {op.name} is not an identifier')
+        if op.name in names:
+            fail(op.where, f'operation {op.name} is already at {names[op.name]}')
+        names[op.name] = op.where
+        result = d.by_name.get(op.result_name)
+        if not isinstance(result, ClassDecl):
+            fail(op.where, f'the result {op.result_name} of {op.name} is not a declared class')
+        op.result = result
+        seen = set()
+        for p in op.params:
+            if p.name in seen:
+                fail(p.where, f'parameter {p.name} given twice in {op.name}')
+            seen.add(p.name)
+            if p.kind in NAMED:
+                target = d.by_name.get(p.type_name)
+                if target is None or kinds[type(target)] != p.kind:
+                    fail(p.where, f'{p.type_name} is not a declared {p.kind}')
+                p.type = target
+                # The table gives each type's element in the type's own namespace.
+                if p.ns is not None and p.ns != target.ns:
+                    fail(p.where, f'parameter {p.name} is in {p.ns}, but {target.name} is in {target.ns}')
+                if p.kind == 'array' and p.items is not None and p.items != item_xml_name(target):
+                    fail(p.where, f'items of parameter {p.name} are named {p.items}, but the XML name of '
+                                  f'{target.name}\'s items is {item_xml_name(target)}')
+            elif p.ns is not None and p.ns != '@interface':
+                fail(p.where, f'parameter {p.name}: a simple value is registered in @interface, not {p.ns}')
+    if intf.expect_operations:
+        n, where = intf.expect_operations
+        if len(intf.operations) != n:
+            fail(where, f'operations: {n} expected, the description has {len(intf.operations)}')
 
 
 def classes(d):
@@ -792,6 +950,152 @@ def gen_registration(d):
     return '\n'.join(o) + '\n'
 
 
+# ---- the interface -------------------------------------------------------------
+
+PARAM_CPP = {'text': 'const std::string&', 'int32': 'int32_t', 'int64': 'int64_t', 'boolean': 'bool',
+             'double': 'double', 'decimal': 'const std::unique_ptr<soap::TXSDecimal>&',
+             'dateTime': 'const std::unique_ptr<soap::TXSDateTime>&'}
+
+
+def param_cpp(nm, p):
+    if p.kind in PARAM_CPP:
+        return PARAM_CPP[p.kind]
+    if p.kind == 'class':
+        return f'const {nm.q}{p.type.name}*'  # the caller's object
+    if p.kind == 'enum':
+        return nm.q + p.type.name
+    return f'const {nm.q}{p.type.name}&'
+
+
+def param_type(nm, p):
+    if p.kind in SIMPLE_DESC:
+        return '&soap::detail::' + SIMPLE_DESC[p.kind]
+    if p.kind == 'class':
+        return f'&soap::detail::kObjectFieldOf<{p.type.name}>'
+    return f'&desc::{p.type.name}'
+
+
+def signature(nm, op):
+    params = ', '.join(f'{param_cpp(nm, p)} {p.name}' for p in op.params)
+    return f'std::unique_ptr<{nm.q}{op.result.name}> {op.name}({params})'
+
+
+def gen_interface_header(d):
+    nm = Names(d)
+    intf = d.interface
+    o = [header_comment(d, f'The {intf.name} interface').rstrip('\n')]
+    o.append('//\n// One function per operation, in slot order. The caller keeps its arguments\n'
+             '// (objects included) and owns the envelope a call returns; a call whose\n'
+             '// answer holds no result, or a nil one, returns none. A SOAP fault raises\n'
+             '// ERemotableException with its text; an answer that is no SOAP message,\n'
+             '// ESOAPHTTPException.')
+    o.append('#pragma once\n#include <cstdint>\n#include <memory>\n#include <string>\n')
+    o.append(f'#include "{d.output}_Declarations.h"')
+    o.append('#include "tms/soap/HttpTransport.h"\n')
+    o.append('namespace nf::soap {\nstruct InterfaceDecl;\nclass TInvokableClassRegistry;\n}  // namespace nf::soap\n')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    o.append(f'class {intf.name} {{\npublic:\n  virtual ~{intf.name}() = default;')
+    for op in intf.operations:
+        o.append(f'  virtual {signature(nm, op)} = 0;')
+    o.append('};\n')
+    o.append(f'const soap::InterfaceDecl& {intf.name}Decl();')
+    o.append(f'// A client bound to address, which has no default and must not be empty\n'
+             f'// (ESOAPHTTPException). transport nullptr: libcurl with the SOAP layer\'s\n'
+             f'// settings, which verify the server\'s certificate.')
+    o.append(f'std::unique_ptr<{intf.name}> Get{intf.name}(const std::string& address,\n'
+             f'    std::shared_ptr<soap::HttpTransport> transport = nullptr);')
+    o.append(f'// Registers the interface with the invokable registry (the process\'s, or\n'
+             f'// `invokables`), once: again, it changes nothing.')
+    o.append(f'void Register{intf.name}Interface();')
+    o.append(f'void Register{intf.name}Interface(soap::TInvokableClassRegistry& invokables);\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}')
+    return '\n'.join(o) + '\n'
+
+
+def interface_ns(intf):
+    return INTERFACE_NAMESPACES.get(intf.ns) or cpp_string(intf.ns)
+
+
+def gen_interface(d):
+    nm = Names(d)
+    intf = d.interface
+    o = [header_comment(d, f'Operations table, registration and client of the {intf.name} interface')]
+    o.append('#include <utility>\n#include <vector>\n')
+    o.append(f'#include "{d.output}_Interface.h"')
+    used = set()
+    for op in intf.operations:
+        used.add(op.result.unit)
+        used.update(p.type.unit for p in op.params if p.kind == 'class')
+    for u in d.units:
+        if u in used:
+            o.append(f'#include "{d.output}_{u}.h"')
+    o.append('#include "tms/soap/InterfaceTable.h"\n#include "tms/soap/SoapXml.h"\n')
+    o.append(f'namespace {d.cpp_namespace} {{\n')
+    o.append('namespace {\n')
+    o.append('// Per operation, in slot order: its parameters (name, type, registered,\n'
+             '// namespace, flags, item name), then the operation with its result.')
+    for op in intf.operations:
+        if not op.params:
+            continue
+        o.append(f'constinit const soap::OperationParam k{intf.name}Params{op.slot}[] = {{')
+        for p in op.params:
+            if p.ns is None:
+                reg, ns = 'false', 'nullptr'
+            elif p.ns == '@interface':
+                reg, ns = 'true', 'soap::kInterfaceNamespace'
+            else:
+                reg, ns = 'true', ns_name(p.ns)
+            flags = 'soap::efNillable' if p.nillable else 'soap::efNone'
+            o.append(f'    {{"{p.name}", {param_type(nm, p)}, {reg}, {ns}, {flags}, "{p.items or ""}"}},')
+        o.append('};')
+    o.append('')
+    o.append(f'constinit const soap::OperationInfo k{intf.name}Operations[{len(intf.operations)}] = {{')
+    for op in intf.operations:
+        params = f'k{intf.name}Params{op.slot}' if op.params else '{}'
+        o.append(f'    {{"{op.name}", &soap::detail::kObjectFieldOf<{op.result.name}>, {params}}},')
+    o.append('};\n')
+    flags = lambda optional, nillable: ' | '.join(
+        [f for f, on in (('soap::efOptional', optional), ('soap::efNillable', nillable)) if on]) or 'soap::efNone'
+    o.append(f'constinit const soap::InterfaceTable k{intf.name}{{\n'
+             f'    .name = "{intf.name}",\n'
+             f'    .guid = "{intf.guid}",\n'
+             f'    .ns = {interface_ns(intf)},\n'
+             f'    .encoding = {cpp_string(intf.encoding)},\n'
+             f'    .action = {cpp_string(intf.action)},\n'
+             f'    .options = {"soap::ioDocument" if intf.style == "document" else "soap::ioDefault"},\n'
+             f'    .resultSuffix = {cpp_string(intf.result_suffix)},\n'
+             f'    .resultFlags = {flags(intf.result_optional, intf.result_nillable)},\n'
+             f'    .resultNs = {cpp_string(intf.result_ns)},\n'
+             f'    .resultElementFlags = {flags(False, intf.result_element_nillable)},\n'
+             f'    .operations = k{intf.name}Operations,\n}};\n')
+    o.append(f'// Each function hands its arguments, in order, to the operation of its slot.')
+    o.append(f'class {intf.name}Proxy final : public {intf.name} {{\npublic:')
+    o.append(f'  explicit {intf.name}Proxy(soap::THTTPRIO rio) : rio_(std::move(rio)) {{}}')
+    for op in intf.operations:
+        args = ', '.join(f'soap::InMember({p.name})' if p.kind == 'class' else f'soap::In({p.name})'
+                         for p in op.params)
+        o.append(f'  {signature(nm, op)} override {{\n'
+                 f'    return Call<{op.result.name}>({op.slot}, {{{args}}});\n  }}')
+    o.append('\nprivate:')
+    o.append('  template <class C>\n  std::unique_ptr<C> Call(size_t slot, const std::vector<soap::CallArg>& args) {\n'
+             f'    return std::unique_ptr<C>(static_cast<C*>(soap::InvokeOperation(rio_, k{intf.name}Operations[slot], '
+             f'args).release()));\n  }}')
+    o.append('  soap::THTTPRIO rio_;\n};\n')
+    o.append('}  // namespace\n')
+    o.append(f'const soap::InterfaceDecl& {intf.name}Decl() {{\n'
+             f'  static const soap::InterfaceDecl decl = soap::MakeInterfaceDecl(k{intf.name});\n  return decl;\n}}\n')
+    o.append(f'void Register{intf.name}Interface(soap::TInvokableClassRegistry& invokables) {{\n'
+             f'  soap::RegisterInterfaceTable(k{intf.name}, {intf.name}Decl(), invokables);\n}}\n')
+    o.append(f'void Register{intf.name}Interface() {{ Register{intf.name}Interface(soap::InvRegistry()); }}\n')
+    o.append(f'std::unique_ptr<{intf.name}> Get{intf.name}(const std::string& address,\n'
+             f'    std::shared_ptr<soap::HttpTransport> transport) {{\n'
+             f'  // The service\'s address is the caller\'s to give: there is no default.\n'
+             f'  if (address.empty()) throw soap::ESOAPHTTPException("No address was given for the service {intf.name}");\n'
+             f'  return std::make_unique<{intf.name}Proxy>(soap::THTTPRIO({intf.name}Decl(), address, std::move(transport)));\n}}\n')
+    o.append(f'}}  // namespace {d.cpp_namespace}')
+    return '\n'.join(o) + '\n'
+
+
 def outputs(d):
     files = {d.output + '.h': lambda: gen_umbrella(d),
              d.output + '_Declarations.h': lambda: gen_declarations(d)}
@@ -799,6 +1103,9 @@ def outputs(d):
         files[f'{d.output}_{unit}.h'] = (lambda u: lambda: gen_unit_header(d, u))(unit)
         files[f'{d.output}_{unit}.cpp'] = (lambda u: lambda: gen_unit(d, u))(unit)
     files[d.output + '_Registration.cpp'] = lambda: gen_registration(d)
+    if d.interface:
+        files[d.output + '_Interface.h'] = lambda: gen_interface_header(d)
+        files[d.output + '_Interface.cpp'] = lambda: gen_interface(d)
     return files
 
 
@@ -844,6 +1151,10 @@ def compile_groups(d):
         groups.append([f'{d.output}_{u}.cpp' for u in d.units[start:end]])
         start = end
     groups[-1].append(d.output + '_Registration.cpp')
+    if d.interface:
+        # It reads the headers of the envelopes' units, which the last group
+        # has read already.
+        groups[-1].append(d.output + '_Interface.cpp')
     return groups
 
 
@@ -870,6 +1181,7 @@ def main(argv):
         d = parse(argv[1])
         resolve(d)
         check_totals(d)
+        check_interface(d)
     except DescriptionError as e:
         print(f'error: {e}', file=sys.stderr)
         return 1

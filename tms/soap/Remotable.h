@@ -186,6 +186,12 @@ public:
   ~TObjectPtr() { delete p_; }
   TRemotable* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
+  // Hands the object over to the caller; the field is left empty.
+  TRemotable* release() {
+    TRemotable* p = p_;
+    p_ = nullptr;
+    return p;
+  }
   // Takes p over, then frees the object it held.
   void reset(TRemotable* p = nullptr) {
     TRemotable* old = p_;

@@ -32,6 +32,15 @@ pugi::xml_node ChildByLocalName(pugi::xml_node node, const std::string& name) {
   return {};
 }
 
+// A nillable parameter that holds nothing travels as nil, as a service
+// whose texts and arrays are references reads "none": an empty text or
+// array is the caller's "none" here.
+bool IsEmptyArgument(const TypeDesc& type, const void* value) {
+  if (type.kind == Kind::Text) return type.toText(value).empty();
+  if (type.kind == Kind::Array) return type.size(value) == 0;
+  return false;
+}
+
 }  // namespace
 
 THTTPRIO::THTTPRIO(const InterfaceDecl& intf, std::string url, std::shared_ptr<HttpTransport> transport,
@@ -72,6 +81,8 @@ std::string THTTPRIO::BuildRequest(const std::string& method, const std::vector<
     if (!encoded) ns = !pe.ns.empty() ? pe.ns : (pe.flags & efUnqualified) ? std::string() : e.ns;
     if (a.isObject)
       writer.WriteObject(op, a.object, pe.XmlName(), ns, pe.flags | efNillable);
+    else if ((pe.flags & efNillable) && IsEmptyArgument(*p.type, a.value))
+      writer.WriteNil(op, pe.XmlName(), ns, pe.flags);
     else
       writer.WriteValue(op, *p.type, a.value, pe.XmlName(), ns, pe.flags, pe.arrayItemName);
   }

@@ -51,6 +51,12 @@ template <class C>
 CallArg InObject(const C* obj) {
   return CallArg{&TypeOf<std::unique_ptr<C>>(), nullptr, obj, true, nullptr};
 }
+// An object argument of a generated interface's operation, described as
+// the generated classes' object members are.
+template <class C>
+CallArg InMember(const C* obj) {
+  return CallArg{&detail::kObjectFieldOf<C>, nullptr, obj, true, nullptr};
+}
 template <class T>
 CallArg Var(T& v) { return CallArg{&TypeOf<T>(), &v, nullptr, false, &v}; }
 template <class T>

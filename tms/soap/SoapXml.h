@@ -72,6 +72,9 @@ public:
   void WriteObject(pugi::xml_node parent, const TRemotable* obj, const std::string& name, const std::string& ns,
                    uint8_t flags);
 
+  // A nil element, when flags say nillable; else nothing.
+  void WriteNil(pugi::xml_node parent, const std::string& name, const std::string& ns, uint8_t flags);
+
   // An element named name in namespace ns, declaring a prefix when none is in scope.
   static pugi::xml_node AddElement(pugi::xml_node parent, const std::string& name, const std::string& ns);
   // The prefix bound to ns at node, declared on node when none is in scope.
@@ -80,7 +83,6 @@ public:
 private:
   std::string ItemName(const TypeDesc& item) const;
   std::string XsiTypeOf(pugi::xml_node node, const TypeDesc& type) const;
-  void WriteNil(pugi::xml_node parent, const std::string& name, const std::string& ns, uint8_t flags);
 
   const TRemotableTypeRegistry& types_;
   bool encoded_;
