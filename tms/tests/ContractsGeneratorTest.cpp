@@ -147,4 +147,78 @@ TEST_F(ContractsGenerator, AFaultyDescriptionIsRefusedWithItsLine) {
   }
 }
 
+// An interface beside the types: its operations in slot order, checked
+// against the types they name.
+const char kInterface[] =
+    "interface ITeste guid {00000000-0000-0000-0000-0000000000AB}\n"   // line 18
+    "  namespace @wcf-service\n"
+    "  encoding utf-8\n"
+    "  action ITeste/%operationName%\n"
+    "  style document\n"
+    "  result-element Result optional nillable\n"
+    "  result-ns Exemplo.Carga nillable\n"
+    "  expect operations 2\n"
+    "operation 0 Enviar returns Pedido2\n"                              // line 26
+    "  pedido class Pedido2 ns Exemplo.Carga nillable\n"
+    "  itens  array ArrayOfItem ns Exemplo.Carga nillable items Item\n"
+    "  cor    enum Cor ns Exemplo.Enumeradores\n"
+    "  numero int32\n"
+    "  nome   text ns @interface nillable\n"
+    "operation 1 Listar returns Item2\n";                               // line 32
+
+TEST_F(ContractsGenerator, AnInterfaceGivesItsHeaderAndSourceInTheLastGroup) {
+  const std::string description = std::string(kSound) + kInterface;
+  std::string out;
+  ASSERT_EQ(Run(description, out, " --list"), 0) << out;
+  const std::string o = (dir_ / "out").string() + "/tms/teste/TesteTypes";
+  EXPECT_TRUE(out.ends_with(o + "_Registration.cpp;" + o + "_Interface.h;" + o + "_Interface.cpp\n")) << out;
+  ASSERT_EQ(Run(description, out, " --groups"), 0) << out;
+  EXPECT_TRUE(out.ends_with("1:" + o + "_Registration.cpp;1:" + o + "_Interface.cpp\n")) << out;
+  ASSERT_EQ(Run(description, out), 0) << out;
+  std::ifstream header(o + "_Interface.h");
+  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Enviar(const ::nf::tms::teste::Pedido2* pedido, const ::nf::tms::teste::ArrayOfItem& itens, "
+                      "::nf::tms::teste::Cor cor, int32_t numero, const std::string& nome) = 0;"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("std::unique_ptr<ITeste> GetITeste(const std::string& address,"), std::string::npos);
+}
+
+TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"operation 1 Listar", "operation 2 Listar", 32, "operation Listar says slot 2, but it is the operation of slot 1"},
+      {"returns Item2", "returns Cor", 32, "the result Cor of Listar is not a declared class"},
+      {"pedido class Pedido2 ns Exemplo.Carga", "pedido class Pedido2 ns Outro.Carga", 27,
+       "parameter pedido is in Outro.Carga, but Pedido2 is in Exemplo.Carga"},
+      {"items Item\n  cor", "items Itens\n  cor", 28,
+       "items of parameter itens are named Itens, but the XML name of ArrayOfItem's items is Item"},
+      {"nome   text ns @interface", "nome   text ns Exemplo.Carga", 31,
+       "parameter nome: a simple value is registered in @interface, not Exemplo.Carga"},
+      {"numero int32", "numero int32 nillable", 30,
+       "parameter numero: unexpected \"nillable\" (flags and items follow \"ns\")"},
+      {"cor    enum Cor", "cor    class Cor", 29, "Cor is not a declared class"},
+      {"expect operations 2", "expect operations 3", 25, "operations: 3 expected, the description has 2"},
+      {"  style document\n", "", 18, "interface ITeste needs its \"style\" line"},
+      {"guid {00000000-0000-0000-0000-0000000000AB}", "guid 12", 18,
+       "interface ITeste needs \"guid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = std::string(kSound) + kInterface;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::string out;
+    EXPECT_EQ(Run(text, out), 1);
+    EXPECT_EQ(out, "error: " + Path() + ":" + std::to_string(c.line) + ": " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+  }
+}
+
 }  // namespace nf::tms::test

@@ -3,7 +3,7 @@
 // an array parameter with its item name, and an answer envelope read back.
 #include <gtest/gtest.h>
 
-#include "SoapPeer.h"
+#include "testkit/WcfSoapPeer.h"
 #include "tms/soap/SoapClient.h"
 #include "tms/soap/TypeRegistry.h"
 
@@ -69,23 +69,24 @@ void Register() {
 
 TEST(DocumentCall, WcfShapedRequestAndAnswer) {
   Register();
-  SoapPeer peer;
-  peer.SetReply({200, "text/xml; charset=utf-8",
-                 Envelope("<ConfirmarIntegracaoResponse xmlns=\"http://tempuri.org/\">"
+  testkit::WcfSoapPeer peer;
+  peer.Serve("http://tempuri.org/ITesteCargas/ConfirmarIntegracao", "ConfirmarIntegracao");
+  peer.ReplyRaw("ConfirmarIntegracao", 200, "text/xml; charset=utf-8",
+                testkit::SoapEnvelope("<ConfirmarIntegracaoResponse xmlns=\"http://tempuri.org/\">"
                           "<ConfirmarIntegracaoResult xmlns:a=\"" + kContractNs +
                           "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
                           "<a:CodigoMensagem>200</a:CodigoMensagem>"
                           "<a:DataRetorno>2024-05-02T08:30:00.1234567-03:00</a:DataRetorno>"
                           "<a:Mensagem i:nil=\"true\"/><a:Objeto>true</a:Objeto><a:Status>true</a:Status>"
-                          "</ConfirmarIntegracaoResult></ConfirmarIntegracaoResponse>")});
+                          "</ConfirmarIntegracaoResult></ConfirmarIntegracaoResponse>"));
   THTTPRIO rio(ITesteCargas(), peer.Url());
   int32_t protocolo = 77;
   ArrayOfint codigos{1, 2};
   std::unique_ptr<RetornoOfboolean2> r;
   rio.Invoke("ConfirmarIntegracao", {In(protocolo), In(codigos)}, &r);
 
-  EXPECT_EQ(peer.LastAction(), "\"http://tempuri.org/ITesteCargas/ConfirmarIntegracao\"");
-  EXPECT_EQ(peer.LastBody(),
+  EXPECT_EQ(peer.Last().SoapAction, "\"http://tempuri.org/ITesteCargas/ConfirmarIntegracao\"");
+  EXPECT_EQ(peer.Last().Body,
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><SOAP-ENV:Envelope "
             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
@@ -103,10 +104,7 @@ TEST(DocumentCall, WcfShapedRequestAndAnswer) {
   EXPECT_TRUE(r->FStatus_Specified);
 
   // A nil result leaves the caller without an object.
-  peer.SetReply({200, "text/xml",
-                 Envelope("<ConfirmarIntegracaoResponse xmlns=\"http://tempuri.org/\"><ConfirmarIntegracaoResult "
-                          "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\"/>"
-                          "</ConfirmarIntegracaoResponse>")});
+  peer.ReplyNil("ConfirmarIntegracao");
   rio.Invoke("ConfirmarIntegracao", {In(protocolo), In(codigos)}, &r);
   EXPECT_FALSE(r);
 }

@@ -5,6 +5,7 @@
 
 #include "testkit/Raised.h"
 #include "tms/Registrations.h"
+#include "tms/cargas/ICargas.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
 #include "tms/misc/InvoiceCareServicesSoap.h"
@@ -19,10 +20,9 @@ using namespace soap;
 
 const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "InvoiceCareServicesSoap", "ISDM",
                                       "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
-// The services that register an interface (the load service registers only
-// its types so far).
-const std::vector<std::string> kInterfaces{"ISDMCep", "InvoiceCareServicesSoap", "ISDM", "VisiLog_Rotas_PRO_WSSoap",
-                                           "WSTransacional", "ATMWebSvrPortType"};
+// The services that register an interface, in their order.
+const std::vector<std::string> kInterfaces{"ISDMCep", "ICargas", "InvoiceCareServicesSoap", "ISDM",
+                                           "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
 
 // The load service's types: data-contract namespaces and the WCF arrays.
 bool OfTheLoadService(const XSTypeEntry& e) {
@@ -39,7 +39,7 @@ TEST(Registration, RanAtLoadInTheServicesOrder) {
                                              "ATMWebSvrPortType"}));
   auto names = InvRegistry().InterfaceNames();
   ASSERT_GE(names.size(), kInterfaces.size());
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6), kInterfaces);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + kInterfaces.size()), kInterfaces);
 }
 
 TEST(Registration, TypesInterfaceFirstThenTypesInOrder) {
@@ -98,6 +98,8 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
   };
   const Expected expected[] = {
       {"ISDMCep", "urn:U_SDM-ISDMCep", "utf-8", "ConsultaCep", "urn:U_SDM-ISDMCep#ConsultaCep", false, 9},
+      {"ICargas", "http://tempuri.org/", "utf-8", "AdicionarCarga", "http://tempuri.org/ICargas/AdicionarCarga", true,
+       101},
       {"ISDM", "urn:U_SDM-ISDM", "utf-8", "AS_GetRecords", "urn:U_SDM-ISDM#AS_GetRecords", false, 9},
       {"InvoiceCareServicesSoap", "http://tempuri.org/", "utf-8", "ObterListagemNFe",
        "http://tempuri.org/ObterListagemNFe", true, 2},
@@ -123,9 +125,14 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
     EXPECT_EQ(ops, (std::vector<std::string>{"averbaCTe", "averbaCTe20", "averbaNFe", "averbaNFe20", "averbaATM",
                                              "listaErros", "AddBackMail"}));
   }
-  EXPECT_EQ(InvRegistry().Find("ICargas"), nullptr);
-  EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([] { InvRegistry().Get("ICargas"); }),
-            "Interface ICargas is not registered");
+  ASSERT_NE(InvRegistry().Find("ICargas"), nullptr);
+  EXPECT_EQ(InvRegistry().Find("ICargas")->decl->guid, "{84AE44A1-D31A-3469-0250-07F89224BC94}");
+  // The invoice, CT-e and MDF-e services are not part of this build yet.
+  for (const char* absent : {"INFe", "ICTe", "IMDFe"}) {
+    EXPECT_EQ(InvRegistry().Find(absent), nullptr);
+    EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] { InvRegistry().Get(absent); }),
+              std::string("Interface ") + absent + " is not registered");
+  }
 }
 
 TEST(Registration, FreightPaymentOperationInfo) {
@@ -149,6 +156,9 @@ TEST(Registration, RunningAgainChangesNothing) {
   RegisterSoapClients();
   RegisterWSTransacional();  // also each step on its own
   RegisterISDMCep();
+  const size_t logged = InvRegistry().Log().size();
+  RegisterICargas();  // its interface is registered once
+  EXPECT_EQ(InvRegistry().Log().size(), logged);
   EXPECT_EQ(RemClassRegistry().Entries().size(), types);
   EXPECT_EQ(RegisteredSoapServices(), kBuilt);
   EXPECT_EQ(InvRegistry().InterfaceNames().size(), interfaces);

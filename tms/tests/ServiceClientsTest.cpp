@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "SoapPeer.h"
+#include "testkit/WcfSoapPeer.h"
 #include "tms/Registrations.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
@@ -17,8 +17,18 @@ using namespace soap;
 
 class ServiceClients : public ::testing::Test {
 protected:
-  void SetUp() override { RegisterSoapClients(); }
-  SoapPeer peer;
+  void SetUp() override {
+    RegisterSoapClients();
+    // The operations these tests call, by their SOAPActions.
+    peer.Serve("urn:U_SDM-ISDMCep#ConsultaCep", "ConsultaCep", "urn:U_SDM-ISDMCep");
+    peer.Serve("urn:U_SDM-ISDM#AS_GetRecords", "AS_GetRecords", "urn:U_SDM-ISDM");
+    peer.Serve("urn:U_SDM-ISDM#XmlArmazenado", "XmlArmazenado", "urn:U_SDM-ISDM");
+    peer.Serve("http://tempuri.org/ObterDadosNFe", "ObterDadosNFe");
+    peer.Serve("http://tempuri.org/getRotas", "getRotas");
+    peer.Serve("http://tempuri.org/deletePedidosLote", "deletePedidosLote");
+    peer.Serve("urn:Eco#eco", "eco", "urn:Eco");
+  }
+  testkit::WcfSoapPeer peer;
 };
 
 const std::string kRpcHead =
@@ -29,21 +39,21 @@ const std::string kRpcHead =
     "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
 
 TEST_F(ServiceClients, PostalCodeLookupIsAnEncodedRpcCall) {
-  peer.SetReply({200, "text/xml; charset=utf-8",
-                 Envelope("<ns1:ConsultaCepResponse xmlns:ns1=\"urn:U_SDM-ISDMCep\" "
-                          "xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" "
-                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-                          "<return xsi:type=\"enc:Array\" enc:arrayType=\"ns2:CepStruct[2]\">"
-                          "<item><cod_munic>4205407</cod_munic><cep>88000-000</cep><endereco>Rua A</endereco>"
-                          "<uf>SC</uf><nome_munic>Florianópolis</nome_munic><bairro>Centro</bairro></item>"
-                          "<item href=\"#r2\"/></return>"
-                          "<multiRef id=\"r2\"><cep>89000-000</cep><uf>SC</uf></multiRef>"
-                          "</ns1:ConsultaCepResponse>")});
+  peer.ReplyRaw("ConsultaCep", 200, "text/xml; charset=utf-8",
+                testkit::SoapEnvelope("<ns1:ConsultaCepResponse xmlns:ns1=\"urn:U_SDM-ISDMCep\" "
+                         "xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                         "<return xsi:type=\"enc:Array\" enc:arrayType=\"ns2:CepStruct[2]\">"
+                         "<item><cod_munic>4205407</cod_munic><cep>88000-000</cep><endereco>Rua A</endereco>"
+                         "<uf>SC</uf><nome_munic>Florianópolis</nome_munic><bairro>Centro</bairro></item>"
+                         "<item href=\"#r2\"/></return>"
+                         "<multiRef id=\"r2\"><cep>89000-000</cep><uf>SC</uf></multiRef>"
+                         "</ns1:ConsultaCepResponse>"));
   auto client = GetISDMCep(peer.Url());
   CepStructArray found = client->ConsultaCep("hash", "88000-000", "");
 
-  EXPECT_EQ(peer.LastAction(), "\"urn:U_SDM-ISDMCep#ConsultaCep\"");
-  EXPECT_EQ(peer.LastBody(), kRpcHead +
+  EXPECT_EQ(peer.Last().SoapAction, "\"urn:U_SDM-ISDMCep#ConsultaCep\"");
+  EXPECT_EQ(peer.Last().Body, kRpcHead +
                                  "<ns1:ConsultaCep xmlns:ns1=\"urn:U_SDM-ISDMCep\">"
                                  "<pHashAut xsi:type=\"xsd:string\">hash</pHashAut>"
                                  "<cep xsi:type=\"xsd:string\">88000-000</cep>"
@@ -64,21 +74,21 @@ TEST_F(ServiceClients, RequiredMembersOfRecordsAreAlwaysWritten) {
 }
 
 TEST_F(ServiceClients, DataProviderCallWritesBackInOutAndOutParameters) {
-  peer.SetReply({200, "text/xml",
-                 Envelope("<ns1:AS_GetRecordsResponse xmlns:ns1=\"urn:U_SDM-ISDM\" "
-                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-                          "<return xsi:type=\"xsd:string\">dados</return>"
-                          "<Params xsi:nil=\"true\"/><OwnerData xsi:type=\"xsd:int\">9</OwnerData>"
-                          "<RecsOut xsi:type=\"xsd:int\">3</RecsOut></ns1:AS_GetRecordsResponse>")});
+  peer.ReplyRaw("AS_GetRecords", 200, "text/xml",
+                testkit::SoapEnvelope("<ns1:AS_GetRecordsResponse xmlns:ns1=\"urn:U_SDM-ISDM\" "
+                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                         "<return xsi:type=\"xsd:string\">dados</return>"
+                         "<Params xsi:nil=\"true\"/><OwnerData xsi:type=\"xsd:int\">9</OwnerData>"
+                         "<RecsOut xsi:type=\"xsd:int\">3</RecsOut></ns1:AS_GetRecordsResponse>"));
   auto client = GetISDM(peer.Url());
   core::Variant params(std::string("p"));
   core::Variant owner;
   int32_t recs = -1;
   core::Variant r = client->AS_GetRecords("prov", -1, 0, "", params, owner, recs);
 
-  EXPECT_EQ(peer.LastAction(), "\"urn:U_SDM-ISDM#AS_GetRecords\"");
-  EXPECT_EQ(peer.LastBody(), kRpcHead +
+  EXPECT_EQ(peer.Last().SoapAction, "\"urn:U_SDM-ISDM#AS_GetRecords\"");
+  EXPECT_EQ(peer.Last().Body, kRpcHead +
                                  "<ns1:AS_GetRecords xmlns:ns1=\"urn:U_SDM-ISDM\">"
                                  "<ProviderName xsi:type=\"xsd:string\">prov</ProviderName>"
                                  "<Count xsi:type=\"xsd:int\">-1</Count><Options xsi:type=\"xsd:int\">0</Options>"
@@ -92,13 +102,13 @@ TEST_F(ServiceClients, DataProviderCallWritesBackInOutAndOutParameters) {
 }
 
 TEST_F(ServiceClients, StoredXmlIsASingleByte) {
-  peer.SetReply({200, "text/xml",
-                 Envelope("<ns1:XmlArmazenadoResponse xmlns:ns1=\"urn:U_SDM-ISDM\"><return>1</return>"
-                          "</ns1:XmlArmazenadoResponse>")});
+  peer.ReplyRaw("XmlArmazenado", 200, "text/xml",
+                testkit::SoapEnvelope("<ns1:XmlArmazenadoResponse xmlns:ns1=\"urn:U_SDM-ISDM\"><return>1</return>"
+                         "</ns1:XmlArmazenadoResponse>"));
   EXPECT_EQ(GetISDM(peer.Url())->XmlArmazenado("g", "chave"), 1);
-  peer.SetReply({200, "text/xml",
-                 Envelope("<ns1:XmlArmazenadoResponse xmlns:ns1=\"urn:U_SDM-ISDM\"><return>256</return>"
-                          "</ns1:XmlArmazenadoResponse>")});
+  peer.ReplyRaw("XmlArmazenado", 200, "text/xml",
+                testkit::SoapEnvelope("<ns1:XmlArmazenadoResponse xmlns:ns1=\"urn:U_SDM-ISDM\"><return>256</return>"
+                         "</ns1:XmlArmazenadoResponse>"));
   try {
     GetISDM(peer.Url())->XmlArmazenado("g", "chave");
     ADD_FAILURE() << "accepted";
@@ -108,13 +118,13 @@ TEST_F(ServiceClients, StoredXmlIsASingleByte) {
 }
 
 TEST_F(ServiceClients, DocumentServicesJoinNamespaceAndOperation) {
-  peer.SetReply({200, "text/xml; charset=utf-8",
-                 Envelope("<ObterDadosNFeResponse xmlns=\"http://tempuri.org/\">"
-                          "<ObterDadosNFeResult>&lt;nfe/&gt;</ObterDadosNFeResult></ObterDadosNFeResponse>")});
+  peer.ReplyRaw("ObterDadosNFe", 200, "text/xml; charset=utf-8",
+                testkit::SoapEnvelope("<ObterDadosNFeResponse xmlns=\"http://tempuri.org/\">"
+                         "<ObterDadosNFeResult>&lt;nfe/&gt;</ObterDadosNFeResult></ObterDadosNFeResponse>"));
   auto care = GetInvoiceCareServicesSoap(peer.Url());
   EXPECT_EQ(care->ObterDadosNFe("u", "p", "4223").Value, "<nfe/>");
-  EXPECT_EQ(peer.LastAction(), "\"http://tempuri.org/ObterDadosNFe\"");
-  EXPECT_EQ(peer.LastBody(),
+  EXPECT_EQ(peer.Last().SoapAction, "\"http://tempuri.org/ObterDadosNFe\"");
+  EXPECT_EQ(peer.Last().Body,
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><SOAP-ENV:Envelope "
             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
@@ -122,21 +132,21 @@ TEST_F(ServiceClients, DocumentServicesJoinNamespaceAndOperation) {
             "<ns1:Password>p</ns1:Password><ns1:chaveNFe>4223</ns1:chaveNFe></ns1:ObterDadosNFe>"
             "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
 
-  peer.SetReply({200, "text/xml; charset=iso-8859-1",
-                 std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
-                             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                             "<getRotasResponse xmlns=\"http://tempuri.org/\"><getRotasResult>Rota S\xE3o Jos\xE9"
-                             "</getRotasResult></getRotasResponse></s:Body></s:Envelope>")});
+  peer.ReplyRaw("getRotas", 200, "text/xml; charset=iso-8859-1",
+                std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
+                            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                            "<getRotasResponse xmlns=\"http://tempuri.org/\"><getRotasResult>Rota S\xE3o Jos\xE9"
+                            "</getRotasResult></getRotasResponse></s:Body></s:Envelope>"));
   auto rotas = GetVisiLog_Rotas_PRO_WSSoap(peer.Url());
   EXPECT_EQ(rotas->getRotas("a", "1", "", "", "2024-01-01"), "Rota São José");
-  EXPECT_EQ(peer.LastAction(), "\"http://tempuri.org/getRotas\"");
+  EXPECT_EQ(peer.Last().SoapAction, "\"http://tempuri.org/getRotas\"");
 
   // Without a charset in the header the document's own declaration decides.
-  peer.SetReply({200, "text/xml",
-                 std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-                             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                             "<deletePedidosLoteResponse xmlns=\"http://tempuri.org/\"><deletePedidosLoteResult>"
-                             "Exclus\xE3o feita</deletePedidosLoteResult></deletePedidosLoteResponse></s:Body></s:Envelope>")});
+  peer.ReplyRaw("deletePedidosLote", 200, "text/xml",
+                std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                            "<deletePedidosLoteResponse xmlns=\"http://tempuri.org/\"><deletePedidosLoteResult>"
+                            "Exclus\xE3o feita</deletePedidosLoteResult></deletePedidosLoteResponse></s:Body></s:Envelope>"));
   EXPECT_EQ(rotas->deletePedidosLote("a", "1", "duplicado"), "Exclusão feita");
 }
 
@@ -175,18 +185,19 @@ const InterfaceDecl& EcoDecl() {
 TEST_F(ServiceClients, Latin1ServiceGetsLatin1Bytes) {
   InvRegistry().RegisterInterface(EcoDecl(), "urn:Eco", "ISO-8859-1");
   InvRegistry().RegisterDefaultSOAPAction(EcoDecl(), "urn:Eco#%operationName%");
-  peer.SetReply({200, "text/xml; charset=ISO-8859-1",
-                 std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-                             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                             "<ns1:ecoResponse xmlns:ns1=\"urn:Eco\"><return>AVERBA\xC7\xC3O</return>"
-                             "</ns1:ecoResponse></s:Body></s:Envelope>")});
+  peer.Accept("text/xml; charset=ISO-8859-1");
+  peer.ReplyRaw("eco", 200, "text/xml; charset=ISO-8859-1",
+                std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                            "<ns1:ecoResponse xmlns:ns1=\"urn:Eco\"><return>AVERBA\xC7\xC3O</return>"
+                            "</ns1:ecoResponse></s:Body></s:Envelope>"));
   THTTPRIO rio(EcoDecl(), peer.Url());
   std::string texto = "Averbação €", answer;
   rio.Invoke("eco", {In(texto)}, &answer);
   EXPECT_EQ(answer, "AVERBAÇÃO");
-  EXPECT_EQ(peer.LastContentType(), "text/xml; charset=ISO-8859-1");
-  EXPECT_EQ(peer.LastAction(), "\"urn:Eco#eco\"");
-  const std::string body = peer.LastBody();
+  EXPECT_EQ(peer.Last().ContentType, "text/xml; charset=ISO-8859-1");
+  EXPECT_EQ(peer.Last().SoapAction, "\"urn:Eco#eco\"");
+  const std::string body = peer.Last().Body;
   EXPECT_NE(body.find("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), std::string::npos);
   EXPECT_NE(body.find(std::string("<texto xsi:type=\"xsd:string\">Averba\xE7\xE3o &#8364;</texto>")), std::string::npos);
 }

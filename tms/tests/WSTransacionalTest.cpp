@@ -2,7 +2,7 @@
 // local SOAP peer, and the ownership of requests and answers.
 #include <gtest/gtest.h>
 
-#include "SoapPeer.h"
+#include "testkit/WcfSoapPeer.h"
 #include "tms/Registrations.h"
 #include "tms/pamcard/WSTransacional.h"
 #include "tms/soap/SoapClient.h"
@@ -88,12 +88,13 @@ TEST(WSTransacional, SettingFieldsAgainFreesTheFieldsItReplaces) {
 
 TEST(WSTransacional, ExecuteAgainstALocalPeer) {
   RegisterSoapClients();
-  SoapPeer peer;
-  peer.SetReply({200, "text/xml; charset=utf-8",
-                 Envelope("<ns2:executeResponse xmlns:ns2=\"http://webservice.pamcard.jee.pamcary.com.br\">"
+  testkit::WcfSoapPeer peer;
+  peer.Serve("", "execute", kPamcardNs);  // the service's action is empty
+  peer.ReplyRaw("execute", 200, "text/xml; charset=utf-8",
+                testkit::SoapEnvelope("<ns2:executeResponse xmlns:ns2=\"http://webservice.pamcard.jee.pamcary.com.br\">"
                           "<return><fields><key>mensagem.codigo</key><value>0</value></fields>"
                           "<fields><key>mensagem.descricao</key><value>Operação realizada</value></fields>"
-                          "<fields><key>viagem.id</key></fields></return></ns2:executeResponse>")});
+                          "<fields><key>viagem.id</key></fields></return></ns2:executeResponse>"));
   requestTO r;
   r.Setcontext("FindCard");
   responseTO f;
@@ -103,9 +104,9 @@ TEST(WSTransacional, ExecuteAgainstALocalPeer) {
   auto client = GetWSTransacional(peer.Url());
   responseTO answer = client->execute(&r);
 
-  EXPECT_EQ(peer.LastAction(), "\"\"");
-  EXPECT_EQ(peer.LastContentType(), "text/xml; charset=utf-8");
-  EXPECT_EQ(peer.LastBody(), kHead +
+  EXPECT_EQ(peer.Last().SoapAction, "\"\"");
+  EXPECT_EQ(peer.Last().ContentType, "text/xml; charset=utf-8");
+  EXPECT_EQ(peer.Last().Body, kHead +
                                  "<arg0><context>FindCard</context><fields><key>viagem.cartao.numero</key>"
                                  "<value>1234</value></fields></arg0>" +
                                  kTail);
@@ -119,13 +120,12 @@ TEST(WSTransacional, ExecuteAgainstALocalPeer) {
 
 TEST(WSTransacional, FaultsAndTransportErrorsRaise) {
   RegisterSoapClients();
-  SoapPeer peer;
+  testkit::WcfSoapPeer peer;
+  peer.Serve("", "execute", kPamcardNs);
   auto client = GetWSTransacional(peer.Url());
   requestTO r;
 
-  peer.SetReply({500, "text/xml; charset=utf-8",
-                 Envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>Contexto inválido</faultstring>"
-                          "<detail><codigo>7</codigo></detail></s:Fault>")});
+  peer.ReplyFault("execute", "s:Server", "Contexto inválido", "<codigo>7</codigo>");
   try {
     client->execute(&r);
     ADD_FAILURE() << "no fault raised";
@@ -135,7 +135,7 @@ TEST(WSTransacional, FaultsAndTransportErrorsRaise) {
     EXPECT_EQ(e.FaultDetail(), "<codigo>7</codigo>");
   }
 
-  peer.SetReply({404, "text/html", "not here"});
+  peer.ReplyRaw("execute", 404, "text/html", "not here");
   try {
     client->execute(&r);
     ADD_FAILURE() << "no error raised";
@@ -144,7 +144,7 @@ TEST(WSTransacional, FaultsAndTransportErrorsRaise) {
     EXPECT_EQ(e.StatusCode(), 404);
   }
 
-  peer.SetReply({500, "text/xml", Envelope("<x:executeResponse xmlns:x=\"urn:x\"/>")});
+  peer.ReplyRaw("execute", 500, "text/xml", testkit::SoapEnvelope("<x:executeResponse xmlns:x=\"urn:x\"/>"));
   try {
     client->execute(&r);
     ADD_FAILURE() << "a 500 answer without a fault was taken as a success";
@@ -152,14 +152,14 @@ TEST(WSTransacional, FaultsAndTransportErrorsRaise) {
     EXPECT_EQ(e.StatusCode(), 500);
   }
 
-  peer.SetReply({200, "text/xml", "<html>proxy page</html>"});
+  peer.ReplyRaw("execute", 200, "text/xml", "<html>proxy page</html>");
   try {
     client->execute(&r);
     ADD_FAILURE() << "no error raised";
   } catch (const ESOAPDomConvertError& e) {
     EXPECT_EQ(e.Message(), "The answer of execute is not a SOAP 1.1 envelope");
   }
-  EXPECT_EQ(peer.Calls(), 4);
+  EXPECT_EQ(peer.Calls(), 4u);
 }
 
 TEST(WSTransacional, MessagesNeverShowTheAddressCredentials) {
