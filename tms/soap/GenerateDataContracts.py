@@ -1020,7 +1020,7 @@ def gen_interface(d):
     nm = Names(d)
     intf = d.interface
     o = [header_comment(d, f'Operations table, registration and client of the {intf.name} interface')]
-    o.append('#include <utility>\n#include <vector>\n')
+    o.append('#include <initializer_list>\n#include <utility>\n')
     o.append(f'#include "{d.output}_Interface.h"')
     used = set()
     for op in intf.operations:
@@ -1077,7 +1077,7 @@ def gen_interface(d):
         o.append(f'  {signature(nm, op)} override {{\n'
                  f'    return Call<{op.result.name}>({op.slot}, {{{args}}});\n  }}')
     o.append('\nprivate:')
-    o.append('  template <class C>\n  std::unique_ptr<C> Call(size_t slot, const std::vector<soap::CallArg>& args) {\n'
+    o.append('  template <class C>\n  std::unique_ptr<C> Call(size_t slot, std::initializer_list<soap::CallArg> args) {\n'
              f'    return std::unique_ptr<C>(static_cast<C*>(soap::InvokeOperation(rio_, k{intf.name}Operations[slot], '
              f'args).release()));\n  }}')
     o.append('  soap::THTTPRIO rio_;\n};\n')

@@ -42,9 +42,10 @@ void RegisterInterfaceTable(const InterfaceTable& table, const InterfaceDecl& de
   }
 }
 
-std::unique_ptr<TRemotable> InvokeOperation(THTTPRIO& rio, const OperationInfo& op, const std::vector<CallArg>& args) {
+std::unique_ptr<TRemotable> InvokeOperation(THTTPRIO& rio, const OperationInfo& op,
+                                            std::initializer_list<CallArg> args) {
   TObjectPtr result;
-  rio.Invoke(op.name, args, &result);
+  rio.Invoke(op.name, std::vector<CallArg>(args), &result);
   return std::unique_ptr<TRemotable>(result.release());
 }
 

@@ -16,6 +16,7 @@
 // owning field type whatever its class, and handed to the caller.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <vector>
@@ -75,6 +76,9 @@ std::string ParamInfoText(const InterfaceTable& table, const OperationParam& par
 
 // Calls op through rio and hands over the result object: nullptr when the
 // answer holds no result element or a nil one, never an object made up.
-std::unique_ptr<TRemotable> InvokeOperation(THTTPRIO& rio, const OperationInfo& op, const std::vector<CallArg>& args);
+// The arguments come as a list, so that a generated function's body builds
+// no vector of its own.
+std::unique_ptr<TRemotable> InvokeOperation(THTTPRIO& rio, const OperationInfo& op,
+                                            std::initializer_list<CallArg> args);
 
 }  // namespace nf::soap
