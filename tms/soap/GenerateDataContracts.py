@@ -51,6 +51,35 @@ namespace, or @service for the namespace that the registration is given at
 run time (a service whose namespace is a setting). A "pending" class is
 declared and registered, with no members yet.
 
+A description may end with its service's interface, whose operations come
+in slot order:
+
+    interface ICargas guid {84AE44A1-D31A-3469-0250-07F89224BC94}
+      namespace @wcf-service             the interface's namespace (or a URI)
+      encoding utf-8
+      action ICargas/%operationName%     the SOAPAction, after the namespace
+      style document                     or rpc
+      result-element Result optional nillable   the result element: the
+                                         operation's name and this suffix, its flags
+      result-ns VUD.WebService nillable  the result element's registration
+      expect operations 101
+
+    operation 48 AverbarCarga returns RetornoOfboolean2
+      protocoloIntegracaoCarga int32
+      numeroBooking            text ns @interface nillable
+      forma                    enum FormaAverbacaoCTE ns Durudoz.Enumeradores
+      postagens                array ArrayOfPostagemCorreios ns Durudoz.ObjetosDeValor.WebService.Carga nillable items PostagemCorreios
+
+A parameter is NAME KIND [TYPE]; with "ns" it is registered under that
+namespace (a data-contract name, @arrays, or @interface for the
+interface's own) with its flags and item name, without it it keeps the
+defaults (the interface's namespace, no flags). Parameter kinds: text int32
+int64 boolean double decimal dateTime, and class, enum, array with the type's
+name. The interface gives _Interface.h (the abstract interface, one function
+per operation, Get<Interface>, Register<Interface>Interface) and
+_Interface.cpp (the operations table, read by the SOAP layer's one
+registration loop, and the client).
+
 Every stated total ("values", "members", "owns", "expect") is checked, and
 so is every reference; any mismatch stops the build with file:line.
 """
