@@ -73,12 +73,12 @@ TEST(DocumentCall, WcfShapedRequestAndAnswer) {
   peer.Serve("http://tempuri.org/ITesteCargas/ConfirmarIntegracao", "ConfirmarIntegracao");
   peer.ReplyRaw("ConfirmarIntegracao", 200, "text/xml; charset=utf-8",
                 testkit::SoapEnvelope("<ConfirmarIntegracaoResponse xmlns=\"http://tempuri.org/\">"
-                          "<ConfirmarIntegracaoResult xmlns:a=\"" + kContractNs +
-                          "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
-                          "<a:CodigoMensagem>200</a:CodigoMensagem>"
-                          "<a:DataRetorno>2024-05-02T08:30:00.1234567-03:00</a:DataRetorno>"
-                          "<a:Mensagem i:nil=\"true\"/><a:Objeto>true</a:Objeto><a:Status>true</a:Status>"
-                          "</ConfirmarIntegracaoResult></ConfirmarIntegracaoResponse>"));
+                                      "<ConfirmarIntegracaoResult xmlns:a=\"" + kContractNs +
+                                      "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                                      "<a:CodigoMensagem>200</a:CodigoMensagem>"
+                                      "<a:DataRetorno>2024-05-02T08:30:00.1234567-03:00</a:DataRetorno>"
+                                      "<a:Mensagem i:nil=\"true\"/><a:Objeto>true</a:Objeto><a:Status>true</a:Status>"
+                                      "</ConfirmarIntegracaoResult></ConfirmarIntegracaoResponse>"));
   THTTPRIO rio(ITesteCargas(), peer.Url());
   int32_t protocolo = 77;
   ArrayOfint codigos{1, 2};

@@ -41,14 +41,14 @@ const std::string kRpcHead =
 TEST_F(ServiceClients, PostalCodeLookupIsAnEncodedRpcCall) {
   peer.ReplyRaw("ConsultaCep", 200, "text/xml; charset=utf-8",
                 testkit::SoapEnvelope("<ns1:ConsultaCepResponse xmlns:ns1=\"urn:U_SDM-ISDMCep\" "
-                         "xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" "
-                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-                         "<return xsi:type=\"enc:Array\" enc:arrayType=\"ns2:CepStruct[2]\">"
-                         "<item><cod_munic>4205407</cod_munic><cep>88000-000</cep><endereco>Rua A</endereco>"
-                         "<uf>SC</uf><nome_munic>Florianópolis</nome_munic><bairro>Centro</bairro></item>"
-                         "<item href=\"#r2\"/></return>"
-                         "<multiRef id=\"r2\"><cep>89000-000</cep><uf>SC</uf></multiRef>"
-                         "</ns1:ConsultaCepResponse>"));
+                                      "xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+                                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                                      "<return xsi:type=\"enc:Array\" enc:arrayType=\"ns2:CepStruct[2]\">"
+                                      "<item><cod_munic>4205407</cod_munic><cep>88000-000</cep><endereco>Rua A</endereco>"
+                                      "<uf>SC</uf><nome_munic>Florianópolis</nome_munic><bairro>Centro</bairro></item>"
+                                      "<item href=\"#r2\"/></return>"
+                                      "<multiRef id=\"r2\"><cep>89000-000</cep><uf>SC</uf></multiRef>"
+                                      "</ns1:ConsultaCepResponse>"));
   auto client = GetISDMCep(peer.Url());
   CepStructArray found = client->ConsultaCep("hash", "88000-000", "");
 
@@ -76,11 +76,11 @@ TEST_F(ServiceClients, RequiredMembersOfRecordsAreAlwaysWritten) {
 TEST_F(ServiceClients, DataProviderCallWritesBackInOutAndOutParameters) {
   peer.ReplyRaw("AS_GetRecords", 200, "text/xml",
                 testkit::SoapEnvelope("<ns1:AS_GetRecordsResponse xmlns:ns1=\"urn:U_SDM-ISDM\" "
-                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-                         "<return xsi:type=\"xsd:string\">dados</return>"
-                         "<Params xsi:nil=\"true\"/><OwnerData xsi:type=\"xsd:int\">9</OwnerData>"
-                         "<RecsOut xsi:type=\"xsd:int\">3</RecsOut></ns1:AS_GetRecordsResponse>"));
+                                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                                      "<return xsi:type=\"xsd:string\">dados</return>"
+                                      "<Params xsi:nil=\"true\"/><OwnerData xsi:type=\"xsd:int\">9</OwnerData>"
+                                      "<RecsOut xsi:type=\"xsd:int\">3</RecsOut></ns1:AS_GetRecordsResponse>"));
   auto client = GetISDM(peer.Url());
   core::Variant params(std::string("p"));
   core::Variant owner;
@@ -104,11 +104,11 @@ TEST_F(ServiceClients, DataProviderCallWritesBackInOutAndOutParameters) {
 TEST_F(ServiceClients, StoredXmlIsASingleByte) {
   peer.ReplyRaw("XmlArmazenado", 200, "text/xml",
                 testkit::SoapEnvelope("<ns1:XmlArmazenadoResponse xmlns:ns1=\"urn:U_SDM-ISDM\"><return>1</return>"
-                         "</ns1:XmlArmazenadoResponse>"));
+                                      "</ns1:XmlArmazenadoResponse>"));
   EXPECT_EQ(GetISDM(peer.Url())->XmlArmazenado("g", "chave"), 1);
   peer.ReplyRaw("XmlArmazenado", 200, "text/xml",
                 testkit::SoapEnvelope("<ns1:XmlArmazenadoResponse xmlns:ns1=\"urn:U_SDM-ISDM\"><return>256</return>"
-                         "</ns1:XmlArmazenadoResponse>"));
+                                      "</ns1:XmlArmazenadoResponse>"));
   try {
     GetISDM(peer.Url())->XmlArmazenado("g", "chave");
     ADD_FAILURE() << "accepted";
@@ -120,7 +120,7 @@ TEST_F(ServiceClients, StoredXmlIsASingleByte) {
 TEST_F(ServiceClients, DocumentServicesJoinNamespaceAndOperation) {
   peer.ReplyRaw("ObterDadosNFe", 200, "text/xml; charset=utf-8",
                 testkit::SoapEnvelope("<ObterDadosNFeResponse xmlns=\"http://tempuri.org/\">"
-                         "<ObterDadosNFeResult>&lt;nfe/&gt;</ObterDadosNFeResult></ObterDadosNFeResponse>"));
+                                      "<ObterDadosNFeResult>&lt;nfe/&gt;</ObterDadosNFeResult></ObterDadosNFeResponse>"));
   auto care = GetInvoiceCareServicesSoap(peer.Url());
   EXPECT_EQ(care->ObterDadosNFe("u", "p", "4223").Value, "<nfe/>");
   EXPECT_EQ(peer.Last().SoapAction, "\"http://tempuri.org/ObterDadosNFe\"");

@@ -92,9 +92,9 @@ TEST(WSTransacional, ExecuteAgainstALocalPeer) {
   peer.Serve("", "execute", kPamcardNs);  // the service's action is empty
   peer.ReplyRaw("execute", 200, "text/xml; charset=utf-8",
                 testkit::SoapEnvelope("<ns2:executeResponse xmlns:ns2=\"http://webservice.pamcard.jee.pamcary.com.br\">"
-                          "<return><fields><key>mensagem.codigo</key><value>0</value></fields>"
-                          "<fields><key>mensagem.descricao</key><value>Operação realizada</value></fields>"
-                          "<fields><key>viagem.id</key></fields></return></ns2:executeResponse>"));
+                                      "<return><fields><key>mensagem.codigo</key><value>0</value></fields>"
+                                      "<fields><key>mensagem.descricao</key><value>Operação realizada</value></fields>"
+                                      "<fields><key>viagem.id</key></fields></return></ns2:executeResponse>"));
   requestTO r;
   r.Setcontext("FindCard");
   responseTO f;
