@@ -1161,7 +1161,7 @@ def unit_weight(d, unit):
 def compile_groups(d):
     """The unit sources in consecutive groups of about GROUP_WEIGHT, the
     heaviest group as light as it can be; the registration source joins the
-    last."""
+    last, and the interface's source, if any, follows alone."""
     weights = [unit_weight(d, u) for u in d.units]
     count = min(len(weights), max(1, round(sum(weights) / GROUP_WEIGHT)))
     # best[k][i]: (heaviest group, cuts) splitting the first i units into k groups
@@ -1181,9 +1181,10 @@ def compile_groups(d):
         start = end
     groups[-1].append(d.output + '_Registration.cpp')
     if d.interface:
-        # It reads the headers of the envelopes' units, which the last group
-        # has read already.
-        groups[-1].append(d.output + '_Interface.cpp')
+        # A group of its own: in the last group it would share the headers
+        # that group reads, but take that group near the slow file it must
+        # not become.
+        groups.append([d.output + '_Interface.cpp'])
     return groups
 
 

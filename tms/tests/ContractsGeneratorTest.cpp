@@ -166,14 +166,14 @@ const char kInterface[] =
     "  nome   text ns @interface nillable\n"
     "operation 1 Listar returns Item2\n";                               // line 32
 
-TEST_F(ContractsGenerator, AnInterfaceGivesItsHeaderAndSourceInTheLastGroup) {
+TEST_F(ContractsGenerator, AnInterfaceGivesItsHeaderAndASourceCompiledAlone) {
   const std::string description = std::string(kSound) + kInterface;
   std::string out;
   ASSERT_EQ(Run(description, out, " --list"), 0) << out;
   const std::string o = (dir_ / "out").string() + "/tms/teste/TesteTypes";
   EXPECT_TRUE(out.ends_with(o + "_Registration.cpp;" + o + "_Interface.h;" + o + "_Interface.cpp\n")) << out;
   ASSERT_EQ(Run(description, out, " --groups"), 0) << out;
-  EXPECT_TRUE(out.ends_with("1:" + o + "_Registration.cpp;1:" + o + "_Interface.cpp\n")) << out;
+  EXPECT_TRUE(out.ends_with("1:" + o + "_Registration.cpp;2:" + o + "_Interface.cpp\n")) << out;
   ASSERT_EQ(Run(description, out), 0) << out;
   std::ifstream header(o + "_Interface.h");
   const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
