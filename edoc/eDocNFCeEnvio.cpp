@@ -7,6 +7,7 @@
 #include "edoc/Aviso.h"
 #include "edoc/RotinasManager.h"
 #include "edoc/TX2.h"
+#include "edoc/TX2NFCeSql.h"
 #include "edoc/TiposDocumento.h"
 #include "edoc/eDoc.h"
 #include "edoc/eDocNFCe.h"
@@ -86,6 +87,14 @@ void ExecutaCupom(const char* nome, const std::string& sql, double idCupom,
   q.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
   if (liga) liga(q);
   q.ExecSQL();
+}
+
+// Q_NFCe opened for the coupon.
+void abrirCupom(db::TQuery& q, double idCupom) {
+  q.Close();
+  PreparaPDV(q, "Q_NFCe", sqlnfce::Q_NFCe);
+  q.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
+  q.Open();
 }
 
 }  // namespace
@@ -493,13 +502,7 @@ bool TF_eDoc::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& F
   falhaEnvioNFCe_ = false;
   contingenciaAceitaNFCe_ = false;
   // 1.
-  Q_NFCe.Close();
-  PreparaPDV(Q_NFCe, "Q_NFCe",
-             "SELECT SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE, SITUACAO_CUPOM_IGNORADO\n"
-             "  FROM KORVA_PDV.CUPOM\n"
-             " WHERE ID_CUPOM = :ID_CUPOM");
-  Q_NFCe.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
-  Q_NFCe.Open();
+  abrirCupom(Q_NFCe, idCupom);
   const std::string chave = consulta::Texto(Q_NFCe, "CHAVE_ACESSO");
   // 2.
   const db::TField& tipoEmissao = Q_NFCe.FieldByName("TIPO_EMISSAO_NFCE");
@@ -619,13 +622,7 @@ void TF_eDoc::TratarRejeicaoManagerNFCe(const std::string& retorno, double idCup
 bool TF_eDoc::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& FormaEmissaoSelecionada,
                            const std::string& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente) {
   // 1.
-  Q_NFCe.Close();
-  PreparaPDV(Q_NFCe, "Q_NFCe",
-             "SELECT SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE, SITUACAO_CUPOM_IGNORADO\n"
-             "  FROM KORVA_PDV.CUPOM\n"
-             " WHERE ID_CUPOM = :ID_CUPOM");
-  Q_NFCe.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
-  Q_NFCe.Open();
+  abrirCupom(Q_NFCe, idCupom);
   const std::string chave = consulta::Texto(Q_NFCe, "CHAVE_ACESSO");
   const std::string situacao = consulta::Texto(Q_NFCe, "SITUACAO");
   const std::string ignorado = consulta::Texto(Q_NFCe, "SITUACAO_CUPOM_IGNORADO");
