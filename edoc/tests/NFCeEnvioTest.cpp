@@ -230,6 +230,25 @@ TEST_F(NFCeEnvioTest, AnAuthorisedCouponKeepsItsProtocolTextAndTheAuthoritysXml)
   EXPECT_FALSE(consultas[0].HasField("limite"));
 }
 
+TEST_F(NFCeEnvioTest, AnAuthorisedCouponWhosePrintFailsIsStillASuccess) {
+  // "L": the PDF printed here after the authorisation; the manager cannot render it.
+  fx->Exec("UPDATE KORVA_PDV.PARAMETROS SET FORMA_IMPRESSAO = 'L'");
+  Cupom(1, "D", Chave(1));
+  e::TF_eDoc& f = Pronto();
+  manager->ExceptionNext("EspdManNFCeImpressaoException", "Sem impressora", "nfce/imprime");
+  ui::TRichEdit fita(nullptr);
+  e::TFormaEmissao forma = kNormal;
+  EXPECT_TRUE(f.EnviarNFCe(1, &fita, forma, e::teNFCE));
+  EXPECT_EQ(Situacao(1), "A");
+  EXPECT_TRUE(Tem(Fita(fita), "      EspdManNFCeImpressaoException Sem impressora|vermelho|negrito"));
+  EXPECT_TRUE(programas->inicios.empty());
+  // Printed when the manager renders it.
+  Cupom(2, "D", Chave(2));
+  EXPECT_TRUE(f.EnviarNFCe(2, &fita, forma, e::teNFCE));
+  ASSERT_EQ(programas->inicios.size(), 1u);
+  EXPECT_EQ(programas->inicios[0], office::PrintCommand(office::PrivateTempFolder() + Chave(2) + ".pdf"));
+}
+
 TEST_F(NFCeEnvioTest, ThePdvsNFeGoesToTheNFeServiceWithItsOwnTexts) {
   const std::string chave = Chave(1);
   Cupom(1, "D", chave);
