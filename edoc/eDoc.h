@@ -855,6 +855,9 @@ public:
                                     const TFormaEmissao& forma);
   TRetornoManager enviarNFePDVManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
                                       const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio);
+  // The road both sends share; the kind decides what differs.
+  TRetornoManager enviarCupomManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
+                                     const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio);
   TRetornoManager interpretarEnvioNFCe(const std::string& retorno, const std::string& modo, TTipoEnvioNFCe TipoEnvio,
                                        double idCupom);
   TRetornoManager interpretarRetornoNFCe(const std::string& retorno, double idCupom);

@@ -410,12 +410,16 @@ void Registra(TF_eDoc& f, ui::TRichEdit* fita, double id, const std::string& tex
 
 TRetornoManager TF_eDoc::enviarNFCeManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
                                            const TFormaEmissao& forma) {
-  return enviarNFePDVManager(idCupom, chaveGravada, mmFita, forma, teNFCE);
+  return enviarCupomManager(idCupom, chaveGravada, mmFita, forma, teNFCE);
 }
 
-// Both sends (TipoEnvio teNFCE is the NFC-e's own road, the others the PDV's NF-e).
 TRetornoManager TF_eDoc::enviarNFePDVManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
                                              const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio) {
+  return enviarCupomManager(idCupom, chaveGravada, mmFita, forma, TipoEnvio == teNFCE ? TeNFE : TipoEnvio);
+}
+
+TRetornoManager TF_eDoc::enviarCupomManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
+                                            const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio) {
   const TEnvioPDV& v = TipoEnvio == teNFCE ? kEnvioNFCe : kEnvioNFePDV;
   const TTipoDocumento& tipo = tipoEnvioPDV(TipoEnvio);
   if (v.limpaProgresso) RichProgresso->Clear();
@@ -458,8 +462,8 @@ TRetornoManager TF_eDoc::enviarNFePDVManager(double idCupom, const std::string& 
                                               {"Visao", tipo.visao},
                                               {"Filtro", "chave=" + chaveGravada},
                                               {"Ordem", "handle desc"}});
-    const std::vector<std::string> campos =
-        CamposRetorno(LinhasRetorno(consulta).empty() ? "" : LinhasRetorno(consulta).front(), Cliente.delimitador);
+    const std::vector<std::string> linhas = LinhasRetorno(consulta);
+    const std::vector<std::string> campos = CamposRetorno(linhas.empty() ? "" : linhas.front(), Cliente.delimitador);
     nfce.chave_acesso = campos.size() > 1 ? campos[1] : "";
     // 10. to 12.
     Registra(*this, mmFita, idCupom, "   Processando retorno da SEFAZ...");
