@@ -78,7 +78,7 @@ class DocumentosCTeTest : public CTeTest {
 protected:
   void SetUp() override {
     CTeTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_VEN_VIAGEM", "KORVA_MODELO_DOCUMENTO", "KORVA_VEN_VIAGEM_DOCUMENTOS"});
+    host::LoadSchemas(fx->Session(), {"KORVA_VEN_VIAGEM", "KORVA_MODELO_DOCUMENTO"});
     host::emulation::RegisterViagemObjects();
     office::SetTempBase(scratch.Dir());
     comandos = std::make_shared<Comandos>();

@@ -84,7 +84,7 @@ class DocumentosTest : public NFeTest {
 protected:
   void SetUp() override {
     NFeTest::SetUp();
-    host::LoadSchemas(fx->Session(), {"KORVA_VEN_VENDA_FORMULARIO", "KORVA_VEN_VIAGEM_DOCUMENTOS"});
+    host::LoadSchemas(fx->Session(), {"KORVA_VEN_VENDA_FORMULARIO"});
     nf::edoc::SetServicosBoletos(std::make_shared<Boletos>(chamadas));
     report::SetPreviewHandler([this](report::TReport& r) {
       std::string t;
