@@ -43,10 +43,15 @@ public:
   std::vector<std::vector<std::string>> chamadas;
 };
 
+// The queue: every job has left it; it records whose jobs were asked for.
 class Fila : public nf::edoc::IFilaImpressao {
 public:
-  int TrabalhosPendentes(const std::string&, const std::string&) override { return 0; }
+  int TrabalhosPendentes(const std::string& impressora, const std::string& titulo) override {
+    perguntas.push_back(impressora + "|" + titulo);
+    return 0;
+  }
   void Esperar(int) override {}
+  std::vector<std::string> perguntas;
 };
 
 std::string Docx(const std::string& corpo) {
@@ -83,7 +88,8 @@ protected:
     office::SetTempBase(scratch.Dir());
     comandos = std::make_shared<Comandos>();
     office::SetCommandRunner(comandos);
-    nf::edoc::SetFilaImpressao(std::make_shared<Fila>());
+    fila = std::make_shared<Fila>();
+    nf::edoc::SetFilaImpressao(fila);
     office::SetOfficeSuiteProgram(std::string("/usr/bin/soffice"));
     report::SetPreviewHandler([this](report::TReport& r) {
       std::string t;
@@ -171,6 +177,7 @@ protected:
 
   probe::Scratch scratch;
   std::shared_ptr<Comandos> comandos;
+  std::shared_ptr<Fila> fila;
   TF_eDocImpressaoDocumentos* dialogo = nullptr;
   Textos previstos;
 };
@@ -273,11 +280,17 @@ TEST_F(DocumentosCTeTest, EachTemplateIsFilledWithItsCTeAloneAndOnlyItsOwnCopies
   // without the print dialog (none was expected).
   const auto lps = Chamadas("lp");
   ASSERT_EQ(lps.size(), 3u);
+  Textos esperas;
   for (const auto& lp : lps) {
     EXPECT_EQ(std::find(lp.begin(), lp.end(), "-d"), lp.end());
     EXPECT_EQ(std::find(lp.begin(), lp.end(), "-n"), lp.end());
     impressos.push_back(std::filesystem::path(lp.back()).filename().string());
+    // The wait is for this job alone (its own title).
+    auto t = std::find(lp.begin(), lp.end(), "-t");
+    ASSERT_NE(t, lp.end());
+    esperas.push_back("|" + *(t + 1));
   }
+  EXPECT_EQ(fila->perguntas, esperas);
   EXPECT_EQ(impressos, (Textos{"contrato0.pdf", "declaracao0.pdf", "declaracao0.pdf"}));
   // Nothing is left on the key of the template being filled but the last CT-e.
   db::TQuery q;
