@@ -826,6 +826,56 @@ public:
   // The parameters the point-of-sale row was last opened with.
   int empresaNFCe_ = 0;
   double pdvNFCe_ = 0;
+  // --- the point of sale's send, replies, resolve, resend and print
+  // (eDocNFCeEnvio.cpp, eDocNFCeImpressao.cpp) ------------------------------
+  // The last send or resolve failed with the manager's stand-by exception.
+  bool exceptionStandBy = false;
+  // True: authorised or denied, or accepted in contingency; false whenever
+  // the send caught a failure or the coupon was refused.
+  bool EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& FormaEmissaoSelecionada,
+                  TTipoEnvioNFCe TipoEnvio);
+  bool ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& FormaEmissaoSelecionada,
+                    const std::string& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+  // Never raises: a failure is logged; the coupon goes back to "D" only when
+  // the manager does not hold the key.
+  std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                           TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager ConsultarNFCe(double id_Cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                                TTipoEnvioNFCe TipoEnvio);
+  void DescartarNFCe(double id_cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                     TTipoEnvioNFCe TipoEnvio);
+  void TratarRejeicaoManagerNFCe(const std::string& retorno, double idCupom);
+  void GravarXMLRetornoSefaz(const std::string& XMLEnvio_RetornadoSEFAZ, const std::string& RetornoSEFAZ,
+                             double id_cupom);
+  // The manager's reply for the "E" and "P" reprints, else "".
+  std::string ImprimirNFe_NFCeManagerEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
+                                          TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao);
+  TRetornoManager consultarNFCeManager(const std::string& chave, double idCupom, TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager enviarNFCeManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
+                                    const TFormaEmissao& forma);
+  TRetornoManager enviarNFePDVManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
+                                      const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio);
+  // The road both sends share; the kind decides what differs.
+  TRetornoManager enviarCupomManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
+                                     const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager interpretarEnvioNFCe(const std::string& retorno, const std::string& modo, TTipoEnvioNFCe TipoEnvio,
+                                       double idCupom);
+  TRetornoManager interpretarRetornoNFCe(const std::string& retorno, double idCupom);
+  void aplicarRetornoNFCe(const TRetornoManager& retorno, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+  void gravarAutorizacaoNFCe(const TRetornoManager& retorno);
+  void gravarDenegacaoNFCe(double idCupom);
+  void voltarDigitacaoNFCe(double idCupom);
+  void marcarProcessamentoNFCe(double idCupom);
+  bool validarSituacaoNFCe(double idCupom, const std::string& operacao, const TFormaEmissao& forma);
+  void atualizarDataEmissaoCupom(double idCupom);
+  void gravarTX2Cupom(double idCupom, const std::string& texto);
+  std::string lerDescricaoSituacaoCupom(const std::string& situacao);
+  // The cancellation's columns of the coupon, without a commit.
+  void gravarCancelamentoCupom(const std::string& data, const std::string& motivo, const std::string& usuario,
+                               double idCupom);
+  // The last send: it caught a failure; its reply was accepted in contingency.
+  bool falhaEnvioNFCe_ = false;
+  bool contingenciaAceitaNFCe_ = false;
   // --- the manifest's actions after the issue (eDocMDFeCancelamento.cpp,
   // eDocMDFeEncerramento.cpp, eDocMDFeCondutor.cpp, eDocMDFeDocumentos.cpp) ------
   void validarSelecaoCancelamentoMDFe(db::TDataSet& selecao);

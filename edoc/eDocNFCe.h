@@ -14,4 +14,12 @@ db::TDatabase& ConexaoPDV();
 // `q` named and set up with `sql` on that connection.
 void PreparaPDV(db::TQuery& q, const char* nome, const std::string& sql);
 
+// The authority's XML out of the manager's reply: the CDATA opening marker
+// removed where it stands, then the first "\\linedelimiter]]>" and the first
+// "]]>".
+std::string limparXMLRetorno(const std::string& xml);
+// The accented letters of `value` (and "º", "ª") as plain ones: "á" "a",
+// "Ç" "C", "Ë" "e", "º" ".".
+std::string ReplaceCaracteres(const std::string& value);
+
 }  // namespace nf::edoc

@@ -519,6 +519,11 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
   if (s && s->kind == Script::Raw) return {s->status, s->a};
 
   const std::string& op = Lower(r.Operation);
+  // The point of sale: stand-by and the print manager.
+  if ((op == "envia" || op == "resolve") && standBy_.count(r.Kind))
+    return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "StandByException",
+                                "O Manager eDoc está em modo Stand-By")};
+  if (op == "printmanager" && r.Kind.empty()) return PrintManager(r);
   if (op == "envia") return Envia(r, cnpj, s);
   if (op == "consulta" && IEquals(r.Field("Visao"), "TspdVWEventos")) return Eventos(r);
   if (op == "consulta") return Consulta(r);
@@ -736,6 +741,10 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
       Apply(d, {"REGISTRADA", "999", "Documento registrado em contingência FS-DA"});
     } else if (r.Kind == "mdfe" && mode == "CONTINGENCIA") {
       Apply(d, {"REGISTRADA", "999", "MDF-e registrado em contingência"});
+    } else if (r.Kind == "nfce" && mode == "DPEC") {
+      Apply(d, {"RECEBIDA", "124", "DPEC recebido pelo Sistema de Registro de Eventos"});
+    } else if (r.Kind == "nfce" && mode == "OFFLINE") {
+      Apply(d, {"REGISTRADA", "999", "NFC-e registrada em contingência OFFLINE"});
     } else if (mode == "EPEC") {
       Apply(d, {"RECEBIDA", "124", "Recebido pelo Sistema de Registro de Eventos - EPEC autorizado"});
     } else {
@@ -1086,7 +1095,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Imprime(const RecordedReques
     files_[name] = MakePdf(title + " " + (d->Chave.empty() ? d->Handle : d->Chave) + " " + s);
     return {200, BaseUrl() + "/arquivos/" + name};
   }
-  printJobs_.push_back({r.Kind, key, r.Field("Impressora"), r.Field("quantidade"), documento});
+  printJobs_.push_back({r.Kind, key, r.Field("Impressora"), r.Field("quantidade"), documento, r.Field("TextoLivre")});
   return {200, "OK"};
 }
 
@@ -1143,6 +1152,26 @@ DocumentManagerServer::Reply DocumentManagerServer::IncluiCondutor(const Recorde
     return {200, "215" + delimiter_ + delimiter_ + "Rejeição: Falha no schema XML - condutor inválido"};
   d->Condutores.push_back(r.Field("NomeCondutor") + " (" + r.Field("CPFCondutor") + ")");
   return {200, "135" + delimiter_ + NextProtocol() + delimiter_ + "Evento registrado e vinculado a MDF-e"};
+}
+
+// --- the point of sale (nfce) -----------------------------------------------------
+
+void DocumentManagerServer::SetStandBy(const std::string& kind, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on)
+    standBy_.insert(kind);
+  else
+    standBy_.erase(kind);
+}
+
+DocumentManagerServer::Reply DocumentManagerServer::PrintManager(const RecordedRequest& r) {
+  std::string visao = r.Field("Visao");
+  std::string kind = Lower(visao.size() > 4 && IEquals(visao.substr(0, 4), "Tspd") ? visao.substr(4) : visao);
+  const std::string key = r.Field("chave");
+  ManagedDocument* d = Find(kind, key);
+  if (!d) return {200, NotFound(kind, key)};
+  printJobs_.push_back({kind, key, "", "1", "PRINTMANAGER", ""});
+  return {200, "OK"};
 }
 
 // --- events ---------------------------------------------------------------------

@@ -138,6 +138,7 @@ struct SentEmail {
 
 struct PrintJob {
   std::string Kind, Chave, Impressora, Quantidade, Documento;
+  std::string TextoLivre;  // the free text printed on it ("SEGUNDA VIA")
 };
 
 // An event the authority registered for an NF-e (cancellation, correction
@@ -242,6 +243,16 @@ public:
   bool WaitForHeld(int count, std::chrono::milliseconds timeout = std::chrono::seconds(2));
   void SetHoldLimit(std::chrono::milliseconds limit);
 
+  // --- the point of sale (nfce) ------------------------------------------------
+  // A coupon's envia in the manager's mode DPEC is received (RECEBIDA, "124",
+  // "DPEC recebido..."), in OFFLINE registered (REGISTRADA, "999"); FSDA as
+  // for the other kinds. While stand-by is on for a kind, its envia and
+  // resolve answer "EXCEPTION" + sep + "EspdMan<Kind>StandByException" + sep
+  // + message, and nothing is done. "/ManagerAPIWeb/printmanager" (POST:
+  // chave, Visao, sincronizadopm, cnpj, grupo) queues a print job of the key
+  // for the print manager and answers "OK".
+  void SetStandBy(const std::string& kind, bool on);
+
   // --- records -----------------------------------------------------------------
   std::vector<RecordedRequest> Requests() const;
   std::vector<RecordedRequest> Requests(const std::string& operation) const;  // same matching
@@ -283,6 +294,7 @@ private:
   Reply Encerra(const RecordedRequest& r);
   Reply IncluiCondutor(const RecordedRequest& r);
   Reply Eventos(const RecordedRequest& r);
+  Reply PrintManager(const RecordedRequest& r);
   void DropConnection(const httplib::Request& req) const;
 
   HttpTestServer http_;
@@ -308,6 +320,7 @@ private:
   std::vector<RecordedRequest> requests_;
   std::map<std::string, std::string> files_;  // served file name -> content
   std::string nfseTable_;  // the SQLite file of "TspdNFSe"; "" when none
+  std::set<std::string> standBy_;  // kinds in stand-by
   long long nextHandle_ = 1;
   long long nextProtocol_ = 135260000000001LL;
 
