@@ -38,17 +38,6 @@ constexpr const char* kSemSoftware =
 constexpr const char* kConcluido = "Processo Concluído!";
 constexpr const char* kHintLista = "Pressione Ctrl+ENTER para adicionar itens";
 
-// The templates of the session user's document groups, as a condition on
-// the template's folder column. The original compared the user with LIKE,
-// so a "_" in a user name matched other users' groups.
-std::string ModelosDoUsuario(const std::string& colunaPasta) {
-  return colunaPasta +
-         " IN (SELECT PASTA.ID_GRUPO_DOCUMENTO_PASTA\n"
-         "       FROM KORVA.GRUPO_DOCUMENTO_PASTA PASTA, KORVA.GRUPO_DOCUMENTO_USUARIO GRUPO\n"
-         "      WHERE PASTA.ID_GRUPO_DOCUMENTO = GRUPO.ID_GRUPO_DOCUMENTO\n"
-         "        AND GRUPO.USUARIO = TRIM(USER))";
-}
-
 // Whether a stored SQL text is one SELECT (or WITH) statement: it starts
 // with that word (after blanks and comments) and holds no ";" outside
 // quotes and comments. Template queries come from a table users edit;
@@ -112,6 +101,16 @@ std::shared_ptr<IFilaImpressao> filaAtual;
 
 }  // namespace
 
+// The original compared the user with LIKE, so a "_" in a user name matched
+// other users' groups.
+std::string ModelosDoUsuario(const std::string& colunaPasta) {
+  return colunaPasta +
+         " IN (SELECT PASTA.ID_GRUPO_DOCUMENTO_PASTA\n"
+         "       FROM KORVA.GRUPO_DOCUMENTO_PASTA PASTA, KORVA.GRUPO_DOCUMENTO_USUARIO GRUPO\n"
+         "      WHERE PASTA.ID_GRUPO_DOCUMENTO = GRUPO.ID_GRUPO_DOCUMENTO\n"
+         "        AND GRUPO.USUARIO = TRIM(USER))";
+}
+
 void SetFilaImpressao(std::shared_ptr<IFilaImpressao> fila) {
   std::lock_guard<std::mutex> hold(filaLock);
   filaAtual = std::move(fila);
@@ -127,6 +126,7 @@ IFilaImpressao& FilaImpressao() {
 struct TF_ImprimeDocumento::ConsultaRuntime {
   std::string nome;  // the query's NOME
   bool principal = false;  // top-level: no master query
+  double id = 0, mestre = 0;  // ID_MODELO_DOCUMENTO_QUERY and its master's
   db::TQuery query;
   db::TDataSource fonte;
   std::unique_ptr<report::TDataSetReportData> pipeline;
@@ -134,7 +134,8 @@ struct TF_ImprimeDocumento::ConsultaRuntime {
 
 // --- the form ------------------------------------------------------------------------------
 
-TF_ImprimeDocumento::TF_ImprimeDocumento(ui::TComponent* owner) : TF_Print_Form5(owner) {
+TF_ImprimeDocumento::TF_ImprimeDocumento(ui::TComponent* owner, const TVarianteMotor& variante)
+    : TF_Print_Form5(owner), variante_(variante) {
   Name = "F_ImprimeDocumento";
   SetCaption("Impressão de Documentos");
   Width = 500;
@@ -195,6 +196,10 @@ void TF_ImprimeDocumento::FormCreate(ui::TObject* Sender) {
 void TF_ImprimeDocumento::FormClose(ui::TObject*) {
   destruirConsultasModelo();
   fecharEditores();
+}
+
+double TF_ImprimeDocumento::IdModeloAtual() {
+  return core::StrToFloatDef(core::Trim(edtDocumento->Text()), 0);
 }
 
 db::TQuery* TF_ImprimeDocumento::ConsultaModelo(const std::string& nome) const {
@@ -501,32 +506,55 @@ void TF_ImprimeDocumento::destruirConsultasModelo() {
   criarRelatorioModelo();
   for (auto& c : consultas_) {
     c->pipeline.reset();
-    c->fonte.SetDataSet(nullptr);
+    c->query.AfterScroll = nullptr;
+    c->query.SetDataSource(nullptr);
   }
+  for (auto& c : consultas_) c->fonte.SetDataSet(nullptr);
   consultas_.clear();
 }
 
 void TF_ImprimeDocumento::criarConsultasModelo(bool relatorio) {
   db::TQuery q;
   consulta::Prepara(q, "Q_ConsultasModelo",
-                    "SELECT Q.NOME, Q.COMANDO_SQL, Q.ID_QUERY_MASTER\n"
+                    "SELECT Q.ID_MODELO_DOCUMENTO_QUERY, Q.NOME, Q.COMANDO_SQL, Q.ID_QUERY_MASTER\n"
                     "  FROM KORVA.MODELO_DOCUMENTO_QUERY Q\n"
                     " WHERE Q.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO\n"
                     "   AND NVL(Q.PESQUISA, 0) = 0\n"
                     " ORDER BY NVL(Q.ID_QUERY_MASTER, 0), Q.ID_MODELO_DOCUMENTO_QUERY");
-  q.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(core::StrToFloatDef(core::Trim(edtDocumento->Text()), 0));
+  q.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(IdModeloAtual());
   q.Open();
   for (; !q.Eof(); q.Next()) {
     auto c = std::make_unique<ConsultaRuntime>();
     c->nome = q.FieldByName("NOME").AsString();
     c->principal = q.FieldByName("ID_QUERY_MASTER").IsNull();
+    c->id = q.FieldByName("ID_MODELO_DOCUMENTO_QUERY").AsFloat();
+    c->mestre = c->principal ? 0 : q.FieldByName("ID_QUERY_MASTER").AsFloat();
     consulta::Prepara(c->query);
-    c->query.Name = "RBqry_" + c->nome;
+    c->query.Name = variante_.prefixoConsulta + c->nome;
     c->query.SQL.SetText(q.FieldByName("COMANDO_SQL").AsString());
     c->fonte.Name = "RBds_" + c->nome;
     c->fonte.SetDataSet(&c->query);
     if (relatorio) c->pipeline = std::make_unique<report::TDataSetReportData>(c->query);
     consultas_.push_back(std::move(c));
+  }
+  if (!variante_.detalhesPeloMestre) return;
+  for (auto& c : consultas_) {
+    if (c->principal) {
+      const std::string nome = c->nome;
+      c->query.AfterScroll = [this, nome](db::TDataSet&) { atualizarConsultasDetalhe(nome); };
+      continue;
+    }
+    for (auto& m : consultas_)
+      if (m.get() != c.get() && m->id == c->mestre) c->query.SetDataSource(&m->fonte);
+  }
+}
+
+void TF_ImprimeDocumento::atualizarConsultasDetalhe(const std::string& mestre) {
+  for (auto& c : consultas_) {
+    db::TDataSource* fonte = c->query.DataSource();
+    if (!fonte || !core::SameText(fonte->Name, "RBds_" + mestre)) continue;
+    if (c->query.Active()) c->query.Close();
+    c->query.Open();
   }
 }
 
@@ -537,7 +565,7 @@ bool TF_ImprimeDocumento::consultasValidas() {
                     "  FROM KORVA.MODELO_DOCUMENTO_QUERY Q\n"
                     " WHERE Q.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO\n"
                     "   AND NVL(Q.PESQUISA, 0) = 0");
-  q.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(core::StrToFloatDef(core::Trim(edtDocumento->Text()), 0));
+  q.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(IdModeloAtual());
   q.Open();
   for (; !q.Eof(); q.Next())
     if (!UmaConsulta(q.Fields()[0].AsString())) return false;
@@ -545,12 +573,13 @@ bool TF_ImprimeDocumento::consultasValidas() {
 }
 
 void TF_ImprimeDocumento::aplicarParametros() {
+  if (!variante_.parametrosTipados) return;
   db::TQuery p;
   consulta::Prepara(p, "Q_ParametrosModelo",
                     "SELECT P.NOME, P.TIPO, P.VALOR_DEFAULT, P.ORDEM, NVL(P.PARAMETRO_INTERNO, 0) PARAMETRO_INTERNO\n"
                     "  FROM KORVA.MODELO_DOCUMENTO_PARAMETRO P\n"
                     " WHERE P.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO");
-  p.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(core::StrToFloatDef(core::Trim(edtDocumento->Text()), 0));
+  p.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(IdModeloAtual());
   p.Open();
   struct Definicao {
     std::string tipo, padrao;
@@ -691,16 +720,19 @@ void TF_ImprimeDocumento::fecharEditores() {
 }
 
 void TF_ImprimeDocumento::abrirModeloOpenOffice(ui::TObject* Sender) {
-  if (!iniciarOpenOffice()) return;
+  // A run that started the suite itself only opens this template's slot.
+  if (!variante_.suitePorExecucao && !iniciarOpenOffice()) return;
+  PrimeiraCopiaModelo = DocOpenOffice.size();
   try {
     destruirConsultasModelo();
     criarConsultasModelo(false);
     aplicarParametros();
-    if (Q_Reports.IsEmpty()) throw core::Exception("modelo não encontrado");
-    const std::string nome = NomeArquivoSimples(Q_Reports.FieldByName("NOME_ARQUIVO").AsString());
+    db::TDataSet& modelo = ModeloAtual();
+    if (!modelo.Active() || modelo.IsEmpty()) throw core::Exception("modelo não encontrado");
+    const std::string nome = NomeArquivoSimples(modelo.FieldByName("NOME_ARQUIVO").AsString());
     if (nome.empty()) throw core::Exception("modelo sem nome de arquivo");
     const std::string arquivo = office::CreateTempFile(nome);
-    office::WriteFile(arquivo, Q_Reports.FieldByName("MODELO").AsString());
+    office::WriteFile(arquivo, modelo.FieldByName("MODELO").AsString());
     preencherModelo(arquivo, "OPENOFFICE", Sender);
   } catch (const core::EAbort&) {
     throw;
@@ -747,8 +779,12 @@ void TF_ImprimeDocumento::preencherModelo(const std::string& arquivo, const std:
   }
 }
 
+std::string TF_ImprimeDocumento::editorDaExecucao() {
+  return variante_.suitePorExecucao ? Software : detectarEditorTexto();
+}
+
 void TF_ImprimeDocumento::visualizarDocumento(ui::TObject* Sender) {
-  if (detectarEditorTexto() == "NENHUM") {
+  if (editorDaExecucao() != "OPENOFFICE") {
     ui::MessageDlg(kSemSoftware, ui::TMsgDlgType::mtError, ui::mbOK);
     return;
   }
@@ -757,21 +793,29 @@ void TF_ImprimeDocumento::visualizarDocumento(ui::TObject* Sender) {
 }
 
 void TF_ImprimeDocumento::imprimirDocumento(ui::TObject* Sender) {
-  if (detectarEditorTexto() == "NENHUM") {
+  if (editorDaExecucao() != "OPENOFFICE") {
     ui::MessageDlg(kSemSoftware, ui::TMsgDlgType::mtError, ui::mbOK);
     return;
   }
-  core::ScopeGuard fecha([this] { fecharEditores(); });
+  // A run that started the suite closes it at its end.
+  core::ScopeGuard fecha([this] {
+    if (!variante_.suitePorExecucao) fecharEditores();
+  });
   imprimirOpenOffice(Sender);
 }
 
 void TF_ImprimeDocumento::imprimirOpenOffice(ui::TObject* Sender) {
   abrirModeloOpenOffice(Sender);
-  if (DocOpenOffice.empty() || !PrintDialog1->Execute()) return;
+  if (DocOpenOffice.size() <= PrimeiraCopiaModelo) return;
+  if (!variante_.imprimeSemDialogo && !PrintDialog1->Execute()) return;
   const std::string programa = office::OfficeSuiteProgram();
   const std::string impressora = PrintDialog1->PrinterName;
-  const int copias = std::max(1, PrintDialog1->Copies);
-  for (const std::string& documento : DocOpenOffice) {
+  const int copias = variante_.imprimeSemDialogo ? 1 : std::max(1, PrintDialog1->Copies);
+  // Only this template's copies: the original printed every document the
+  // suite held open, so a run printed its earlier templates again.
+  const std::vector<std::string> copiasModelo(DocOpenOffice.begin() + static_cast<long>(PrimeiraCopiaModelo),
+                                              DocOpenOffice.end());
+  for (const std::string& documento : copiasModelo) {
     const std::filesystem::path origem(documento);
     const std::string pdf = (origem.parent_path() / (origem.stem().string() + ".pdf")).string();
     std::error_code ec;
@@ -825,6 +869,24 @@ void TF_ImprimeDocumento::criarRelatorioModelo() {
   CurrentReport = nullptr;
 }
 
+std::string TF_ImprimeDocumento::layoutDoModelo() {
+  db::TDataSet& modelo = ModeloAtual();
+  if (!modelo.Active() || modelo.IsEmpty()) return "";
+  if (!variante_.layoutPorDescricao) return modelo.FieldByName("MODELO").AsString();
+  // By description, among the templates the user may use (the lowest id
+  // when two share it).
+  db::TQuery q;
+  consulta::Prepara(q, "Q_LayoutModelo",
+                    "SELECT MODELO.MODELO\n"
+                    "  FROM KORVA.MODELO_DOCUMENTO MODELO\n"
+                    " WHERE MODELO.DESCRICAO = :DESCRICAO\n"
+                    "   AND " + ModelosDoUsuario("MODELO.ID_GRUPO_DOCUMENTO_PASTA") + "\n"
+                    " ORDER BY MODELO.ID_MODELO_DOCUMENTO");
+  q.ParamByName("DESCRICAO").SetAsString(modelo.FieldByName("DESCRICAO").AsString());
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.Fields()[0].AsString();
+}
+
 void TF_ImprimeDocumento::prepararRelatorioModelo() {
   criarRelatorioModelo();
   destruirConsultasModelo();
@@ -835,10 +897,11 @@ void TF_ImprimeDocumento::prepararRelatorioModelo() {
     if (!c->query.Active()) c->query.Open();
     pipelines[c->nome] = c->pipeline.get();
   }
-  CurrentReport = report::LoadLayout(this, Q_Reports.IsEmpty() ? std::string() : Q_Reports.FieldByName("MODELO").AsString(),
-                                     pipelines);
+  db::TDataSet& modelo = ModeloAtual();
+  const bool semLinha = !modelo.Active() || modelo.IsEmpty();
+  CurrentReport = report::LoadLayout(this, layoutDoModelo(), pipelines);
   CurrentReport->Name = "CurrentReport";
-  CurrentReport->Title = Q_Reports.IsEmpty() ? std::string() : Q_Reports.FieldByName("DESCRICAO").AsString();
+  CurrentReport->Title = semLinha ? std::string() : modelo.FieldByName("DESCRICAO").AsString();
 }
 
 void TF_ImprimeDocumento::visualizarRelatorioModelo(ui::TObject* Sender) {
@@ -849,6 +912,10 @@ void TF_ImprimeDocumento::visualizarRelatorioModelo(ui::TObject* Sender) {
 void TF_ImprimeDocumento::imprimirRelatorioModelo(ui::TObject*) {
   prepararRelatorioModelo();
   CurrentReport->DeviceType = "Printer";
+  if (variante_.imprimeSemDialogo) {
+    CurrentReport->ShowPrintDialog = false;
+    CurrentReport->PrinterName = PrintDialog1->PrinterName;
+  }
   CurrentReport->Print();
 }
 

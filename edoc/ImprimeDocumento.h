@@ -26,6 +26,12 @@
 //              say so and stop.
 // Who may use a template: its folder belongs to a document group that
 // lists the session user (compared for equality).
+//
+// The CT-e documents dialog (eDocImpressaoDocumentos.h) runs the same engine
+// over its own template rows, with the differences of its row of
+// TVarianteMotor (run-time query names, master-detail queries, untyped
+// parameters, the suite started once per run, printing without a dialog,
+// report layouts read by description).
 #pragma once
 #include <memory>
 #include <string>
@@ -57,13 +63,49 @@ IFilaImpressao& FilaImpressao();
 // does not hold the screen for ever.
 inline constexpr double kEsperaMaximaImpressao = 120;
 
+// How one dialog runs the engine: each field a difference from the
+// template dialog's own way (the defaults).
+struct TVarianteMotor {
+  // Run-time data queries are named this + NOME.
+  const char* prefixoConsulta = "RBqry_";
+  // The template's parameters type and default the queries' parameters and
+  // its editors give their values; false: parameters stay untyped and
+  // unset (the templates read their document from the key list).
+  bool parametrosTipados = true;
+  // A detail query reads its master's current row (data source "RBds_" +
+  // master) and a top-level query refreshes its details when it scrolls.
+  bool detalhesPeloMestre = false;
+  // The caller starts the office suite once per run (into Software) and
+  // closes it at the end; each template only uses it.
+  bool suitePorExecucao = false;
+  // Printing goes to the form's current printer, one copy, without the
+  // print dialog.
+  bool imprimeSemDialogo = false;
+  // A report template's layout is read by the template's DESCRICAO (among
+  // the user's templates), not from the template row itself.
+  bool layoutPorDescricao = false;
+};
+
+// The template dialog's own engine, and the CT-e documents dialog's.
+inline constexpr TVarianteMotor kMotorModelo{};
+inline constexpr TVarianteMotor kMotorDocumentosCTe{.prefixoConsulta = "RBspd_",
+                                                    .parametrosTipados = false,
+                                                    .detalhesPeloMestre = true,
+                                                    .suitePorExecucao = true,
+                                                    .imprimeSemDialogo = true,
+                                                    .layoutPorDescricao = true};
+
+// The condition on a template's folder column that keeps the session user's
+// templates (his document groups' folders).
+std::string ModelosDoUsuario(const std::string& colunaPasta);
+
 // The parameters given to a template printed without the dialog: editor
 // name and value (a list's value is its whole text, lines joined by CR LF).
 using TParametrosDocumento = std::vector<std::pair<std::string, core::Variant>>;
 
 class TF_ImprimeDocumento : public TF_Print_Form5 {
 public:
-  explicit TF_ImprimeDocumento(ui::TComponent* owner);
+  explicit TF_ImprimeDocumento(ui::TComponent* owner) : TF_ImprimeDocumento(owner, kMotorModelo) {}
   ~TF_ImprimeDocumento() override;
   std::string className() const override { return "TF_ImprimeDocumento"; }
 
@@ -78,14 +120,20 @@ public:
   // The private temporary folder, with its closing "/".
   std::string DiretorioTemp;
   report::TReport* CurrentReport = nullptr;
-  // The filled copies of the current document template, in order.
+  // The filled copies of the templates of this run, in order; the current
+  // template's start at PrimeiraCopiaModelo (its slot).
   std::vector<std::string> DocOpenOffice;
+  size_t PrimeiraCopiaModelo = 0;
+  // The suite found when the run started ("OPENOFFICE" or "NENHUM"), for a
+  // variant that checks it once per run.
+  std::string Software;
   // The screen's height: the dialog grows with its parameters while it
   // stays at least 70 pixels shorter.
   int AlturaTela = 768;
 
-  // The run-time query "RBqry_" + NOME (or data source "RBds_" + NOME, or
-  // pipeline "RBpp_" + NOME) of the current template; nullptr when none.
+  // The run-time query prefix + NOME ("RBqry_", see TVarianteMotor), data
+  // source "RBds_" + NOME or pipeline "RBpp_" + NOME of the current
+  // template; nullptr when none.
   db::TQuery* ConsultaModelo(const std::string& nome) const;
   db::TDataSource* FonteDadosModelo(const std::string& nome) const;
   report::TReportData* PipelineModelo(const std::string& nome) const;
@@ -111,6 +159,9 @@ public:
   void aplicarParametros();
   void criarConsultasModelo(bool relatorio);
   void destruirConsultasModelo();
+  // After a top-level query scrolled: every detail query of that master
+  // opened (when closed) and refreshed.
+  void atualizarConsultasDetalhe(const std::string& mestre);
   // COMANDO_SQL of the search query of the template's parameter `nome`
   // (upper-case comparison); "" when it has none.
   std::string comandoPesquisaParametro(const std::string& idModelo, const std::string& nome);
@@ -136,11 +187,23 @@ public:
   void visualizarRelatorioModelo(ui::TObject* Sender);
   void imprimirRelatorioModelo(ui::TObject* Sender);
 
+protected:
+  TF_ImprimeDocumento(ui::TComponent* owner, const TVarianteMotor& variante);
+  // The template being run: its row (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO,
+  // NOME_ARQUIVO, MODELO) and id. The dialog's own: Q_Reports and the id
+  // typed in edtDocumento.
+  virtual db::TDataSet& ModeloAtual() { return Q_Reports; }
+  virtual double IdModeloAtual();
+  // Whether every data query of the current template is one SELECT.
+  bool consultasValidas();
+  const TVarianteMotor& variante_;
+
 private:
   struct ConsultaRuntime;
   void executarModelo(bool imprime, ui::TObject* Sender);
   void executarSemTela(const TParametrosDocumento& parametros, bool imprime, ui::TObject* Sender, double idModelo);
-  bool consultasValidas();
+  std::string editorDaExecucao();
+  std::string layoutDoModelo();
   void esperarImpressao(const std::string& impressora, const std::string& titulo);
   void prepararRelatorioModelo();
   std::vector<std::unique_ptr<ConsultaRuntime>> consultas_;

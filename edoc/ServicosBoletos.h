@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Controls.h"
 
@@ -27,7 +28,15 @@ public:
   // The slips of the receivables of the invoices under keys 7 (NF-e ids)
   // and 9 (outgoing notes); true on success.
   virtual bool GerenciarGeracaoBoleto(TOperacaoBoleto operacao, bool enviar, bool somenteLinhaDigitavel) = 0;
+  // The duplicata preview of the documents button: Q_Duplicata (the
+  // duplicata receivables of the outgoing notes under key 8) reopened and,
+  // when it has rows, ppRpDuplicata previewed; false when it had none.
+  virtual bool VisualizarDuplicata() = 0;
 };
+
+// Raised and caught by the documents button when a per-customer duplicata
+// layout cannot be found.
+NF_EXCEPTION_CLASS(ErroCarregandoDll, core::Exception)
 
 class IServicosBoletos {
 public:

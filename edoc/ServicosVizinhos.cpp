@@ -32,6 +32,10 @@ public:
     AvisaIndisponivel("GerenciarGeracaoBoleto");
     return false;
   }
+  bool VisualizarDuplicata() override {
+    AvisaIndisponivel("VisualizarDuplicata");
+    return false;
+  }
 };
 
 class BoletosIndisponiveis : public IServicosBoletos {

@@ -181,6 +181,7 @@ TF_eDoc::TF_eDoc(ui::TComponent* owner)
   BtnCertificados->OnClick = [this](ui::TObject* s) { BtnCertificadosClick(s); };
   btnDesfazer->OnClick = [this](ui::TObject* s) { btnDesfazerClick(s); };
   btnTermoCompromisso->OnClick = [this](ui::TObject* s) { btnTermoCompromissoClick(s); };  // commitment term
+  btnDocumentos->OnClick = [this](ui::TObject* s) { btnDocumentosClick(s); };  // documents (eDocDocumentos.cpp)
   comboModo->OnSelect = [this](ui::TObject* s) { comboModoCloseUp(s); };
   comboModo->OnChange = [this](ui::TObject* s) { comboModoChange(s); };
   TimerAtualizaStatus->OnTimer = [this](ui::TObject* s) { TimerAtualizaStatusTimer(s); };

@@ -908,6 +908,38 @@ public:
   // invoices ticked on the load-list page, without showing the dialog.
   void btnTermoCompromissoClick(ui::TObject* Sender);
 
+  // --- the documents button (eDocDocumentos.cpp) -----------------------------------------
+  // "Documentos" and the paper panel's btnDocumentosPy. On the CT-e, trip
+  // and MDF-e pages: the CT-e documents dialog over the selected CT-es (key
+  // 16), then the inbound notes of the new freight letters. Otherwise, for
+  // the selected invoices (key 7): the duplicatas of the notes charged by
+  // duplicata (key 8) and the slips of the others (key 9), the return
+  // voucher of the current invoice and the clients' pending stubs. The
+  // duplicata query chosen for the run (one of the four) leaves its text in
+  // sql_impressao_duplicata for the per-customer duplicata layouts.
+  db::TQuery Q_Impressao_Duplicata, Q_Impressao_Duplicata_MetodoC, Q_DuplicataSemTitulo, Q_Duplicata_Marchant,
+      Q_VerificaMarchant, QVoucher, Q_Relatorio;
+  std::string sql_impressao_duplicata;
+  report::TReport *ppVoucher = nullptr, *ppRelatorio = nullptr;
+  void btnDocumentosClick(ui::TObject* Sender);
+  // Whether no receivable of the outgoing notes of key 9 is still open.
+  bool semTitulosEmAberto();
+  // The queries and reports above, made on first use.
+  void PreparaDocumentos();
+  void escolherSqlDuplicata();
+  // False when the configured layout is not one the manager prints (after
+  // its warning): the run stops.
+  bool imprimirDuplicatas(IImpressaoBoleto& tela);
+  void documentosCTe();
+  void documentosNotas();
+  // A per-customer duplicata layout: an entry point of the module taking the
+  // address of the manager-form variable. The lookup finds one by its name
+  // among the module's own exports; none is installed while the export
+  // table holds no duplicata layout, so every name is unknown.
+  using TExportacaoDuplicata = void (*)(TF_eDoc** form);
+  using TProcuraExportacaoDuplicata = std::function<TExportacaoDuplicata(const std::string&)>;
+  static void SetProcuraExportacaoDuplicata(TProcuraExportacaoDuplicata procura);
+
   // The operations of Parts not built in this version raise this.
   [[noreturn]] static void PassoIndisponivel(const std::string& passo);
 

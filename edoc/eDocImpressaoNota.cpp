@@ -207,9 +207,7 @@ void TF_eDoc::CriaPainelImpressao() {
   BtnCancelaIntegral->OnClick = [this](ui::TObject* s) { BtnCancelaIntegralClick(s); };
   BtnCancelaFormulario->OnClick = [this](ui::TObject* s) { BtnCancelaFormularioClick(s); };
   btnComprovantePy->OnClick = [this](ui::TObject* s) { btnComprovanteClick(s); };
-  // The documents of the selected invoices (duplicatas, slips, vouchers)
-  // belong to the documents action, which this version does not have yet.
-  btnDocumentosPy->OnClick = [](ui::TObject*) { PassoIndisponivel("btnDocumentosClick"); };
+  btnDocumentosPy->OnClick = [this](ui::TObject* s) { btnDocumentosClick(s); };
 
   PreparaQ_NotaFiscal(Q_NotaFiscal);
   PreparaQ_ItemNota(Q_ItemNota);

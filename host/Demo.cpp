@@ -20,6 +20,7 @@
 #include "host/DemoItemServico.h"
 #include "host/DemoMonitoramento.h"
 #include "host/DemoMonitoramentoSoap.h"
+#include "host/DemoDocumentos.h"  // the documents button's stage
 #include "host/DemoSafeTrace.h"
 #include "host/EmulationRuntime.h"
 #include "host/ModuleSession.h"
@@ -775,6 +776,8 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       auto monitoramento = fora.url.empty() ? std::make_unique<DemoMonitoramento>(report.path, road) : nullptr;
       // The SOAP trip send's stage: company 4's invoice 996, at a local SOAP service.
       auto viagemSoap = fora.url.empty() ? std::make_unique<DemoMonitoramentoSoap>(report.path) : nullptr;
+      // The documents button's stage: company 5's invoice 995, its duplicata and voucher.
+      auto documentos = fora.url.empty() ? std::make_unique<DemoDocumentos>(report.path) : nullptr;
       const bool cartao = checkout != nullptr;
       const std::string formulario = (fs::path(dataDir) / "nota-formulario.pdf").string();
       road.afterBrowser = [cartao, formulario, verbose](ModuleSession& module, std::ostream& o) {
@@ -792,6 +795,7 @@ int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::os
       // The trip-monitoring stage's outcome: the load list's status and trip.
       if (monitoramento) monitoramento->Relata(out);
       if (viagemSoap) viagemSoap->Relata(out);
+      if (documentos) documentos->Relata(out);
     }
     return 0;
   } catch (const std::filesystem::filesystem_error& e) {
@@ -1161,6 +1165,7 @@ std::vector<std::string> DemoAnswers(bool resolve) {
   AcrescentaRespostasItemDevolucao(respostas);  // the return item's stage
   AcrescentaItemServico(respostas);  // the manual item's stage
   if (resolve) AcrescentaRespostasMonitoramentoSoap(respostas);  // the SOAP trip send's stage (local manager)
+  if (resolve) AcrescentaRespostasDocumentos(respostas);  // the documents button's stage (local manager)
   return respostas;
 }
 

@@ -35,6 +35,14 @@ public:
   bool GerenciarGeracaoBoleto(edoc::TOperacaoBoleto operacao, bool enviar, bool somenteLinhaDigitavel) override {
     return tela_->GerenciarGeracaoBoleto(Operacao(operacao), enviar, somenteLinhaDigitavel);
   }
+  // The documents button's duplicatas (key 8), previewed only when there is one.
+  bool VisualizarDuplicata() override {
+    tela_->Q_Duplicata.Close();
+    tela_->Q_Duplicata.Open();
+    if (tela_->Q_Duplicata.IsEmpty()) return false;
+    tela_->VisualizarDuplicata();
+    return true;
+  }
 
 private:
   static boletos::TOperacaoBoleto Operacao(edoc::TOperacaoBoleto operacao) {

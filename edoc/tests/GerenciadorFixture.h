@@ -30,6 +30,8 @@ inline std::vector<std::string> SchemasGerenciador() {
           "KORVA_VEN", "KORVA_VEN_ENTIDADE", "KORVA_VEN_PEDIDOS", "KORVA_VEN_ROMANEIO",
           "KORVA_VEN_SAIDAS", "KORVA_VEN_TRANSFERENCIA", "KORVA_VEN_TRANSFERENCIA_CANCELAMENTO", "KORVA_VEN_VIAS",
           "KORVA_VEN_VENDA_POS_EMISSAO", "KORVA_VEN_VENDA_BOLETOS", "KORVA_NFE_VISOES",
+          // The documents button's and the CT-e documents dialog's.
+          "KORVA_VEN_VIAS_DOCUMENTOS",
           // The expedition file and the carrier e-mail.
           "KORVA_NOTIFICACAO", "KORVA_VEN_VENDA_EXPEDICAO", "KORVA_VEN_VENDA_EXPEDICAO_VISOES",
           // The service invoices' columns (the NFS-e page).

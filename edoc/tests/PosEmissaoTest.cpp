@@ -64,6 +64,8 @@ class BoletosGravados : public nf::edoc::IServicosBoletos {
 public:
   explicit BoletosGravados(std::vector<std::string>& chamadas) : chamadas_(chamadas) {}
   bool geracaoOk = true;
+  // What the duplicata preview answers (whether it had rows).
+  bool duplicatas = true;
   // Not empty: the generation refuses with this text on its silent abort.
   std::string recusa;
 
@@ -80,6 +82,10 @@ public:
                                 (linha ? " true" : " false") + " [7:" + Chave(7) + "] [9:" + Chave(9) + "]");
       if (!dono_.recusa.empty()) throw core::EAbort(dono_.recusa);
       return dono_.geracaoOk;
+    }
+    bool VisualizarDuplicata() override {
+      dono_.chamadas_.push_back("VisualizarDuplicata [8:" + Chave(8) + "]");
+      return dono_.duplicatas;
     }
 
   private:

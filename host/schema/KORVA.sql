@@ -14,7 +14,7 @@ CREATE TABLE KORVA.CONFIG_KORVA (
   METODO_PIS_COFINS             NUMBER(2),
   CODIGO_PAIS_EMPRESA           NUMBER(5) DEFAULT 1058,
   -- "PADRAO" (any letter case) prints the standard duplicata layout.
-  IMPRIME_DUPLICATA             VARCHAR2(20) DEFAULT '0',
+  IMPRIME_DUPLICATA             VARCHAR2(60) DEFAULT '0',
   IMPRIME_CERTIFICADO_INSPECAO  VARCHAR2(100),
   IMPRIME_GUIA_TRANSITO         VARCHAR2(100),
   -- 'METODO_C': the slip's daily interest is a percentage of its value;

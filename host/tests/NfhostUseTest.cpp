@@ -400,6 +400,13 @@ TEST_F(NfhostUse, TheDemoPrintsTheRoadAndVerboseAddsTheDetail) {
       << certa;
   EXPECT_NE(certa.find("SOAP trip of load list 9201 (invoice 996): STATUS_MONITORAMENTO A, PROTOCOLO_ENVIO_MONI 80001\n"),
             std::string::npos);
+  // Invoice 995 of company 5: sent, then its documents: the duplicata and
+  // the return voucher previewed.
+  EXPECT_NE(certa.find("  RichProgresso: NFe: 995 : Autorizado o uso da NF-e\n"), std::string::npos) << certa;
+  EXPECT_NE(certa.find("  -> click \"Documentos\"\n[Form] F_Preview \"Visualização\"\n"), std::string::npos) << certa;
+  EXPECT_NE(certa.find("Documents of invoice 995 (state A): duplicata 995/1 of 1500,5 due "), std::string::npos)
+      << certa;
+  EXPECT_NE(certa.find(", return voucher of 180,75\n"), std::string::npos) << certa;
   EXPECT_NE(certa.find("  history V  "), std::string::npos) << certa;
   EXPECT_NE(certa.find("  R$ 1.500,50  status 2  -\n"), std::string::npos) << certa;
   EXPECT_TRUE(Banco()->Execute("SELECT SENHA FROM KORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 900").rows[0][0].IsNull());
