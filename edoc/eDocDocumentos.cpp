@@ -44,36 +44,24 @@ constexpr const char* kLayoutsDuplicata[] = {"EX_EDOC_IMPRESSAO_DUPLICATA_ALMERI
 #define NF_NOTAS_DUPLICATA \
   "NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT CI.NUMERO FROM KORVA.CLAUSULA_IN CI WHERE CI.CHAVE = 8)"
 
-// The receivables of charge species "CA" of the notes of key 8, by the
-// note's client.
-const char* const kSqlImpressaoDuplicata =
-    "SELECT NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.CODIGO_EMPRESA, C.CODIGO_CLIENTE, C.NOME NOME_CLIENTE,\n"
-    "       T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.VALOR, T.DATA_EMISSAO,\n"
-    "       " NF_VENCIMENTO_DUPLICATA "\n"
-    "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVA_FIN.TITULO_RECEBER T,\n"
-    "       KORVA_FIN.ESPECIE_COBRANCA E, KORVA_FIN.CLIENTE C\n"
-    " WHERE " NF_NOTAS_DUPLICATA "\n"
-    "   AND R.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-    "   AND T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER\n"
-    "   AND E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-    "   AND E.TIPO = 'CA'\n"
-    "   AND C.CODIGO_CLIENTE (+) = NS.CODIGO_CLIENTE\n"
-    " ORDER BY C.NOME, NS.NOTA_SAIDA, 10";
+// The receivables of charge species "CA" of the notes of key 8, the client
+// taken from `CLIENTE_DE` (the note's or the receivable's own).
+#define NF_SQL_IMPRESSAO_DUPLICATA(CLIENTE_DE)                                                                \
+  "SELECT NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.CODIGO_EMPRESA, C.CODIGO_CLIENTE, C.NOME NOME_CLIENTE,\n" \
+  "       T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.VALOR, T.DATA_EMISSAO,\n"                          \
+  "       " NF_VENCIMENTO_DUPLICATA "\n"                                                                      \
+  "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVA_FIN.TITULO_RECEBER T,\n"  \
+  "       KORVA_FIN.ESPECIE_COBRANCA E, KORVA_FIN.CLIENTE C\n"                                                \
+  " WHERE " NF_NOTAS_DUPLICATA "\n"                                                                         \
+  "   AND R.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"                                              \
+  "   AND T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER\n"                                      \
+  "   AND E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"                                                  \
+  "   AND E.TIPO = 'CA'\n"                                                                                  \
+  "   AND C.CODIGO_CLIENTE (+) = " CLIENTE_DE ".CODIGO_CLIENTE\n"                                          \
+  " ORDER BY C.NOME, NS.NOTA_SAIDA, 10"
 
-// The same, by the receivable's own client.
-const char* const kSqlImpressaoDuplicataMetodoC =
-    "SELECT NS.SEQUENCIAL_NOTA_SAIDA, NS.NOTA_SAIDA, NS.CODIGO_EMPRESA, C.CODIGO_CLIENTE, C.NOME NOME_CLIENTE,\n"
-    "       T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.VALOR, T.DATA_EMISSAO,\n"
-    "       " NF_VENCIMENTO_DUPLICATA "\n"
-    "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVA_FIN.TITULO_RECEBER T,\n"
-    "       KORVA_FIN.ESPECIE_COBRANCA E, KORVA_FIN.CLIENTE C\n"
-    " WHERE " NF_NOTAS_DUPLICATA "\n"
-    "   AND R.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-    "   AND T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER\n"
-    "   AND E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
-    "   AND E.TIPO = 'CA'\n"
-    "   AND C.CODIGO_CLIENTE (+) = T.CODIGO_CLIENTE\n"
-    " ORDER BY C.NOME, NS.NOTA_SAIDA, 10";
+const char* const kSqlImpressaoDuplicata = NF_SQL_IMPRESSAO_DUPLICATA("NS");
+const char* const kSqlImpressaoDuplicataMetodoC = NF_SQL_IMPRESSAO_DUPLICATA("T");
 
 // No receivable yet: the instalments of the order's payment condition, the
 // note's total spread evenly, each due its days after the note.
