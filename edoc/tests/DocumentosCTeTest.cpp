@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "edoc/eDocImpressaoDocumentos.h"
+#include "edoc/tests/ConversoesGravadas.h"
 #include "edoc/tests/CTeFixture.h"
 #include "host/EmulationViagem.h"
 #include "host/SchemaLoader.h"
@@ -26,22 +27,6 @@ using nf::edoc::TF_eDocImpressaoDocumentos;
 using testkit::UiDriver;
 using Textos = std::vector<std::string>;
 
-class Comandos : public office::ICommandRunner {
-public:
-  bool Start(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    if (argv.size() == 7 && argv[1] == "--headless") {
-      std::filesystem::path origem(argv[6]);
-      office::WriteFile(argv[5] + "/" + origem.stem().string() + ".pdf", "%PDF-1.4 " + origem.filename().string());
-    }
-    return 0;
-  }
-  std::vector<std::vector<std::string>> chamadas;
-};
 
 // The queue: every job has left it; it records whose jobs were asked for.
 class Fila : public nf::edoc::IFilaImpressao {
@@ -86,7 +71,7 @@ protected:
     host::LoadSchemas(fx->Session(), {"KORVA_VEN_VIAGEM", "KORVA_MODELO_DOCUMENTO"});
     host::emulation::RegisterViagemObjects();
     office::SetTempBase(scratch.Dir());
-    comandos = std::make_shared<Comandos>();
+    comandos = std::make_shared<ConversoesGravadas>();
     office::SetCommandRunner(comandos);
     fila = std::make_shared<Fila>();
     nf::edoc::SetFilaImpressao(fila);
@@ -176,7 +161,7 @@ protected:
   }
 
   probe::Scratch scratch;
-  std::shared_ptr<Comandos> comandos;
+  std::shared_ptr<ConversoesGravadas> comandos;
   std::shared_ptr<Fila> fila;
   TF_eDocImpressaoDocumentos* dialogo = nullptr;
   Textos previstos;

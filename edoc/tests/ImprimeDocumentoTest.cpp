@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "edoc/ImprimeDocumento.h"
+#include "edoc/tests/ConversoesGravadas.h"
 #include "edoc/tests/NFeFixture.h"
 #include "forms/PesquisaGlobal5.h"
 #include "host/SchemaLoader.h"
@@ -28,24 +29,6 @@ using nf::edoc::TF_ImprimeDocumento;
 using testkit::UiDriver;
 using Textos = std::vector<std::string>;
 
-// Records every program the engine starts; a conversion writes the PDF the
-// suite would write.
-class Comandos : public office::ICommandRunner {
-public:
-  bool Start(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    if (argv.size() == 7 && argv[1] == "--headless") {
-      std::filesystem::path origem(argv[6]);
-      office::WriteFile(argv[5] + "/" + origem.stem().string() + ".pdf", "%PDF-1.4 " + origem.filename().string());
-    }
-    return 0;
-  }
-  std::vector<std::vector<std::string>> chamadas;
-};
 
 // A queue whose jobs leave after `restantes` counts; each wait moves the
 // test's clock on.
@@ -103,7 +86,7 @@ protected:
     pesquisa = ui::Create<nf::TF_PesquisaGlobal5>(ui::Application());
     nf::F_PesquisaGlobal5 = pesquisa;
     office::SetTempBase(scratch.Dir());
-    comandos = std::make_shared<Comandos>();
+    comandos = std::make_shared<ConversoesGravadas>();
     office::SetCommandRunner(comandos);
     fila = std::make_shared<Fila>(clock);
     nf::edoc::SetFilaImpressao(fila);
@@ -167,7 +150,7 @@ protected:
   }
 
   probe::Scratch scratch;
-  std::shared_ptr<Comandos> comandos;
+  std::shared_ptr<ConversoesGravadas> comandos;
   std::shared_ptr<Fila> fila;
   TF_ImprimeDocumento* dialogo = nullptr;
   nf::TF_PesquisaGlobal5* pesquisa = nullptr;
