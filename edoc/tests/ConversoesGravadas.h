@@ -9,6 +9,7 @@
 
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
+#include "platform/office/Templates.h"
 
 namespace edoctest {
 
@@ -28,5 +29,18 @@ public:
   }
   std::vector<std::vector<std::string>> chamadas;
 };
+
+// The text of a filled document's body, its marks dropped.
+inline std::string TextoDocx(const std::string& arquivo) {
+  std::string xml = office::ReadZipEntry(arquivo, "word/document.xml");
+  std::string t;
+  bool tag = false;
+  for (char c : xml) {
+    if (c == '<') tag = true;
+    else if (c == '>') tag = false;
+    else if (!tag) t += c;
+  }
+  return t;
+}
 
 }  // namespace edoctest

@@ -48,18 +48,6 @@ std::string Docx(const std::string& corpo) {
   return office::ReadFile(p);
 }
 
-std::string TextoDocx(const std::string& arquivo) {
-  std::string xml = office::ReadZipEntry(arquivo, "word/document.xml");
-  std::string t;
-  bool tag = false;
-  for (char c : xml) {
-    if (c == '<') tag = true;
-    else if (c == '>') tag = false;
-    else if (!tag) t += c;
-  }
-  return t;
-}
-
 constexpr const char* kCTeDaChave17 =
     "SELECT C.NUMERO_DOCUMENTO NUMERO FROM KORVA_FIS.CTE C\n"
     " WHERE C.ID_CTE IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = 17)";

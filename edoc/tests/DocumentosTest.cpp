@@ -22,17 +22,6 @@ using nf::edoc::TOperacaoBoleto;
 using testkit::UiDriver;
 using Textos = std::vector<std::string>;
 
-std::string Chave(int chave) {
-  db::TQuery q;
-  q.SetDatabaseName(nf::kDataBase);
-  q.SQL.SetText("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = :C ORDER BY NUMERO");
-  q.ParamByName("C").SetAsInteger(chave);
-  q.Open();
-  std::string out;
-  for (; !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + core::FormatFloat("0", q.Fields()[0].AsFloat());
-  return out;
-}
-
 // What the slip form and the registration client were asked.
 class Boletos : public nf::edoc::IServicosBoletos {
 public:

@@ -59,18 +59,6 @@ std::string Docx(const std::string& corpo) {
   return office::ReadFile(p);
 }
 
-std::string TextoDocx(const std::string& arquivo) {
-  std::string xml = office::ReadZipEntry(arquivo, "word/document.xml");
-  std::string t;
-  bool tag = false;
-  for (char c : xml) {
-    if (c == '<') tag = true;
-    else if (c == '>') tag = false;
-    else if (!tag) t += c;
-  }
-  return t;
-}
-
 const char* const kLayout = R"({"format": "nf-report-layout", "version": 1, "report": {
   "name": "Termo", "pipeline": "DADOS", "bands": [
     {"name": "Detalhe", "type": "detail", "height": 20, "elements": [

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "edoc/tests/GerenciadorFixture.h"
+#include "platform/core/Format.h"
+#include "platform/db/Query.h"
+#include "runtime/Library.h"
 
 namespace edoctest {
 
@@ -135,5 +138,17 @@ protected:
     return nfe;
   }
 };
+
+// The numbers under a key of the manager's selections, ascending, joined by ",".
+inline std::string Chave(int chave) {
+  db::TQuery q;
+  q.SetDatabaseName(nf::kDataBase);
+  q.SQL.SetText("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = :C ORDER BY NUMERO");
+  q.ParamByName("C").SetAsInteger(chave);
+  q.Open();
+  std::string out;
+  for (; !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + core::FormatFloat("0", q.Fields()[0].AsFloat());
+  return out;
+}
 
 }  // namespace edoctest

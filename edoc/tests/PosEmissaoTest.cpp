@@ -27,18 +27,6 @@ using nf::edoc::TF_eDoc;
 using nf::edoc::TOperacaoBoleto;
 using testkit::UiDriver;
 
-// The numbers under a key, ascending, joined by ",".
-std::string Chave(int chave) {
-  db::TQuery q;
-  q.SetDatabaseName(nf::kDataBase);
-  q.SQL.SetText("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = :C ORDER BY NUMERO");
-  q.ParamByName("C").SetAsInteger(chave);
-  q.Open();
-  std::string out;
-  for (; !q.Eof(); q.Next()) out += (out.empty() ? "" : ",") + core::FormatFloat("0", q.Fields()[0].AsFloat());
-  return out;
-}
-
 // The rows of a dataset as "col=value;col=value" for the named columns.
 std::string Linhas(db::TDataSet& d, const std::vector<std::string>& colunas) {
   std::string out;
