@@ -252,6 +252,30 @@ TEST_F(NFCePosEmissaoTest, TheJustificationTravelsAsItsOwnField) {
   EXPECT_FALSE(manager->Document("nfce", Chave(9)).has_value());
 }
 
+TEST_F(NFCePosEmissaoTest, AHostsOpenTransactionIsJoinedAndEndedWithTheCancellation) {
+  Autorizado(1);
+  Autorizado(2);
+  e::TF_eDoc& f = Pronto();
+  db::TDatabase& conexao = e::ConexaoPDV();
+  // Refused at the manager: the host's pending work goes back with the coupon's "C".
+  conexao.StartTransaction();
+  {
+    db::TQuery q;
+    e::PreparaPDV(q, "Q_Pendente", "UPDATE KORVA_PDV.CUPOM SET NUMERO_DOCUMENTO = 77 WHERE ID_CUPOM = 2");
+    q.ExecSQL();
+  }
+  manager->RejectNext("218", "Rejeição: Prazo de cancelamento superior", "cancela");
+  f.CancelarNFCe(1, Chave(1), kJustificativa, nullptr, "caixa1", e::teNFCE);
+  EXPECT_FALSE(conexao.InTransaction());
+  EXPECT_EQ(Coluna(1, "SITUACAO"), "A");
+  EXPECT_EQ(Coluna(2, "NUMERO_DOCUMENTO"), "902");
+  // Cancelled: committed with it.
+  conexao.StartTransaction();
+  f.CancelarNFCe(2, Chave(2), kJustificativa, nullptr, "caixa1", e::teNFCE);
+  EXPECT_FALSE(conexao.InTransaction());
+  EXPECT_EQ(Coluna(2, "SITUACAO"), "C");
+}
+
 TEST_F(NFCePosEmissaoTest, ACancelReplyIsReadAsProtocolCodeAndText) {
   e::TF_eDoc& f = Pronto();
   const e::TRetornoManager r =
@@ -514,6 +538,14 @@ TEST_F(NFCePosEmissaoTest, TheAuthorisedXmlIsCleanedAndSavedInThePrivateFolder) 
   EXPECT_FALSE(std::filesystem::exists(arquivo));
   EXPECT_EQ(Fita(nenhum), (std::vector<std::string>{kSeparador, "   Recuperando o xml...|preto",
                                                     "     Não foi possível recuperar o xml.|preto", kSeparador}));
+
+  // The PDV's NF-e: the NF-e service's view.
+  Autorizado(2, "nfe");
+  dialogs->Expect("Deseja visualizar o arquivo XML referente ao cupom nº 2?", ui::TMsgDlgType::mtConfirmation,
+                  ui::mrNo);
+  f.RecuperarXMLNFCe(Chave(2), nullptr, 2, e::TeNFE);
+  EXPECT_EQ(manager->Requests("nfe/consulta").at(0).Field("Visao"), "TspdNFe");
+  EXPECT_EQ(Conteudo(office::PrivateTempFolder() + Chave(2) + ".xml"), manager->Document("nfe", Chave(2))->Xml);
 
   // An empty key asks nothing; a key that names a path stays in the folder.
   manager->ClearRequests();
