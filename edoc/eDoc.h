@@ -908,6 +908,7 @@ public:
                                     const std::string& motivo, TTipoEnvioNFCe TipoEnvio);
   TRetornoManager interpretarInutilizacaoNFCe(const std::string& retorno);
   void validarRetornoInutilizacao(const std::string& retorno);
+  // The manager's reply, not yet tested for an error.
   std::string enviarEmailNFCeManager(const std::string& emails, const std::string& chave, TTipoEnvioNFCe TipoEnvio);
   // The authorised XML of the key, cleaned of its marks ("" when none).
   std::string recuperarXMLNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
