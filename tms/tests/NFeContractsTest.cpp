@@ -175,6 +175,10 @@ TEST(NFeRegistration, ThePropertyCountsAndTheNillableNonTextsAreTheStatedOnes) {
   std::set<std::string> found;
   for (const XSTypeEntry& e : NFeTypes().Entries()) {
     if (e.kind != Kind::Class || e.cls->parent) continue;
+    // This service's schema keeps the names' ordinal order (upper case
+    // before lower case) as the wire order.
+    for (size_t i = 1; i < e.cls->props.size(); ++i)
+      EXPECT_LT(std::string_view(e.cls->props[i - 1].name), std::string_view(e.cls->props[i].name)) << e.name;
     for (const PropInfo& p : e.cls->props) {
       EXPECT_TRUE(p.flags & efOptional) << e.name << "." << p.name;
       const Kind k = p.type->kind;
