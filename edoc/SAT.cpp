@@ -12,6 +12,7 @@
 #include "edoc/eDocNFCe.h"
 #include "forms/ImpressaoArquivos.h"
 #include "platform/core/Format.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/office/Shell.h"
 #include "runtime/ConsultasLocais.h"
@@ -70,7 +71,10 @@ void AbreTags(db::TQuery& q, const sqlsat::TConsultaTags& consulta, double idCup
 }  // namespace
 
 TConfiguracaoClienteSAT& ConfiguracaoClienteSAT() {
-  static TConfiguracaoClienteSAT configuracao;
+  static TConfiguracaoClienteSAT configuracao{core::Setting("NF_SAT_CNPJ", "sat_cnpj"),
+                                              core::Setting("NF_SAT_GRUPO", "sat_grupo"),
+                                              core::Setting("NF_SAT_USUARIO", "sat_usuario"),
+                                              core::Setting("NF_SAT_SENHA", "sat_senha")};
   return configuracao;
 }
 

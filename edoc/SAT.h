@@ -9,7 +9,7 @@
 // used at the same time; everything runs on the caller's thread.
 //
 // The SAT manager's cookie carries the credentials of
-// ConfiguracaoClienteSAT(), which the host sets: none are built in.
+// ConfiguracaoClienteSAT(), settings of the installation: none are built in.
 // Files rendered by the SAT manager are fetched only from the client's own
 // SAT manager, into the user's private temporary folder.
 #pragma once
@@ -24,7 +24,9 @@
 
 namespace nf::edoc {
 
-// The credentials the SAT manager's cookie carries.
+// The credentials the SAT manager's cookie carries: the settings
+// NF_SAT_CNPJ, NF_SAT_GRUPO, NF_SAT_USUARIO, NF_SAT_SENHA (sat_cnpj ... in the
+// settings file), read on first use; the host may replace them.
 struct TConfiguracaoClienteSAT {
   std::string cnpj, grupo, usuario, senha;
 };
