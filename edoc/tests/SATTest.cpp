@@ -242,7 +242,8 @@ TEST_F(SATTest, TheTagWriterStopsAtFimSkipsNullsAndPlainsTheText) {
 }
 
 TEST_F(SATTest, AnAnonymousCouponsTextHasNoBuyerAddress) {
-  Cupom(1);
+  // The anonymous consumer's document, though the coupon names a client.
+  Cupom(1, {{"CODIGO_CLIENTE", 1}, {"CPF_CNPJ_CLIENTE", "00000000000"}});
   e::TF_eDoc& f = Pronto();
   const auto l = Texto(1, f);
   ASSERT_GE(l.size(), 4u);
