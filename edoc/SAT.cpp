@@ -3,7 +3,6 @@
 // coupon's state write.
 #include "edoc/SAT.h"
 
-#include <cctype>
 
 #include "edoc/ArquivosExportados.h"
 #include "edoc/ClienteEDoc.h"

@@ -349,6 +349,19 @@ TEST_F(SATTest, ASendThatFailsIsLoggedAndLeavesTheCouponInProcessing) {
       {"status other than 06000", "SAT1|3526|06010|Código de ativação inválido",
        erro + "Problema ao Enviar CFe ao SAT: SAT1|3526|06010|Código de ativação inválido"},
   };
+  // The client's checks reach the caller before anything is logged or written.
+  Cupom(99);
+  fx->Exec("UPDATE KORVA_PDV.PDV SET SAT_PORTA = NULL WHERE SEQUENCIAL_PDV = 1");
+  {
+    e::TF_eDoc& f = Pronto();
+    ui::TRichEdit fita(nullptr);
+    e::TFormaEmissao forma = kNormal;
+    EXPECT_EQ(testkit::Raised([&] { f.EnviarCFeSAT(99, &fita, forma, e::TeCFE); }),
+              "Os parâmetros de comunicação do SAT não estão informados na Tela Parametros de PDV, aba SAT.");
+    EXPECT_TRUE(fita.Lines().empty());
+    EXPECT_EQ(Situacao(99), "D");
+  }
+  fx->Exec("UPDATE KORVA_PDV.PDV SET SAT_PORTA = '" + std::to_string(sat->Port()) + "' WHERE SEQUENCIAL_PDV = 1");
   int id = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
