@@ -978,6 +978,22 @@ public:
   using TProcuraExportacaoDuplicata = std::function<TExportacaoDuplicata(const std::string&)>;
   static void SetProcuraExportacaoDuplicata(TProcuraExportacaoDuplicata procura);
 
+  // --- the point of sale's CF-e SAT coupons (eDocSAT.cpp; the client in SAT.h) ----------
+  // The client's parameter checks raise before anything is logged; a failure
+  // of the send is logged and returned in descricaoRetorno.
+  TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, TFormaEmissao& FormaEmissaoSelecionada,
+                               TTipoEnvioNFCe TipoEnvio);
+  // Adopts the state the SAT holds ("A", "C"); a coupon the SAT does not
+  // know is sent again. True when the coupon ends authorised (or the SAT held
+  // it authorised or cancelled).
+  bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& FormaEmissaoSelecionada,
+                   const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+  // Only an authorised coupon is cancelled (a warning otherwise); the SAT's
+  // "07000" commits the coupon's "C", anything else rolls it back; a failure
+  // shows the error box, rolls back and aborts silently (core::EAbort).
+  void CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                   ui::TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+
   // The operations of Parts not built in this version raise this.
   [[noreturn]] static void PassoIndisponivel(const std::string& passo);
 

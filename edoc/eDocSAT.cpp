@@ -1,0 +1,206 @@
+// The point of sale's CF-e SAT operations on the manager form: the send, the
+// resend that first asks the SAT what it holds, and the cancellation inside
+// the point-of-sale connection's transaction. The client (TSAT) is made and
+// freed by each operation.
+#include "edoc/Aviso.h"
+#include "edoc/RotinasManager.h"
+#include "edoc/SAT.h"
+#include "edoc/TX2NFCeSql.h"
+#include "edoc/eDoc.h"
+#include "edoc/eDocNFCe.h"
+#include "platform/core/Format.h"
+#include "platform/core/Text.h"
+#include "runtime/ConsultasLocais.h"
+
+namespace nf::edoc {
+
+namespace {
+
+const char* const kSeparador = "----------------------------------------";
+
+enum class Tom { normal, sucesso, falha };
+
+// A line of the log in its colour, set on the control's selection first.
+void Registra(TF_eDoc& f, ui::TRichEdit* fita, double id, const std::string& texto, Tom tom = Tom::normal) {
+  if (fita) {
+    fita->SelColor = tom == Tom::sucesso ? ui::clGreen : tom == Tom::falha ? ui::clRed : ui::clBlack;
+    fita->SelBold = tom != Tom::normal;
+  }
+  f.RegistrarLogNFCe(texto, fita, id);
+}
+
+std::string SituacaoCupom(double idCupom) {
+  return consulta::Texto(consulta::ValorEm(ConexaoPDV().DatabaseName(), "Q_SituacaoCupom",
+                                           "SELECT SITUACAO FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = :ID_CUPOM",
+                                           [&](db::TQuery& q) { q.ParamByName("ID_CUPOM").SetAsFloat(idCupom); }));
+}
+
+// The coupon's cancellation columns (the NFC-e cancellation's query text).
+void abrirCancelamentoCFe(db::TQuery& q, double idCupom) {
+  q.Close();
+  PreparaPDV(q, "Q_Cancelamento_NFCe",
+             "SELECT CANCELAMENTO_DATA, SITUACAO, CANCELAMENTO_MOTIVO, NUMERO_CUPOM, DATA_EMISSAO, CHAVE_ACESSO,\n"
+             "       ID_CUPOM\n"
+             "  FROM KORVA_PDV.CUPOM\n"
+             " WHERE ID_CUPOM = :P_ID_CUPOM");
+  q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
+  q.Open();
+}
+
+// A coupon of a PDV whose cash was closed after the coupon was made is no
+// longer cancelled here.
+void verificarFechamentoCaixaCFe(double idCupom) {
+  const core::Variant n = consulta::ValorEm(ConexaoPDV().DatabaseName(), "Q_FechamentoCaixa",
+                                            "SELECT COUNT(1) FECHAMENTO\n"
+                                            "  FROM KORVA_PDV.FECHAMENTO F, KORVA_PDV.CUPOM C\n"
+                                            " WHERE F.DATA_FECHAMENTO >= C.CRIACAO_DATA\n"
+                                            "   AND F.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV\n"
+                                            "   AND C.ID_CUPOM = :ID_CUPOM",
+                                            [&](db::TQuery& q) { q.ParamByName("ID_CUPOM").SetAsFloat(idCupom); });
+  if (consulta::Numero(n) > 0) throw core::Exception("Fechamento de caixa já realizado.");
+}
+
+}  // namespace
+
+TRetornoManager TF_eDoc::EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
+                                      TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio) {
+  (void)TipoEnvio;
+  // 1. The client's checks reach the caller before anything is logged.
+  TSAT sat(id_Cupom, FtipoConexao);
+  TRetornoManager r;
+  r.id_documento = id_Cupom;
+  // 2.
+  Registra(*this, mmFita, id_Cupom, "");
+  Registra(*this, mmFita, id_Cupom, kSeparador);
+  Registra(*this, mmFita, id_Cupom, "Início do Envio da CFe ao SAT");
+  Registra(*this, mmFita, id_Cupom, " ");
+  try {
+    // 3. and 4.
+    marcarProcessamentoNFCe(id_Cupom);
+    Q_existeCST900_NFCe.Close();
+    PreparaPDV(Q_existeCST900_NFCe, "Q_existeCST900_NFCe", sqlnfce::Q_existeCST900_NFCe);
+    Q_existeCST900_NFCe.ParamByName("P_ID_CUPOM").SetAsFloat(id_Cupom);
+    Q_existeCST900_NFCe.Open();
+    const int cst900 = Q_existeCST900_NFCe.FieldByName("EXISTE").IsNull() ? 0 : 1;
+    Q_existeCST900_NFCe.Close();
+    // 5.
+    Registra(*this, mmFita, id_Cupom, "   Enviando arquivo...");
+    TNFCe cfe;
+    cfe.id_NFCe = id_Cupom;
+    cfe.TipoEnvio = TeCFE;
+    r = sat.enviarCFESat(cst900, cfe, Q_Parametros_NFCe_DBE, mmFita);
+    Registra(*this, mmFita, id_Cupom, "   Aguardando retorno do SAT...");
+    Registra(*this, mmFita, id_Cupom, "   Processando retorno do SAT...");
+    // 6.
+    const std::string& s = r.situacao;
+    if (s == "A")
+      Registra(*this, mmFita, id_Cupom, "   Autorizado o uso da CFe", Tom::sucesso);
+    else if (FormaEmissaoSelecionada.codigo == 1 || (s != "R" && s != "C"))
+      Registra(*this, mmFita, id_Cupom, "   " + r.descricaoRetorno, Tom::falha);
+    else
+      Registra(*this, mmFita, id_Cupom, "   " + r.descricaoRetorno, Tom::sucesso);
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    // 7. Reported on the control, not raised.
+    r.descricaoRetorno = e.what();
+    Registra(*this, mmFita, id_Cupom, "   " + r.descricaoRetorno, Tom::falha);
+  }
+  // 8.
+  Registra(*this, mmFita, id_Cupom, " ");
+  Registra(*this, mmFita, id_Cupom, "Término do Envio da CFe ao SAT");
+  Registra(*this, mmFita, id_Cupom, kSeparador);
+  return r;
+}
+
+bool TF_eDoc::ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& FormaEmissaoSelecionada,
+                          const std::string& UserName, TTipoEnvioNFCe TipoEnvio) {
+  (void)UserName;
+  (void)TipoEnvio;
+  // 1.
+  auto abrirCupom = [&] {
+    Q_NFCe.Close();
+    PreparaPDV(Q_NFCe, "Q_NFCe", sqlnfce::Q_NFCe);
+    Q_NFCe.ParamByName("ID_CUPOM").SetAsFloat(idCupom);
+    Q_NFCe.Open();
+  };
+  abrirCupom();
+  TRetornoManager r;
+  try {
+    TSAT sat(idCupom, FtipoConexao);
+    r = sat.ConsultarCFeSAT();
+  } catch (const TRegistroNaoEncontrado&) {
+    // The SAT does not know it: sent below.
+  } catch (const core::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw core::Exception(e.what());
+  }
+  // 2.
+  if (r.situacao == "A" || r.situacao == "C") {
+    Registra(*this, mmFita, idCupom, "Atualização realizada!");
+    Registra(*this, mmFita, idCupom, r.descricaoRetorno);
+    if (consulta::Texto(Q_NFCe, "SITUACAO") != r.situacao) abrirCupom();
+    return true;
+  }
+  // 3.
+  if (SituacaoCupom(idCupom) == "P") voltarDigitacaoNFCe(idCupom);
+  EnviarCFeSAT(idCupom, mmFita, FormaEmissaoSelecionada, TeCFE);
+  return SituacaoCupom(idCupom) == "A";
+}
+
+void TF_eDoc::CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                          ui::TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio) {
+  (void)TipoEnvio;
+  const std::string palavra = "CFe";
+  db::TDatabase& conexao = ConexaoPDV();
+  const TTransactionDesc descritor;
+  bool abortar = false;
+  // 1. and 2.
+  Registra(*this, mmFita, id_Cupom, kSeparador);
+  Registra(*this, mmFita, id_Cupom, "Cancelando " + palavra + "...");
+  db::TQuery cancelamento;
+  abrirCancelamentoCFe(cancelamento, id_Cupom);
+  if (consulta::Texto(cancelamento, "SITUACAO") != "A") {
+    Aviso("Atenção! Somente é permitido cancelar um CFe-SAT na situação \"Autorizada\"!");
+  } else {
+    // 3.
+    if (!conexao.InTransaction()) IniciaTransacao(conexao, descritor);
+    try {
+      // 4. and 5.
+      verificarFechamentoCaixaCFe(id_Cupom);
+      const core::TDateTime agora = fDataServidor(conexao);
+      // The text the block reads back with 'DD/MM/YYYY HH24:MI:ss'.
+      gravarCancelamentoCupom(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora), Justificativa, UserName,
+                              id_Cupom);
+      // 6. The SAT takes the key alone; no consult and no protocol follow.
+      TSAT sat(id_Cupom, FtipoConexao);
+      const TRetornoManager r = sat.CancelarCFESAT(chave_Acesso, "Cancelamento da CFe.");
+      if (r.situacao == "C") {
+        ConfirmaTransacao(conexao, descritor);
+        Registra(*this, mmFita, id_Cupom, "   Evento Registrado e Vinculado a " + palavra + "!", Tom::sucesso);
+      } else {
+        Registra(*this, mmFita, id_Cupom, "   " + r.descricaoRetorno, Tom::falha);
+        DesfazTransacao(conexao, descritor);
+      }
+    } catch (const core::EAbort&) {
+      if (conexao.InTransaction()) DesfazTransacao(conexao, descritor);
+      throw;
+    } catch (const std::exception& e) {
+      const std::string mensagem = e.what();
+      ui::MessageDlg("Ocorreu um erro durante o cancelamento do Cupom! " + mensagem, ui::TMsgDlgType::mtError,
+                     ui::mbOK);
+      if (conexao.InTransaction()) DesfazTransacao(conexao, descritor);
+      Registra(*this, mmFita, id_Cupom, "   " + mensagem, Tom::falha);
+      abortar = true;
+    }
+  }
+  if (mmFita) {
+    mmFita->SelColor = ui::clBlack;
+    mmFita->SelBold = false;
+  }
+  Registra(*this, mmFita, id_Cupom, kSeparador);
+  if (abortar) core::Abort();
+}
+
+}  // namespace nf::edoc
