@@ -111,7 +111,7 @@ or_eq private protected public register reinterpret_cast requires return short s
 static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
 union unsigned using virtual void volatile wchar_t while xor xor_eq NULL EOF TRUE FALSE'''.split())
 # Names the generated code uses itself beside the description's.
-RESERVED = {'desc', 'R'}
+RESERVED = {'desc', 'held', 'R'}
 EXPECTS = ('complex-types', 'classes', 'enumerations', 'arrays', 'array-members', 'members')
 
 
@@ -624,7 +624,7 @@ class Names:
 
     def array_item(self, a):
         if isinstance(a.item, ClassDecl):
-            return f'std::unique_ptr<{self.q}{a.item.name}>'
+            return f'std::unique_ptr<{self.q}{a.item.name}>'  # what goes in
         if isinstance(a.item, EnumDecl):
             return self.q + a.item.name
         return SIMPLE[a.item][0]
@@ -664,10 +664,7 @@ def accessors(d, nm, c):
             out.append(f'  void Set{m.name}({nm.param(m)} v);')
         elif m.kind == 'array':
             out.append(f'  const {t}& {m.name}() const {{ return F{m.name}; }}')
-            if owned(m):
-                out.append(f'  void Set{m.name}({t} v);')
-            else:
-                out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
+            out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
         if m.optional:
             out.append(f'  bool {m.name}_Specified() const {{ return F{m.name}_Specified; }}')
         else:
@@ -689,6 +686,26 @@ def fields(nm, c):
         if m.optional:
             out.append(f'  bool F{m.name}_Specified = false;')
     return out
+
+
+def held_classes(d):
+    """The classes that an object field holds somewhere: an object member's,
+    an array's items, an operation's result. Each has the
+    description of such a field (desc::NAME), made once in its unit."""
+    held = set()
+    for c in classes(d):
+        held.update(m.type.name for m in c.members if m.kind == 'class')
+    held.update(a.item.name for a in arrays(d) if isinstance(a.item, ClassDecl))
+    if d.interface:
+        for op in d.interface.operations:
+            held.add(op.result.name)
+    return [c for c in classes(d) if c.name in held]
+
+
+def held_across_units(d):
+    """The classes that an object member of another unit's class holds."""
+    across = {m.type.name for c in classes(d) for m in c.members if m.kind == 'class' and m.type.unit != c.unit}
+    return [c for c in classes(d) if c.name in across]
 
 
 def has_destructor(c):
@@ -732,12 +749,29 @@ def gen_declarations(d):
         o.append(f'enum class {e.name};')
     o.append('')
     for a in arrays(d):
-        o.append(f'using {a.name} = soap::TNamedArray<{nm.array_item(a)}, struct {a.name}_Tag>;')
+        if isinstance(a.item, ClassDecl):
+            # One owning array for every item class: its code is the SOAP
+            # layer's, not a vector<unique_ptr<C>> per class.
+            o.append(f'using {a.name} = soap::TObjectArray<{nm.q}{a.item.name}, struct {a.name}_Tag>;')
+        else:
+            o.append(f'using {a.name} = soap::TNamedArray<{nm.array_item(a)}, struct {a.name}_Tag>;')
     o.append('')
+    o.append('// Descriptions: of the enumerations and arrays, and of an object field\n'
+             '// holding each class that members, array items or operations hold.')
     o.append('namespace desc {')
-    for x in enums(d) + arrays(d):
+    for x in enums(d) + arrays(d) + held_classes(d):
         o.append(f'extern const soap::TypeDesc {x.name};')
     o.append('}  // namespace desc\n')
+    across = held_across_units(d)
+    if across:
+        o.append('// An object field holds its object as a TRemotable: these turn one into the\n'
+                 '// class it is and back. Each is defined in its class\'s unit source, so that\n'
+                 '// the source of a unit whose class holds one needs no other unit\'s header.')
+        o.append('namespace held {')
+        for c in across:
+            o.append(f'{nm.q}{c.name}* {c.name}(soap::TRemotable* o);')
+            o.append(f'soap::TRemotable* Remotable({nm.q}{c.name}* o);')
+        o.append('}  // namespace held\n')
     # Declared here rather than in the header of them all, so that its source
     # needs no class whole.
     o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
@@ -827,26 +861,7 @@ SIMPLE_DESC = {'text': 'kText', 'int16': 'kInt16', 'int32': 'kInt32', 'int64': '
 def member_type(nm, m):
     if m.kind in SIMPLE:
         return '&soap::detail::' + SIMPLE_DESC[m.kind]
-    if m.kind == 'class':
-        return f'&soap::detail::kObjectFieldOf<{nm.q}{m.type.name}>'
     return f'&desc::{m.type.name}'
-
-
-def units_used(d, unit):
-    """The units whose classes this unit's source needs whole: object members,
-    the items of owned arrays and of the arrays the unit declares."""
-    used = set()
-    for x in unit_decls(d, unit):
-        if isinstance(x, ClassDecl):
-            for m in x.members:
-                if m.kind == 'class':
-                    used.add(m.type.unit)
-                elif m.kind == 'array' and isinstance(m.type.item, ClassDecl):
-                    used.add(m.type.item.unit)
-        elif isinstance(x, ArrayDecl) and isinstance(x.item, ClassDecl):
-            used.add(x.item.unit)
-    used.discard(unit)
-    return [u for u in d.units if u in used]
 
 
 def ns_name(ns):
@@ -882,9 +897,9 @@ def gen_unit(d, unit):
     nm = Names(d)
     o = [header_comment(d, f'Descriptions, setters and destructors of unit {unit}')]
     o.append('#include <cstddef>\n')
+    # Its own header alone: other units' classes are reached through their
+    # names and descriptions (desc::, held::) in the declarations.
     o.append(f'#include "{d.output}_{unit}.h"')
-    for u in units_used(d, unit):
-        o.append(f'#include "{d.output}_{u}.h"')
     o.append('#include "tms/soap/TypeRegistry.h"\n')
     o.append('// The members tables hold byte offsets (offsetof) of classes that are not\n'
              '// standard-layout: GCC and Clang give them for classes without virtual\n'
@@ -905,9 +920,20 @@ def gen_unit(d, unit):
                      f'    .enumInfo = &k{e.name}Info}};')
         o.append('')
     for a in unit_decls(d, unit):
-        if isinstance(a, ArrayDecl):
+        if isinstance(a, ArrayDecl) and isinstance(a.item, ClassDecl):
+            o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kObjectArrayOf<{nm.q}{a.name}, '
+                     f'{nm.q}desc::{a.item.name}>;')
+        elif isinstance(a, ArrayDecl):
             o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kArrayOf<{nm.q}{a.name}, '
                      f'{nm.array_item(a)}>;')
+    held = {c.name for c in held_classes(d)}
+    across = {c.name for c in held_across_units(d)}
+    for c in unit_decls(d, unit):
+        if isinstance(c, ClassDecl) and c.name in held:
+            o.append(f'constinit const soap::TypeDesc desc::{c.name} = soap::detail::kObjectFieldOf<{nm.q}{c.name}>;')
+        if isinstance(c, ClassDecl) and c.name in across:
+            o.append(f'{nm.q}{c.name}* held::{c.name}(soap::TRemotable* o) {{ return static_cast<{nm.q}{c.name}*>(o); }}')
+            o.append(f'soap::TRemotable* held::Remotable({nm.q}{c.name}* o) {{ return o; }}')
     o.append('')
     for c in unit_decls(d, unit):
         if not isinstance(c, ClassDecl):
@@ -928,12 +954,15 @@ def gen_unit(d, unit):
             o.append('')
         for m in c.members:
             flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
-            if m.kind == 'class':
+            if m.kind == 'class' and m.type.unit == unit:
                 o.append(f'{nm.q}{m.type.name}* {c.name}::{m.name}() const {{\n'
                          f'  return static_cast<{nm.q}{m.type.name}*>(F{m.name}.get());\n}}\n')
                 o.append(f'void {c.name}::Set{m.name}({nm.param(m)} v) {{\n  F{m.name}.reset(v.release());{flag}\n}}\n')
-            elif m.kind == 'array' and owned(m):
-                o.append(f'void {c.name}::Set{m.name}({nm.field(m)} v) {{\n  F{m.name} = std::move(v);{flag}\n}}\n')
+            elif m.kind == 'class':
+                o.append(f'{nm.q}{m.type.name}* {c.name}::{m.name}() const {{\n'
+                         f'  return held::{m.type.name}(F{m.name}.get());\n}}\n')
+                o.append(f'void {c.name}::Set{m.name}({nm.param(m)} v) {{\n'
+                         f'  F{m.name}.reset(held::Remotable(v.release()));{flag}\n}}\n')
         if c.members:
             o.append(f'{c.name}::{c.name}() = default;\n')
         if c.members and not has_destructor(c):
@@ -943,7 +972,7 @@ def gen_unit(d, unit):
             body = []
             for m in c.members:
                 if m.kind == 'array' and owned(m):
-                    body.append(f'  for (auto& item : F{m.name}) item.reset();\n  F{m.name}.clear();')
+                    body.append(f'  F{m.name}.clear();  // first to last, each slot cleared, then emptied')
             for m in c.members:
                 if m.kind in ('class', 'decimal', 'dateTime'):
                     body.append(f'  F{m.name}.reset();')
@@ -1000,7 +1029,7 @@ def param_type(nm, p):
     if p.kind in SIMPLE_DESC:
         return '&soap::detail::' + SIMPLE_DESC[p.kind]
     if p.kind == 'class':
-        return f'&soap::detail::kObjectFieldOf<{p.type.name}>'
+        return f'&soap::detail::kObjectFieldOf<{p.type.name}>'  # the type soap::InMember gives
     return f'&desc::{p.type.name}'
 
 
@@ -1081,7 +1110,7 @@ def gen_interface(d):
     o.append(f'constinit const soap::OperationInfo k{intf.name}Operations[{len(intf.operations)}] = {{')
     for op in intf.operations:
         params = f'k{intf.name}Params{op.slot}' if op.params else '{}'
-        o.append(f'    {{"{op.name}", &soap::detail::kObjectFieldOf<{op.result.name}>, {params}}},')
+        o.append(f'    {{"{op.name}", &desc::{op.result.name}, {params}}},')
     o.append('};\n')
     flags = lambda optional, nillable: ' | '.join(
         [f for f, on in (('soap::efOptional', optional), ('soap::efNillable', nillable)) if on]) or 'soap::efNone'

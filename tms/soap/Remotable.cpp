@@ -277,6 +277,32 @@ bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
   return false;
 }
 
+TObjectSlots::TObjectSlots(TObjectSlots&& other) noexcept : slots_(std::move(other.slots_)) {}
+
+TObjectSlots& TObjectSlots::operator=(TObjectSlots&& other) noexcept {
+  std::vector<TObjectPtr> old = std::move(slots_);
+  slots_ = std::move(other.slots_);
+  for (TObjectPtr& slot : old) slot.reset();
+  return *this;
+}
+
+TObjectSlots::~TObjectSlots() { clear(); }
+
+void TObjectSlots::reserve(size_t n) { slots_.reserve(n); }
+
+void TObjectSlots::clear() {
+  for (TObjectPtr& slot : slots_) slot.reset();
+  slots_.clear();
+}
+
+TObjectPtr& TObjectSlots::AddSlot() { return slots_.emplace_back(); }
+
+void TObjectSlots::Add(TRemotable* object) {
+  TObjectPtr slot;
+  slot.reset(object);  // freed here should the vector fail to grow
+  slots_.push_back(std::move(slot));
+}
+
 namespace detail {
 
 bool ObjectFieldIsNull(const void* v) { return !*static_cast<const TObjectPtr*>(v); }
