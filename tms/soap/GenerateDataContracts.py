@@ -690,7 +690,7 @@ def fields(nm, c):
 
 def held_classes(d):
     """The classes that an object field holds somewhere: an object member's,
-    an array's items, an operation's result. Each has the
+    an array's items, an operation's result or object argument. Each has the
     description of such a field (desc::NAME), made once in its unit."""
     held = set()
     for c in classes(d):
@@ -699,13 +699,24 @@ def held_classes(d):
     if d.interface:
         for op in d.interface.operations:
             held.add(op.result.name)
+            held.update(p.type.name for p in op.params if p.kind == 'class')
     return [c for c in classes(d) if c.name in held]
 
 
 def held_across_units(d):
-    """The classes that an object member of another unit's class holds."""
+    """The classes that an object member of another unit's class holds, or an
+    operation's result: their held:: conversions (TRemotable to the class)."""
     across = {m.type.name for c in classes(d) for m in c.members if m.kind == 'class' and m.type.unit != c.unit}
+    if d.interface:
+        across.update(op.result.name for op in d.interface.operations)
     return [c for c in classes(d) if c.name in across]
+
+
+def held_arguments(d):
+    """The classes of the operations' object arguments: their held:: conversion
+    from a const object to the TRemotable the call sends."""
+    names = {p.type.name for op in d.interface.operations for p in op.params if p.kind == 'class'} if d.interface else set()
+    return [c for c in classes(d) if c.name in names]
 
 
 def has_destructor(c):
@@ -763,7 +774,8 @@ def gen_declarations(d):
         o.append(f'extern const soap::TypeDesc {x.name};')
     o.append('}  // namespace desc\n')
     across = held_across_units(d)
-    if across:
+    arguments = held_arguments(d)
+    if across or arguments:
         o.append('// An object field holds its object as a TRemotable: these turn one into the\n'
                  '// class it is and back. Each is defined in its class\'s unit source, so that\n'
                  '// the source of a unit whose class holds one needs no other unit\'s header.')
@@ -771,6 +783,8 @@ def gen_declarations(d):
         for c in across:
             o.append(f'{nm.q}{c.name}* {c.name}(soap::TRemotable* o);')
             o.append(f'soap::TRemotable* Remotable({nm.q}{c.name}* o);')
+        for c in arguments:
+            o.append(f'const soap::TRemotable* Remotable(const {nm.q}{c.name}* o);')
         o.append('}  // namespace held\n')
     # Declared here rather than in the header of them all, so that its source
     # needs no class whole.
@@ -900,7 +914,7 @@ def gen_unit(d, unit):
     # Its own header alone: other units' classes are reached through their
     # names and descriptions (desc::, held::) in the declarations.
     o.append(f'#include "{d.output}_{unit}.h"')
-    o.append('#include "tms/soap/TypeRegistry.h"\n')
+    o.append('#include "tms/soap/TypeRegistration.h"\n')
     o.append('// The members tables hold byte offsets (offsetof) of classes that are not\n'
              '// standard-layout: GCC and Clang give them for classes without virtual\n'
              '// bases, which is what every data-contract class is.')
@@ -928,12 +942,15 @@ def gen_unit(d, unit):
                      f'{nm.array_item(a)}>;')
     held = {c.name for c in held_classes(d)}
     across = {c.name for c in held_across_units(d)}
+    arguments = {c.name for c in held_arguments(d)}
     for c in unit_decls(d, unit):
         if isinstance(c, ClassDecl) and c.name in held:
             o.append(f'constinit const soap::TypeDesc desc::{c.name} = soap::detail::kObjectFieldOf<{nm.q}{c.name}>;')
         if isinstance(c, ClassDecl) and c.name in across:
             o.append(f'{nm.q}{c.name}* held::{c.name}(soap::TRemotable* o) {{ return static_cast<{nm.q}{c.name}*>(o); }}')
             o.append(f'soap::TRemotable* held::Remotable({nm.q}{c.name}* o) {{ return o; }}')
+        if isinstance(c, ClassDecl) and c.name in arguments:
+            o.append(f'const soap::TRemotable* held::Remotable(const {nm.q}{c.name}* o) {{ return o; }}')
     o.append('')
     for c in unit_decls(d, unit):
         if not isinstance(c, ClassDecl):
@@ -1028,8 +1045,6 @@ def param_cpp(nm, p):
 def param_type(nm, p):
     if p.kind in SIMPLE_DESC:
         return '&soap::detail::' + SIMPLE_DESC[p.kind]
-    if p.kind == 'class':
-        return f'&soap::detail::kObjectFieldOf<{p.type.name}>'  # the type soap::InMember gives
     return f'&desc::{p.type.name}'
 
 
@@ -1079,17 +1094,16 @@ def gen_interface(d):
     intf = d.interface
     o = [header_comment(d, f'Operations table, registration and client of the {intf.name} interface')]
     o.append('#include <initializer_list>\n#include <utility>\n')
+    # No unit's header: results and object arguments go through their classes'
+    # descriptions and held:: conversions.
     o.append(f'#include "{d.output}_Interface.h"')
-    used = set()
-    for op in intf.operations:
-        used.add(op.result.unit)
-        used.update(p.type.unit for p in op.params if p.kind == 'class')
-    for u in d.units:
-        if u in used:
-            o.append(f'#include "{d.output}_{u}.h"')
     o.append('#include "tms/soap/InterfaceTable.h"\n#include "tms/soap/SoapXml.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     o.append('namespace {\n')
+    if any(p.kind == 'class' for op in intf.operations for p in op.params):
+        o.append('// An object argument, as soap::InMember gives one, by its class\'s description.\n'
+                 'soap::CallArg InObject(const soap::TypeDesc& type, const soap::TRemotable* object) {\n'
+                 '  return soap::CallArg{&type, nullptr, object, true, nullptr};\n}\n')
     o.append('// Per operation, in slot order: its parameters (name, type, registered,\n'
              '// namespace, flags, item name), then the operation with its result.')
     for op in intf.operations:
@@ -1130,14 +1144,13 @@ def gen_interface(d):
     o.append(f'class {intf.name}Proxy final : public {intf.name} {{\npublic:')
     o.append(f'  explicit {intf.name}Proxy(soap::THTTPRIO rio) : rio_(std::move(rio)) {{}}')
     for op in intf.operations:
-        args = ', '.join(f'soap::InMember({p.name})' if p.kind == 'class' else f'soap::In({p.name})'
-                         for p in op.params)
+        args = ', '.join(f'InObject(desc::{p.type.name}, held::Remotable({p.name}))' if p.kind == 'class'
+                         else f'soap::In({p.name})' for p in op.params)
         o.append(f'  {signature(nm, op)} override {{\n'
-                 f'    return Call<{op.result.name}>({op.slot}, {{{args}}});\n  }}')
+                 f'    return std::unique_ptr<{op.result.name}>(held::{op.result.name}(Call({op.slot}, {{{args}}})));\n  }}')
     o.append('\nprivate:')
-    o.append('  template <class C>\n  std::unique_ptr<C> Call(size_t slot, std::initializer_list<soap::CallArg> args) {\n'
-             f'    return std::unique_ptr<C>(static_cast<C*>(soap::InvokeOperation(rio_, k{intf.name}Operations[slot], '
-             f'args).release()));\n  }}')
+    o.append('  soap::TRemotable* Call(size_t slot, std::initializer_list<soap::CallArg> args) {\n'
+             f'    return soap::InvokeOperation(rio_, k{intf.name}Operations[slot], args).release();\n  }}')
     o.append('  soap::THTTPRIO rio_;\n};\n')
     o.append('}  // namespace\n')
     o.append(f'const soap::InterfaceDecl& {intf.name}Decl() {{\n'

@@ -135,6 +135,8 @@ bool IsDecimalLexical(std::string_view s) {
 
 // ---- decimal -----------------------------------------------------------------
 
+TXSDecimal::~TXSDecimal() = default;
+
 void TXSDecimal::XSToNative(std::string_view text) {
   std::string_view s = TrimXS(text);
   if (!IsDecimalLexical(s)) BadValue(text, "decimal");
@@ -153,6 +155,8 @@ TXSDecimal TXSDecimal::FromDouble(double v) {
 double TXSDecimal::AsDouble() const { return XSToDouble(text_); }
 
 // ---- date-time ---------------------------------------------------------------
+
+TXSDateTime::~TXSDateTime() = default;
 
 void TXSDateTime::XSToNative(std::string_view text) {
   std::string_view s = TrimXS(text);

@@ -3,7 +3,8 @@
 // a message can carry (TypeDesc) and of every data-contract class (ClassInfo).
 //
 // Ownership: a data-contract object owns what its members hold. Object members
-// are std::unique_ptr, arrays of objects are vectors of std::unique_ptr, so a
+// are owning fields (std::unique_ptr, or TObjectPtr in generated classes),
+// arrays of objects vectors of std::unique_ptr (or a TObjectArray), so a
 // setter that receives a new object frees the one it replaces, an array is
 // never shared between two holders, and freeing the root frees the tree once.
 //
@@ -54,6 +55,13 @@ public:
   TXSDecimal() = default;
   // Throws ESOAPDomConvertError when text is not an xs:decimal lexical form.
   explicit TXSDecimal(std::string_view text) { XSToNative(text); }
+  TXSDecimal(const TXSDecimal&) = default;
+  TXSDecimal(TXSDecimal&&) = default;
+  TXSDecimal& operator=(const TXSDecimal&) = default;
+  TXSDecimal& operator=(TXSDecimal&&) = default;
+  // Out of line, so that a class freeing its decimals calls it rather than
+  // holding the text's freeing once for each.
+  ~TXSDecimal();
   void XSToNative(std::string_view text);
   const std::string& NativeToXS() const { return text_; }
   // Shortest form that reads back as the same double; "." whatever the locale.
@@ -70,6 +78,11 @@ class TXSDateTime {
 public:
   TXSDateTime() = default;
   explicit TXSDateTime(std::string_view text) { XSToNative(text); }
+  TXSDateTime(const TXSDateTime&) = default;
+  TXSDateTime(TXSDateTime&&) = default;
+  TXSDateTime& operator=(const TXSDateTime&) = default;
+  TXSDateTime& operator=(TXSDateTime&&) = default;
+  ~TXSDateTime();  // out of line, as the decimal's
   void XSToNative(std::string_view text);  // throws ESOAPDomConvertError
   const std::string& NativeToXS() const { return text_; }
   static TXSDateTime FromDateTime(double days);  // local time, no offset
