@@ -637,8 +637,7 @@ def header_comment(d, what):
 
 
 def accessors(d, nm, c):
-    """Getter, setter and stored test of every member; the setters that
-    replace an owned object are defined in the unit's source."""
+    """Getter, setter and stored test of every member, all in the class."""
     out = []
     for m in c.members:
         t = nm.field(m)
@@ -660,8 +659,10 @@ def accessors(d, nm, c):
             out.append(f'  const {w}* {m.name}() const {{ return F{m.name}.get(); }}')
             out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
         elif m.kind == 'class':
-            out.append(f'  {nm.q}{m.type.name}* {m.name}() const;')
-            out.append(f'  void Set{m.name}({nm.param(m)} v);')
+            # Through held::, so that neither needs the class whole: the unit's
+            # source defines neither, and a file that uses them makes them.
+            out.append(f'  {nm.q}{m.type.name}* {m.name}() const {{ return held::{m.type.name}(F{m.name}.get()); }}')
+            out.append(f'  void Set{m.name}({nm.param(m)} v) {{ F{m.name}.reset(held::Remotable(v.release()));{flag} }}')
         elif m.kind == 'array':
             out.append(f'  const {t}& {m.name}() const {{ return F{m.name}; }}')
             out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
@@ -703,13 +704,10 @@ def held_classes(d):
     return [c for c in classes(d) if c.name in held]
 
 
-def held_across_units(d):
-    """The classes that an object member of another unit's class holds, or an
-    operation's result: their held:: conversions (TRemotable to the class)."""
-    across = {m.type.name for c in classes(d) for m in c.members if m.kind == 'class' and m.type.unit != c.unit}
-    if d.interface:
-        across.update(op.result.name for op in d.interface.operations)
-    return [c for c in classes(d) if c.name in across]
+def held_by_members(d):
+    """The classes that object members hold: their held:: conversions."""
+    names = {m.type.name for c in classes(d) for m in c.members if m.kind == 'class'}
+    return [c for c in classes(d) if c.name in names]
 
 
 def held_arguments(d):
@@ -773,14 +771,14 @@ def gen_declarations(d):
     for x in enums(d) + arrays(d) + held_classes(d):
         o.append(f'extern const soap::TypeDesc {x.name};')
     o.append('}  // namespace desc\n')
-    across = held_across_units(d)
+    members = held_by_members(d)
     arguments = held_arguments(d)
-    if across or arguments:
+    if members or arguments:
         o.append('// An object field holds its object as a TRemotable: these turn one into the\n'
                  '// class it is and back. Each is defined in its class\'s unit source, so that\n'
-                 '// the source of a unit whose class holds one needs no other unit\'s header.')
+                 '// the accessors of a class holding one need only its name.')
         o.append('namespace held {')
-        for c in across:
+        for c in members:
             o.append(f'{nm.q}{c.name}* {c.name}(soap::TRemotable* o);')
             o.append(f'soap::TRemotable* Remotable({nm.q}{c.name}* o);')
         for c in arguments:
@@ -941,12 +939,12 @@ def gen_unit(d, unit):
             o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kArrayOf<{nm.q}{a.name}, '
                      f'{nm.array_item(a)}>;')
     held = {c.name for c in held_classes(d)}
-    across = {c.name for c in held_across_units(d)}
+    members = {c.name for c in held_by_members(d)}
     arguments = {c.name for c in held_arguments(d)}
     for c in unit_decls(d, unit):
         if isinstance(c, ClassDecl) and c.name in held:
             o.append(f'constinit const soap::TypeDesc desc::{c.name} = soap::detail::kObjectFieldOf<{nm.q}{c.name}>;')
-        if isinstance(c, ClassDecl) and c.name in across:
+        if isinstance(c, ClassDecl) and c.name in members:
             o.append(f'{nm.q}{c.name}* held::{c.name}(soap::TRemotable* o) {{ return static_cast<{nm.q}{c.name}*>(o); }}')
             o.append(f'soap::TRemotable* held::Remotable({nm.q}{c.name}* o) {{ return o; }}')
         if isinstance(c, ClassDecl) and c.name in arguments:
@@ -969,17 +967,6 @@ def gen_unit(d, unit):
                      f'&soap::detail::Create<{c.element}>, {props}}};\n')
         else:
             o.append('')
-        for m in c.members:
-            flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
-            if m.kind == 'class' and m.type.unit == unit:
-                o.append(f'{nm.q}{m.type.name}* {c.name}::{m.name}() const {{\n'
-                         f'  return static_cast<{nm.q}{m.type.name}*>(F{m.name}.get());\n}}\n')
-                o.append(f'void {c.name}::Set{m.name}({nm.param(m)} v) {{\n  F{m.name}.reset(v.release());{flag}\n}}\n')
-            elif m.kind == 'class':
-                o.append(f'{nm.q}{m.type.name}* {c.name}::{m.name}() const {{\n'
-                         f'  return held::{m.type.name}(F{m.name}.get());\n}}\n')
-                o.append(f'void {c.name}::Set{m.name}({nm.param(m)} v) {{\n'
-                         f'  F{m.name}.reset(held::Remotable(v.release()));{flag}\n}}\n')
         if c.members:
             o.append(f'{c.name}::{c.name}() = default;\n')
         if c.members and not has_destructor(c):
@@ -1094,9 +1081,14 @@ def gen_interface(d):
     intf = d.interface
     o = [header_comment(d, f'Operations table, registration and client of the {intf.name} interface')]
     o.append('#include <initializer_list>\n#include <utility>\n')
-    # No unit's header: results and object arguments go through their classes'
-    # descriptions and held:: conversions.
+    # The results' units alone: a function returning a std::unique_ptr<C>
+    # needs C whole (it would free it, were the return to fail). Object
+    # arguments go through their classes' descriptions and held::.
     o.append(f'#include "{d.output}_Interface.h"')
+    used = {op.result.unit for op in intf.operations}
+    for u in d.units:
+        if u in used:
+            o.append(f'#include "{d.output}_{u}.h"')
     o.append('#include "tms/soap/InterfaceTable.h"\n#include "tms/soap/SoapXml.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     o.append('namespace {\n')
@@ -1147,7 +1139,7 @@ def gen_interface(d):
         args = ', '.join(f'InObject(desc::{p.type.name}, held::Remotable({p.name}))' if p.kind == 'class'
                          else f'soap::In({p.name})' for p in op.params)
         o.append(f'  {signature(nm, op)} override {{\n'
-                 f'    return std::unique_ptr<{op.result.name}>(held::{op.result.name}(Call({op.slot}, {{{args}}})));\n  }}')
+                 f'    return std::unique_ptr<{op.result.name}>(static_cast<{op.result.name}*>(Call({op.slot}, {{{args}}})));\n  }}')
     o.append('\nprivate:')
     o.append('  soap::TRemotable* Call(size_t slot, std::initializer_list<soap::CallArg> args) {\n'
              f'    return soap::InvokeOperation(rio_, k{intf.name}Operations[slot], args).release();\n  }}')
