@@ -1173,23 +1173,21 @@ def outputs(d):
 
 
 # The build compiles the unit sources in groups (one file of the compiler per
-# group), so that the standard and SOAP headers and the unit headers they
-# share are read once per group rather than once per unit, while no group
-# grows into one slow file. A unit's weight is what its source costs to
-# compile, roughly, as measured on the load service: a few per class
-# (constructor, destructor, vtable, description), one per simple member, more
-# per object member and most per array member (each array type is a vector
-# of its own). A unit's source reads the headers of the units it refers to,
-# nearly all of them for the later units, so a group costs a few seconds
-# before its own code: five groups of the load service's 5930 came out
-# cheaper than six, none near 30 s.
-GROUP_WEIGHT = 1190
+# group), so that the standard and SOAP headers are read once per group
+# rather than once per unit, while no group grows into one slow file. A
+# unit's weight is what its source costs to compile, roughly, as measured on
+# the load service's units one by one: a few per class (constructor,
+# destructor, vtable, description), one per simple member, a few more per
+# object or array member. A unit's source reads its own header and the SOAP
+# layer's (about 1.7 s of a group), so four groups of the load service's
+# 3941 came out cheaper than five, none near 30 s.
+GROUP_WEIGHT = 1000
 
 
 def unit_weight(d, unit):
     cs = [x for x in unit_decls(d, unit) if isinstance(x, ClassDecl)]
-    cost = {'class': 3, 'array': 12}
-    return 8 * len(cs) + sum(cost.get(m.kind, 1) for c in cs for m in c.members)
+    cost = {'class': 3, 'array': 3}
+    return 4 * len(cs) + sum(cost.get(m.kind, 1) for c in cs for m in c.members)
 
 
 def compile_groups(d):

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,30 @@ TEST_F(ContractsGenerator, TheCompileGroupsHoldEverySourceOnceInOrderTheRegistra
     EXPECT_TRUE(grouped.back().ends_with("_Registration.cpp"));
     EXPECT_EQ(last, description == heavy ? 2 : 1);
   }
+}
+
+// A unit's source reads its own header and the SOAP layer's alone, though its
+// class holds another unit's array of objects and class: what it needs of
+// them are their names and descriptions (the declarations header). Reading
+// the other units' headers again is what made each compile group slow.
+TEST_F(ContractsGenerator, AUnitsSourceReadsOnlyItsOwnHeader) {
+  std::string description = kSound;
+  description.replace(description.find("members 3 owns 1"), 16, "members 4 owns 2");
+  description.replace(description.find("  Cor     enum"), 0, "  Carga   class Carga3    optional\n");
+  std::string out;
+  ASSERT_EQ(Run(description, out), 0) << out;
+  const fs::path o = dir_ / "out/tms/teste";
+  std::vector<std::string> includes;
+  std::ifstream source(o / "TesteTypes_Primeira.cpp");
+  for (std::string line; std::getline(source, line);)
+    if (line.starts_with("#include \"")) includes.push_back(line);
+  EXPECT_EQ(includes, (std::vector<std::string>{"#include \"tms/teste/TesteTypes_Primeira.h\"",
+                                                "#include \"tms/soap/TypeRegistration.h\""}));
+  std::ifstream declarations(o / "TesteTypes_Declarations.h");
+  const std::string text((std::istreambuf_iterator<char>(declarations)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("using ArrayOfItem = soap::TObjectArray<::nf::tms::teste::Item2, struct ArrayOfItem_Tag>;"),
+            std::string::npos);
+  EXPECT_NE(text.find("::nf::tms::teste::Carga3* Carga3(soap::TRemotable* o);"), std::string::npos);
 }
 
 TEST_F(ContractsGenerator, AFaultyDescriptionIsRefusedWithItsLine) {
