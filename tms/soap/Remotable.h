@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -292,7 +293,10 @@ public:
   };
 
   void push_back(std::unique_ptr<C> object) { Add(object.release()); }
-  void emplace_back(std::unique_ptr<C> object) { Add(object.release()); }
+  // As a vector<unique_ptr<C>>'s: from what makes a std::unique_ptr<C> (none:
+  // an empty slot).
+  template <class... A>
+  void emplace_back(A&&... a) { push_back(std::unique_ptr<C>(std::forward<A>(a)...)); }
   TObjectItem<C> operator[](size_t i) const { return TObjectItem<C>(static_cast<C*>(Slot(i).get())); }
   TObjectItem<C> front() const { return (*this)[0]; }
   TObjectItem<C> back() const { return (*this)[size() - 1]; }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CargasTestSupport.h"
+
 namespace nf::tms::test {
 
 namespace fs = std::filesystem;
@@ -247,3 +249,30 @@ TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
 }
 
 }  // namespace nf::tms::test
+
+// The generated arrays of objects share one owning array type: a new array
+// given to a setter frees the objects of the one it replaces from the first to
+// the last, and an empty slot is kept and passed over.
+
+namespace nf::tms::cargas::test {
+
+TEST(ContractsArrays, ANewArrayFreesTheOneItReplacesFirstToLastPassingOverEmptySlots) {
+  freed.clear();
+  auto veiculo = std::make_unique<Veiculo4>();
+  ArrayOfVeiculo2 primeiros;
+  primeiros.push_back(T<Veiculo4>("reboque 1"));
+  primeiros.emplace_back();
+  primeiros.push_back(T<Veiculo4>("reboque 2"));
+  veiculo->SetReboques(std::move(primeiros));
+  ASSERT_EQ(veiculo->Reboques().size(), 3u);
+  EXPECT_FALSE(veiculo->Reboques()[1]);
+  ArrayOfVeiculo2 novos;
+  novos.push_back(T<Veiculo4>("reboque 3"));
+  veiculo->SetReboques(std::move(novos));
+  EXPECT_EQ(freed, (std::vector<std::string>{"reboque 1", "reboque 2"}));
+  EXPECT_EQ(veiculo->Reboques()[0]->Placa(), "");
+  veiculo.reset();
+  EXPECT_EQ(freed, (std::vector<std::string>{"reboque 1", "reboque 2", "reboque 3"}));
+}
+
+}  // namespace nf::tms::cargas::test
