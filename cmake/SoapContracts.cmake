@@ -76,4 +76,5 @@ function(nf_generated_includes target)
 endfunction()
 
 nf_soap_contracts(tms tms/cargas/ICargas.contracts)
+nf_soap_contracts(tms tms/nfe/INFe.contracts)
 nf_soap_contracts(integrations integrations/WSIntegracaoRavex.contracts)

@@ -58,11 +58,12 @@ public:
 };
 
 // The installed services (the placeholders when none). Install takes shared
-// ownership; nullptr restores the placeholders.
+// ownership; nullptr restores the placeholders. Returns the services it
+// replaces, so a caller that installs for a while can put them back.
 IServicosBoletos& ServicosBoletos();
 // The placeholders themselves, for an installed service that has some
 // steps only.
 IServicosBoletos& ServicosBoletosIndisponiveis();
-void SetServicosBoletos(std::shared_ptr<IServicosBoletos> servicos);
+std::shared_ptr<IServicosBoletos> SetServicosBoletos(std::shared_ptr<IServicosBoletos> servicos);
 
 }  // namespace nf::edoc

@@ -19,6 +19,7 @@ public:
 };
 
 IServicosCertificados& ServicosCertificados();
-void SetServicosCertificados(std::shared_ptr<IServicosCertificados> servicos);
+// Returns the services it replaces (as SetServicosBoletos).
+std::shared_ptr<IServicosCertificados> SetServicosCertificados(std::shared_ptr<IServicosCertificados> servicos);
 
 }  // namespace nf::edoc

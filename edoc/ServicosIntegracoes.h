@@ -69,7 +69,8 @@ public:
 };
 
 IServicosIntegracoes& ServicosIntegracoes();
-void SetServicosIntegracoes(std::shared_ptr<IServicosIntegracoes> servicos);
+// Returns the services it replaces (as SetServicosBoletos).
+std::shared_ptr<IServicosIntegracoes> SetServicosIntegracoes(std::shared_ptr<IServicosIntegracoes> servicos);
 // The placeholders themselves, whatever is installed: an installer that
 // brings only some of the services answers the others through them.
 IServicosIntegracoes& ServicosIntegracoesIndisponiveis();

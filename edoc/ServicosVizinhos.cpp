@@ -6,6 +6,7 @@
 #include "edoc/ServicosCertificados.h"
 #include "edoc/ServicosIntegracoes.h"
 #include "platform/ui/Application.h"
+#include <utility>
 
 namespace nf::edoc {
 
@@ -160,16 +161,20 @@ IServicosBoletos& ServicosBoletosIndisponiveis() {
   static BoletosIndisponiveis placeholder;
   return placeholder;
 }
-void SetServicosBoletos(std::shared_ptr<IServicosBoletos> s) { SlotBoletos().installed = std::move(s); }
+std::shared_ptr<IServicosBoletos> SetServicosBoletos(std::shared_ptr<IServicosBoletos> s) {
+  return std::exchange(SlotBoletos().installed, std::move(s));
+}
 IServicosIntegracoes& ServicosIntegracoes() { return SlotIntegracoes().Get(); }
 IServicosIntegracoes& ServicosIntegracoesIndisponiveis() {
   static IntegracoesIndisponiveis placeholder;
   return placeholder;
 }
-void SetServicosIntegracoes(std::shared_ptr<IServicosIntegracoes> s) { SlotIntegracoes().installed = std::move(s); }
+std::shared_ptr<IServicosIntegracoes> SetServicosIntegracoes(std::shared_ptr<IServicosIntegracoes> s) {
+  return std::exchange(SlotIntegracoes().installed, std::move(s));
+}
 IServicosCertificados& ServicosCertificados() { return SlotCertificados().Get(); }
-void SetServicosCertificados(std::shared_ptr<IServicosCertificados> s) {
-  SlotCertificados().installed = std::move(s);
+std::shared_ptr<IServicosCertificados> SetServicosCertificados(std::shared_ptr<IServicosCertificados> s) {
+  return std::exchange(SlotCertificados().installed, std::move(s));
 }
 
 }  // namespace nf::edoc

@@ -520,6 +520,15 @@ void TF_eDoc::MostraSomente(ui::TTabSheet* pagina) {
     t->TabVisible = t == pagina;
   }
   AtivaPagina(pagina);
+  MostraObservacoesDaPagina(pagina);
+}
+
+// The load-list and purchase-order pages each have their "Observações" button;
+// both stand on the shared bar, so only the active page's one shows (the trip
+// and MDF-e pages carry their own on the page).
+void TF_eDoc::MostraObservacoesDaPagina(ui::TTabSheet* pagina) {
+  btnObservacoes->SetVisible(pagina == TabSheetRomaneio);
+  btnObservacoesCompraGado->SetVisible(pagina == TabSheetOrdemCompra);
 }
 
 void TF_eDoc::PaginaSemDocumentos(const std::string& mensagem) {
@@ -822,6 +831,7 @@ void TF_eDoc::PageControl1Change(ui::TObject*) { ajustarPaginaAtiva(); }
 
 void TF_eDoc::ajustarPaginaAtiva() {
   ui::TTabSheet* a = PageControl1->ActivePage();
+  MostraObservacoesDaPagina(a);
   if (a == TabSheetViagem) {
     if (v_sequencial_romaneio_viagem != 0) habilitaEdoc_Nfe_Cte(v_sequencial_romaneio_viagem);
     if (!TemLinha(Q_Viagem)) return;

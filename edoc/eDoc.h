@@ -948,6 +948,7 @@ private:
   void CriaGrade(ui::TTabSheet* pagina, db::TDataSource& fonte, const std::string& grade, const std::string& visao,
                  ui::TcxGrid*& g, ui::TcxGridDBTableView*& v, const std::string& colunaNumero);
   void MostraSomente(ui::TTabSheet* pagina);
+  void MostraObservacoesDaPagina(ui::TTabSheet* pagina);
   void MostraPaginaDACTE(ui::TTabSheet* pagina);
   void AtivaPagina(ui::TTabSheet* pagina);
   void PaginaSemDocumentos(const std::string& mensagem);

@@ -9,6 +9,7 @@
 #include "tms/misc/ISDMCep.h"
 #include "tms/misc/InvoiceCareServicesSoap.h"
 #include "tms/misc/VisiLog_Rotas_PRO_WSSoap.h"
+#include "tms/nfe/INFe.h"
 #include "tms/pamcard/WSTransacional.h"
 
 namespace nf::tms {
@@ -21,13 +22,13 @@ std::vector<std::string>& Ran() {
 }  // namespace
 
 const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
-  // The invoice, CT-e and MDF-e clients of the transport-management system
-  // are not part of this build yet; each takes its slot here when its unit
+  // The CT-e and MDF-e clients of the transport-management system are not
+  // part of this build yet; each takes its slot here when its unit
   // lands, so that the order stays the one the services expect.
   static const std::vector<SoapRegistrationStep> steps{
       {"ISDMCep", &RegisterISDMCep},
       {"ICargas", &RegisterICargas},
-      {"INFe", nullptr},
+      {"INFe", &RegisterINFe},
       {"ICTe", nullptr},
       {"IMDFe", nullptr},
       {"InvoiceCareServicesSoap", &RegisterInvoiceCareServicesSoap},

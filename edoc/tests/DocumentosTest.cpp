@@ -74,7 +74,7 @@ protected:
   void SetUp() override {
     NFeTest::SetUp();
     host::LoadSchemas(fx->Session(), {"KORVA_VEN_VENDA_FORMULARIO"});
-    nf::edoc::SetServicosBoletos(std::make_shared<Boletos>(chamadas));
+    boletosAntes = nf::edoc::SetServicosBoletos(std::make_shared<Boletos>(chamadas));
     report::SetPreviewHandler([this](report::TReport& r) {
       std::string t;
       for (const auto& p : r.Prepare().Pages) t += p.Text() + "\f";
@@ -103,9 +103,10 @@ protected:
   void TearDown() override {
     TF_eDoc::SetProcuraExportacaoDuplicata(nullptr);
     report::SetPreviewHandler(nullptr);
-    nf::edoc::SetServicosBoletos(nullptr);
+    nf::edoc::SetServicosBoletos(boletosAntes);
     NFeTest::TearDown();
   }
+  std::shared_ptr<nf::edoc::IServicosBoletos> boletosAntes;
   // Invoice `id` (note 500 + id, number 7000 + id) of order `pedido` on load
   // list 77; order 900 is charged by slip, 901 by duplicata.
   void Nota(int id, const std::string& situacao = "A", int pedido = 900) {

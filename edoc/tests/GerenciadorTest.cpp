@@ -48,6 +48,9 @@ TEST_F(GerenciadorTest, InvoiceOpensAloneOnItsPageWithTheManagersModeAndReasons)
     EXPECT_FALSE(f.Panel4->Visible());
     EXPECT_TRUE(f.btnComprovante->Visible());
     EXPECT_FALSE(f.btnExportaRomaneioExcel->Visible());
+    // Observations belong to the load-list and purchase-order pages.
+    EXPECT_FALSE(f.btnObservacoes->Showing());
+    EXPECT_FALSE(f.btnObservacoesCompraGado->Showing());
     EXPECT_TRUE(f.Panel1->Visible());
     EXPECT_FALSE(f.Pnl_Impressao->Visible());
     EXPECT_EQ(f.Height, 605);
@@ -173,6 +176,16 @@ TEST_F(GerenciadorTest, LoadListWithACteTripShowsTheTripPageAndClearsItsKeyList)
       EXPECT_EQ(f.v_id_viagem_romaneio, c.comCTe ? 3 : 0);
       EXPECT_TRUE(f.Panel4->Visible());
       EXPECT_EQ(f.Height, 600);
+      // One "Observações" on the bar: the load list's; the trip page brings its own.
+      EXPECT_TRUE(f.btnObservacoes->Showing());
+      EXPECT_FALSE(f.btnObservacoesCompraGado->Showing());
+      if (c.comCTe) {
+        f.PageControl1->SetActivePage(f.TabSheetViagem);
+        EXPECT_FALSE(f.btnObservacoes->Showing());
+        EXPECT_TRUE(f.btnObservacoesViagem->Showing());
+        f.PageControl1->SetActivePage(f.TabSheetRomaneio);
+        EXPECT_TRUE(f.btnObservacoes->Showing());
+      }
       return ui::mrCancel;
     });
     CriaGerenciador().gerenciarRomaneio();
@@ -225,6 +238,8 @@ TEST_F(GerenciadorTest, PurchaseOrderShowsItsClosedEntryNotesAndKnowsItsIcmsGuid
     EXPECT_TRUE(f.TabSheetOrdemCompra->TabVisible);
     EXPECT_FALSE(f.TabSheetNFe->TabVisible);
     EXPECT_FALSE(f.DBTVOrdemCompraIdNotaFiscal->Visible);
+    EXPECT_TRUE(f.btnObservacoesCompraGado->Showing());
+    EXPECT_FALSE(f.btnObservacoes->Showing());
     EXPECT_EQ(f.Q_OrdemCompra.RecordCount(), 1);
     EXPECT_EQ(f.Q_OrdemCompra.FieldByName("ID_NOTA_FISCAL").AsInteger(), 20);
     EXPECT_TRUE(f.V_ExistGuiaRecolhimento);

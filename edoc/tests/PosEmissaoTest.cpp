@@ -196,8 +196,8 @@ protected:
     NFeTest::SetUp();
     boletos = std::make_shared<BoletosGravados>(chamadas);
     integracoes = std::make_shared<IntegracoesGravadas>(chamadas);
-    nf::edoc::SetServicosBoletos(boletos);
-    nf::edoc::SetServicosIntegracoes(integracoes);
+    boletosAntes = nf::edoc::SetServicosBoletos(boletos);
+    integracoesAntes = nf::edoc::SetServicosIntegracoes(integracoes);
     // The packages record their calls; an invoice in `falhas` is refused.
     auto& h = db::HostObjects::Instance();
     for (const char* p : {"REVALIDARPREAUTORIZACAO", "ENVIARFATURAMENTO", "SOLICITARBOLETOS", "CANCELARFATURAMENTO"}) {
@@ -222,12 +222,15 @@ protected:
                                    {"SEQUENCIAL_ROMANEIO", 77}}});
   }
   void TearDown() override {
-    nf::edoc::SetServicosBoletos(nullptr);
-    nf::edoc::SetServicosIntegracoes(nullptr);
+    // What the program installed before (the module's own services) comes back.
+    nf::edoc::SetServicosBoletos(boletosAntes);
+    nf::edoc::SetServicosIntegracoes(integracoesAntes);
     // The recording packages point into this fixture.
     ::host::RegisterHostObjects();
     NFeTest::TearDown();
   }
+  std::shared_ptr<nf::edoc::IServicosBoletos> boletosAntes;
+  std::shared_ptr<nf::edoc::IServicosIntegracoes> integracoesAntes;
 
   // Invoice `id` (number 1000 + id, outgoing note 500 + id) of order
   // `pedido` on load list `romaneio`, with one item.

@@ -27,6 +27,7 @@ protected:
     host::LoadSchemas(fx->Session(), {"KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
                                       "KORVA_VEN_VIAS_MONITORAMENTO", "KORVA_VEN_VIAS_MONITORAMENTO_RAVEX",
                                       "KORVA_VEN_VIAS_MONITORAMENTO_SOAP"});
+    integracoesAntes = nf::edoc::SetServicosIntegracoes(nullptr);
     nf::modulo::RegistraIntegracoes();
     peer = std::make_unique<peers::MonitoramentoSoapServer>(nf::soap::InvRegistry().Get("SiviraFullWebServiceSoap").ns);
     caAntes = nf::soap::SoapTransportSettings().caFile;
@@ -48,8 +49,9 @@ protected:
                                        {"CODIGO_CLIENTE", 3001},
                                        {"SITUACAO", "I"}}});
   }
+  std::shared_ptr<nf::edoc::IServicosIntegracoes> integracoesAntes;
   void TearDown() override {
-    nf::edoc::SetServicosIntegracoes(nullptr);
+    nf::edoc::SetServicosIntegracoes(integracoesAntes);
     nf::soap::SoapTransportSettings().caFile = caAntes;
     peer.reset();
     NFeTest::TearDown();

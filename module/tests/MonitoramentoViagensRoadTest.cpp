@@ -33,6 +33,7 @@ protected:
     NFeTest::SetUp();
     host::LoadSchemas(fx->Session(), {"KORVA_VEN_ROMANEIO_MONITORAMENTO", "KORVA_VEN_VALORES_NOTA", "KORVA_FIS_CTE",
                                    "KORVA_VEN_VIAS_MONITORAMENTO"});
+    integracoesAntes = nf::edoc::SetServicosIntegracoes(nullptr);
     nf::modulo::RegistraIntegracoes();
     setenv("NF_TRAFEGUS_APP", "417", 1);
     peer.Trust();
@@ -54,8 +55,9 @@ protected:
     SeedNFe(10);
     nf::InsereClausulaIn(14, core::Variant(77));
   }
+  std::shared_ptr<nf::edoc::IServicosIntegracoes> integracoesAntes;
   void TearDown() override {
-    nf::edoc::SetServicosIntegracoes(nullptr);
+    nf::edoc::SetServicosIntegracoes(integracoesAntes);
     unsetenv("NF_TRAFEGUS_APP");
     NFeTest::TearDown();
   }

@@ -47,9 +47,11 @@ An array member may name the element of its items ("items X"), which must be
 the XML name of the array's item type; without it the items take the SOAP
 layer's default name. A class without "element" has no element class. A
 namespace is a data-contract name, @arrays for the WCF serialization-arrays
-namespace, or @service for the namespace that the registration is given at
-run time (a service whose namespace is a setting). A "pending" class is
-declared and registered, with no members yet.
+namespace, @message for the WCF message namespace, or @service for the
+namespace that the registration is given at run time (a service whose
+namespace is a setting). A "pending" class is declared and registered, with
+no members yet. An array "of xs:base64Binary" is a byte stream under a name
+of its own (StreamBody): its bytes travel whole, as one base64Binary text.
 
 A description may end with its service's interface, whose operations come
 in slot order:
@@ -73,7 +75,8 @@ in slot order:
 A parameter is NAME KIND [TYPE]; with "ns" it is registered under that
 namespace (a data-contract name, @arrays, or @interface for the
 interface's own) with its flags and item name, without it it keeps the
-defaults (the interface's namespace, no flags). Parameter kinds: text int32
+defaults (the interface's namespace, no flags); a byte stream names no
+items. Parameter kinds: text int32
 int64 boolean double decimal dateTime, and class, enum, array with the type's
 name. The interface gives _Interface.h (the abstract interface, one function
 per operation, Get<Interface>, Register<Interface>Interface) and
@@ -385,7 +388,7 @@ def parse_param(where, words):
             rest = rest[2:]
     if rest:
         fail(where, f'parameter {name}: unexpected "{" ".join(rest)}" (flags and items follow "ns")')
-    if (kind == 'array') != (items is not None) and ns is not None:
+    if kind != 'array' and items is not None:
         fail(where, f'parameter {name}: an array names its items, and only an array')
     if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name) or name in CPP_KEYWORDS:
         fail(where, f'parameter name {name} is not an identifier')
@@ -430,6 +433,8 @@ def item_xml_name(array):
     item = array.item
     if isinstance(item, (ClassDecl, EnumDecl)):
         return item.xml
+    if item == 'bytes':
+        return None  # one value, no items
     return SIMPLE[item][2]
 
 
@@ -437,7 +442,9 @@ def resolve(d):
     for decl in d.decls:
         if isinstance(decl, ArrayDecl):
             item = decl.item_name
-            if item.startswith('xs:'):
+            if item == 'xs:base64Binary':
+                decl.item = 'bytes'
+            elif item.startswith('xs:'):
                 kinds = {v[2]: k for k, v in SIMPLE.items()}
                 if item[3:] not in kinds or kinds[item[3:]] in ('decimal', 'dateTime'):
                     fail(decl.where, f'array {decl.name} of unknown simple type {item}')
@@ -504,6 +511,8 @@ def check_interface(d):
                 # The table gives each type's element in the type's own namespace.
                 if p.ns is not None and p.ns != target.ns:
                     fail(p.where, f'parameter {p.name} is in {p.ns}, but {target.name} is in {target.ns}')
+                if p.kind == 'array' and p.ns is not None and (p.items is None) != (item_xml_name(target) is None):
+                    fail(p.where, f'parameter {p.name}: an array names its items, and a byte stream none')
                 if p.kind == 'array' and p.items is not None and p.items != item_xml_name(target):
                     fail(p.where, f'items of parameter {p.name} are named {p.items}, but the XML name of '
                                   f'{target.name}\'s items is {item_xml_name(target)}')
@@ -627,6 +636,8 @@ class Names:
             return f'std::unique_ptr<{self.q}{a.item.name}>'  # what goes in
         if isinstance(a.item, EnumDecl):
             return self.q + a.item.name
+        if a.item == 'bytes':
+            return 'uint8_t'
         return SIMPLE[a.item][0]
 
 
@@ -881,6 +892,8 @@ def ns_name(ns):
         return 'nullptr'
     if ns == '@service':
         return 'soap::kServiceNamespace'
+    if ns == '@message':
+        return 'soap::kMessageNamespace'
     return cpp_string(ns)
 
 
@@ -935,6 +948,8 @@ def gen_unit(d, unit):
         if isinstance(a, ArrayDecl) and isinstance(a.item, ClassDecl):
             o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kObjectArrayOf<{nm.q}{a.name}, '
                      f'{nm.q}desc::{a.item.name}>;')
+        elif isinstance(a, ArrayDecl) and a.item == 'bytes':
+            o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kNamedBytes;')
         elif isinstance(a, ArrayDecl):
             o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kArrayOf<{nm.q}{a.name}, '
                      f'{nm.array_item(a)}>;')

@@ -20,6 +20,7 @@ InterfaceDecl MakeInterfaceDecl(const InterfaceTable& table) {
 std::string ParamInfoText(const InterfaceTable& table, const OperationParam& param) {
   std::string ns = !param.ns                                  ? std::string(kWcfArraysNs)
                    : std::string_view(param.ns) == kInterfaceNamespace ? std::string(table.ns)
+                   : std::string_view(param.ns) == kMessageNamespace   ? std::string(kWcfMessageNs)
                                                                : DataContractNs(param.ns);
   std::string info = "[Namespace=\"" + ns + "\"";
   if (param.itemName && *param.itemName) info += std::string(", ArrayItemName=\"") + param.itemName + "\"";

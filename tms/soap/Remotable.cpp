@@ -396,6 +396,9 @@ constinit const TypeDesc kDecimal = Wrapper<TXSDecimal>(Kind::Decimal, "decimal"
 constinit const TypeDesc kDateTime = Wrapper<TXSDateTime>(Kind::DateTime, "dateTime");
 constinit const TypeDesc kBytes{
     .kind = Kind::Bytes, .schemaName = "base64Binary", .toTextOf = &BytesOut, .fromTextOf = &BytesIn};
+
+std::string BytesToText(const TypeDesc& t, const void* v) { return BytesOut(t, v); }
+void BytesFromText(const TypeDesc& t, void* v, std::string_view s) { BytesIn(t, v, s); }
 constinit const TypeDesc kVariant{.kind = Kind::Variant, .schemaName = "anyType"};
 constinit const TypeDesc kXml{.kind = Kind::Xml, .schemaName = "anyType", .toTextOf = &XmlOut, .fromTextOf = &XmlIn};
 

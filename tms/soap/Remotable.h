@@ -456,6 +456,13 @@ inline constexpr TypeDesc kArrayOf{
     .clear = &ArrayOps<V>::Clear,
 };
 
+// A byte stream under a name of its own (a TNamedArray of uint8_t, such as
+// StreamBody): its bytes travel whole as one base64Binary value, not as items.
+std::string BytesToText(const TypeDesc&, const void* v);
+void BytesFromText(const TypeDesc&, void* v, std::string_view text);
+inline constexpr TypeDesc kNamedBytes{
+    .kind = Kind::Bytes, .schemaName = "base64Binary", .toTextOf = &BytesToText, .fromTextOf = &BytesFromText};
+
 template <class Tag>
 struct NamedText {
   static std::string To(const TypeDesc&, const void* v) { return static_cast<const TNamedText<Tag>*>(v)->Value; }

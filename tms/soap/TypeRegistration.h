@@ -11,6 +11,8 @@ namespace nf::soap {
 // The namespace of a row that takes the one its table is registered under
 // (a service whose namespace is a setting).
 inline constexpr const char kServiceNamespace[] = "@service";
+// The namespace of a row or parameter in the WCF message namespace (StreamBody).
+inline constexpr const char kMessageNamespace[] = "@message";
 
 // One row of a service's registration table (the generated data contracts
 // register through these, a table per unit, read by RegisterTable).

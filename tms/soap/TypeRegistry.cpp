@@ -48,6 +48,7 @@ void TRemotableTypeRegistry::RegisterTable(std::span<const TypeRegistration> row
     if (!same) {
       ns = !r.ns                        ? std::string(kWcfArraysNs)
            : r.ns == kServiceNamespace ? serviceNamespace
+           : r.ns == kMessageNamespace ? std::string(kWcfMessageNs)
                                        : DataContractNs(r.ns);
       from = r.ns;
       made = true;

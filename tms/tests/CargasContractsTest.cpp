@@ -60,8 +60,11 @@ TEST(CargasRegistration, MemberAndElementClassShareTheXmlNameOfTheirNamespace) {
     EXPECT_EQ(e->cls->parent, &c.member);
     EXPECT_TRUE(e->cls->props.size() == c.member.props.size());
   }
-  // Like-named types of different namespaces stay apart.
-  auto empresas = RemClassRegistry().Find(kPessoas, "Empresa", Kind::Class);
+  // Like-named types of different namespaces stay apart (in the load
+  // service's own registrations: the invoice service has namesakes).
+  TRemotableTypeRegistry load;
+  RegisterICargasTypes(load);
+  auto empresas = load.Find(kPessoas, "Empresa", Kind::Class);
   ASSERT_EQ(empresas.size(), 2u);
   EXPECT_EQ(empresas[0]->cls, &Empresa3::StaticClassInfo());
   EXPECT_EQ(empresas[1]->cls, &Empresa::StaticClassInfo());

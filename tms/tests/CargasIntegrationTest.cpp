@@ -748,9 +748,12 @@ TEST(CargasReplies, AnOrderIsReadIntoTheClassItsNamespaceDeclares) {
       {"Durudoz.ObjetosDeValor.WebService.Rest.Castrela", Pedido5::StaticClassInfo(),
        [](const std::string& x) { ObjectFromXml(x, r4); return r4.Pedido()[0].get(); }, Xml(castrela)},
   };
+  // The load service's own registrations: the invoice service has namesakes.
+  TRemotableTypeRegistry load;
+  RegisterICargasTypes(load);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ns);
-    const auto found = RemClassRegistry().Find(DataContractNs(c.ns), "Pedido", Kind::Class);
+    const auto found = load.Find(DataContractNs(c.ns), "Pedido", Kind::Class);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0]->cls, &c.pedido);
     EXPECT_EQ(found[1]->cls->parent, &c.pedido);

@@ -230,6 +230,8 @@ TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
       {"numero int32", "numero int32 nillable", 30,
        "parameter numero: unexpected \"nillable\" (flags and items follow \"ns\")"},
       {"cor    enum Cor", "cor    class Cor", 29, "Cor is not a declared class"},
+      {"ArrayOfItem ns Exemplo.Carga nillable items Item\n", "ArrayOfItem ns Exemplo.Carga nillable\n", 28,
+       "parameter itens: an array names its items, and a byte stream none"},
       {"expect operations 2", "expect operations 3", 25, "operations: 3 expected, the description has 2"},
       {"  style document\n", "", 18, "interface ITeste needs its \"style\" line"},
       {"guid {00000000-0000-0000-0000-0000000000AB}", "guid 12", 18,

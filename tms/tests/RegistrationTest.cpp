@@ -10,6 +10,7 @@
 #include "tms/misc/ISDMCep.h"
 #include "tms/misc/InvoiceCareServicesSoap.h"
 #include "tms/misc/VisiLog_Rotas_PRO_WSSoap.h"
+#include "tms/nfe/INFe.h"
 #include "tms/pamcard/WSTransacional.h"
 #include "tms/soap/SoapXml.h"
 #include "tms/soap/TypeRegistry.h"
@@ -18,15 +19,16 @@ namespace nf::tms::test {
 
 using namespace soap;
 
-const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "InvoiceCareServicesSoap", "ISDM",
+const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "INFe", "InvoiceCareServicesSoap", "ISDM",
                                       "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
 // The services that register an interface, in their order.
-const std::vector<std::string> kInterfaces{"ISDMCep", "ICargas", "InvoiceCareServicesSoap", "ISDM",
+const std::vector<std::string> kInterfaces{"ISDMCep", "ICargas", "INFe", "InvoiceCareServicesSoap", "ISDM",
                                            "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
 
-// The load service's types: data-contract namespaces and the WCF arrays.
+// The load and invoice services' types: data-contract namespaces, the WCF
+// arrays and the WCF message namespace (the invoice service's byte stream).
 bool OfTheLoadService(const XSTypeEntry& e) {
-  return e.ns.rfind(DataContractNs(""), 0) == 0 || e.ns == kWcfArraysNs;
+  return e.ns.rfind(DataContractNs(""), 0) == 0 || e.ns == kWcfArraysNs || e.ns == kWcfMessageNs;
 }
 
 TEST(Registration, RanAtLoadInTheServicesOrder) {
@@ -100,6 +102,7 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
       {"ISDMCep", "urn:U_SDM-ISDMCep", "utf-8", "ConsultaCep", "urn:U_SDM-ISDMCep#ConsultaCep", false, 9},
       {"ICargas", "http://tempuri.org/", "utf-8", "AdicionarCarga", "http://tempuri.org/ICargas/AdicionarCarga", true,
        101},
+      {"INFe", "http://tempuri.org/", "utf-8", "BuscarCanhoto", "http://tempuri.org/INFe/BuscarCanhoto", true, 34},
       {"ISDM", "urn:U_SDM-ISDM", "utf-8", "AS_GetRecords", "urn:U_SDM-ISDM#AS_GetRecords", false, 9},
       {"InvoiceCareServicesSoap", "http://tempuri.org/", "utf-8", "ObterListagemNFe",
        "http://tempuri.org/ObterListagemNFe", true, 2},
@@ -127,8 +130,10 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
   }
   ASSERT_NE(InvRegistry().Find("ICargas"), nullptr);
   EXPECT_EQ(InvRegistry().Find("ICargas")->decl->guid, "{84AE44A1-D31A-3469-0250-07F89224BC94}");
-  // The invoice, CT-e and MDF-e services are not part of this build yet.
-  for (const char* absent : {"INFe", "ICTe", "IMDFe"}) {
+  ASSERT_NE(InvRegistry().Find("INFe"), nullptr);
+  EXPECT_EQ(InvRegistry().Find("INFe")->decl->guid, "{962A44B6-80C1-3A54-84D7-09A893F36BCC}");
+  // The CT-e and MDF-e services are not part of this build yet.
+  for (const char* absent : {"ICTe", "IMDFe"}) {
     EXPECT_EQ(InvRegistry().Find(absent), nullptr);
     EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] { InvRegistry().Get(absent); }),
               std::string("Interface ") + absent + " is not registered");
@@ -158,6 +163,7 @@ TEST(Registration, RunningAgainChangesNothing) {
   RegisterISDMCep();
   const size_t logged = InvRegistry().Log().size();
   RegisterICargas();  // its interface is registered once
+  RegisterINFe();
   EXPECT_EQ(InvRegistry().Log().size(), logged);
   EXPECT_EQ(RemClassRegistry().Entries().size(), types);
   EXPECT_EQ(RegisteredSoapServices(), kBuilt);

@@ -1,0 +1,700 @@
+// The invoice service's interface against a local WCF-shaped peer: every
+// operation called with a value in each parameter and again with every text,
+// date and object left empty, each request read back element by element,
+// each answer read into its envelope class; the byte streams carried whole;
+// the registration in the services' order.
+//
+// The operations table below is written from the service's own table of
+// operations (slot, names, namespaces, flags, item names, result classes),
+// not from the description the client is generated from.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "testkit/WcfSoapPeer.h"
+#include "tms/Registrations.h"
+#include "tms/nfe/INFe.h"
+#include "tms/nfe/INFeTypes.h"
+#include "tms/soap/InterfaceTable.h"
+#include "tms/soap/SoapClient.h"
+#include "tms/soap/SoapXml.h"
+
+namespace nf::tms::nfe::test {
+
+using namespace soap;
+using testkit::SoapElement;
+using testkit::SoapRequest;
+using testkit::WcfSoapPeer;
+
+namespace {
+
+const std::string kService = kWcfServiceNs;
+const char kNFeNs[] = "Durudoz.ObjetosDeValor.Embarcador.NFe";
+
+using Result = std::unique_ptr<TRemotable>;
+
+// One parameter as the service's table gives it.
+struct P {
+  enum Kind { Int, Text, Dec, Date, Obj, Arr, Stream };
+  const char* name;
+  Kind kind;
+  const char* ns;  // a data-contract name, "@arrays", "@message", or "" for the interface's namespace
+  uint8_t flags;
+  const char* items;
+  // Numbers are not registered; everything else is.
+  bool Registered() const { return kind != Int && kind != Dec; }
+  std::string Namespace() const {
+    if (!*ns) return kService;
+    if (std::string_view(ns) == "@arrays") return kWcfArraysNs;
+    if (std::string_view(ns) == "@message") return kWcfMessageNs;
+    return DataContractNs(ns);
+  }
+};
+
+// What a call sent in one parameter.
+struct Sent {
+  std::string text;                // the value's text, or the field's
+  std::string field;               // an object's member that was set
+  std::vector<std::string> items;  // the texts of an array of texts
+};
+
+// The arguments of one call: a value in each parameter, or (empty) every
+// text, date, object and array left empty. The caller keeps them for the call.
+class Args {
+public:
+  Args(int slot, bool empty) : slot_(slot), empty_(empty) {}
+
+  int32_t Int(int i) {
+    const int32_t v = empty_ ? 0 : slot_ * 100 + i + 1;
+    sent_[i].text = std::to_string(v);
+    return v;
+  }
+  const std::string& Text(int i) {
+    texts_.push_back(empty_ ? "" : "nota " + std::to_string(slot_) + "/" + std::to_string(i) + " emissão & <x>");
+    sent_[i].text = texts_.back();
+    return texts_.back();
+  }
+  const std::unique_ptr<TXSDecimal>& Dec(int i) {
+    decimals_.push_back(empty_ ? nullptr
+                               : std::make_unique<TXSDecimal>(std::to_string(slot_) + "." + std::to_string(i) + "5"));
+    if (decimals_.back()) sent_[i].text = decimals_.back()->NativeToXS();
+    return decimals_.back();
+  }
+  const std::unique_ptr<TXSDateTime>& Date(int i) {
+    dates_.push_back(empty_ ? nullptr : std::make_unique<TXSDateTime>("2026-12-20T08:30:15.1234567-03:00"));
+    if (dates_.back()) sent_[i].text = dates_.back()->NativeToXS();
+    return dates_.back();
+  }
+  const StreamBody& Stream(int i) {
+    auto v = std::make_shared<StreamBody>();
+    if (!empty_) {
+      const std::string bytes = "<nfeProc>" + std::to_string(slot_) + "</nfeProc>";
+      v->assign(bytes.begin(), bytes.end());
+    }
+    sent_[i].text = EncodeBase64(v->data(), v->size());
+    arrays_.push_back(v);
+    return *v;
+  }
+  template <class C>
+  const C* Obj(int i) {
+    if (empty_) return nullptr;
+    auto o = std::make_unique<C>();
+    sent_[i] = Fill(*o, i);
+    const C* p = o.get();
+    objects_.push_back(std::move(o));
+    return p;
+  }
+  template <class V>
+  const V& Arr(int i) {
+    auto v = std::make_shared<V>();
+    if (!empty_) {
+      using T = typename V::value_type;
+      if constexpr (std::is_same_v<T, std::string>) {
+        v->push_back("3526" + std::to_string(slot_));
+        v->push_back("chave ç " + std::to_string(i));
+        sent_[i].items = {(*v)[0], (*v)[1]};
+      } else {
+        auto o = std::make_unique<typename T::element_type>();
+        sent_[i] = Fill(*o, i);
+        v->push_back(std::move(o));
+      }
+    }
+    arrays_.push_back(v);
+    return *v;
+  }
+  const Sent& At(int i) { return sent_[i]; }
+
+private:
+  // Sets the first text or number member of o.
+  Sent Fill(TRemotable& o, int i) const {
+    for (const PropInfo& p : o.ClassType().props) {
+      const Kind k = p.type->kind;
+      if (k != Kind::Text && k != Kind::Int32 && k != Kind::Decimal) continue;
+      const std::string v = k == Kind::Text ? "campo " + std::to_string(slot_) + "." + std::to_string(i) + " ção"
+                                            : std::to_string(slot_ * 10 + i + 1);
+      p.type->fromText(p.field(o), v);
+      if (p.specified) *p.specified(o) = true;
+      return {v, p.name, {}};
+    }
+    ADD_FAILURE() << o.ClassType().name << " has no text or number member";
+    return {};
+  }
+
+  int slot_;
+  bool empty_;
+  std::map<int, Sent> sent_;
+  std::deque<std::string> texts_;
+  std::deque<std::unique_ptr<TXSDecimal>> decimals_;
+  std::deque<std::unique_ptr<TXSDateTime>> dates_;
+  std::vector<std::unique_ptr<TRemotable>> objects_;
+  std::vector<std::shared_ptr<void>> arrays_;
+};
+
+struct Row {
+  int slot;
+  const char* op;
+  const char* result;
+  std::vector<P> params;
+  std::function<Result(INFe&, Args&)> call;
+};
+
+// The service's operations, in slot order (the table numbers them from 1).
+const std::vector<Row>& Operations() {
+  static const std::vector<Row> rows{
+    {0, "BuscarNotasFiscaisVinculadas", "RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU2",
+     {{"protocoloCarga", P::Int, "", efNone, ""},
+      {"protocoloPedido", P::Int, "", efNone, ""},
+      {"chaveCTe", P::Text, "", efNillable, ""},
+      {"inicio", P::Int, "", efNone, ""},
+      {"limite", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarNotasFiscaisVinculadas(a.Int(0), a.Int(1), a.Text(2), a.Int(3), a.Int(4)); }},
+    {1, "EnviarStreamImagemCanhoto", "RetornoOfstring2",
+     {{"imagem", P::Stream, "@message", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarStreamImagemCanhoto(a.Stream(0)); }},
+    {2, "EnviarImagemCanhotoLeituraOCR", "RetornoOfboolean2",
+     {{"usuario", P::Int, "", efNone, ""},
+      {"tokenImagem", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarImagemCanhotoLeituraOCR(a.Int(0), a.Text(1)); }},
+    {3, "EnviarImagemCanhoto", "RetornoOfboolean2",
+     {{"latitude", P::Text, "", efNillable, ""},
+      {"longitude", P::Text, "", efNillable, ""},
+      {"usuario", P::Int, "", efNone, ""},
+      {"canhoto", P::Int, "", efNone, ""},
+      {"tokenImagem", P::Text, "", efNillable, ""},
+      {"dataEntregaNotaCliente", P::Date, "", efNillable, ""},
+      {"chaveNFe", P::Text, "", efNillable, ""},
+      {"numeroNota", P::Int, "", efNone, ""},
+      {"serieNota", P::Int, "", efNone, ""},
+      {"cnpjCpfEmissor", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarImagemCanhoto(a.Text(0), a.Text(1), a.Int(2), a.Int(3), a.Text(4), a.Date(5), a.Text(6), a.Int(7), a.Int(8), a.Text(9)); }},
+    {4, "BuscarCargasAguardandoNotasFiscais", "RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2",
+     {{"inicio", P::Int, "", efNone, ""},
+      {"limite", P::Int, "", efNone, ""},
+      {"codigoTipoOperacao", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarCargasAguardandoNotasFiscais(a.Int(0), a.Int(1), a.Text(2)); }},
+    {5, "ConfirmarRecebimentoCargaAguardandoNotasFiscais", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.ConfirmarRecebimentoCargaAguardandoNotasFiscais(a.Obj<Protocolos4>(0)); }},
+    {6, "EnviarArquivoXMLNFe", "RetornoOfstring2",
+     {{"arquivo", P::Stream, "@message", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarArquivoXMLNFe(a.Stream(0)); }},
+    {7, "IntegrarNotasFiscais", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"TokensXMLNotasFiscais", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, "TokenNF"}},
+     [](INFe& c, Args& a) -> Result { return c.IntegrarNotasFiscais(a.Obj<Protocolos4>(0), a.Arr<ArrayOfTokenNF>(1)); }},
+    {8, "IntegrarNotasFiscaisComAverbacaoeValePedagio", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"TokensXMLNotasFiscais", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, "TokenNF"},
+      {"Averbacao", P::Obj, "Durudoz.ObjetosDeValor.Embarcador.Carga", efNillable, ""},
+      {"ValePedagio", P::Obj, "Durudoz.ObjetosDeValor.MDFe", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.IntegrarNotasFiscaisComAverbacaoeValePedagio(a.Obj<Protocolos4>(0), a.Arr<ArrayOfTokenNF>(1), a.Obj<Averbacao2>(2), a.Obj<ValePedagio2>(3)); }},
+    {9, "IntegrarNotaFiscal", "RetornoOfint2",
+     {{"tokenXML", P::Obj, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.IntegrarNotaFiscal(a.Obj<TokenNF2>(0)); }},
+    {10, "InformarCancelamentoNotaFiscal", "RetornoOfboolean2",
+     {{"protocoloNFe", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.InformarCancelamentoNotaFiscal(a.Int(0)); }},
+    {11, "IntegrarNotaFiscalPorPedido", "RetornoOfboolean2",
+     {{"Pedido", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"TokenXMLNotaFiscal", P::Obj, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.IntegrarNotaFiscalPorPedido(a.Obj<Pedido2>(0), a.Obj<TokenNF2>(1)); }},
+    {12, "SolicitarNotasFiscais", "RetornoOfboolean2",
+     {{"protocoloCarga", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.SolicitarNotasFiscais(a.Int(0)); }},
+    {13, "BuscarCanhotosAvulsos", "RetornoOfPaginacaoOfCanhotoAvulso6G1AQy_Sx51p1vPsU2",
+     {{"protocoloIntegracaoCarga", P::Int, "", efNone, ""},
+      {"inicio", P::Int, "", efNone, ""},
+      {"limite", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarCanhotosAvulsos(a.Int(0), a.Int(1), a.Int(2)); }},
+    {14, "BuscarNotasFiscaisComRecebimentoConfirmadoNoDestinatario", "RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU2",
+     {{"inicio", P::Int, "", efNone, ""},
+      {"limite", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarNotasFiscaisComRecebimentoConfirmadoNoDestinatario(a.Int(0), a.Int(1)); }},
+    {15, "ConfirmarRecebimentoNotaFiscalComRecebimentoConfirmadoNoDestinatario", "RetornoOfboolean2",
+     {{"protocoloNFe", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.ConfirmarRecebimentoNotaFiscalComRecebimentoConfirmadoNoDestinatario(a.Int(0)); }},
+    {16, "ExcluirNotaFiscalPorChave", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"chaveNFe", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.ExcluirNotaFiscalPorChave(a.Obj<Protocolos4>(0), a.Text(1)); }},
+    {17, "ExcluirNotaFiscal", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"protocoloNotaFiscal", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.ExcluirNotaFiscal(a.Obj<Protocolos4>(0), a.Int(1)); }},
+    {18, "RemoverNotaFiscal", "RetornoOfboolean2",
+     {{"notaFiscal", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.RemoverNotaFiscal(a.Obj<NotaFiscal3>(0)); }},
+    {19, "InformarNotasFiscaisPorNumeroControle", "RetornoOfboolean2",
+     {{"notasFiscais", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, "NotaFiscal"},
+      {"NumeroControle", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.InformarNotasFiscaisPorNumeroControle(a.Arr<ArrayOfNotaFiscal>(0), a.Text(1)); }},
+    {20, "InformarDadosContabeisNotaFiscal", "RetornoOfboolean2",
+     {{"notasFiscais", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, "NotaFiscal"}},
+     [](INFe& c, Args& a) -> Result { return c.InformarDadosContabeisNotaFiscal(a.Arr<ArrayOfNotaFiscal>(0)); }},
+    {21, "IntegrarDadosNotasFiscais", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"notasFiscais", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, "NotaFiscal"}},
+     [](INFe& c, Args& a) -> Result { return c.IntegrarDadosNotasFiscais(a.Obj<Protocolos4>(0), a.Arr<ArrayOfNotaFiscal>(1)); }},
+    {22, "EnviarStreamImagemOcorrencia", "RetornoOfstring2",
+     {{"imagem", P::Stream, "@message", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarStreamImagemOcorrencia(a.Stream(0)); }},
+    {23, "EnviarDigitalizacaoCanhoto", "RetornoOfboolean2",
+     {{"canhotoIntegracao", P::Obj, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarDigitalizacaoCanhoto(a.Obj<Canhoto2>(0)); }},
+    {24, "EnviarImagemOcorrencia", "RetornoOfboolean2",
+     {{"usuario", P::Int, "", efNone, ""},
+      {"ocorrencia", P::Int, "", efNone, ""},
+      {"tokenImagem", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarImagemOcorrencia(a.Int(0), a.Int(1), a.Text(2)); }},
+    {25, "BuscarCanhotosNotasFiscaisDigitalizados", "RetornoOfPaginacaoOfCanhoto6G1AQy_Sx51p1vPsU2",
+     {{"inicio", P::Int, "", efNone, ""},
+      {"limite", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarCanhotosNotasFiscaisDigitalizados(a.Int(0), a.Int(1)); }},
+    {26, "ConfirmarIntegracaoDigitalizacaoCanhotoNotasFiscais", "RetornoOfboolean2",
+     {{"protocolo", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.ConfirmarIntegracaoDigitalizacaoCanhotoNotasFiscais(a.Int(0)); }},
+    {27, "BuscarCanhoto", "RetornoOfCanhotoNotaFiscal6G1AQy_Sx2",
+     {{"protocolo", P::Int, "", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarCanhoto(a.Int(0)); }},
+    {28, "BuscarCanhotoPorChaveNFe", "RetornoOfCanhotoNotaFiscal6G1AQy_Sx2",
+     {{"chaveNFe", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarCanhotoPorChaveNFe(a.Text(0)); }},
+    {29, "SolicitarCancelamentoDoPedido", "RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX2",
+     {{"protocoloIntegracaoPedido", P::Int, "", efNone, ""},
+      {"motivoDoCancelamento", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.SolicitarCancelamentoDoPedido(a.Int(0), a.Text(1)); }},
+    {30, "EnvioNFeColeta", "RetornoOfboolean2",
+     {{"numeroOS", P::Text, "", efNillable, ""},
+      {"numeroContainer", P::Text, "", efNillable, ""},
+      {"taraContainer", P::Dec, "", efNone, ""},
+      {"listaLacres", P::Arr, "@arrays", efNillable, "string"},
+      {"listaChaves", P::Arr, "@arrays", efNillable, "string"}},
+     [](INFe& c, Args& a) -> Result { return c.EnvioNFeColeta(a.Text(0), a.Text(1), a.Dec(2), a.Arr<ArrayOfstring>(3), a.Arr<ArrayOfstring>(4)); }},
+    {31, "BuscarNotasPorNumeroCarga", "RetornoOfPaginacaoOfDadosNotaFiscalgj5B5PAD51p1vPsU2",
+     {{"numerosCarga", P::Arr, "@arrays", efNillable, "string"},
+      {"dataCriacaoCargaInicial", P::Text, "", efNillable, ""},
+      {"dataCriacaoCargaFinal", P::Text, "", efNillable, ""},
+      {"codigoIntegracaoFilial", P::Text, "", efNillable, ""},
+      {"destinatario", P::Text, "", efNillable, ""},
+      {"codigoTipoOperacao", P::Text, "", efNillable, ""}},
+     [](INFe& c, Args& a) -> Result { return c.BuscarNotasPorNumeroCarga(a.Arr<ArrayOfstring>(0), a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Text(5)); }},
+    {32, "EnviarXMLNotaFiscal", "RetornoOfstring2",
+     {{"arquivo", P::Stream, "@message", efNone, ""}},
+     [](INFe& c, Args& a) -> Result { return c.EnviarXMLNotaFiscal(a.Stream(0)); }},
+    {33, "VincularNotaFiscal", "RetornoOfboolean2",
+     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+      {"listaNotasFiscaisChaves", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.NFe", efNillable, "NotaFiscalChave"}},
+     [](INFe& c, Args& a) -> Result { return c.VincularNotaFiscal(a.Obj<Protocolos4>(0), a.Arr<ArrayOfNotaFiscalChave>(1)); }},
+  };
+  return rows;
+}
+
+// The payload an envelope class's answer carries, and what must be read.
+struct Payload {
+  const char* envelope;
+  std::string objeto;       // the Objeto element
+  const char* objetoClass;  // "" for a simple value
+  const char* field;        // a member of the payload ("" for a simple value, or a page)
+  const char* value;        // its text
+  const char* itemClass;    // a page: the class of its one item
+  const char* itemField;
+  const char* itemValue;
+};
+
+std::string In(const char* contract) { return " xmlns:b=\"" + DataContractNs(contract) + "\""; }
+
+// A page holding one item of the items' namespace.
+std::string Page(const char* contract, const std::string& item, const char* total) {
+  return "<a:Objeto><a:Itens" + In(contract) + ">" + item + "</a:Itens><a:NumeroTotalDeRegistro>" + total +
+         "</a:NumeroTotalDeRegistro></a:Objeto>";
+}
+
+const std::vector<Payload>& Payloads() {
+  static const std::vector<Payload> rows{
+      {"RetornoOfboolean2", "<a:Objeto>true</a:Objeto>", "", "", "true", "", "", ""},
+      {"RetornoOfint2", "<a:Objeto>4711</a:Objeto>", "", "", "4711", "", "", ""},
+      {"RetornoOfstring2", "<a:Objeto>recibo &lt;1&gt; ção</a:Objeto>", "", "", "recibo <1> ção", "", "", ""},
+      {"RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX2", "<a:Objeto>CancelamentoRejeitado</a:Objeto>", "", "",
+       "CancelamentoRejeitado", "", "", ""},
+      {"RetornoOfCanhotoNotaFiscal6G1AQy_Sx2",
+       "<a:Objeto" + In(kNFeNs) + "><b:Arquivo>JVBERi0=</b:Arquivo><b:Extensao>pdf</b:Extensao></a:Objeto>",
+       "CanhotoNotaFiscal2", "Extensao", "pdf", "", "", ""},
+      {"RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU2",
+       Page(kNFeNs, "<b:NotaFiscal><b:Chave>35261200000000000000550010000012341000012345</b:Chave></b:NotaFiscal>", "1"),
+       "PaginacaoOfNotaFiscal6G1AQy_Sx2", "NumeroTotalDeRegistro", "1", "NotaFiscal4", "Chave",
+       "35261200000000000000550010000012341000012345"},
+      {"RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2",
+       Page("Durudoz.ObjetosDeValor.WebService.Carga",
+            "<b:Protocolos><b:protocoloIntegracaoCarga>77</b:protocoloIntegracaoCarga></b:Protocolos>", "2"),
+       "PaginacaoOfProtocolosVQbIXuKl2", "NumeroTotalDeRegistro", "2", "Protocolos4", "protocoloIntegracaoCarga", "77"},
+      {"RetornoOfPaginacaoOfCanhotoAvulso6G1AQy_Sx51p1vPsU2",
+       Page(kNFeNs, "<b:CanhotoAvulso><b:Numero>88</b:Numero></b:CanhotoAvulso>", "3"),
+       "PaginacaoOfCanhotoAvulso6G1AQy_Sx2", "NumeroTotalDeRegistro", "3", "CanhotoAvulso2", "Numero", "88"},
+      {"RetornoOfPaginacaoOfCanhoto6G1AQy_Sx51p1vPsU2",
+       Page(kNFeNs, "<b:Canhoto><b:SituacaoDigitalizacaoCanhoto>AgAprovocao</b:SituacaoDigitalizacaoCanhoto></b:Canhoto>",
+            "4"),
+       "PaginacaoOfCanhoto6G1AQy_Sx2", "NumeroTotalDeRegistro", "4", "Canhoto2", "SituacaoDigitalizacaoCanhoto",
+       "AgAprovocao"},
+      {"RetornoOfPaginacaoOfDadosNotaFiscalgj5B5PAD51p1vPsU2",
+       Page("Durudoz.ObjetosDeValor.WebService.NFe", "<b:DadosNotaFiscal><b:NumeroCarga>C-5</b:NumeroCarga></b:DadosNotaFiscal>",
+            "5"),
+       "PaginacaoOfDadosNotaFiscalgj5B5PAD2", "NumeroTotalDeRegistro", "5", "DadosNotaFiscal2", "NumeroCarga", "C-5"},
+  };
+  return rows;
+}
+
+const Payload& PayloadOf(const std::string& envelope) {
+  for (const auto& p : Payloads())
+    if (envelope == p.envelope) return p;
+  throw std::logic_error("no payload for " + envelope);
+}
+
+// The answer's content: every envelope member, the code telling the slot.
+std::string Reply(const Row& row) {
+  return "<a:CodigoMensagem>" + std::to_string(200 + row.slot) +
+         "</a:CodigoMensagem><a:DataRetorno>20/12/2026 05:30:00</a:DataRetorno><a:Mensagem i:nil=\"true\"/>" +
+         PayloadOf(row.result).objeto + "<a:Status>true</a:Status>";
+}
+
+std::string Action(const std::string& op) { return kService + "INFe/" + op; }
+
+std::string TextOfMember(const TRemotable& o, const char* name) {
+  const PropInfo* p = o.ClassType().Find(name);
+  if (!p) return std::string("<no member ") + name + ">";
+  return p->type->toText(p->Field(o));
+}
+
+// The envelope read: its class, Status, CodigoMensagem, and its payload's
+// class and one field (a page: its total and its one item).
+void CheckEnvelope(const Row& row, const TRemotable* r) {
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(r->ClassType().name, row.result);
+  EXPECT_EQ(TextOfMember(*r, "Status"), "true");
+  EXPECT_EQ(TextOfMember(*r, "CodigoMensagem"), std::to_string(200 + row.slot));
+  const Payload& want = PayloadOf(row.result);
+  const PropInfo* objeto = r->ClassType().Find("Objeto");
+  ASSERT_NE(objeto, nullptr);
+  if (objeto->type->kind != Kind::Class) {
+    EXPECT_EQ(objeto->type->toText(objeto->Field(*r)), want.value);
+    return;
+  }
+  const TRemotable* payload = objeto->type->object(objeto->Field(*r));
+  ASSERT_NE(payload, nullptr);
+  EXPECT_STREQ(payload->ClassType().name, want.objetoClass);
+  EXPECT_EQ(TextOfMember(*payload, want.field), want.value);
+  if (!*want.itemClass) return;
+  const PropInfo* itens = payload->ClassType().Find("Itens");
+  ASSERT_NE(itens, nullptr);
+  ASSERT_EQ(itens->type->size(itens->Field(*payload)), 1u);
+  const TRemotable* item = itens->type->item().object(itens->type->at(itens->Field(*payload), 0));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->ClassType().name, want.itemClass);
+  EXPECT_EQ(TextOfMember(*item, want.itemField), want.itemValue);
+}
+
+// One parameter's element as a call with values sent it.
+void CheckValue(const P& p, const SoapElement& e, const Sent& sent) {
+  SCOPED_TRACE(p.name);
+  EXPECT_EQ(e.Name, p.name);
+  EXPECT_EQ(e.Namespace, p.Namespace());
+  EXPECT_FALSE(e.Nil);
+  switch (p.kind) {
+    case P::Obj: {
+      const SoapElement* field = e.Child(sent.field);
+      ASSERT_NE(field, nullptr) << sent.field;
+      EXPECT_EQ(field->Namespace, p.Namespace());
+      EXPECT_EQ(field->Text, sent.text);
+      break;
+    }
+    case P::Arr: {
+      if (!sent.items.empty()) {
+        ASSERT_EQ(e.Children.size(), sent.items.size());
+        for (size_t i = 0; i < sent.items.size(); ++i) {
+          EXPECT_EQ(e.Children[i].Name, p.items);
+          EXPECT_EQ(e.Children[i].Namespace, p.Namespace());
+          EXPECT_EQ(e.Children[i].Text, sent.items[i]);
+        }
+        break;
+      }
+      ASSERT_EQ(e.Children.size(), 1u);
+      const SoapElement& item = e.Children[0];
+      EXPECT_EQ(item.Name, p.items);
+      EXPECT_EQ(item.Namespace, p.Namespace());
+      const SoapElement* field = item.Child(sent.field);
+      ASSERT_NE(field, nullptr) << sent.field;
+      EXPECT_EQ(field->Namespace, p.Namespace());
+      EXPECT_EQ(field->Text, sent.text);
+      break;
+    }
+    default:
+      EXPECT_TRUE(e.Children.empty());
+      EXPECT_EQ(e.Text, sent.text);
+  }
+}
+
+class NFeInterface : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterSoapClients();
+    for (const Row& row : Operations()) peer.Serve(Action(row.op), row.op);
+  }
+  SoapRequest CallOnce(const Row& row, bool empty, Result& result) {
+    Args args(row.slot, empty);
+    const size_t before = peer.Calls();
+    result = row.call(*client, args);
+    EXPECT_EQ(peer.Calls(), before + 1);
+    sent.clear();
+    for (size_t i = 0; i < row.params.size(); ++i) sent.push_back(args.At(static_cast<int>(i)));
+    return peer.Last();
+  }
+  const Row& RowOf(const std::string& op) {
+    for (const Row& row : Operations())
+      if (op == row.op) return row;
+    throw std::logic_error("no operation " + op);
+  }
+  WcfSoapPeer peer;
+  std::unique_ptr<INFe> client = GetINFe(peer.Url());
+  std::vector<Sent> sent;
+};
+
+}  // namespace
+
+TEST_F(NFeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
+  ASSERT_EQ(Operations().size(), 34u);
+  for (const Row& row : Operations()) {
+    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
+    ASSERT_EQ(row.slot, &row - Operations().data());
+    peer.ReplyResult(row.op, Reply(row));
+    Result r;
+    const SoapRequest q = CallOnce(row, false, r);
+    EXPECT_EQ(q.SoapAction, "\"" + Action(row.op) + "\"");
+    EXPECT_EQ(q.ContentType, "text/xml; charset=utf-8");
+    EXPECT_EQ(q.Status, 200);
+    EXPECT_EQ(q.Operation, row.op);
+    EXPECT_EQ(q.OperationNamespace, kService);
+    ASSERT_EQ(q.Element.Children.size(), row.params.size());
+    for (size_t i = 0; i < row.params.size(); ++i) CheckValue(row.params[i], q.Element.Children[i], sent[i]);
+    CheckEnvelope(row, r.get());
+
+    // The registration the request was written from.
+    const MethodEntry& m = InvRegistry().Get("INFe").Method(row.op);
+    EXPECT_EQ(InvRegistry().Get("INFe").methods[row.slot].decl->name, row.op);
+    ASSERT_EQ(m.params.size(), row.params.size());
+    for (size_t i = 0; i < row.params.size(); ++i) {
+      const P& p = row.params[i];
+      SCOPED_TRACE(p.name);
+      EXPECT_EQ(m.params[i].name, p.name);
+      EXPECT_EQ(m.params[i].registered, p.Registered());
+      EXPECT_EQ(m.params[i].flags, p.flags);
+      EXPECT_EQ(m.params[i].ns, p.Registered() ? p.Namespace() : "");
+      EXPECT_EQ(m.params[i].arrayItemName, p.items);
+    }
+    EXPECT_EQ(m.returnName, std::string(row.op) + "Result");
+    EXPECT_EQ(m.resultFlags, efOptional | efNillable);
+    EXPECT_EQ(m.result.ns, DataContractNs("VUD.WebService"));
+    EXPECT_EQ(m.result.flags, efNillable);
+  }
+}
+
+TEST_F(NFeInterface, EmptyTextsDatesAndObjectsTravelAsNilTheStreamsAsNoBytes) {
+  for (const Row& row : Operations()) {
+    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
+    peer.ReplyResult(row.op, Reply(row));
+    Result r;
+    const SoapRequest q = CallOnce(row, true, r);
+    size_t next = 0;
+    for (size_t i = 0; i < row.params.size(); ++i) {
+      const P& p = row.params[i];
+      SCOPED_TRACE(p.name);
+      if (p.kind == P::Dec) {
+        // A decimal that must not be nil and holds nothing is left out.
+        if (next < q.Element.Children.size()) {
+          EXPECT_NE(q.Element.Children[next].Name, p.name);
+        }
+        continue;
+      }
+      const bool none = p.kind == P::Text || p.kind == P::Date || p.kind == P::Obj || p.kind == P::Arr;
+      ASSERT_LT(next, q.Element.Children.size());
+      const SoapElement& e = q.Element.Children[next++];
+      EXPECT_EQ(e.Name, p.name);
+      EXPECT_EQ(e.Namespace, p.Namespace());
+      EXPECT_EQ(e.Nil, none);
+      if (none) {
+        EXPECT_TRUE(e.Children.empty());
+        EXPECT_EQ(e.Text, "");
+      } else {
+        EXPECT_EQ(e.Text, sent[i].text);
+      }
+    }
+    EXPECT_EQ(next, q.Element.Children.size());
+    CheckEnvelope(row, r.get());
+  }
+}
+
+TEST_F(NFeInterface, TheStreamsCarryAnyBytesWholeAsOneBase64Text) {
+  std::string withNul = "<?xml version=\"1.0\"?><nfeProc><infNFe>a";
+  withNul.push_back('\0');
+  withNul += "b ção</infNFe></nfeProc>";
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
+  std::string big = "<?xml version=\"1.0\"?><nfeProc>";
+  while (big.size() < 5 * 1024 * 1024) big += "<det nItem=\"1\"><prod><xProd>Carne bovina ção</xProd></prod></det>";
+  big += "</nfeProc>";
+  for (const char* op :
+       {"EnviarStreamImagemCanhoto", "EnviarArquivoXMLNFe", "EnviarStreamImagemOcorrencia", "EnviarXMLNotaFiscal"}) {
+    for (const std::string* bytes : {&withNul, &everyByte, &big}) {
+      SCOPED_TRACE(std::string(op) + " " + std::to_string(bytes->size()) + " bytes");
+      peer.ReplyResult(op, Reply(RowOf(op)));
+      StreamBody stream(bytes->begin(), bytes->end());
+      std::unique_ptr<RetornoOfstring2> r;
+      if (std::string_view(op) == "EnviarStreamImagemCanhoto") r = client->EnviarStreamImagemCanhoto(stream);
+      if (std::string_view(op) == "EnviarArquivoXMLNFe") r = client->EnviarArquivoXMLNFe(stream);
+      if (std::string_view(op) == "EnviarStreamImagemOcorrencia") r = client->EnviarStreamImagemOcorrencia(stream);
+      if (std::string_view(op) == "EnviarXMLNotaFiscal") r = client->EnviarXMLNotaFiscal(stream);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->Objeto(), "recibo <1> ção");
+      const SoapRequest q = peer.Last();
+      ASSERT_EQ(q.Element.Children.size(), 1u);
+      const SoapElement& e = q.Element.Children[0];
+      EXPECT_EQ(e.Namespace, kWcfMessageNs);
+      EXPECT_FALSE(e.Nil);
+      EXPECT_TRUE(e.Children.empty());
+      const TByteDynArray back = DecodeBase64(e.Text);
+      ASSERT_EQ(back.size(), bytes->size());
+      EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes->begin(),
+                             [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    }
+  }
+  // The byte stream is a type of its own, registered in the message namespace.
+  const XSTypeEntry* e = RemClassRegistry().FindType(desc::StreamBody);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->name, "StreamBody");
+  EXPECT_EQ(e->ns, kWcfMessageNs);
+  EXPECT_EQ(e->kind, Kind::Bytes);
+}
+
+TEST_F(NFeInterface, TheReceiptImageGoesWithItsDeliveryDateOrNilWithout) {
+  const Row& row = RowOf("EnviarImagemCanhoto");
+  peer.ReplyResult(row.op, Reply(row));
+  auto when = std::make_unique<TXSDateTime>("2026-12-19T23:59:59.9999999-03:00");
+  auto r = client->EnviarImagemCanhoto("-23.55", "-46.63", 7, 8, "tok", when, "3526", 1234, 1, "00000000000191");
+  ASSERT_NE(r, nullptr);
+  SoapRequest q = peer.Last();
+  const SoapElement* date = q.Element.Child("dataEntregaNotaCliente");
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->Namespace, kService);
+  EXPECT_FALSE(date->Nil);
+  EXPECT_EQ(date->Text, "2026-12-19T23:59:59.9999999-03:00");  // offset and seven digits as given
+  EXPECT_EQ(q.Element.Children[5].Name, "dataEntregaNotaCliente");
+
+  r = client->EnviarImagemCanhoto("-23.55", "-46.63", 7, 8, "tok", nullptr, "3526", 1234, 1, "00000000000191");
+  ASSERT_NE(r, nullptr);
+  q = peer.Last();
+  date = q.Element.Child("dataEntregaNotaCliente");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(date->Nil);
+  EXPECT_EQ(date->Text, "");
+  EXPECT_EQ(q.Element.Children.size(), 10u);
+  EXPECT_EQ(q.Element.Child("numeroNota")->Text, "1234");
+}
+
+TEST_F(NFeInterface, ThePickupSendsItsTareUnregisteredAndItsSealsAndKeysAsStringItems) {
+  const Row& row = RowOf("EnvioNFeColeta");
+  peer.ReplyResult(row.op, Reply(row));
+  ArrayOfstring lacres{"LAC-1", "LAC-2"}, chaves{"35261200000000000000550010000012341000012345"};
+  auto tara = std::make_unique<TXSDecimal>("2200.50");
+  auto r = client->EnvioNFeColeta("OS-9", "MSKU1234565", tara, lacres, chaves);
+  ASSERT_NE(r, nullptr);
+  const SoapRequest q = peer.Last();
+  ASSERT_EQ(q.Element.Children.size(), 5u);
+  EXPECT_EQ(q.Element.Children[0].Namespace, kService);
+  EXPECT_EQ(q.Element.Children[1].Namespace, kService);
+  EXPECT_EQ(q.Element.Children[2].Name, "taraContainer");
+  EXPECT_EQ(q.Element.Children[2].Namespace, kService);  // the interface's, as unregistered
+  EXPECT_EQ(q.Element.Children[2].Text, "2200.50");
+  for (int i : {3, 4}) {
+    const SoapElement& list = q.Element.Children[i];
+    EXPECT_EQ(list.Namespace, kWcfArraysNs);
+    for (const SoapElement& item : list.Children) {
+      EXPECT_EQ(item.Name, "string");
+      EXPECT_EQ(item.Namespace, kWcfArraysNs);
+    }
+  }
+  EXPECT_EQ(q.Element.Children[3].Children.size(), 2u);
+  EXPECT_EQ(q.Element.Children[3].Children[1].Text, "LAC-2");
+  EXPECT_EQ(q.Element.Children[4].Children[0].Text, chaves[0]);
+  const MethodEntry& m = InvRegistry().Get("INFe").Method("EnvioNFeColeta");
+  EXPECT_FALSE(m.params[2].registered);
+  EXPECT_EQ(m.params[0].flags, efNillable);
+  EXPECT_EQ(m.params[3].info, "[Namespace=\"" + std::string(kWcfArraysNs) + "\", ArrayItemName=\"string\"]");
+}
+
+TEST(NFeInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
+  TInvokableClassRegistry inv;
+  RegisterINFeInterface(inv);
+  std::vector<std::string> log, expected{"RegisterInterface ", "RegisterDefaultSOAPAction ",
+                                         "RegisterInvokeOptions "};
+  for (const auto& r : inv.Log()) log.push_back(r.call + " " + r.method + (r.param.empty() ? "" : " " + r.param));
+  for (const Row& row : Operations()) {
+    expected.push_back(std::string("RegisterMethodInfo ") + row.op);
+    for (const P& p : row.params)
+      if (p.Registered()) expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + p.name);
+    expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + row.op + "Result");
+  }
+  EXPECT_EQ(log, expected);
+
+  const InterfaceEntry& e = inv.Get("INFe");
+  EXPECT_EQ(e.decl->guid, "{962A44B6-80C1-3A54-84D7-09A893F36BCC}");
+  EXPECT_EQ(e.ns, kService);
+  EXPECT_EQ(e.Encoding(), "utf-8");
+  EXPECT_TRUE(e.IsDocument());
+  EXPECT_EQ(e.soapAction, kService + "INFe/%operationName%");
+  EXPECT_EQ(e.SOAPActionOf("BuscarCanhoto"), "http://tempuri.org/INFe/BuscarCanhoto");
+  ASSERT_EQ(e.methods.size(), 34u);
+  for (const Row& row : Operations()) {
+    SCOPED_TRACE(row.op);
+    const MethodEntry& m = e.methods[row.slot];
+    EXPECT_EQ(m.decl->name, row.op);
+    EXPECT_EQ(m.info, "[ReturnName=\"" + std::string(row.op) + "Result\"]");
+    EXPECT_EQ(m.decl->result->declaredClass().name, std::string(row.result));
+  }
+  // The spellings of the table.
+  EXPECT_EQ(e.Method("IntegrarNotasFiscais").params[1].name, "TokensXMLNotasFiscais");
+  EXPECT_EQ(e.Method("InformarNotasFiscaisPorNumeroControle").params[1].name, "NumeroControle");
+  EXPECT_EQ(e.methods[8].decl->name, "IntegrarNotasFiscaisComAverbacaoeValePedagio");
+  // notasFiscais holds the invoices of the NF-e namespace, not the load's.
+  const MethodEntry& notas = e.Method("IntegrarDadosNotasFiscais");
+  EXPECT_EQ(notas.params[1].ns, DataContractNs(kNFeNs));
+  EXPECT_EQ(notas.decl->params[1].type, &desc::ArrayOfNotaFiscal);
+  EXPECT_EQ(&notas.decl->params[1].type->item().declaredClass(), &NotaFiscal4::StaticClassInfo());
+
+  const size_t calls = inv.Log().size();
+  RegisterINFeInterface(inv);
+  EXPECT_EQ(inv.Log().size(), calls);
+  ASSERT_NE(InvRegistry().Find("INFe"), nullptr);
+  EXPECT_EQ(InvRegistry().Find("INFe")->methods.size(), 34u);
+}
+
+}  // namespace nf::tms::nfe::test
