@@ -876,6 +876,44 @@ public:
   // The last send: it caught a failure; its reply was accepted in contingency.
   bool falhaEnvioNFCe_ = false;
   bool contingenciaAceitaNFCe_ = false;
+  // --- the point of sale after the issue: cancellation, voiding, reprint,
+  // preview, e-mail and the authorised XML (eDocNFCePosEmissao.cpp) ----------
+  // The coupon being cancelled (point-of-sale connection).
+  db::TQuery Q_Cancelamento_NFCe;
+  // Only an authorised coupon is cancelled (a warning otherwise). "C" at the
+  // manager commits the coupon's "C" with its protocol, any other state rolls
+  // it back; a failure shows the error box, rolls back and aborts silently
+  // (core::EAbort).
+  void CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                    ui::TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+  // The manager's reply read as protocol, code and text. With MostrarExcecao
+  // a reply that is not an accepted voiding (code 102) raises its text.
+  TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
+                                 const std::string& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+  void ImprimirNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
+  void PreviewNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
+  void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso,
+                       ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+  void RecuperarXMLNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom,
+                        TTipoEnvioNFCe TipoEnvio);
+  // Raises "Fechamento de caixa já realizado." when the coupon's PDV closed
+  // its cash after the coupon was created.
+  void existeFechamentoCaixa(double idCupom);
+  TRetornoManager cancelarNFCeManager(const std::string& chave, const std::string& justificativa, double idCupom,
+                                      TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager interpretarCancelamentoNFCe(const std::string& retorno, double idCupom);
+  // Commits, and with it the cancellation written before.
+  void gravarProtocoloCancelamentoNFCe(const std::string& protocolo, double idCupom);
+  std::string inutilizarNFCeManager(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
+                                    const std::string& motivo, TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager interpretarInutilizacaoNFCe(const std::string& retorno);
+  void validarRetornoInutilizacao(const std::string& retorno);
+  // The manager's reply, not yet tested for an error.
+  std::string enviarEmailNFCeManager(const std::string& emails, const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+  // The authorised XML of the key, cleaned of its marks ("" when none).
+  std::string recuperarXMLNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+  // The PDV's NF-e PDF downloaded into the private temporary folder; its path.
+  std::string baixarPDFNFePDV(const std::string& chave);
   // --- the manifest's actions after the issue (eDocMDFeCancelamento.cpp,
   // eDocMDFeEncerramento.cpp, eDocMDFeCondutor.cpp, eDocMDFeDocumentos.cpp) ------
   void validarSelecaoCancelamentoMDFe(db::TDataSet& selecao);

@@ -27,6 +27,16 @@ std::string ArquivoDaChave(const std::string& chave, const char* extensao) {
 
 }  // namespace
 
+std::string TF_eDoc::baixarPDFNFePDV(const std::string& chave) {
+  const std::string r =
+      Cliente.GetEndereco("nfe", "imprime", {{"chavenota", chave}, {"url", "1"}, {"ModoImpressao", "PDF"}});
+  Cliente.validaException(r);
+  const std::string destino = ArquivoDaChave(chave, ".pdf");
+  // Only a file under the manager's own address is fetched.
+  Cliente.BaixarArquivoManager(r, destino);
+  return destino;
+}
+
 std::string TF_eDoc::ImprimirNFe_NFCeManagerEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
                                                  TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao) {
   (void)ID_CUPOM;
@@ -34,13 +44,7 @@ std::string TF_eDoc::ImprimirNFe_NFCeManagerEdoc(const std::string& ID_CUPOM, co
   if (chave.empty()) return "";
   const bool reimpressao = TipoImpressao == "R";
   if (TipoEnvio != teNFCE) {
-    const std::string r =
-        Cliente.GetEndereco("nfe", "imprime", {{"chavenota", chave}, {"url", "1"}, {"ModoImpressao", "PDF"}});
-    Cliente.validaException(r);
-    const std::string destino = ArquivoDaChave(chave, ".pdf");
-    // Only a file under the manager's own address is fetched.
-    Cliente.BaixarArquivoManager(r, destino);
-    office::ShellOpen(destino);
+    office::ShellOpen(baixarPDFNFePDV(chave));
     return "";
   }
   const std::string forma = ParametroPDV(Q_Parametros_NFCe_DBE, "FORMA_IMPRESSAO");

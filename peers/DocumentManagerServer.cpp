@@ -964,8 +964,9 @@ DocumentManagerServer::Reply DocumentManagerServer::Cancela(const RecordedReques
     return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "CancelaException",
                                 "Documento " + key + " na situação " + d->Situacao +
                                     " não pode ser cancelado")};
-  // The CT-e and MDF-e answers carry the protocol first and the code second.
-  const bool cte = r.Kind == "cte" || r.Kind == "mdfe";
+  // The CT-e, MDF-e and coupon (nfce) answers carry the protocol first and
+  // the code second.
+  const bool cte = r.Kind == "cte" || r.Kind == "mdfe" || r.Kind == "nfce";
   auto recusa = [&](const std::string& cstat, const std::string& motivo) {
     return cte ? delimiter_ + cstat + delimiter_ + motivo : cstat + delimiter_ + delimiter_ + motivo;
   };

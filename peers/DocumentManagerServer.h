@@ -25,9 +25,9 @@
 //   default (authorised) gives it; consulta answers one line per document, the
 //   requested Campos joined by the delimiter; resolve, descarta, cancela,
 //   inutiliza, modo, status, xml, email, imprime (and, for MDF-e, encerra and
-//   inccond) act on the kept documents. A CT-e or MDF-e cancela answers
-//   protocol, code, message (a refusal: "", code, message); the other kinds
-//   code, protocol, message.
+//   inccond) act on the kept documents. A CT-e, MDF-e or NFC-e cancela
+//   answers protocol, code, message (a refusal: "", code, message); the
+//   other kinds code, protocol, message.
 //   An MDF-e registered in contingency (mode CONTINGENCIA, or scripted) is
 //   answered key + delimiter + "999" + delimiter + message, without the
 //   manager's id first.

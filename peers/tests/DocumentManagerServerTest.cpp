@@ -532,4 +532,22 @@ TEST_F(DocumentManagerServerTest, AManifestsCancellationAnswersProtocolFirst) {
   EXPECT_EQ(doc->Situacao, "CANCELADA");
 }
 
+TEST_F(DocumentManagerServerTest, ACouponsCancellationAnswersProtocolFirst) {
+  std::string key = "35260312345678000199650010000005011000000017";
+  peers::ManagedDocument d;
+  d.Kind = "nfce";
+  d.Chave = key;
+  d.Handle = "7";
+  d.Situacao = "AUTORIZADA";
+  manager.PutDocument(d);
+  manager.RejectNext("218", "Rejeição: NFC-e já está cancelada", "cancela");
+  EXPECT_EQ(Post("nfce/cancela", {{"ChaveNota", key}, {"Justificativa", "Cliente desistiu da compra"}}),
+            "|218|Rejeição: NFC-e já está cancelada");
+  std::string reply = Post("nfce/cancela", {{"ChaveNota", key}, {"Justificativa", "Cliente desistiu da compra"}});
+  auto doc = manager.Document("nfce", key);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(reply, doc->ProtocoloCancelamento + "|135|Evento registrado e vinculado a NFCe");
+  EXPECT_EQ(doc->Situacao, "CANCELADA");
+}
+
 }  // namespace
