@@ -114,7 +114,7 @@ or_eq private protected public register reinterpret_cast requires return short s
 static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
 union unsigned using virtual void volatile wchar_t while xor xor_eq NULL EOF TRUE FALSE'''.split())
 # Names the generated code uses itself beside the description's.
-RESERVED = {'desc', 'R'}
+RESERVED = {'desc', 'held', 'R'}
 EXPECTS = ('complex-types', 'classes', 'enumerations', 'arrays', 'array-members', 'members')
 
 
@@ -633,7 +633,7 @@ class Names:
 
     def array_item(self, a):
         if isinstance(a.item, ClassDecl):
-            return f'std::unique_ptr<{self.q}{a.item.name}>'
+            return f'std::unique_ptr<{self.q}{a.item.name}>'  # what goes in
         if isinstance(a.item, EnumDecl):
             return self.q + a.item.name
         if a.item == 'bytes':
@@ -648,8 +648,7 @@ def header_comment(d, what):
 
 
 def accessors(d, nm, c):
-    """Getter, setter and stored test of every member; the setters that
-    replace an owned object are defined in the unit's source."""
+    """Getter, setter and stored test of every member, all in the class."""
     out = []
     for m in c.members:
         t = nm.field(m)
@@ -671,14 +670,13 @@ def accessors(d, nm, c):
             out.append(f'  const {w}* {m.name}() const {{ return F{m.name}.get(); }}')
             out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
         elif m.kind == 'class':
-            out.append(f'  {nm.q}{m.type.name}* {m.name}() const;')
-            out.append(f'  void Set{m.name}({nm.param(m)} v);')
+            # Through held::, so that neither needs the class whole: the unit's
+            # source defines neither, and a file that uses them makes them.
+            out.append(f'  {nm.q}{m.type.name}* {m.name}() const {{ return held::{m.type.name}(F{m.name}.get()); }}')
+            out.append(f'  void Set{m.name}({nm.param(m)} v) {{ F{m.name}.reset(held::Remotable(v.release()));{flag} }}')
         elif m.kind == 'array':
             out.append(f'  const {t}& {m.name}() const {{ return F{m.name}; }}')
-            if owned(m):
-                out.append(f'  void Set{m.name}({t} v);')
-            else:
-                out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
+            out.append(f'  void Set{m.name}({t} v) {{ F{m.name} = std::move(v);{flag} }}')
         if m.optional:
             out.append(f'  bool {m.name}_Specified() const {{ return F{m.name}_Specified; }}')
         else:
@@ -700,6 +698,34 @@ def fields(nm, c):
         if m.optional:
             out.append(f'  bool F{m.name}_Specified = false;')
     return out
+
+
+def held_classes(d):
+    """The classes that an object field holds somewhere: an object member's,
+    an array's items, an operation's result or object argument. Each has the
+    description of such a field (desc::NAME), made once in its unit."""
+    held = set()
+    for c in classes(d):
+        held.update(m.type.name for m in c.members if m.kind == 'class')
+    held.update(a.item.name for a in arrays(d) if isinstance(a.item, ClassDecl))
+    if d.interface:
+        for op in d.interface.operations:
+            held.add(op.result.name)
+            held.update(p.type.name for p in op.params if p.kind == 'class')
+    return [c for c in classes(d) if c.name in held]
+
+
+def held_by_members(d):
+    """The classes that object members hold: their held:: conversions."""
+    names = {m.type.name for c in classes(d) for m in c.members if m.kind == 'class'}
+    return [c for c in classes(d) if c.name in names]
+
+
+def held_arguments(d):
+    """The classes of the operations' object arguments: their held:: conversion
+    from a const object to the TRemotable the call sends."""
+    names = {p.type.name for op in d.interface.operations for p in op.params if p.kind == 'class'} if d.interface else set()
+    return [c for c in classes(d) if c.name in names]
 
 
 def has_destructor(c):
@@ -743,12 +769,32 @@ def gen_declarations(d):
         o.append(f'enum class {e.name};')
     o.append('')
     for a in arrays(d):
-        o.append(f'using {a.name} = soap::TNamedArray<{nm.array_item(a)}, struct {a.name}_Tag>;')
+        if isinstance(a.item, ClassDecl):
+            # One owning array for every item class: its code is the SOAP
+            # layer's, not a vector<unique_ptr<C>> per class.
+            o.append(f'using {a.name} = soap::TObjectArray<{nm.q}{a.item.name}, struct {a.name}_Tag>;')
+        else:
+            o.append(f'using {a.name} = soap::TNamedArray<{nm.array_item(a)}, struct {a.name}_Tag>;')
     o.append('')
+    o.append('// Descriptions: of the enumerations and arrays, and of an object field\n'
+             '// holding each class that members, array items or operations hold.')
     o.append('namespace desc {')
-    for x in enums(d) + arrays(d):
+    for x in enums(d) + arrays(d) + held_classes(d):
         o.append(f'extern const soap::TypeDesc {x.name};')
     o.append('}  // namespace desc\n')
+    members = held_by_members(d)
+    arguments = held_arguments(d)
+    if members or arguments:
+        o.append('// An object field holds its object as a TRemotable: these turn one into the\n'
+                 '// class it is and back. Each is defined in its class\'s unit source, so that\n'
+                 '// the accessors of a class holding one need only its name.')
+        o.append('namespace held {')
+        for c in members:
+            o.append(f'{nm.q}{c.name}* {c.name}(soap::TRemotable* o);')
+            o.append(f'soap::TRemotable* Remotable({nm.q}{c.name}* o);')
+        for c in arguments:
+            o.append(f'const soap::TRemotable* Remotable(const {nm.q}{c.name}* o);')
+        o.append('}  // namespace held\n')
     # Declared here rather than in the header of them all, so that its source
     # needs no class whole.
     o.append(f'// Registers every type with the SOAP layer\'s type registry, in the order of\n'
@@ -838,26 +884,7 @@ SIMPLE_DESC = {'text': 'kText', 'int16': 'kInt16', 'int32': 'kInt32', 'int64': '
 def member_type(nm, m):
     if m.kind in SIMPLE:
         return '&soap::detail::' + SIMPLE_DESC[m.kind]
-    if m.kind == 'class':
-        return f'&soap::detail::kObjectFieldOf<{nm.q}{m.type.name}>'
     return f'&desc::{m.type.name}'
-
-
-def units_used(d, unit):
-    """The units whose classes this unit's source needs whole: object members,
-    the items of owned arrays and of the arrays the unit declares."""
-    used = set()
-    for x in unit_decls(d, unit):
-        if isinstance(x, ClassDecl):
-            for m in x.members:
-                if m.kind == 'class':
-                    used.add(m.type.unit)
-                elif m.kind == 'array' and isinstance(m.type.item, ClassDecl):
-                    used.add(m.type.item.unit)
-        elif isinstance(x, ArrayDecl) and isinstance(x.item, ClassDecl):
-            used.add(x.item.unit)
-    used.discard(unit)
-    return [u for u in d.units if u in used]
 
 
 def ns_name(ns):
@@ -895,10 +922,10 @@ def gen_unit(d, unit):
     nm = Names(d)
     o = [header_comment(d, f'Descriptions, setters and destructors of unit {unit}')]
     o.append('#include <cstddef>\n')
+    # Its own header alone: other units' classes are reached through their
+    # names and descriptions (desc::, held::) in the declarations.
     o.append(f'#include "{d.output}_{unit}.h"')
-    for u in units_used(d, unit):
-        o.append(f'#include "{d.output}_{u}.h"')
-    o.append('#include "tms/soap/TypeRegistry.h"\n')
+    o.append('#include "tms/soap/TypeRegistration.h"\n')
     o.append('// The members tables hold byte offsets (offsetof) of classes that are not\n'
              '// standard-layout: GCC and Clang give them for classes without virtual\n'
              '// bases, which is what every data-contract class is.')
@@ -918,11 +945,25 @@ def gen_unit(d, unit):
                      f'    .enumInfo = &k{e.name}Info}};')
         o.append('')
     for a in unit_decls(d, unit):
-        if isinstance(a, ArrayDecl) and a.item == 'bytes':
+        if isinstance(a, ArrayDecl) and isinstance(a.item, ClassDecl):
+            o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kObjectArrayOf<{nm.q}{a.name}, '
+                     f'{nm.q}desc::{a.item.name}>;')
+        elif isinstance(a, ArrayDecl) and a.item == 'bytes':
             o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kNamedBytes;')
         elif isinstance(a, ArrayDecl):
             o.append(f'constinit const soap::TypeDesc desc::{a.name} = soap::detail::kArrayOf<{nm.q}{a.name}, '
                      f'{nm.array_item(a)}>;')
+    held = {c.name for c in held_classes(d)}
+    members = {c.name for c in held_by_members(d)}
+    arguments = {c.name for c in held_arguments(d)}
+    for c in unit_decls(d, unit):
+        if isinstance(c, ClassDecl) and c.name in held:
+            o.append(f'constinit const soap::TypeDesc desc::{c.name} = soap::detail::kObjectFieldOf<{nm.q}{c.name}>;')
+        if isinstance(c, ClassDecl) and c.name in members:
+            o.append(f'{nm.q}{c.name}* held::{c.name}(soap::TRemotable* o) {{ return static_cast<{nm.q}{c.name}*>(o); }}')
+            o.append(f'soap::TRemotable* held::Remotable({nm.q}{c.name}* o) {{ return o; }}')
+        if isinstance(c, ClassDecl) and c.name in arguments:
+            o.append(f'const soap::TRemotable* held::Remotable(const {nm.q}{c.name}* o) {{ return o; }}')
     o.append('')
     for c in unit_decls(d, unit):
         if not isinstance(c, ClassDecl):
@@ -941,14 +982,6 @@ def gen_unit(d, unit):
                      f'&soap::detail::Create<{c.element}>, {props}}};\n')
         else:
             o.append('')
-        for m in c.members:
-            flag = f'\n  F{m.name}_Specified = true;' if m.optional else ''
-            if m.kind == 'class':
-                o.append(f'{nm.q}{m.type.name}* {c.name}::{m.name}() const {{\n'
-                         f'  return static_cast<{nm.q}{m.type.name}*>(F{m.name}.get());\n}}\n')
-                o.append(f'void {c.name}::Set{m.name}({nm.param(m)} v) {{\n  F{m.name}.reset(v.release());{flag}\n}}\n')
-            elif m.kind == 'array' and owned(m):
-                o.append(f'void {c.name}::Set{m.name}({nm.field(m)} v) {{\n  F{m.name} = std::move(v);{flag}\n}}\n')
         if c.members:
             o.append(f'{c.name}::{c.name}() = default;\n')
         if c.members and not has_destructor(c):
@@ -958,7 +991,7 @@ def gen_unit(d, unit):
             body = []
             for m in c.members:
                 if m.kind == 'array' and owned(m):
-                    body.append(f'  for (auto& item : F{m.name}) item.reset();\n  F{m.name}.clear();')
+                    body.append(f'  F{m.name}.clear();  // first to last, each slot cleared, then emptied')
             for m in c.members:
                 if m.kind in ('class', 'decimal', 'dateTime'):
                     body.append(f'  F{m.name}.reset();')
@@ -1014,8 +1047,6 @@ def param_cpp(nm, p):
 def param_type(nm, p):
     if p.kind in SIMPLE_DESC:
         return '&soap::detail::' + SIMPLE_DESC[p.kind]
-    if p.kind == 'class':
-        return f'&soap::detail::kObjectFieldOf<{p.type.name}>'
     return f'&desc::{p.type.name}'
 
 
@@ -1065,17 +1096,21 @@ def gen_interface(d):
     intf = d.interface
     o = [header_comment(d, f'Operations table, registration and client of the {intf.name} interface')]
     o.append('#include <initializer_list>\n#include <utility>\n')
+    # The results' units alone: a function returning a std::unique_ptr<C>
+    # needs C whole (it would free it, were the return to fail). Object
+    # arguments go through their classes' descriptions and held::.
     o.append(f'#include "{d.output}_Interface.h"')
-    used = set()
-    for op in intf.operations:
-        used.add(op.result.unit)
-        used.update(p.type.unit for p in op.params if p.kind == 'class')
+    used = {op.result.unit for op in intf.operations}
     for u in d.units:
         if u in used:
             o.append(f'#include "{d.output}_{u}.h"')
     o.append('#include "tms/soap/InterfaceTable.h"\n#include "tms/soap/SoapXml.h"\n')
     o.append(f'namespace {d.cpp_namespace} {{\n')
     o.append('namespace {\n')
+    if any(p.kind == 'class' for op in intf.operations for p in op.params):
+        o.append('// An object argument, as soap::InMember gives one, by its class\'s description.\n'
+                 'soap::CallArg InObject(const soap::TypeDesc& type, const soap::TRemotable* object) {\n'
+                 '  return soap::CallArg{&type, nullptr, object, true, nullptr};\n}\n')
     o.append('// Per operation, in slot order: its parameters (name, type, registered,\n'
              '// namespace, flags, item name), then the operation with its result.')
     for op in intf.operations:
@@ -1096,7 +1131,7 @@ def gen_interface(d):
     o.append(f'constinit const soap::OperationInfo k{intf.name}Operations[{len(intf.operations)}] = {{')
     for op in intf.operations:
         params = f'k{intf.name}Params{op.slot}' if op.params else '{}'
-        o.append(f'    {{"{op.name}", &soap::detail::kObjectFieldOf<{op.result.name}>, {params}}},')
+        o.append(f'    {{"{op.name}", &desc::{op.result.name}, {params}}},')
     o.append('};\n')
     flags = lambda optional, nillable: ' | '.join(
         [f for f, on in (('soap::efOptional', optional), ('soap::efNillable', nillable)) if on]) or 'soap::efNone'
@@ -1116,14 +1151,13 @@ def gen_interface(d):
     o.append(f'class {intf.name}Proxy final : public {intf.name} {{\npublic:')
     o.append(f'  explicit {intf.name}Proxy(soap::THTTPRIO rio) : rio_(std::move(rio)) {{}}')
     for op in intf.operations:
-        args = ', '.join(f'soap::InMember({p.name})' if p.kind == 'class' else f'soap::In({p.name})'
-                         for p in op.params)
+        args = ', '.join(f'InObject(desc::{p.type.name}, held::Remotable({p.name}))' if p.kind == 'class'
+                         else f'soap::In({p.name})' for p in op.params)
         o.append(f'  {signature(nm, op)} override {{\n'
-                 f'    return Call<{op.result.name}>({op.slot}, {{{args}}});\n  }}')
+                 f'    return std::unique_ptr<{op.result.name}>(static_cast<{op.result.name}*>(Call({op.slot}, {{{args}}})));\n  }}')
     o.append('\nprivate:')
-    o.append('  template <class C>\n  std::unique_ptr<C> Call(size_t slot, std::initializer_list<soap::CallArg> args) {\n'
-             f'    return std::unique_ptr<C>(static_cast<C*>(soap::InvokeOperation(rio_, k{intf.name}Operations[slot], '
-             f'args).release()));\n  }}')
+    o.append('  soap::TRemotable* Call(size_t slot, std::initializer_list<soap::CallArg> args) {\n'
+             f'    return soap::InvokeOperation(rio_, k{intf.name}Operations[slot], args).release();\n  }}')
     o.append('  soap::THTTPRIO rio_;\n};\n')
     o.append('}  // namespace\n')
     o.append(f'const soap::InterfaceDecl& {intf.name}Decl() {{\n'
@@ -1154,23 +1188,21 @@ def outputs(d):
 
 
 # The build compiles the unit sources in groups (one file of the compiler per
-# group), so that the standard and SOAP headers and the unit headers they
-# share are read once per group rather than once per unit, while no group
-# grows into one slow file. A unit's weight is what its source costs to
-# compile, roughly, as measured on the load service: a few per class
-# (constructor, destructor, vtable, description), one per simple member, more
-# per object member and most per array member (each array type is a vector
-# of its own). A unit's source reads the headers of the units it refers to,
-# nearly all of them for the later units, so a group costs a few seconds
-# before its own code: five groups of the load service's 5930 came out
-# cheaper than six, none near 30 s.
-GROUP_WEIGHT = 1190
+# group), so that the standard and SOAP headers are read once per group
+# rather than once per unit, while no group grows into one slow file. A
+# unit's weight is what its source costs to compile, roughly, as measured on
+# the load service's units one by one: a few per class (constructor,
+# destructor, vtable, description), one per simple member, a few more per
+# object or array member. A unit's source reads its own header and the SOAP
+# layer's (about 1.7 s of a group), so four groups of the load service's
+# 3941 came out cheaper than five, none near 30 s.
+GROUP_WEIGHT = 1000
 
 
 def unit_weight(d, unit):
     cs = [x for x in unit_decls(d, unit) if isinstance(x, ClassDecl)]
-    cost = {'class': 3, 'array': 12}
-    return 8 * len(cs) + sum(cost.get(m.kind, 1) for c in cs for m in c.members)
+    cost = {'class': 3, 'array': 3}
+    return 4 * len(cs) + sum(cost.get(m.kind, 1) for c in cs for m in c.members)
 
 
 def compile_groups(d):

@@ -135,6 +135,8 @@ bool IsDecimalLexical(std::string_view s) {
 
 // ---- decimal -----------------------------------------------------------------
 
+TXSDecimal::~TXSDecimal() = default;
+
 void TXSDecimal::XSToNative(std::string_view text) {
   std::string_view s = TrimXS(text);
   if (!IsDecimalLexical(s)) BadValue(text, "decimal");
@@ -153,6 +155,8 @@ TXSDecimal TXSDecimal::FromDouble(double v) {
 double TXSDecimal::AsDouble() const { return XSToDouble(text_); }
 
 // ---- date-time ---------------------------------------------------------------
+
+TXSDateTime::~TXSDateTime() = default;
 
 void TXSDateTime::XSToNative(std::string_view text) {
   std::string_view s = TrimXS(text);
@@ -275,6 +279,32 @@ bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
   for (const ClassInfo* c = this; c; c = c->parent)
     if (c == &other) return true;
   return false;
+}
+
+TObjectSlots::TObjectSlots(TObjectSlots&& other) noexcept : slots_(std::move(other.slots_)) {}
+
+TObjectSlots& TObjectSlots::operator=(TObjectSlots&& other) noexcept {
+  std::vector<TObjectPtr> old = std::move(slots_);
+  slots_ = std::move(other.slots_);
+  for (TObjectPtr& slot : old) slot.reset();
+  return *this;
+}
+
+TObjectSlots::~TObjectSlots() { clear(); }
+
+void TObjectSlots::reserve(size_t n) { slots_.reserve(n); }
+
+void TObjectSlots::clear() {
+  for (TObjectPtr& slot : slots_) slot.reset();
+  slots_.clear();
+}
+
+TObjectPtr& TObjectSlots::AddSlot() { return slots_.emplace_back(); }
+
+void TObjectSlots::Add(TRemotable* object) {
+  TObjectPtr slot;
+  slot.reset(object);  // freed here should the vector fail to grow
+  slots_.push_back(std::move(slot));
 }
 
 namespace detail {

@@ -3,7 +3,8 @@
 // a message can carry (TypeDesc) and of every data-contract class (ClassInfo).
 //
 // Ownership: a data-contract object owns what its members hold. Object members
-// are std::unique_ptr, arrays of objects are vectors of std::unique_ptr, so a
+// are owning fields (std::unique_ptr, or TObjectPtr in generated classes),
+// arrays of objects vectors of std::unique_ptr (or a TObjectArray), so a
 // setter that receives a new object frees the one it replaces, an array is
 // never shared between two holders, and freeing the root frees the tree once.
 //
@@ -12,12 +13,14 @@
 // hand through ClassBuilder in its StaticClassInfo(). The serialiser and the
 // reader need nothing else.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -53,6 +56,13 @@ public:
   TXSDecimal() = default;
   // Throws ESOAPDomConvertError when text is not an xs:decimal lexical form.
   explicit TXSDecimal(std::string_view text) { XSToNative(text); }
+  TXSDecimal(const TXSDecimal&) = default;
+  TXSDecimal(TXSDecimal&&) = default;
+  TXSDecimal& operator=(const TXSDecimal&) = default;
+  TXSDecimal& operator=(TXSDecimal&&) = default;
+  // Out of line, so that a class freeing its decimals calls it rather than
+  // holding the text's freeing once for each.
+  ~TXSDecimal();
   void XSToNative(std::string_view text);
   const std::string& NativeToXS() const { return text_; }
   // Shortest form that reads back as the same double; "." whatever the locale.
@@ -69,6 +79,11 @@ class TXSDateTime {
 public:
   TXSDateTime() = default;
   explicit TXSDateTime(std::string_view text) { XSToNative(text); }
+  TXSDateTime(const TXSDateTime&) = default;
+  TXSDateTime(TXSDateTime&&) = default;
+  TXSDateTime& operator=(const TXSDateTime&) = default;
+  TXSDateTime& operator=(TXSDateTime&&) = default;
+  ~TXSDateTime();  // out of line, as the decimal's
   void XSToNative(std::string_view text);  // throws ESOAPDomConvertError
   const std::string& NativeToXS() const { return text_; }
   static TXSDateTime FromDateTime(double days);  // local time, no offset
@@ -183,6 +198,12 @@ public:
   TObjectPtr() = default;
   TObjectPtr(const TObjectPtr&) = delete;
   TObjectPtr& operator=(const TObjectPtr&) = delete;
+  // Moved, the object goes with it (so that a vector can hold fields).
+  TObjectPtr(TObjectPtr&& other) noexcept : p_(other.release()) {}
+  TObjectPtr& operator=(TObjectPtr&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
   ~TObjectPtr() { delete p_; }
   TRemotable* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
@@ -201,6 +222,86 @@ public:
 
 private:
   TRemotable* p_ = nullptr;
+};
+
+// The slots of a generated class's array of objects, each owning its object
+// as a TObjectPtr: one vector type and one piece of code for every item
+// class, where a vector<unique_ptr<C>> per class had its own. Emptying the
+// array (clear, a new array moved in, freeing it) frees its objects from the
+// first to the last, each slot cleared before its object is freed, then
+// empties it; an empty slot is passed over.
+class TObjectSlots {
+public:
+  TObjectSlots() = default;
+  TObjectSlots(TObjectSlots&& other) noexcept;
+  TObjectSlots& operator=(TObjectSlots&& other) noexcept;
+  ~TObjectSlots();
+  size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+  void reserve(size_t n);
+  void clear();
+  const TObjectPtr& Slot(size_t i) const { return slots_[i]; }
+  TObjectPtr& Slot(size_t i) { return slots_[i]; }
+  TObjectPtr& AddSlot();        // an empty slot at the end
+  void Add(TRemotable* object);  // takes object over, at the end
+
+private:
+  std::vector<TObjectPtr> slots_;
+};
+
+// One object of an array of C, read as the std::unique_ptr<C> of a vector
+// would be: get(), ->, * and its test for no object.
+template <class C>
+class TObjectItem {
+public:
+  explicit TObjectItem(C* object) : object_(object) {}
+  C* get() const { return object_; }
+  C* operator->() const { return object_; }
+  C& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  friend bool operator==(const TObjectItem& item, std::nullptr_t) { return item.object_ == nullptr; }
+
+private:
+  C* object_;
+};
+
+// A generated array of objects of class C (Tag tells apart two array types of
+// one item class). What goes in is a std::unique_ptr<C>, taken over; what
+// comes out is the object typed as C.
+template <class C, class Tag>
+class TObjectArray : public TObjectSlots {
+public:
+  using value_type = std::unique_ptr<C>;
+
+  class const_iterator {
+  public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = TObjectItem<C>;
+    const_iterator() = default;
+    const_iterator(const TObjectArray* array, size_t i) : array_(array), i_(i) {}
+    TObjectItem<C> operator*() const { return (*array_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    const_iterator operator++(int) { return {array_, i_++}; }
+    bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+  private:
+    const TObjectArray* array_ = nullptr;
+    size_t i_ = 0;
+  };
+
+  void push_back(std::unique_ptr<C> object) { Add(object.release()); }
+  // As a vector<unique_ptr<C>>'s: from what makes a std::unique_ptr<C> (none:
+  // an empty slot).
+  template <class... A>
+  void emplace_back(A&&... a) { push_back(std::unique_ptr<C>(std::forward<A>(a)...)); }
+  TObjectItem<C> operator[](size_t i) const { return TObjectItem<C>(static_cast<C*>(Slot(i).get())); }
+  TObjectItem<C> front() const { return (*this)[0]; }
+  TObjectItem<C> back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
 };
 
 // A class whose description is written by hand (ClassBuilder, in its
@@ -301,6 +402,29 @@ inline constexpr TypeDesc kObjectFieldOf{
     .declaredClass = &C::StaticClassInfo,
     .object = &ObjectFieldObject,
     .newObject = &ObjectField<C>::New,
+};
+
+// The functions of a generated array of objects A (a TObjectArray): its items
+// are TObjectPtr slots, described by Item, the object field of the item class.
+template <class A>
+struct ObjectArrayOps {
+  static size_t Size(const void* v) { return static_cast<const A*>(v)->size(); }
+  static const void* At(const void* v, size_t i) { return &static_cast<const A*>(v)->Slot(i); }
+  static void* Append(void* v) { return &static_cast<A*>(v)->AddSlot(); }
+  static void Clear(void* v) { static_cast<A*>(v)->clear(); }
+};
+
+template <const TypeDesc& D>
+const TypeDesc& DescOf() { return D; }
+
+template <class A, const TypeDesc& Item>
+inline constexpr TypeDesc kObjectArrayOf{
+    .kind = Kind::Array,
+    .item = &DescOf<Item>,
+    .size = &ObjectArrayOps<A>::Size,
+    .at = &ObjectArrayOps<A>::At,
+    .append = &ObjectArrayOps<A>::Append,
+    .clear = &ObjectArrayOps<A>::Clear,
 };
 
 template <class C>

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "CargasTestSupport.h"
 
 namespace nf::tms::test {
 
@@ -104,6 +107,30 @@ TEST_F(ContractsGenerator, TheCompileGroupsHoldEverySourceOnceInOrderTheRegistra
     EXPECT_TRUE(grouped.back().ends_with("_Registration.cpp"));
     EXPECT_EQ(last, description == heavy ? 2 : 1);
   }
+}
+
+// A unit's source reads its own header and the SOAP layer's alone, though its
+// class holds another unit's array of objects and class: what it needs of
+// them are their names and descriptions (the declarations header). Reading
+// the other units' headers again is what made each compile group slow.
+TEST_F(ContractsGenerator, AUnitsSourceReadsOnlyItsOwnHeader) {
+  std::string description = kSound;
+  description.replace(description.find("members 3 owns 1"), 16, "members 4 owns 2");
+  description.replace(description.find("  Cor     enum"), 0, "  Carga   class Carga3    optional\n");
+  std::string out;
+  ASSERT_EQ(Run(description, out), 0) << out;
+  const fs::path o = dir_ / "out/tms/teste";
+  std::vector<std::string> includes;
+  std::ifstream source(o / "TesteTypes_Primeira.cpp");
+  for (std::string line; std::getline(source, line);)
+    if (line.starts_with("#include \"")) includes.push_back(line);
+  EXPECT_EQ(includes, (std::vector<std::string>{"#include \"tms/teste/TesteTypes_Primeira.h\"",
+                                                "#include \"tms/soap/TypeRegistration.h\""}));
+  std::ifstream declarations(o / "TesteTypes_Declarations.h");
+  const std::string text((std::istreambuf_iterator<char>(declarations)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("using ArrayOfItem = soap::TObjectArray<::nf::tms::teste::Item2, struct ArrayOfItem_Tag>;"),
+            std::string::npos);
+  EXPECT_NE(text.find("::nf::tms::teste::Carga3* Carga3(soap::TRemotable* o);"), std::string::npos);
 }
 
 TEST_F(ContractsGenerator, AFaultyDescriptionIsRefusedWithItsLine) {
@@ -224,3 +251,30 @@ TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
 }
 
 }  // namespace nf::tms::test
+
+// The generated arrays of objects share one owning array type: a new array
+// given to a setter frees the objects of the one it replaces from the first to
+// the last, and an empty slot is kept and passed over.
+
+namespace nf::tms::cargas::test {
+
+TEST(ContractsArrays, ANewArrayFreesTheOneItReplacesFirstToLastPassingOverEmptySlots) {
+  freed.clear();
+  auto veiculo = std::make_unique<Veiculo4>();
+  ArrayOfVeiculo2 primeiros;
+  primeiros.push_back(T<Veiculo4>("reboque 1"));
+  primeiros.emplace_back();
+  primeiros.push_back(T<Veiculo4>("reboque 2"));
+  veiculo->SetReboques(std::move(primeiros));
+  ASSERT_EQ(veiculo->Reboques().size(), 3u);
+  EXPECT_FALSE(veiculo->Reboques()[1]);
+  ArrayOfVeiculo2 novos;
+  novos.push_back(T<Veiculo4>("reboque 3"));
+  veiculo->SetReboques(std::move(novos));
+  EXPECT_EQ(freed, (std::vector<std::string>{"reboque 1", "reboque 2"}));
+  EXPECT_EQ(veiculo->Reboques()[0]->Placa(), "");
+  veiculo.reset();
+  EXPECT_EQ(freed, (std::vector<std::string>{"reboque 1", "reboque 2", "reboque 3"}));
+}
+
+}  // namespace nf::tms::cargas::test
