@@ -14,6 +14,11 @@ db::TDatabase& ConexaoPDV();
 // `q` named and set up with `sql` on that connection.
 void PreparaPDV(db::TQuery& q, const char* nome, const std::string& sql);
 
+// The coupon's cancellation columns (state, key, number, dates, motive) of
+// coupon `idCupom` in `q` ("Q_Cancelamento_NFCe"), open; the NFC-e and the
+// CF-e cancellations read the same.
+void abrirCancelamentoCupom(db::TQuery& q, double idCupom);
+
 // The authority's XML out of the manager's reply: the CDATA opening marker
 // removed where it stands, then the first "\\linedelimiter]]>" and the first
 // "]]>".

@@ -69,7 +69,11 @@ std::array<std::string, 3> TresCampos(const std::string& texto, const std::strin
   return c;
 }
 
-void abrirCancelamento(db::TQuery& q, double idCupom) {
+}  // namespace
+
+// --- cancellation ---------------------------------------------------------------------------
+
+void abrirCancelamentoCupom(db::TQuery& q, double idCupom) {
   q.Close();
   PreparaPDV(q, "Q_Cancelamento_NFCe",
              "SELECT CANCELAMENTO_DATA, SITUACAO, CANCELAMENTO_MOTIVO, NUMERO_CUPOM, DATA_EMISSAO, CHAVE_ACESSO,\n"
@@ -79,10 +83,6 @@ void abrirCancelamento(db::TQuery& q, double idCupom) {
   q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
   q.Open();
 }
-
-}  // namespace
-
-// --- cancellation ---------------------------------------------------------------------------
 
 void TF_eDoc::existeFechamentoCaixa(double idCupom) {
   const core::Variant n = consulta::ValorEm(ConexaoPDV().DatabaseName(), "Q_FechamentoCaixa",
@@ -121,7 +121,7 @@ TRetornoManager TF_eDoc::cancelarNFCeManager(const std::string& chave, const std
 void TF_eDoc::gravarProtocoloCancelamentoNFCe(const std::string& protocolo, double idCupom) {
   db::TQuery& c = Q_Cancelamento_NFCe;
   try {
-    if (!c.Active() || c.Eof()) abrirCancelamento(c, idCupom);
+    if (!c.Active() || c.Eof()) abrirCancelamentoCupom(c, idCupom);
     const double id = c.Eof() ? idCupom : consulta::Numero(c, "ID_CUPOM");
     db::TQuery q;
     PreparaPDV(q, "Q_ProtocoloCancelamentoCupom",
@@ -153,7 +153,7 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, con
   // 1. and 2.
   Registra(*this, mmFita, id_Cupom, kSeparador);
   Registra(*this, mmFita, id_Cupom, "Cancelando " + palavra + "...");
-  abrirCancelamento(Q_Cancelamento_NFCe, id_Cupom);
+  abrirCancelamentoCupom(Q_Cancelamento_NFCe, id_Cupom);
   if (consulta::Texto(Q_Cancelamento_NFCe, "SITUACAO") != "A") {
     Aviso("Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na situação "
           "\"Autorizada\"!");

@@ -35,31 +35,6 @@ std::string SituacaoCupom(double idCupom) {
                                            [&](db::TQuery& q) { q.ParamByName("ID_CUPOM").SetAsFloat(idCupom); }));
 }
 
-// The coupon's cancellation columns (the NFC-e cancellation's query text).
-void abrirCancelamentoCFe(db::TQuery& q, double idCupom) {
-  q.Close();
-  PreparaPDV(q, "Q_Cancelamento_NFCe",
-             "SELECT CANCELAMENTO_DATA, SITUACAO, CANCELAMENTO_MOTIVO, NUMERO_CUPOM, DATA_EMISSAO, CHAVE_ACESSO,\n"
-             "       ID_CUPOM\n"
-             "  FROM KORVA_PDV.CUPOM\n"
-             " WHERE ID_CUPOM = :P_ID_CUPOM");
-  q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
-  q.Open();
-}
-
-// A coupon of a PDV whose cash was closed after the coupon was made is no
-// longer cancelled here.
-void verificarFechamentoCaixaCFe(double idCupom) {
-  const core::Variant n = consulta::ValorEm(ConexaoPDV().DatabaseName(), "Q_FechamentoCaixa",
-                                            "SELECT COUNT(1) FECHAMENTO\n"
-                                            "  FROM KORVA_PDV.FECHAMENTO F, KORVA_PDV.CUPOM C\n"
-                                            " WHERE F.DATA_FECHAMENTO >= C.CRIACAO_DATA\n"
-                                            "   AND F.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV\n"
-                                            "   AND C.ID_CUPOM = :ID_CUPOM",
-                                            [&](db::TQuery& q) { q.ParamByName("ID_CUPOM").SetAsFloat(idCupom); });
-  if (consulta::Numero(n) > 0) throw core::Exception("Fechamento de caixa já realizado.");
-}
-
 }  // namespace
 
 TRetornoManager TF_eDoc::EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
@@ -160,7 +135,7 @@ void TF_eDoc::CancelarCFe(double id_Cupom, const std::string& chave_Acesso, cons
   Registra(*this, mmFita, id_Cupom, kSeparador);
   Registra(*this, mmFita, id_Cupom, "Cancelando " + palavra + "...");
   db::TQuery cancelamento;
-  abrirCancelamentoCFe(cancelamento, id_Cupom);
+  abrirCancelamentoCupom(cancelamento, id_Cupom);
   if (consulta::Texto(cancelamento, "SITUACAO") != "A") {
     Aviso("Atenção! Somente é permitido cancelar um CFe-SAT na situação \"Autorizada\"!");
   } else {
@@ -168,7 +143,7 @@ void TF_eDoc::CancelarCFe(double id_Cupom, const std::string& chave_Acesso, cons
     if (!conexao.InTransaction()) IniciaTransacao(conexao, descritor);
     try {
       // 4. and 5.
-      verificarFechamentoCaixaCFe(id_Cupom);
+      existeFechamentoCaixa(id_Cupom);
       const core::TDateTime agora = fDataServidor(conexao);
       // The text the block reads back with 'DD/MM/YYYY HH24:MI:ss'.
       gravarCancelamentoCupom(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora), Justificativa, UserName,

@@ -12,7 +12,6 @@
 #include "edoc/SAT.h"
 #include "edoc/eDocNFCe.h"
 #include "edoc/tests/NFCeFixture.h"
-#include "host/SchemaLoader.h"
 #include "peers/SatManagerServer.h"
 #include "platform/core/Text.h"
 #include "platform/office/Files.h"
@@ -61,26 +60,15 @@ const e::TFormaEmissao kNormal{1, "Normal", ""};
 
 class SATTest : public NFCeFixture {
 protected:
-  // The cash closings come with the NFC-e cancellation's schema file; until
-  // that file is in this tree its two declarations are made here.
-  static bool TemEsquemaFechamento() {
-    return std::filesystem::exists(std::filesystem::path(host::SchemaDirectory()) / "KORVA_PDV_NFCE_POS_EMISSAO.sql");
-  }
   std::vector<std::string> Esquemas() const override {
     auto s = NFCeFixture::Esquemas();
-    if (TemEsquemaFechamento()) s.push_back("KORVA_PDV_NFCE_POS_EMISSAO");
+    s.push_back("KORVA_PDV_NFCE_POS_EMISSAO");  // the cash closings
     s.push_back("KORVA_PDV_SAT");
     return s;
   }
 
   void SetUp() override {
     NFCeFixture::SetUp();
-    if (!TemEsquemaFechamento()) {
-      fx->Exec("ALTER TABLE KORVA_PDV.CUPOM ADD (CRIACAO_DATA DATE)");
-      fx->Exec(
-          "CREATE TABLE KORVA_PDV.FECHAMENTO (ID_FECHAMENTO NUMBER(12) NOT NULL PRIMARY KEY, "
-          "SEQUENCIAL_PDV NUMBER(9) NOT NULL, DATA_FECHAMENTO DATE NOT NULL)");
-    }
     office::SetTempBase(temporaria.Dir());
     office::SetCommandRunner(programas);
     sat = std::make_unique<peers::SatManagerServer>(kCredenciaisSAT, "|");
