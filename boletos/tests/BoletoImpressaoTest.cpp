@@ -20,6 +20,7 @@
 #include "platform/office/Shell.h"
 #include "platform/report/Report.h"
 #include "platform/report/tests/PdfProbe.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 using namespace nf::boletos;
@@ -31,17 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Programs started for files (shell open and print).
-struct Programas : office::ICommandRunner {
-  bool Start(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> inicios;
-};
+using Programas = testkit::ProgramasGravados;
 
 // The text of each report sent to the printer.
 struct Impressora : report::IReportPrinter {

@@ -17,6 +17,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/tests/PdfProbe.h"
 #include "runtime/Library.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 using namespace nf::boletos;
@@ -26,17 +27,7 @@ using testkit::Row;
 namespace {
 
 // Programs started for files (shell open and print).
-struct Programas : office::ICommandRunner {
-  bool Start(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> inicios;
-};
+using Programas = testkit::ProgramasGravados;
 
 // Reports sent to the printer (the run prints none of its own).
 struct Impressora : report::IReportPrinter {

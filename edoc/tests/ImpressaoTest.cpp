@@ -16,6 +16,7 @@
 #include "platform/office/Shell.h"
 #include "platform/report/tests/PdfProbe.h"
 #include "runtime/Library.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -25,18 +26,7 @@ using nf::edoc::TF_eDoc;
 using testkit::UiDriver;
 
 // The desktop's programs: every start recorded; `abre` decides success.
-struct Programas : office::ICommandRunner {
-  bool Start(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return abre;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return abre ? 0 : -1;
-  }
-  bool abre = true;
-  std::vector<std::vector<std::string>> inicios;
-};
+using Programas = testkit::ProgramasGravados;
 
 // Printed reports: the text of each PDF sent to the printer.
 struct Impressora : report::IReportPrinter {

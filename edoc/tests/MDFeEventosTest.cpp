@@ -17,6 +17,7 @@
 #include "platform/office/Shell.h"
 #include "platform/report/tests/PdfProbe.h"
 #include "runtime/Globals.h"
+#include "testkit/ProgramasGravados.h"
 
 namespace edoctest {
 namespace {
@@ -32,17 +33,7 @@ const char* const kJustificativa = "Frete A&B=C cancelado";
 const char* const kProtocolo = "135260000000050";
 
 // The desktop's programs: every start recorded.
-struct Programas : office::ICommandRunner {
-  bool Start(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> inicios;
-};
+using Programas = testkit::ProgramasGravados;
 
 class MDFeEventosTest : public MDFeTest {
 protected:

@@ -13,6 +13,7 @@
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
 #include "platform/report/tests/PdfProbe.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -21,17 +22,7 @@ namespace {
 namespace e = nf::edoc;
 
 // The desktop's programs: every start recorded.
-struct Programas : office::ICommandRunner {
-  bool Start(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> inicios;
-};
+using Programas = testkit::ProgramasGravados;
 
 // The coupon's key: number `n`, emission type digit `tpEmis`.
 std::string Chave(int n, char tpEmis = '1') {

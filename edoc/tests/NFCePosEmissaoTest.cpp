@@ -17,6 +17,7 @@
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
 #include "platform/report/tests/PdfProbe.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -24,17 +25,7 @@ namespace {
 
 namespace e = nf::edoc;
 
-struct Programas : office::ICommandRunner {
-  bool Start(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    inicios.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> inicios;
-};
+using Programas = testkit::ProgramasGravados;
 
 std::string Chave(int n) {
   std::string numero = std::to_string(n);
