@@ -14,6 +14,7 @@
 #include "platform/office/Files.h"
 #include "platform/office/Shell.h"
 #include "platform/ui/Owned.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -31,18 +32,7 @@ const char* const kFalhaTransmissao =
     "\"Progresso da Operação\" !";
 const char* const kEnviada = "Carta de Correção enviada com sucesso! ";
 
-class Gravador : public office::ICommandRunner {
-public:
-  bool Start(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> chamadas;
-};
+using Gravador = testkit::ProgramasGravados;
 
 class CartaCorrecaoTest : public GerenciadorTest {
 protected:
@@ -433,8 +423,8 @@ TEST_F(CartaCorrecaoTest, PreviewDownloadsIntoThePrivateFolderAndOpensIt) {
   Abre([&](TF_CartaCorrecaoEletronica& f) { EXPECT_TRUE(UiDriver::ClickMenu(f, "Preview1")); });
   const std::string arquivo = office::PrivateTempFolder() + kChave + ".pdf";
   EXPECT_TRUE(office::FileExists(arquivo));
-  ASSERT_EQ(gravador->chamadas.size(), 1u);
-  EXPECT_EQ(gravador->chamadas[0], office::OpenCommand(arquivo));
+  ASSERT_EQ(gravador->inicios.size(), 1u);
+  EXPECT_EQ(gravador->inicios[0], office::OpenCommand(arquivo));
   auto r = manager->Requests("nfe/imprime");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].Field("DOCUMENTO"), "CCE");
@@ -448,7 +438,7 @@ TEST_F(CartaCorrecaoTest, PreviewRefusesAFileAddressOutsideTheManager) {
                     ui::TMsgDlgType::mtError);
     EXPECT_TRUE(UiDriver::Click(*f.B_Filtro));
   });
-  EXPECT_TRUE(gravador->chamadas.empty());
+  EXPECT_TRUE(gravador->inicios.empty());
 }
 
 TEST_F(CartaCorrecaoTest, ThePrintDialogSendsTheChosenPrinterAndAnEmptyOneForTheFirst) {

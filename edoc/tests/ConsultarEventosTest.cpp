@@ -14,6 +14,7 @@
 #include "host/SchemaLoader.h"
 #include "platform/office/Shell.h"
 #include "testkit/GridReader.h"
+#include "testkit/ProgramasGravados.h"
 #include "testkit/Raised.h"
 
 namespace edoctest {
@@ -25,18 +26,7 @@ using Textos = std::vector<std::string>;
 
 const std::string kChave = "35260312345678000199550010000010101000010104";
 
-class Gravador : public office::ICommandRunner {
-public:
-  bool Start(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    return true;
-  }
-  int Run(const std::vector<std::string>& argv) override {
-    chamadas.push_back(argv);
-    return 0;
-  }
-  std::vector<std::vector<std::string>> chamadas;
-};
+using Gravador = testkit::ProgramasGravados;
 
 class ConsultarEventosTest : public GerenciadorTest {
 protected:
@@ -254,8 +244,8 @@ TEST_F(ConsultarEventosTest, DownloadSavesTheTickedEventsXmlAndOffersTheFolder) 
   for (const auto& e : std::filesystem::directory_iterator(pasta)) arquivos.push_back(e.path().filename().string());
   EXPECT_EQ(arquivos, Textos{kChave + "_Carta_.._Correção_2.xml"});
   EXPECT_EQ(Le(pasta / arquivos.at(0)), "<b/>");
-  ASSERT_EQ(gravador->chamadas.size(), 1u);
-  EXPECT_EQ(gravador->chamadas[0], (Textos{"xdg-open", pasta.string()}));
+  ASSERT_EQ(gravador->inicios.size(), 1u);
+  EXPECT_EQ(gravador->inicios[0], (Textos{"xdg-open", pasta.string()}));
 }
 
 TEST_F(ConsultarEventosTest, EventLinesAndDatesAsTheManagerWritesThem) {

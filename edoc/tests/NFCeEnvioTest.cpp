@@ -31,18 +31,6 @@ std::string Chave(int n, char tpEmis = '1') {
   return "3526031234567800019965001" + numero + tpEmis + "00000001" + "7";
 }
 
-// The control's lines as "texto|cor" with "|negrito" for bold ones.
-std::vector<std::string> Fita(const ui::TRichEdit& fita) {
-  std::vector<std::string> out;
-  for (const auto& l : fita.Lines()) {
-    std::string cor = l.Color == ui::clBlack ? "preto" : l.Color == ui::clGreen ? "verde"
-                                                 : l.Color == ui::clRed     ? "vermelho"
-                                                                            : "outra";
-    out.push_back(l.Text + "|" + cor + (l.Bold ? "|negrito" : ""));
-  }
-  return out;
-}
-
 std::string Juntas(const std::vector<std::string>& linhas) {
   std::string t;
   for (const auto& l : linhas) t += l + "\n";

@@ -173,4 +173,16 @@ protected:
   std::unique_ptr<host::TGlobal_Library> biblioteca;
 };
 
+// The control's lines as "texto|cor" with "|negrito" for bold ones.
+inline std::vector<std::string> Fita(const ui::TRichEdit& fita) {
+  std::vector<std::string> out;
+  for (const auto& l : fita.Lines()) {
+    std::string cor = l.Color == ui::clBlack ? "preto" : l.Color == ui::clGreen ? "verde"
+                                                 : l.Color == ui::clRed     ? "vermelho"
+                                                                            : "outra";
+    out.push_back(l.Text + "|" + cor + (l.Bold ? "|negrito" : ""));
+  }
+  return out;
+}
+
 }  // namespace edoctest

@@ -33,18 +33,6 @@ std::string Chave(int n) {
   return "3526031234567800019965001" + numero + "1" + "00000001" + "7";
 }
 
-// The control's lines as "texto|cor" with "|negrito" for bold ones.
-std::vector<std::string> Fita(const ui::TRichEdit& fita) {
-  std::vector<std::string> out;
-  for (const auto& l : fita.Lines()) {
-    std::string cor = l.Color == ui::clBlack ? "preto" : l.Color == ui::clGreen ? "verde"
-                                                 : l.Color == ui::clRed     ? "vermelho"
-                                                                            : "outra";
-    out.push_back(l.Text + "|" + cor + (l.Bold ? "|negrito" : ""));
-  }
-  return out;
-}
-
 std::string Conteudo(const std::string& caminho) {
   std::ifstream in(caminho, std::ios::binary);
   std::stringstream s;

@@ -27,18 +27,6 @@ namespace e = nf::edoc;
 
 using Programas = testkit::ProgramasGravados;
 
-// The control's lines as "texto|cor" with "|negrito" for bold ones.
-std::vector<std::string> Fita(const ui::TRichEdit& fita) {
-  std::vector<std::string> out;
-  for (const auto& l : fita.Lines()) {
-    std::string cor = l.Color == ui::clBlack ? "preto" : l.Color == ui::clGreen ? "verde"
-                                                 : l.Color == ui::clRed     ? "vermelho"
-                                                                            : "outra";
-    out.push_back(l.Text + "|" + cor + (l.Bold ? "|negrito" : ""));
-  }
-  return out;
-}
-
 std::string LerArquivo(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
