@@ -48,8 +48,18 @@ const InterfaceDecl& ITesteCargas() {
   return decl;
 }
 
-void Register() {
-  auto& inv = InvRegistry();
+// The test's interface and types live in registries of their own: its
+// RetornoOfboolean2 and ArrayOfint are namesakes of the load service's, and
+// the shared registries stay as the start-up registration made them for the
+// tests that check them in the same process.
+struct TestRegistries {
+  TInvokableClassRegistry invokables;
+  TRemotableTypeRegistry types;
+  TestRegistries();
+};
+
+TestRegistries::TestRegistries() {
+  auto& inv = invokables;
   const auto& intf = ITesteCargas();
   inv.RegisterInterface(intf, kWcfServiceNs, "utf-8");
   inv.RegisterDefaultSOAPAction(intf, std::string(kWcfServiceNs) + "ITesteCargas/%operationName%");
@@ -60,15 +70,14 @@ void Register() {
                         std::string("[Namespace=\"") + kWcfArraysNs + "\", ArrayItemName=\"int\"]", efNillable);
   inv.RegisterParamInfo(intf, "ConfirmarIntegracao", "ConfirmarIntegracaoResult", "",
                         "[Namespace=\"" + kContractNs + "\"]", efNillable);
-  RemClassRegistry().RegisterXSClass(RetornoOfboolean2::StaticClassInfo(), kContractNs, "RetornoOfboolean2",
-                                     "RetornoOfboolean");
-  RemClassRegistry().RegisterXSInfo(TypeOf<ArrayOfint>(), kWcfArraysNs, "ArrayOfint");
+  types.RegisterXSClass(RetornoOfboolean2::StaticClassInfo(), kContractNs, "RetornoOfboolean2", "RetornoOfboolean");
+  types.RegisterXSInfo(TypeOf<ArrayOfint>(), kWcfArraysNs, "ArrayOfint");
 }
 
 }  // namespace
 
 TEST(DocumentCall, WcfShapedRequestAndAnswer) {
-  Register();
+  TestRegistries reg;
   testkit::WcfSoapPeer peer;
   peer.Serve("http://tempuri.org/ITesteCargas/ConfirmarIntegracao", "ConfirmarIntegracao");
   peer.ReplyRaw("ConfirmarIntegracao", 200, "text/xml; charset=utf-8",
@@ -79,7 +88,7 @@ TEST(DocumentCall, WcfShapedRequestAndAnswer) {
                                       "<a:DataRetorno>2024-05-02T08:30:00.1234567-03:00</a:DataRetorno>"
                                       "<a:Mensagem i:nil=\"true\"/><a:Objeto>true</a:Objeto><a:Status>true</a:Status>"
                                       "</ConfirmarIntegracaoResult></ConfirmarIntegracaoResponse>"));
-  THTTPRIO rio(ITesteCargas(), peer.Url());
+  THTTPRIO rio(ITesteCargas(), peer.Url(), nullptr, reg.invokables, reg.types);
   int32_t protocolo = 77;
   ArrayOfint codigos{1, 2};
   std::unique_ptr<RetornoOfboolean2> r;
@@ -110,8 +119,8 @@ TEST(DocumentCall, WcfShapedRequestAndAnswer) {
 }
 
 TEST(DocumentCall, WrongArgumentsAreRefusedBeforeSending) {
-  Register();
-  THTTPRIO rio(ITesteCargas(), "http://127.0.0.1:1/none");
+  TestRegistries reg;
+  THTTPRIO rio(ITesteCargas(), "http://127.0.0.1:1/none", nullptr, reg.invokables, reg.types);
   int32_t protocolo = 1;
   std::string texto;
   try {
