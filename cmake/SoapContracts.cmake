@@ -77,4 +77,5 @@ endfunction()
 
 nf_soap_contracts(tms tms/cargas/ICargas.contracts)
 nf_soap_contracts(tms tms/nfe/INFe.contracts)
+nf_soap_contracts(tms tms/cte/ICTe.contracts)
 nf_soap_contracts(integrations integrations/WSIntegracaoRavex.contracts)

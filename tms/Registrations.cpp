@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "tms/cargas/ICargas.h"
+#include "tms/cte/ICTe.h"
 #include "tms/misc/ATMWebSvrPortType.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
@@ -22,14 +23,14 @@ std::vector<std::string>& Ran() {
 }  // namespace
 
 const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
-  // The CT-e and MDF-e clients of the transport-management system are not
-  // part of this build yet; each takes its slot here when its unit
-  // lands, so that the order stays the one the services expect.
+  // The MDF-e client of the transport-management system is not part of
+  // this build yet; it takes its slot here when its unit lands, so that the
+  // order stays the one the services expect.
   static const std::vector<SoapRegistrationStep> steps{
       {"ISDMCep", &RegisterISDMCep},
       {"ICargas", &RegisterICargas},
       {"INFe", &RegisterINFe},
-      {"ICTe", nullptr},
+      {"ICTe", &RegisterICTe},
       {"IMDFe", nullptr},
       {"InvoiceCareServicesSoap", &RegisterInvoiceCareServicesSoap},
       {"ISDM", &RegisterISDM},

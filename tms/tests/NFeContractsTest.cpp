@@ -400,8 +400,9 @@ TEST(NFeNamesakes, EachReplyIsReadIntoItsOwnServicesPersonAndTheCompaniesByNames
   EXPECT_EQ(&theirs->ClassType(), &cargas::Pessoa2::StaticClassInfo());
   EXPECT_EQ(theirs->CPFCNPJ(), "12345678000195");
 
-  // Both services' persons stand under the one XML name: four classes.
-  EXPECT_EQ(RemClassRegistry().Find(DataContractNs(kPessoas), "Pessoa", Kind::Class).size(), 4u);
+  // The load, NF-e and CT-e services' persons stand under the one XML name:
+  // a member and an element class each.
+  EXPECT_EQ(RemClassRegistry().Find(DataContractNs(kPessoas), "Pessoa", Kind::Class).size(), 6u);
 
   // The two companies of this unit: one XML name, two namespaces.
   auto names = [](const std::string& ns) {

@@ -6,6 +6,7 @@
 #include "testkit/Raised.h"
 #include "tms/Registrations.h"
 #include "tms/cargas/ICargas.h"
+#include "tms/cte/ICTe.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
 #include "tms/misc/InvoiceCareServicesSoap.h"
@@ -19,14 +20,14 @@ namespace nf::tms::test {
 
 using namespace soap;
 
-const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "INFe", "InvoiceCareServicesSoap", "ISDM",
+const std::vector<std::string> kBuilt{"ISDMCep", "ICargas", "INFe", "ICTe", "InvoiceCareServicesSoap", "ISDM",
                                       "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
 // The services that register an interface, in their order.
-const std::vector<std::string> kInterfaces{"ISDMCep", "ICargas", "INFe", "InvoiceCareServicesSoap", "ISDM",
+const std::vector<std::string> kInterfaces{"ISDMCep", "ICargas", "INFe", "ICTe", "InvoiceCareServicesSoap", "ISDM",
                                            "VisiLog_Rotas_PRO_WSSoap", "WSTransacional", "ATMWebSvrPortType"};
 
-// The load and invoice services' types: data-contract namespaces, the WCF
-// arrays and the WCF message namespace (the invoice service's byte stream).
+// The load, invoice and CT-e services' types: data-contract namespaces, the
+// WCF arrays and the WCF message namespace (the upload byte streams).
 bool OfTheLoadService(const XSTypeEntry& e) {
   return e.ns.rfind(DataContractNs(""), 0) == 0 || e.ns == kWcfArraysNs || e.ns == kWcfMessageNs;
 }
@@ -103,6 +104,7 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
       {"ICargas", "http://tempuri.org/", "utf-8", "AdicionarCarga", "http://tempuri.org/ICargas/AdicionarCarga", true,
        101},
       {"INFe", "http://tempuri.org/", "utf-8", "BuscarCanhoto", "http://tempuri.org/INFe/BuscarCanhoto", true, 34},
+      {"ICTe", "http://tempuri.org/", "utf-8", "EnviarCTe", "http://tempuri.org/ICTe/EnviarCTe", true, 42},
       {"ISDM", "urn:U_SDM-ISDM", "utf-8", "AS_GetRecords", "urn:U_SDM-ISDM#AS_GetRecords", false, 9},
       {"InvoiceCareServicesSoap", "http://tempuri.org/", "utf-8", "ObterListagemNFe",
        "http://tempuri.org/ObterListagemNFe", true, 2},
@@ -132,8 +134,10 @@ TEST(Registration, InterfacesCarryTheirNamespacesActionsAndStyles) {
   EXPECT_EQ(InvRegistry().Find("ICargas")->decl->guid, "{84AE44A1-D31A-3469-0250-07F89224BC94}");
   ASSERT_NE(InvRegistry().Find("INFe"), nullptr);
   EXPECT_EQ(InvRegistry().Find("INFe")->decl->guid, "{962A44B6-80C1-3A54-84D7-09A893F36BCC}");
-  // The CT-e and MDF-e services are not part of this build yet.
-  for (const char* absent : {"ICTe", "IMDFe"}) {
+  ASSERT_NE(InvRegistry().Find("ICTe"), nullptr);
+  EXPECT_EQ(InvRegistry().Find("ICTe")->decl->guid, "{34419398-8DEB-8BCA-3692-08ABF2F5E622}");
+  // The MDF-e service is not part of this build yet.
+  for (const char* absent : {"IMDFe"}) {
     EXPECT_EQ(InvRegistry().Find(absent), nullptr);
     EXPECT_EQ(testkit::Raised<ESOAPDomConvertError>([&] { InvRegistry().Get(absent); }),
               std::string("Interface ") + absent + " is not registered");
@@ -164,6 +168,7 @@ TEST(Registration, RunningAgainChangesNothing) {
   const size_t logged = InvRegistry().Log().size();
   RegisterICargas();  // its interface is registered once
   RegisterINFe();
+  RegisterICTe();
   EXPECT_EQ(InvRegistry().Log().size(), logged);
   EXPECT_EQ(RemClassRegistry().Entries().size(), types);
   EXPECT_EQ(RegisteredSoapServices(), kBuilt);
