@@ -76,7 +76,8 @@ A parameter is NAME KIND [TYPE]; with "ns" it is registered under that
 namespace (a data-contract name, @arrays, or @interface for the
 interface's own) with its flags and item name, without it it keeps the
 defaults (the interface's namespace, no flags); a byte stream names no
-items. Parameter kinds: text int32
+items. A text that ends in "secret" is a credential: the client keeps its
+value out of the error texts of a call. Parameter kinds: text int32
 int64 boolean double decimal dateTime, and class, enum, array with the type's
 name. The interface gives _Interface.h (the abstract interface, one function
 per operation, Get<Interface>, Register<Interface>Interface) and
@@ -155,9 +156,10 @@ class ArrayDecl:
 
 
 class ParamDecl:
-    def __init__(self, where, name, kind, type_name, ns, nillable, items):
+    def __init__(self, where, name, kind, type_name, ns, nillable, items, secret=False):
         self.where, self.name, self.kind, self.type_name = where, name, kind, type_name
         self.ns, self.nillable, self.items = ns, nillable, items  # ns None: not registered
+        self.secret = secret  # a credential, kept out of error texts
         self.type = None
 
 
@@ -361,8 +363,9 @@ def parse_interface_line(where, intf, words):
 
 
 def parse_param(where, words):
-    """NAME KIND [TYPE] [ns NS [nillable] [items NAME]]: a parameter with a
-    namespace is registered, with its flags; one without keeps the defaults."""
+    """NAME KIND [TYPE] [ns NS [nillable] [items NAME]] [secret]: a parameter
+    with a namespace is registered, with its flags; one without keeps the
+    defaults. A secret one is a credential."""
     if len(words) < 2:
         fail(where, 'a parameter is NAME KIND [TYPE] [ns NAMESPACE [nillable] [items NAME]]')
     name, kind = words[0], words[1]
@@ -386,13 +389,18 @@ def parse_param(where, words):
                 fail(where, f'parameter {name}: "items" needs the item element name')
             items = rest[1]
             rest = rest[2:]
+    secret = rest[-1:] == ['secret']
+    if secret:
+        rest = rest[:-1]
+        if kind != 'text':
+            fail(where, f'parameter {name}: only a text is a secret')
     if rest:
         fail(where, f'parameter {name}: unexpected "{" ".join(rest)}" (flags and items follow "ns")')
     if kind != 'array' and items is not None:
         fail(where, f'parameter {name}: an array names its items, and only an array')
     if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name) or name in CPP_KEYWORDS:
         fail(where, f'parameter name {name} is not an identifier')
-    return ParamDecl(where, name, kind, type_name, ns, nillable, items)
+    return ParamDecl(where, name, kind, type_name, ns, nillable, items, secret)
 
 
 def parse_member(where, words):
@@ -1112,7 +1120,7 @@ def gen_interface(d):
                  'soap::CallArg InObject(const soap::TypeDesc& type, const soap::TRemotable* object) {\n'
                  '  return soap::CallArg{&type, nullptr, object, true, nullptr};\n}\n')
     o.append('// Per operation, in slot order: its parameters (name, type, registered,\n'
-             '// namespace, flags, item name), then the operation with its result.')
+             '// namespace, flags, item name, a secret), then the operation with its result.')
     for op in intf.operations:
         if not op.params:
             continue
@@ -1125,7 +1133,8 @@ def gen_interface(d):
             else:
                 reg, ns = 'true', ns_name(p.ns)
             flags = 'soap::efNillable' if p.nillable else 'soap::efNone'
-            o.append(f'    {{"{p.name}", {param_type(nm, p)}, {reg}, {ns}, {flags}, "{p.items or ""}"}},')
+            secret = ', true' if p.secret else ''
+            o.append(f'    {{"{p.name}", {param_type(nm, p)}, {reg}, {ns}, {flags}, "{p.items or ""}"{secret}}},')
         o.append('};')
     o.append('')
     o.append(f'constinit const soap::OperationInfo k{intf.name}Operations[{len(intf.operations)}] = {{')

@@ -11,7 +11,7 @@ InterfaceDecl MakeInterfaceDecl(const InterfaceTable& table) {
   for (const OperationInfo& op : table.operations) {
     MethodDecl m{op.name, {}, op.result};
     m.params.reserve(op.params.size());
-    for (const OperationParam& p : op.params) m.params.push_back({p.name, p.type, ParamDir::In});
+    for (const OperationParam& p : op.params) m.params.push_back({p.name, p.type, ParamDir::In, p.secret});
     decl.methods.push_back(std::move(m));
   }
   return decl;

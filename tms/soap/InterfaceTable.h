@@ -40,6 +40,7 @@ struct OperationParam {
   const char* ns;
   uint8_t flags;
   const char* itemName;  // arrays: the element of each item; "" none
+  bool secret = false;   // a credential, kept out of error texts (ParamDecl::secret)
 };
 
 struct OperationInfo {

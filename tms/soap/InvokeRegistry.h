@@ -24,6 +24,9 @@ struct ParamDecl {
   std::string name;
   const TypeDesc* type = nullptr;
   ParamDir dir = ParamDir::In;
+  // A credential (a token, a password): the client keeps its value out of
+  // the texts of the errors a call raises.
+  bool secret = false;
 };
 
 struct MethodDecl {

@@ -41,6 +41,33 @@ bool IsEmptyArgument(const TypeDesc& type, const void* value) {
   return false;
 }
 
+// text with every occurrence of each secret, as sent and as an XML answer
+// would quote it, masked: a service or a proxy that echoes the request in
+// its error page or fault must not put a credential into an error text.
+std::string Masked(std::string text, const std::vector<std::string>& secrets) {
+  auto mask = [&](const std::string& what) {
+    if (what.empty()) return;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 3))
+      text.replace(at, what.size(), "***");
+  };
+  for (const std::string& secret : secrets) {
+    std::string escaped;
+    for (char c : secret) {
+      switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c;
+      }
+    }
+    mask(escaped);
+    mask(secret);
+  }
+  return text;
+}
+
 }  // namespace
 
 THTTPRIO::THTTPRIO(const InterfaceDecl& intf, std::string url, std::shared_ptr<HttpTransport> transport,
@@ -151,6 +178,25 @@ void THTTPRIO::ReadResponse(const std::string& method, std::string_view text, bo
 
 void THTTPRIO::Invoke(const std::string& method, const std::vector<CallArg>& args, void* result) {
   if (url_.empty()) throw ESOAPHTTPException("No address was given for the service " + intf_.name);
+  const MethodDecl& decl = *Entry().Method(method).decl;
+  std::vector<std::string> secrets;
+  for (size_t i = 0; i < decl.params.size() && i < args.size(); ++i)
+    if (decl.params[i].secret && args[i].type && args[i].value && args[i].type->kind == Kind::Text)
+      secrets.push_back(args[i].type->toText(args[i].value));
+  if (secrets.empty()) return Call(method, args, result);
+  try {
+    Call(method, args, result);
+  } catch (const ERemotableException& x) {
+    throw ERemotableException(Masked(x.Message(), secrets), Masked(x.FaultCode(), secrets),
+                              Masked(x.FaultActor(), secrets), Masked(x.FaultDetail(), secrets));
+  } catch (const ESOAPHTTPException& x) {
+    throw ESOAPHTTPException(Masked(x.Message(), secrets), x.StatusCode());
+  } catch (const ESOAPDomConvertError& x) {
+    throw ESOAPDomConvertError(Masked(x.Message(), secrets));
+  }
+}
+
+void THTTPRIO::Call(const std::string& method, const std::vector<CallArg>& args, void* result) {
   const InterfaceEntry& e = Entry();
   const std::string request = BuildRequest(method, args);
   HttpHeaders headers{{"Content-Type", "text/xml; charset=" + e.Encoding()},

@@ -72,6 +72,7 @@ public:
 
   // Calls method with args in declaration order; result points to a holder of
   // the declared result type (nullptr when there is none or it is not wanted).
+  // The errors it raises show no value of a secret parameter (ParamDecl).
   void Invoke(const std::string& method, const std::vector<CallArg>& args, void* result = nullptr);
 
   std::string BuildRequest(const std::string& method, const std::vector<CallArg>& args) const;
@@ -87,6 +88,7 @@ public:
 
 private:
   const InterfaceEntry& Entry() const;
+  void Call(const std::string& method, const std::vector<CallArg>& args, void* result);
 
   const InterfaceDecl& intf_;
   std::string url_;

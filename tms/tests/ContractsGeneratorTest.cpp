@@ -190,7 +190,7 @@ const char kInterface[] =
     "  itens  array ArrayOfItem ns Exemplo.Carga nillable items Item\n"
     "  cor    enum Cor ns Exemplo.Enumeradores\n"
     "  numero int32\n"
-    "  nome   text ns @interface nillable\n"
+    "  nome   text ns @interface nillable secret\n"
     "operation 1 Listar returns Item2\n";                               // line 32
 
 TEST_F(ContractsGenerator, AnInterfaceGivesItsHeaderAndASourceCompiledAlone) {
@@ -209,6 +209,14 @@ TEST_F(ContractsGenerator, AnInterfaceGivesItsHeaderAndASourceCompiledAlone) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("std::unique_ptr<ITeste> GetITeste(const std::string& address,"), std::string::npos);
+  // The credential is marked in the operations table, the others are not.
+  std::ifstream source(o + "_Interface.cpp");
+  const std::string table((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  EXPECT_NE(table.find("{\"nome\", &soap::detail::kText, true, soap::kInterfaceNamespace, soap::efNillable, "
+                       "\"\", true}"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("{\"numero\", &soap::detail::kInt32, false, nullptr, soap::efNone, \"\"}"), std::string::npos);
 }
 
 TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
@@ -230,6 +238,7 @@ TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
       {"numero int32", "numero int32 nillable", 30,
        "parameter numero: unexpected \"nillable\" (flags and items follow \"ns\")"},
       {"cor    enum Cor", "cor    class Cor", 29, "Cor is not a declared class"},
+      {"numero int32", "numero int32 secret", 30, "parameter numero: only a text is a secret"},
       {"ArrayOfItem ns Exemplo.Carga nillable items Item\n", "ArrayOfItem ns Exemplo.Carga nillable\n", 28,
        "parameter itens: an array names its items, and a byte stream none"},
       {"expect operations 2", "expect operations 3", 25, "operations: 3 expected, the description has 2"},
