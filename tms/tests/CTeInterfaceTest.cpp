@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 
+#include "testkit/Raised.h"
 #include "testkit/WcfSoapPeer.h"
 #include "tms/Registrations.h"
 #include "tms/cte/ICTe.h"
@@ -889,7 +890,8 @@ TEST(CTeInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
   EXPECT_EQ(inv.Log().size(), calls);
   ASSERT_NE(InvRegistry().Find("ICTe"), nullptr);
   EXPECT_EQ(InvRegistry().Find("ICTe")->methods.size(), 42u);
-  EXPECT_EQ(GetICTe("http://127.0.0.1:1/ICTe.svc") != nullptr, true);
+  // The module holds no address: whoever calls the service gives one.
+  EXPECT_EQ(testkit::Raised<ESOAPHTTPException>([] { GetICTe(""); }), "No address was given for the service ICTe");
 }
 
 }  // namespace nf::tms::cte::test
