@@ -25,8 +25,6 @@ namespace {
 
 int clientesSAT = 0;
 
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
-
 // A column of the open query's current row; "" without a row or for Null.
 std::string Coluna(const db::TDataSet& q, const char* campo) {
   if (!q.Active() || q.Eof()) return "";

@@ -59,6 +59,7 @@ struct TRelatoriosImpressao;
 struct TRelatoriosViagem;
 struct TTipoDocumento;
 struct PassoSupplier;
+struct CancelamentoCupom;
 // The manager form while one exists (see the file comment).
 extern TF_eDoc* F_eDoc;
 
@@ -899,6 +900,13 @@ public:
   // Raises "Fechamento de caixa já realizado." when the coupon's PDV closed
   // its cash after the coupon was created.
   void existeFechamentoCaixa(double idCupom);
+  // The cancellation both coupon kinds share, on the coupon read into
+  // `cupom` (abrirCancelamentoCupom): the log's heading, the warning for a
+  // coupon that is not "A", the transaction, the cash-closing check, the
+  // coupon's own cancellation, `forma`'s request, then commit or rollback,
+  // the error box and the silent abort on a failure, and the closing line.
+  void cancelarCupomPDV(const CancelamentoCupom& forma, db::TQuery& cupom, double id_Cupom,
+                        const std::string& Justificativa, ui::TRichEdit* mmFita, const std::string& UserName);
   TRetornoManager cancelarNFCeManager(const std::string& chave, const std::string& justificativa, double idCupom,
                                       TTipoEnvioNFCe TipoEnvio);
   TRetornoManager interpretarCancelamentoNFCe(const std::string& retorno, double idCupom);

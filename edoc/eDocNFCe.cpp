@@ -106,4 +106,12 @@ void TF_eDoc::RegistrarLogNFCe(const std::string& Ocorrencia, ui::TRichEdit* mmF
   if (mmFita && Ocorrencia != "Gravar") mmFita->AddLine("   " + Ocorrencia, mmFita->SelColor, mmFita->SelBold);
 }
 
+void Registra(TF_eDoc& f, ui::TRichEdit* fita, double id, const std::string& texto, Tom tom) {
+  if (fita) {
+    fita->SelColor = tom == Tom::sucesso ? ui::clGreen : tom == Tom::falha ? ui::clRed : ui::clBlack;
+    fita->SelBold = tom != Tom::normal;
+  }
+  f.RegistrarLogNFCe(texto, fita, id);
+}
+
 }  // namespace nf::edoc

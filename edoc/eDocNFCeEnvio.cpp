@@ -20,8 +20,6 @@ namespace nf::edoc {
 
 namespace {
 
-const char* const kSeparador = "----------------------------------------";
-
 // What the NFC-e send and the PDV's NF-e send do differently.
 struct TEnvioPDV {
   const char* inicio;
@@ -59,10 +57,6 @@ const char* const kMotivosProcessamento[] = {"INDEVIDO",
                                              "NÃO CONSTA NA BASE DE DADOS DA SEFAZ",
                                              "ENVIADA",
                                              "ENVIADO"};
-
-enum class Tom { normal, sucesso, falha };
-
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 bool Uma(const std::string& s, std::initializer_list<const char*> valores) {
   return std::any_of(valores.begin(), valores.end(), [&](const char* v) { return s == v; });
@@ -393,20 +387,6 @@ void TF_eDoc::aplicarRetornoNFCe(const TRetornoManager& retorno, ui::TRichEdit* 
 }
 
 // --- the send ------------------------------------------------------------------------------------
-
-namespace {
-
-// A line of the send's log in its colour, set on the control's selection
-// before the line goes in.
-void Registra(TF_eDoc& f, ui::TRichEdit* fita, double id, const std::string& texto, Tom tom = Tom::normal) {
-  if (fita) {
-    fita->SelColor = tom == Tom::sucesso ? ui::clGreen : tom == Tom::falha ? ui::clRed : ui::clBlack;
-    fita->SelBold = tom != Tom::normal;
-  }
-  f.RegistrarLogNFCe(texto, fita, id);
-}
-
-}  // namespace
 
 TRetornoManager TF_eDoc::enviarNFCeManager(double idCupom, const std::string& chaveGravada, ui::TRichEdit* mmFita,
                                            const TFormaEmissao& forma) {

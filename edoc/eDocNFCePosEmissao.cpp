@@ -32,23 +32,7 @@ namespace nf::edoc {
 
 namespace {
 
-const char* const kSeparador = "----------------------------------------";
-
-enum class Tom { normal, sucesso, falha };
-
-// A line of the log in its colour, set on the control's selection before the
-// line goes in.
-void Registra(TF_eDoc& f, ui::TRichEdit* fita, double id, const std::string& texto, Tom tom = Tom::normal) {
-  if (fita) {
-    fita->SelColor = tom == Tom::sucesso ? ui::clGreen : tom == Tom::falha ? ui::clRed : ui::clBlack;
-    fita->SelBold = tom != Tom::normal;
-  }
-  f.RegistrarLogNFCe(texto, fita, id);
-}
-
 std::string Palavra(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? "NFCe" : "NFe"; }
-
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 // The first field, the second and the rest of a reply; a missing one is "".
 std::array<std::string, 3> TresCampos(const std::string& texto, const std::string& d) {
@@ -142,21 +126,18 @@ void TF_eDoc::gravarProtocoloCancelamentoNFCe(const std::string& protocolo, doub
   }
 }
 
-void TF_eDoc::CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
-                           ui::TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio) {
-  // The coupon is cancelled by the key it holds, not by the caller's copy.
-  (void)chave_Acesso;
-  const std::string palavra = Palavra(TipoEnvio);
+void TF_eDoc::cancelarCupomPDV(const CancelamentoCupom& forma, db::TQuery& cupom, double id_Cupom,
+                               const std::string& Justificativa, ui::TRichEdit* mmFita,
+                               const std::string& UserName) {
   db::TDatabase& conexao = ConexaoPDV();
   const TTransactionDesc descritor;
   bool abortar = false;
   // 1. and 2.
   Registra(*this, mmFita, id_Cupom, kSeparador);
-  Registra(*this, mmFita, id_Cupom, "Cancelando " + palavra + "...");
-  abrirCancelamentoCupom(Q_Cancelamento_NFCe, id_Cupom);
-  if (consulta::Texto(Q_Cancelamento_NFCe, "SITUACAO") != "A") {
-    Aviso("Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na situação "
-          "\"Autorizada\"!");
+  Registra(*this, mmFita, id_Cupom, "Cancelando " + forma.palavra + "...");
+  abrirCancelamentoCupom(cupom, id_Cupom);
+  if (consulta::Texto(cupom, "SITUACAO") != "A") {
+    Aviso(forma.aviso);
   } else {
     // 3.
     if (!conexao.InTransaction()) IniciaTransacao(conexao, descritor);
@@ -168,18 +149,17 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, con
       gravarCancelamentoCupom(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora), Justificativa, UserName,
                               id_Cupom);
       // 6. and 7.
-      const std::string chave = consulta::Texto(Q_Cancelamento_NFCe, "CHAVE_ACESSO");
-      TRetornoManager r = cancelarNFCeManager(chave, Justificativa, id_Cupom, TipoEnvio);
-      const std::string texto = r.descricaoRetorno;
-      if (TipoEnvio == teNFCE || TipoEnvio == TeNFE) r = consultarNFCeManager(chave, id_Cupom, TipoEnvio);
+      const TRetornoManager r = forma.cancelar();
       if (r.situacao == "C") {
         // 8.
-        gravarProtocoloCancelamentoNFCe(r.protocoloCancelamento, id_Cupom);
-        Registra(*this, mmFita, id_Cupom, "   Evento Registrado e Vinculado a " + palavra + "!", Tom::sucesso);
-        ConfirmaTransacao(conexao, descritor);
+        if (forma.aoCancelar) forma.aoCancelar(r);
+        if (forma.confirmaAntesDoRegistro) ConfirmaTransacao(conexao, descritor);
+        Registra(*this, mmFita, id_Cupom, "   Evento Registrado e Vinculado a " + forma.palavra + "!",
+                 Tom::sucesso);
+        if (!forma.confirmaAntesDoRegistro) ConfirmaTransacao(conexao, descritor);
       } else {
         // 9.
-        Registra(*this, mmFita, id_Cupom, "   " + texto, Tom::falha);
+        Registra(*this, mmFita, id_Cupom, "   " + r.descricaoRetorno, Tom::falha);
         DesfazTransacao(conexao, descritor);
       }
     } catch (const core::EAbort&) {
@@ -202,6 +182,30 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, con
   }
   Registra(*this, mmFita, id_Cupom, kSeparador);
   if (abortar) core::Abort();
+}
+
+void TF_eDoc::CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                           ui::TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio) {
+  // The coupon is cancelled by the key it holds, not by the caller's copy.
+  (void)chave_Acesso;
+  CancelamentoCupom forma;
+  forma.palavra = Palavra(TipoEnvio);
+  forma.aviso =
+      "Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na situação "
+      "\"Autorizada\"!";
+  forma.cancelar = [&] {
+    const std::string chave = consulta::Texto(Q_Cancelamento_NFCe, "CHAVE_ACESSO");
+    TRetornoManager r = cancelarNFCeManager(chave, Justificativa, id_Cupom, TipoEnvio);
+    if (TipoEnvio == teNFCE || TipoEnvio == TeNFE) {
+      // The consult's state decides; the log keeps the cancellation's own text.
+      const std::string texto = r.descricaoRetorno;
+      r = consultarNFCeManager(chave, id_Cupom, TipoEnvio);
+      r.descricaoRetorno = texto;
+    }
+    return r;
+  };
+  forma.aoCancelar = [&](const TRetornoManager& r) { gravarProtocoloCancelamentoNFCe(r.protocoloCancelamento, id_Cupom); };
+  cancelarCupomPDV(forma, Q_Cancelamento_NFCe, id_Cupom, Justificativa, mmFita, UserName);
 }
 
 // --- voiding --------------------------------------------------------------------------------------

@@ -16,19 +16,6 @@ namespace nf::edoc {
 
 namespace {
 
-const char* const kSeparador = "----------------------------------------";
-
-enum class Tom { normal, sucesso, falha };
-
-// A line of the log in its colour, set on the control's selection first.
-void Registra(TF_eDoc& f, ui::TRichEdit* fita, double id, const std::string& texto, Tom tom = Tom::normal) {
-  if (fita) {
-    fita->SelColor = tom == Tom::sucesso ? ui::clGreen : tom == Tom::falha ? ui::clRed : ui::clBlack;
-    fita->SelBold = tom != Tom::normal;
-  }
-  f.RegistrarLogNFCe(texto, fita, id);
-}
-
 std::string SituacaoCupom(double idCupom) {
   return consulta::Texto(consulta::ValorEm(ConexaoPDV().DatabaseName(), "Q_SituacaoCupom",
                                            "SELECT SITUACAO FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = :ID_CUPOM",
@@ -127,55 +114,17 @@ bool TF_eDoc::ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, TFormaEmissao& 
 void TF_eDoc::CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
                           ui::TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio) {
   (void)TipoEnvio;
-  const std::string palavra = "CFe";
-  db::TDatabase& conexao = ConexaoPDV();
-  const TTransactionDesc descritor;
-  bool abortar = false;
-  // 1. and 2.
-  Registra(*this, mmFita, id_Cupom, kSeparador);
-  Registra(*this, mmFita, id_Cupom, "Cancelando " + palavra + "...");
+  CancelamentoCupom forma;
+  forma.palavra = "CFe";
+  forma.aviso = "Atenção! Somente é permitido cancelar um CFe-SAT na situação \"Autorizada\"!";
+  // The SAT takes the key alone; no consult and no protocol follow.
+  forma.cancelar = [&] {
+    TSAT sat(id_Cupom, FtipoConexao);
+    return sat.CancelarCFESAT(chave_Acesso, "Cancelamento da CFe.");
+  };
+  forma.confirmaAntesDoRegistro = true;
   db::TQuery cancelamento;
-  abrirCancelamentoCupom(cancelamento, id_Cupom);
-  if (consulta::Texto(cancelamento, "SITUACAO") != "A") {
-    Aviso("Atenção! Somente é permitido cancelar um CFe-SAT na situação \"Autorizada\"!");
-  } else {
-    // 3.
-    if (!conexao.InTransaction()) IniciaTransacao(conexao, descritor);
-    try {
-      // 4. and 5.
-      existeFechamentoCaixa(id_Cupom);
-      const core::TDateTime agora = fDataServidor(conexao);
-      // The text the block reads back with 'DD/MM/YYYY HH24:MI:ss'.
-      gravarCancelamentoCupom(core::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora), Justificativa, UserName,
-                              id_Cupom);
-      // 6. The SAT takes the key alone; no consult and no protocol follow.
-      TSAT sat(id_Cupom, FtipoConexao);
-      const TRetornoManager r = sat.CancelarCFESAT(chave_Acesso, "Cancelamento da CFe.");
-      if (r.situacao == "C") {
-        ConfirmaTransacao(conexao, descritor);
-        Registra(*this, mmFita, id_Cupom, "   Evento Registrado e Vinculado a " + palavra + "!", Tom::sucesso);
-      } else {
-        Registra(*this, mmFita, id_Cupom, "   " + r.descricaoRetorno, Tom::falha);
-        DesfazTransacao(conexao, descritor);
-      }
-    } catch (const core::EAbort&) {
-      if (conexao.InTransaction()) DesfazTransacao(conexao, descritor);
-      throw;
-    } catch (const std::exception& e) {
-      const std::string mensagem = e.what();
-      ui::MessageDlg("Ocorreu um erro durante o cancelamento do Cupom! " + mensagem, ui::TMsgDlgType::mtError,
-                     ui::mbOK);
-      if (conexao.InTransaction()) DesfazTransacao(conexao, descritor);
-      Registra(*this, mmFita, id_Cupom, "   " + mensagem, Tom::falha);
-      abortar = true;
-    }
-  }
-  if (mmFita) {
-    mmFita->SelColor = ui::clBlack;
-    mmFita->SelBold = false;
-  }
-  Registra(*this, mmFita, id_Cupom, kSeparador);
-  if (abortar) core::Abort();
+  cancelarCupomPDV(forma, cancelamento, id_Cupom, Justificativa, mmFita, UserName);
 }
 
 }  // namespace nf::edoc
