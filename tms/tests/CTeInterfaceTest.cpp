@@ -330,19 +330,13 @@ const std::vector<Payload>& Payloads() {
   return rows;
 }
 
-std::string Reply(const Row& row) { return EnvelopeReply(row.slot, PayloadOf(Payloads(), row.result).objeto); }
-
-struct CTeService {
+struct CTeService : PagedEnvelopes<Row, Payloads> {
   using Client = ICTe;
   using RowType = Row;
   using ArgsType = Args;
   static constexpr const char* kInterface = "ICTe";
   static const std::vector<Row>& Operations() { return test::Operations(); }
   static std::unique_ptr<ICTe> Get(const std::string& url) { return GetICTe(url); }
-  static std::string Reply(const Row& row) { return test::Reply(row); }
-  static void CheckEnvelope(const Row& row, const TRemotable* r) {
-    CheckPagedEnvelope(row.result, row.slot, r, PayloadOf(Payloads(), row.result));
-  }
 };
 
 class CTeInterface : public ServiceCallTest<CTeService> {};
@@ -350,27 +344,15 @@ class CTeInterface : public ServiceCallTest<CTeService> {};
 }  // namespace
 
 TEST_F(CTeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  ASSERT_EQ(Operations().size(), 42u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    ASSERT_EQ(row.slot, &row - Operations().data());
-    Result r;
-    CheckCallWithValues(row, r);
-
+  CheckEveryOperationWithValues(42, [&](const Row& row, Result& r) {
     // A nil or missing result leaves the caller without an envelope.
     peer.ReplyNil(row.op);
     EXPECT_EQ(CallOnce(row, false, r).Operation, row.op);
     EXPECT_EQ(r, nullptr);
-  }
+  });
 }
 
-TEST_F(CTeInterface, EmptyTextsObjectsAndArraysTravelAsNilTheDocumentTypeNever) {
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    Result r;
-    CheckCallWithEmpties(row, r);
-  }
-}
+TEST_F(CTeInterface, EmptyTextsObjectsAndArraysTravelAsNilTheDocumentTypeNever) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(CTeInterface, TheDocumentTypeTravelsQualifiedAsItsValueNameNeverNil) {
   const Row& row = RowOf("BuscarCTePorProtocolo");

@@ -575,21 +575,11 @@ class CargasInterface : public ServiceCallTest<CargasService> {};
 }  // namespace
 
 TEST_F(CargasInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  ASSERT_EQ(Operations().size(), 101u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    ASSERT_EQ(row.slot, &row - Operations().data());
-    Result r;
-    CheckCallWithValues(row, r);
-  }
+  CheckEveryOperationWithValues(101);
 }
 
 TEST_F(CargasInterface, EmptyTextsAndObjectsTravelAsNilWhereNillableTheEnumerationNever) {
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    Result r;
-    CheckCallWithEmpties(row, r);
-  }
+  CheckEveryOperationWithEmpties();
 }
 
 TEST_F(CargasInterface, TheTablesEdgeCases) {

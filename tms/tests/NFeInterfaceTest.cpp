@@ -240,19 +240,13 @@ const std::vector<Payload>& Payloads() {
   return rows;
 }
 
-std::string Reply(const Row& row) { return EnvelopeReply(row.slot, PayloadOf(Payloads(), row.result).objeto); }
-
-struct NFeService {
+struct NFeService : PagedEnvelopes<Row, Payloads> {
   using Client = INFe;
   using RowType = Row;
   using ArgsType = Args;
   static constexpr const char* kInterface = "INFe";
   static const std::vector<Row>& Operations() { return test::Operations(); }
   static std::unique_ptr<INFe> Get(const std::string& url) { return GetINFe(url); }
-  static std::string Reply(const Row& row) { return test::Reply(row); }
-  static void CheckEnvelope(const Row& row, const TRemotable* r) {
-    CheckPagedEnvelope(row.result, row.slot, r, PayloadOf(Payloads(), row.result));
-  }
 };
 
 class NFeInterface : public ServiceCallTest<NFeService> {};
@@ -260,22 +254,10 @@ class NFeInterface : public ServiceCallTest<NFeService> {};
 }  // namespace
 
 TEST_F(NFeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  ASSERT_EQ(Operations().size(), 34u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    ASSERT_EQ(row.slot, &row - Operations().data());
-    Result r;
-    CheckCallWithValues(row, r);
-  }
+  CheckEveryOperationWithValues(34);
 }
 
-TEST_F(NFeInterface, EmptyTextsDatesAndObjectsTravelAsNilTheStreamsAsNoBytes) {
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    Result r;
-    CheckCallWithEmpties(row, r);
-  }
-}
+TEST_F(NFeInterface, EmptyTextsDatesAndObjectsTravelAsNilTheStreamsAsNoBytes) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(NFeInterface, TheStreamsCarryAnyBytesWholeAsOneBase64Text) {
   std::string withNul = "<?xml version=\"1.0\"?><nfeProc><infNFe>a";

@@ -329,7 +329,18 @@ void CheckValue(const P& p, const testkit::SoapElement& e, const Sent& sent) {
   }
 }
 
-// A service's interface against the local peer. Service gives: Client, Args,
+// The answers of a service whose envelopes are read from a PagedPayload table.
+template <class Row, const std::vector<PagedPayload>& (*payloads)()>
+struct PagedEnvelopes {
+  static std::string Reply(const Row& row) {
+    return EnvelopeReply(row.slot, PayloadOf(payloads(), row.result).objeto);
+  }
+  static void CheckEnvelope(const Row& row, const soap::TRemotable* r) {
+    CheckPagedEnvelope(row.result, row.slot, r, PayloadOf(payloads(), row.result));
+  }
+};
+
+// A service's interface against the local peer. Service gives: Client,
 // RowType, ArgsType, kInterface, Operations(), Get(url), Reply(row),
 // CheckEnvelope(row, r).
 template <class Service>
@@ -353,6 +364,7 @@ protected:
     for (size_t i = 0; i < row.params.size(); ++i) sent.push_back(args.At(static_cast<int>(i)));
     return peer.Last();
   }
+  static std::string Reply(const Row& row) { return Service::Reply(row); }
   static const Row& RowOf(const std::string& op) {
     for (const Row& row : Service::Operations())
       if (op == row.op) return row;
@@ -425,6 +437,27 @@ protected:
     }
     EXPECT_EQ(next, q.Element.Children.size());
     Service::CheckEnvelope(row, r.get());
+  }
+
+  // Every operation, in its slot, called with values; then after(row, r),
+  // if given, on each.
+  void CheckEveryOperationWithValues(size_t count, const std::function<void(const Row&, Result&)>& after = {}) {
+    const std::vector<Row>& rows = Service::Operations();
+    ASSERT_EQ(rows.size(), count);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
+      ASSERT_EQ(row.slot, &row - rows.data());
+      Result r;
+      CheckCallWithValues(row, r);
+      if (after) after(row, r);
+    }
+  }
+  void CheckEveryOperationWithEmpties() {
+    for (const Row& row : Service::Operations()) {
+      SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
+      Result r;
+      CheckCallWithEmpties(row, r);
+    }
   }
 
   testkit::WcfSoapPeer peer;
