@@ -420,7 +420,9 @@ protected:
       if (none && !(p.flags & soap::efNillable)) {
         // A decimal that must not be nil and holds nothing is left out.
         ASSERT_EQ(p.kind, ParamKind::Dec);
-        if (next < q.Element.Children.size()) EXPECT_NE(q.Element.Children[next].Name, p.name);
+        if (next < q.Element.Children.size()) {
+          EXPECT_NE(q.Element.Children[next].Name, p.name);
+        }
         continue;
       }
       ASSERT_LT(next, q.Element.Children.size());
