@@ -28,6 +28,8 @@ namespace nf::tms::cte::test {
 
 using namespace soap;
 using cargas::test::ChildNames;
+using cargas::test::SameClass;
+using cargas::test::SameType;
 using cargas::test::freed;
 using cargas::test::Specified;
 using cargas::test::T;
@@ -250,64 +252,14 @@ TEST(CTeRegistration, EachTwoNamespaceNameIsReadIntoTheClassItsPlaceDeclares) {
 // Every type a Part calls identical to one of the NF-e or load service,
 // compared across the units: XML name and namespace, values, members with
 // their flags and item names, and member types by XML name and namespace.
-class CTeIdentical : public ::testing::Test {
-protected:
-  static std::string Identity(const TRemotableTypeRegistry& r, const TypeDesc& t) {
-    switch (t.kind) {
-      case Kind::Class: {
-        const XSTypeEntry* e = r.FindClass(t.declaredClass());
-        return e ? "class " + e->ns + " " + e->XmlName() : std::string("unregistered class");
-      }
-      case Kind::Enum:
-      case Kind::Array:
-      case Kind::Bytes: {
-        const XSTypeEntry* e = r.FindType(t);
-        std::string s = e ? e->ns + " " + e->XmlName() : std::string("unregistered");
-        if (t.kind == Kind::Array) s += " of " + Identity(r, t.item());
-        return s;
-      }
-      default: return std::string("simple ") + t.schemaName;
-    }
-  }
-  static void SameClass(const ClassInfo& ours, const TRemotableTypeRegistry& theirTypes, const ClassInfo& theirs) {
-    SCOPED_TRACE(std::string(ours.name) + " / " + theirs.name);
-    const XSTypeEntry* a = CTeTypes().FindClass(ours);
-    const XSTypeEntry* b = theirTypes.FindClass(theirs);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->ns, b->ns);
-    EXPECT_EQ(a->XmlName(), b->XmlName());
-    ASSERT_EQ(ours.props.size(), theirs.props.size());
-    for (size_t i = 0; i < ours.props.size(); ++i) {
-      const PropInfo& p = ours.props[i];
-      const PropInfo& q = theirs.props[i];
-      SCOPED_TRACE(p.name);
-      EXPECT_STREQ(p.name, q.name);
-      EXPECT_EQ(p.flags, q.flags);
-      EXPECT_EQ(p.type->kind, q.type->kind);
-      EXPECT_EQ(Identity(CTeTypes(), *p.type), Identity(theirTypes, *q.type));
-      EXPECT_EQ(CTeTypes().ArrayItemName(ours, p.name), theirTypes.ArrayItemName(theirs, q.name));
-    }
-  }
-  static void SameType(const TypeDesc& ours, const TRemotableTypeRegistry& theirTypes, const TypeDesc& theirs) {
-    const XSTypeEntry* a = CTeTypes().FindType(ours);
-    const XSTypeEntry* b = theirTypes.FindType(theirs);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    SCOPED_TRACE(a->name + " / " + b->name);
-    EXPECT_EQ(Identity(CTeTypes(), ours), Identity(theirTypes, theirs));
-    ASSERT_EQ(ours.kind, theirs.kind);
-    if (ours.kind == Kind::Enum) {
-      EXPECT_EQ(Values(ours), Values(theirs));
-    }
-  }
-};
+class CTeIdentical : public ::testing::Test {};
 
-#define NF_FROM_NFE(ours, theirs) SameClass(cte::ours::StaticClassInfo(), NFeTypes(), nfe::theirs::StaticClassInfo())
+#define NF_FROM_NFE(ours, theirs) \
+  SameClass(CTeTypes(), cte::ours::StaticClassInfo(), NFeTypes(), nfe::theirs::StaticClassInfo())
 #define NF_FROM_LOAD(ours, theirs) \
-  SameClass(cte::ours::StaticClassInfo(), LoadTypes(), cargas::theirs::StaticClassInfo())
-#define NF_TYPE_FROM_NFE(ours, theirs) SameType(cte::desc::ours, NFeTypes(), nfe::desc::theirs)
-#define NF_TYPE_FROM_LOAD(ours, theirs) SameType(cte::desc::ours, LoadTypes(), cargas::desc::theirs)
+  SameClass(CTeTypes(), cte::ours::StaticClassInfo(), LoadTypes(), cargas::theirs::StaticClassInfo())
+#define NF_TYPE_FROM_NFE(ours, theirs) SameType(CTeTypes(), cte::desc::ours, NFeTypes(), nfe::desc::theirs)
+#define NF_TYPE_FROM_LOAD(ours, theirs) SameType(CTeTypes(), cte::desc::ours, LoadTypes(), cargas::desc::theirs)
 
 TEST_F(CTeIdentical, TheCopiedClassesHaveTheirSourcesMembersWithThisUnitsTypes) {
   NF_FROM_NFE(RetornoOfboolean2, RetornoOfboolean2);

@@ -11,22 +11,17 @@
 // not from the description the client is generated from.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
-#include <map>
 
 #include "testkit/Raised.h"
-#include "testkit/WcfSoapPeer.h"
-#include "tms/Registrations.h"
 #include "tms/cte/ICTe.h"
 #include "tms/cte/ICTeTypes.h"
-#include "tms/soap/InterfaceTable.h"
-#include "tms/soap/SoapClient.h"
-#include "tms/soap/SoapXml.h"
+#include "tms/tests/ServiceCallTestSupport.h"
 
 namespace nf::tms::cte::test {
 
 using namespace soap;
+using namespace tms::test;
 using testkit::SoapElement;
 using testkit::SoapRequest;
 using testkit::WcfSoapPeer;
@@ -38,58 +33,19 @@ const char kEnumeradores[] = "Durudoz.ObjetosDeValor.Embarcador.Enumeradores";
 const char kEmbarcadorCTe[] = "Durudoz.ObjetosDeValor.Embarcador.CTe";
 const char kWebServiceCTe[] = "Durudoz.ObjetosDeValor.WebService.CTe";
 
-using Result = std::unique_ptr<TRemotable>;
-
-// One parameter as the service's table gives it.
-struct P {
-  enum Kind { Int, Text, Dec, Enum, Obj, Arr, Stream };
-  const char* name;
-  Kind kind;
-  const char* ns;  // a data-contract name, "@arrays", "@message", or "" for the interface's namespace
-  uint8_t flags;
-  const char* items;
-  // Numbers are not registered; everything else is.
-  bool Registered() const { return kind != Int && kind != Dec; }
-  std::string Namespace() const {
-    if (!*ns) return kService;
-    if (std::string_view(ns) == "@arrays") return kWcfArraysNs;
-    if (std::string_view(ns) == "@message") return kWcfMessageNs;
-    return DataContractNs(ns);
-  }
-};
-
-// What a call sent in one parameter.
-struct Sent {
-  std::string text;                // the value's text, or the field's
-  std::vector<std::string> path;   // the elements down to an object's field that was set
-  std::string fieldNs;             // that field's namespace
-  std::vector<std::string> items;  // the texts of an array of texts
-};
+using P = Param<NumbersUnregistered>;
 
 const char* const kDocumentTypes[] = {"Nenhum", "PDF", "XML", "Todos"};
 
-// The arguments of one call: a value in each parameter, or (empty) every
-// text, object and array left empty. The caller keeps them for the call.
-class Args {
-public:
-  Args(int slot, bool empty) : slot_(slot), empty_(empty) {}
+const ArgStyle kStyle{"cte ", " emissão & <x>", " ção", false, true, "cteProc", "1234567800019557001000001234"};
 
-  int32_t Int(int i) {
-    const int32_t v = empty_ ? 0 : slot_ * 100 + i + 1;
-    sent_[i].text = std::to_string(v);
-    return v;
-  }
-  const std::string& Text(int i) {
-    texts_.push_back(empty_ ? "" : "cte " + std::to_string(slot_) + "/" + std::to_string(i) + " emissão & <x>");
-    sent_[i].text = texts_.back();
-    return texts_.back();
-  }
-  const std::unique_ptr<TXSDecimal>& Dec(int i) {
-    decimals_.push_back(empty_ ? nullptr
-                               : std::make_unique<TXSDecimal>(std::to_string(slot_) + "." + std::to_string(i) + "5"));
-    if (decimals_.back()) sent_[i].text = decimals_.back()->NativeToXS();
-    return decimals_.back();
-  }
+// The arguments of one call, with the document type of this service.
+class Args : public CallArgs {
+public:
+  Args(int slot, bool empty) : CallArgs(slot, empty, kStyle) {}
+
+  const StreamBody& Stream(int i) { return CallArgs::Stream<StreamBody>(i); }
+
   // Never empty: the enumeration has no nil, so an "empty" call sends its
   // first value.
   TipoDocumentoRetorno Enum(int i) {
@@ -97,211 +53,129 @@ public:
     sent_[i].text = kDocumentTypes[v];
     return static_cast<TipoDocumentoRetorno>(v);
   }
-  const StreamBody& Stream(int i) {
-    auto v = std::make_shared<StreamBody>();
-    if (!empty_) {
-      const std::string bytes = "<cteProc>" + std::to_string(slot_) + "</cteProc>";
-      v->assign(bytes.begin(), bytes.end());
-    }
-    sent_[i].text = EncodeBase64(v->data(), v->size());
-    arrays_.push_back(v);
-    return *v;
-  }
   template <class C>
   const C* Obj(int i) {
-    if (empty_) return nullptr;
-    auto o = std::make_unique<C>();
     if constexpr (std::is_same_v<C, CamposCCe2>) {
+      if (empty_) return nullptr;
       // Its one member is a list of fields: one field, filled.
+      auto o = std::make_unique<C>();
       auto campo = std::make_unique<CampoCCe2>();
       sent_[i] = Fill(*campo, i);
       sent_[i].path.insert(sent_[i].path.begin(), {"CampoCCe", "CampoCCe"});
       ArrayOfCampoCCe campos;
       campos.push_back(std::move(campo));
       o->SetCampoCCe(std::move(campos));
+      return Keep(std::move(o));
     } else {
-      sent_[i] = Fill(*o, i);
+      return CallArgs::Obj<C>(i);
     }
-    const C* p = o.get();
-    objects_.push_back(std::move(o));
-    return p;
   }
-  template <class V>
-  const V& Arr(int i) {
-    auto v = std::make_shared<V>();
-    if (!empty_) {
-      using T = typename V::value_type;
-      if constexpr (std::is_same_v<T, std::string>) {
-        v->push_back("3526" + std::to_string(slot_) + "1234567800019557001000001234");
-        v->push_back("chave ç " + std::to_string(i));
-        sent_[i].items = {(*v)[0], (*v)[1]};
-      } else {
-        auto o = std::make_unique<typename T::element_type>();
-        sent_[i] = Fill(*o, i);
-        v->push_back(std::move(o));
-      }
-    }
-    arrays_.push_back(v);
-    return *v;
-  }
-  const Sent& At(int i) { return sent_[i]; }
-
-private:
-  // Sets the first text or number member of o.
-  Sent Fill(TRemotable& o, int i) const {
-    const XSTypeEntry* e = RemClassRegistry().FindClass(o.ClassType());
-    for (const PropInfo& p : o.ClassType().props) {
-      const Kind k = p.type->kind;
-      if (k != Kind::Text && k != Kind::Int32 && k != Kind::Decimal) continue;
-      const std::string v = k == Kind::Text ? "campo " + std::to_string(slot_) + "." + std::to_string(i) + " ção"
-                                            : std::to_string(slot_ * 10 + i + 1);
-      p.type->fromText(p.field(o), v);
-      if (p.specified) *p.specified(o) = true;
-      return {v, {p.name}, e ? e->ns : "", {}};
-    }
-    ADD_FAILURE() << o.ClassType().name << " has no text or number member";
-    return {};
-  }
-
-  int slot_;
-  bool empty_;
-  std::map<int, Sent> sent_;
-  std::deque<std::string> texts_;
-  std::deque<std::unique_ptr<TXSDecimal>> decimals_;
-  std::vector<std::unique_ptr<TRemotable>> objects_;
-  std::vector<std::shared_ptr<void>> arrays_;
 };
 
-struct Row {
-  int slot;
-  const char* op;
-  const char* result;
-  std::vector<P> params;
-  std::function<Result(ICTe&, Args&)> call;
-};
+using Row = ServiceRow<ICTe, Args, P>;
+
+// Parameters that many operations take, as the table gives them.
+const P kProtocolo{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""};
+const P kTipoDocumento{"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""};
+const P kInicio{"inicio", P::Int, "", efNone, ""};
+const P kLimite{"limite", P::Int, "", efNone, ""};
+const P kProtocoloCTe{"protocoloCTe", P::Int, "", efNone, ""};
 
 // The service's operations, in slot order (the table numbers them from 1).
 const std::vector<Row>& Operations() {
   static const std::vector<Row> rows{
     {0, "BuscarAverbacaoCTes", "RetornoOfPaginacaoOfCTeAverbacaopIzbOyUQ51p1vPsU2",
-     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+     {kProtocolo, kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarAverbacaoCTes(a.Obj<Protocolos2>(0), a.Enum(1), a.Int(2), a.Int(3)); }},
     {1, "BuscarCTes", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
-     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+     {kProtocolo, kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTes(a.Obj<Protocolos2>(0), a.Enum(1), a.Int(2), a.Int(3)); }},
     {2, "BuscarCTesTk", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
-     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
+     {kProtocolo, kTipoDocumento,
       {"token", P::Text, "", efNillable, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+      kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesTk(a.Obj<Protocolos2>(0), a.Enum(1), a.Text(2), a.Int(3), a.Int(4)); }},
     {3, "BuscarCTesPorCarga", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
      {{"protocoloIntegracaoCarga", P::Int, "", efNone, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+      kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesPorCarga(a.Int(0), a.Enum(1), a.Int(2), a.Int(3)); }},
     {4, "BuscarCTesPorOcorrencia", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
      {{"protocoloIntegracaoOcorrencia", P::Int, "", efNone, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+      kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesPorOcorrencia(a.Int(0), a.Enum(1), a.Int(2), a.Int(3)); }},
     {5, "BuscarCTesPorBoleto", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
      {{"nossoNumeroBoleto", P::Text, "", efNillable, ""},
       {"numeroBanco", P::Text, "", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+      kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesPorBoleto(a.Text(0), a.Text(1), a.Enum(2), a.Int(3), a.Int(4)); }},
     {6, "BuscarCTesPorPeriodo", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
      {{"dataInicial", P::Text, "", efNillable, ""},
       {"dataFinal", P::Text, "", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""},
+      kTipoDocumento, kInicio, kLimite,
       {"codigoTipoOperacao", P::Text, "", efNillable, ""},
       {"situacao", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesPorPeriodo(a.Text(0), a.Text(1), a.Enum(2), a.Int(3), a.Int(4), a.Text(5), a.Text(6)); }},
     {7, "BuscarCTesPorPeriodoTk", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
      {{"dataInicial", P::Text, "", efNillable, ""},
       {"dataFinal", P::Text, "", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""},
+      kTipoDocumento, kInicio, kLimite,
       {"codigoTipoOperacao", P::Text, "", efNillable, ""},
       {"situacao", P::Text, "", efNillable, ""},
       {"token", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesPorPeriodoTk(a.Text(0), a.Text(1), a.Enum(2), a.Int(3), a.Int(4), a.Text(5), a.Text(6), a.Text(7)); }},
     {8, "BuscarCTesComplementaresAguardandoIntegracao", "RetornoOfPaginacaoOfCTeComplementarpIzbOyUQ51p1vPsU2",
-     {{"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
+     {kTipoDocumento,
       {"codificarUTF8", P::Text, "", efNillable, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+      kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesComplementaresAguardandoIntegracao(a.Enum(0), a.Text(1), a.Int(2), a.Int(3)); }},
     {9, "ConfirmarIntegracaoCTeComplementar", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""}},
+     {kProtocoloCTe},
      [](ICTe& c, Args& a) -> Result { return c.ConfirmarIntegracaoCTeComplementar(a.Int(0)); }},
     {10, "GerarCCe", "RetornoOfboolean2",
      {{"camposCCe", P::Obj, "Durudoz.ObjetosDeValor.WebService.CTe", efNillable, ""},
-      {"protocoloCTe", P::Int, "", efNone, ""}},
+      kProtocoloCTe},
      [](ICTe& c, Args& a) -> Result { return c.GerarCCe(a.Obj<CamposCCe2>(0), a.Int(1)); }},
     {11, "EnviarCCe", "RetornoOfboolean2",
      {{"cce", P::Obj, "Durudoz.ObjetosDeValor.WebService.CTe", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.EnviarCCe(a.Obj<CCe2>(0)); }},
     {12, "ConfirmarRecebimentoCancelamentoCTeComplementar", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""}},
+     {kProtocoloCTe},
      [](ICTe& c, Args& a) -> Result { return c.ConfirmarRecebimentoCancelamentoCTeComplementar(a.Int(0)); }},
     {13, "BuscarCTePorProtocolo", "RetornoOfCTepIzbOyUQ2",
-     {{"protocoloCTe", P::Int, "", efNone, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""}},
+     {kProtocoloCTe, kTipoDocumento},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTePorProtocolo(a.Int(0), a.Enum(1)); }},
     {14, "InformarPrevisaoPagamentoCTe", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""},
+     {kProtocoloCTe,
       {"dataPrevisaoPagamento", P::Text, "", efNillable, ""},
       {"observacao", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.InformarPrevisaoPagamentoCTe(a.Int(0), a.Text(1), a.Text(2)); }},
     {15, "ConfirmarPagamentoCTe", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""},
+     {kProtocoloCTe,
       {"dataPagamento", P::Text, "", efNillable, ""},
       {"observacao", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.ConfirmarPagamentoCTe(a.Int(0), a.Text(1), a.Text(2)); }},
     {16, "BuscarProtocoloCTesCanceladosAguardandoConfirmacaoConsulta", "RetornoOfPaginacaoOfint51p1vPsU2",
-     {{"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+     {kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarProtocoloCTesCanceladosAguardandoConfirmacaoConsulta(a.Int(0), a.Int(1)); }},
     {17, "BuscarTitulosPorPeriodo", "RetornoOfPaginacaoOfTitulopIzbOyUQ51p1vPsU2",
-     {{"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""},
+     {kInicio, kLimite,
       {"dataInicial", P::Text, "", efNillable, ""},
       {"dataFinal", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.BuscarTitulosPorPeriodo(a.Int(0), a.Int(1), a.Text(2), a.Text(3)); }},
     {18, "BuscarCTeCanceladoPorProtocolo", "RetornoOfCTepIzbOyUQ2",
-     {{"protocoloCTe", P::Int, "", efNone, ""},
+     {kProtocoloCTe,
       {"statusCTe", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTeCanceladoPorProtocolo(a.Int(0), a.Text(1)); }},
     {19, "ConfirmarConsultaCTeCancelado", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""}},
+     {kProtocoloCTe},
      [](ICTe& c, Args& a) -> Result { return c.ConfirmarConsultaCTeCancelado(a.Int(0)); }},
     {20, "BuscarOutrosDocsPorPeriodo", "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2",
      {{"dataInicial", P::Text, "", efNillable, ""},
       {"dataFinal", P::Text, "", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+      kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarOutrosDocsPorPeriodo(a.Text(0), a.Text(1), a.Enum(2), a.Int(3), a.Int(4)); }},
     {21, "BuscarFaturaCTes", "RetornoOfPaginacaoOfCTeFaturapIzbOyUQ51p1vPsU2",
-     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
-      {"tipoDocumentoRetorno", P::Enum, kEnumeradores, efNone, ""},
-      {"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+     {kProtocolo, kTipoDocumento, kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarFaturaCTes(a.Obj<Protocolos2>(0), a.Enum(1), a.Int(2), a.Int(3)); }},
     {22, "QuitarTituloCTe", "RetornoOfboolean2",
      {{"codigoTitulo", P::Int, "", efNone, ""},
@@ -311,17 +185,16 @@ const std::vector<Row>& Operations() {
       {"valorDesconto", P::Dec, "", efNone, ""}},
      [](ICTe& c, Args& a) -> Result { return c.QuitarTituloCTe(a.Int(0), a.Text(1), a.Text(2), a.Dec(3), a.Dec(4)); }},
     {23, "BuscarFaturasCTePorProtocolo", "RetornoOfFaturasCTepIzbOyUQ2",
-     {{"protocoloCTe", P::Int, "", efNone, ""}},
+     {kProtocoloCTe},
      [](ICTe& c, Args& a) -> Result { return c.BuscarFaturasCTePorProtocolo(a.Int(0)); }},
     {24, "BuscarNotaFiscal", "RetornoOfDocumentosCTepIzbOyUQ2",
      {{"chaveNFe", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.BuscarNotaFiscal(a.Text(0)); }},
     {25, "BuscarCTesFaturadosPendenteDeIntegracao", "RetornoOfPaginacaoOfint51p1vPsU2",
-     {{"inicio", P::Int, "", efNone, ""},
-      {"limite", P::Int, "", efNone, ""}},
+     {kInicio, kLimite},
      [](ICTe& c, Args& a) -> Result { return c.BuscarCTesFaturadosPendenteDeIntegracao(a.Int(0), a.Int(1)); }},
     {26, "ConfirmarIntegracaoCTeFaturado", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""}},
+     {kProtocoloCTe},
      [](ICTe& c, Args& a) -> Result { return c.ConfirmarIntegracaoCTeFaturado(a.Int(0)); }},
     {27, "VerificarSituacaoCTe", "RetornoOfArrayOfSituacaoCTepIzbOyUQ2",
      {{"chavesCTe", P::Arr, "@arrays", efNillable, "string"}},
@@ -330,7 +203,7 @@ const std::vector<Row>& Operations() {
      {{"arquivo", P::Stream, "@message", efNone, ""}},
      [](ICTe& c, Args& a) -> Result { return c.EnviarArquivoXMLCTe(a.Stream(0)); }},
     {29, "AnularCTe", "RetornoOfboolean2",
-     {{"protocoloCTe", P::Int, "", efNone, ""},
+     {kProtocoloCTe,
       {"dataEventoDesacordo", P::Text, "", efNillable, ""},
       {"valorCTeSustituicao", P::Dec, "", efNone, ""},
       {"cnpjTomador", P::Text, "", efNillable, ""},
@@ -338,11 +211,11 @@ const std::vector<Row>& Operations() {
       {"observacaoCTeSustituicao", P::Text, "", efNillable, ""}},
      [](ICTe& c, Args& a) -> Result { return c.AnularCTe(a.Int(0), a.Text(1), a.Dec(2), a.Text(3), a.Text(4), a.Text(5)); }},
     {30, "IntegrarDadosCTesAnteriores", "RetornoOfboolean2",
-     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+     {kProtocolo,
       {"Ctes", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.CTe", efNillable, "CTe"}},
      [](ICTe& c, Args& a) -> Result { return c.IntegrarDadosCTesAnteriores(a.Obj<Protocolos2>(0), a.Arr<ArrayOfCTe2>(1)); }},
     {31, "IntegrarCTesAnteriores", "RetornoOfboolean2",
-     {{"protocolo", P::Obj, "Durudoz.ObjetosDeValor.WebService.Carga", efNillable, ""},
+     {kProtocolo,
       {"TokensXMLCtes", P::Arr, "Durudoz.ObjetosDeValor.Embarcador.CTe", efNillable, "TokenCte"}},
      [](ICTe& c, Args& a) -> Result { return c.IntegrarCTesAnteriores(a.Obj<Protocolos2>(0), a.Arr<ArrayOfTokenCte>(1)); }},
     {32, "ReemitirCTesRejeitados", "RetornoOfboolean2",
@@ -386,25 +259,7 @@ const std::vector<Row>& Operations() {
   return rows;
 }
 
-// The payload an envelope class's answer carries, and what must be read.
-struct Payload {
-  const char* envelope;
-  std::string objeto;       // the Objeto element
-  const char* objetoClass;  // "" for a simple value or a list
-  const char* field;        // a member of the payload ("" for a simple value, a list or a page)
-  const char* value;        // its text
-  const char* itemClass;    // a page or a list: the class of its one item ("" for numbers)
-  const char* itemField;
-  const char* itemValue;
-};
-
-std::string In(const char* contract) { return " xmlns:b=\"" + DataContractNs(contract) + "\""; }
-
-// A page holding one item of the items' namespace.
-std::string Page(const std::string& itemsNs, const std::string& item, const char* total) {
-  return "<a:Objeto><a:Itens xmlns:b=\"" + itemsNs + "\">" + item + "</a:Itens><a:NumeroTotalDeRegistro>" + total +
-         "</a:NumeroTotalDeRegistro></a:Objeto>";
-}
+using Payload = PagedPayload;
 
 const char kChave[] = "35261212345678000195570010000012341000012345";
 
@@ -453,216 +308,29 @@ const std::vector<Payload>& Payloads() {
   return rows;
 }
 
-const Payload& PayloadOf(const std::string& envelope) {
-  for (const auto& p : Payloads())
-    if (envelope == p.envelope) return p;
-  throw std::logic_error("no payload for " + envelope);
-}
-
-// The answer's content: every envelope member, the code telling the slot.
-std::string Reply(const Row& row) {
-  return "<a:CodigoMensagem>" + std::to_string(200 + row.slot) +
-         "</a:CodigoMensagem><a:DataRetorno>20/12/2026 05:30:00</a:DataRetorno><a:Mensagem i:nil=\"true\"/>" +
-         PayloadOf(row.result).objeto + "<a:Status>true</a:Status>";
-}
-
-std::string Action(const std::string& op) { return kService + "ICTe/" + op; }
-
-std::string TextOfMember(const TRemotable& o, const char* name) {
-  const PropInfo* p = o.ClassType().Find(name);
-  if (!p) return std::string("<no member ") + name + ">";
-  return p->type->toText(p->Field(o));
-}
-
-// The one item of a list: its class and one field, or its text.
-void CheckOneItem(const PropInfo& list, const void* field, const Payload& want) {
-  ASSERT_EQ(list.type->size(field), 1u);
-  const TypeDesc& item = list.type->item();
-  if (!*want.itemClass) {
-    EXPECT_EQ(item.toText(list.type->at(field, 0)), want.itemValue);
-    return;
-  }
-  const TRemotable* o = item.object(list.type->at(field, 0));
-  ASSERT_NE(o, nullptr);
-  EXPECT_STREQ(o->ClassType().name, want.itemClass);
-  EXPECT_EQ(TextOfMember(*o, want.itemField), want.itemValue);
-}
-
-// The envelope read: its class, Status, CodigoMensagem, and its payload's
-// class and one field (a page: its total and its one item; a list: its one
-// item).
-void CheckEnvelope(const Row& row, const TRemotable* r) {
-  ASSERT_NE(r, nullptr);
-  EXPECT_STREQ(r->ClassType().name, row.result);
-  EXPECT_EQ(TextOfMember(*r, "Status"), "true");
-  EXPECT_EQ(TextOfMember(*r, "CodigoMensagem"), std::to_string(200 + row.slot));
-  const Payload& want = PayloadOf(row.result);
-  const PropInfo* objeto = r->ClassType().Find("Objeto");
-  ASSERT_NE(objeto, nullptr);
-  if (objeto->type->kind == Kind::Array) return CheckOneItem(*objeto, objeto->Field(*r), want);
-  if (objeto->type->kind != Kind::Class) {
-    EXPECT_EQ(objeto->type->toText(objeto->Field(*r)), want.value);
-    return;
-  }
-  const TRemotable* payload = objeto->type->object(objeto->Field(*r));
-  ASSERT_NE(payload, nullptr);
-  EXPECT_STREQ(payload->ClassType().name, want.objetoClass);
-  EXPECT_EQ(TextOfMember(*payload, want.field), want.value);
-  if (std::string_view(want.objetoClass).rfind("PaginacaoOf", 0) != 0) return;
-  const PropInfo* itens = payload->ClassType().Find("Itens");
-  ASSERT_NE(itens, nullptr);
-  CheckOneItem(*itens, itens->Field(*payload), want);
-}
-
-// One parameter's element as a call with values sent it.
-void CheckValue(const P& p, const SoapElement& e, const Sent& sent) {
-  SCOPED_TRACE(p.name);
-  EXPECT_EQ(e.Name, p.name);
-  EXPECT_EQ(e.Namespace, p.Namespace());
-  EXPECT_FALSE(e.Nil);
-  auto down = [&](const SoapElement& from) {
-    const SoapElement* at = &from;
-    for (const std::string& name : sent.path) {
-      at = at->Child(name);
-      if (!at) {
-        ADD_FAILURE() << "no element " << name;
-        return;
-      }
-      EXPECT_EQ(at->Namespace, sent.fieldNs) << name;
-    }
-    EXPECT_EQ(at->Text, sent.text);
-  };
-  switch (p.kind) {
-    case P::Obj:
-      ASSERT_FALSE(sent.path.empty());
-      down(e);
-      break;
-    case P::Arr: {
-      if (!sent.items.empty()) {
-        ASSERT_EQ(e.Children.size(), sent.items.size());
-        for (size_t i = 0; i < sent.items.size(); ++i) {
-          EXPECT_EQ(e.Children[i].Name, p.items);
-          EXPECT_EQ(e.Children[i].Namespace, p.Namespace());
-          EXPECT_EQ(e.Children[i].Text, sent.items[i]);
-        }
-        break;
-      }
-      ASSERT_EQ(e.Children.size(), 1u);
-      const SoapElement& item = e.Children[0];
-      EXPECT_EQ(item.Name, p.items);
-      EXPECT_EQ(item.Namespace, p.Namespace());
-      down(item);
-      break;
-    }
-    default:
-      EXPECT_TRUE(e.Children.empty());
-      EXPECT_EQ(e.Text, sent.text);
-  }
-}
-
-class CTeInterface : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RegisterSoapClients();
-    for (const Row& row : Operations()) peer.Serve(Action(row.op), row.op);
-  }
-  SoapRequest CallOnce(const Row& row, bool empty, Result& result) {
-    Args args(row.slot, empty);
-    const size_t before = peer.Calls();
-    result = row.call(*client, args);
-    EXPECT_EQ(peer.Calls(), before + 1);
-    sent.clear();
-    for (size_t i = 0; i < row.params.size(); ++i) sent.push_back(args.At(static_cast<int>(i)));
-    return peer.Last();
-  }
-  static const Row& RowOf(const std::string& op) {
-    for (const Row& row : Operations())
-      if (op == row.op) return row;
-    throw std::logic_error("no operation " + op);
-  }
-  WcfSoapPeer peer;
-  std::unique_ptr<ICTe> client = GetICTe(peer.Url());
-  std::vector<Sent> sent;
+struct CTeService : PagedEnvelopes<Row, Payloads> {
+  using Client = ICTe;
+  using RowType = Row;
+  using ArgsType = Args;
+  static constexpr const char* kInterface = "ICTe";
+  static const std::vector<Row>& Operations() { return test::Operations(); }
+  static std::unique_ptr<ICTe> Get(const std::string& url) { return GetICTe(url); }
 };
+
+class CTeInterface : public ServiceCallTest<CTeService> {};
 
 }  // namespace
 
 TEST_F(CTeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  ASSERT_EQ(Operations().size(), 42u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    ASSERT_EQ(row.slot, &row - Operations().data());
-    peer.ReplyResult(row.op, Reply(row));
-    Result r;
-    const SoapRequest q = CallOnce(row, false, r);
-    EXPECT_EQ(q.SoapAction, "\"" + Action(row.op) + "\"");
-    EXPECT_EQ(q.ContentType, "text/xml; charset=utf-8");
-    EXPECT_EQ(q.Status, 200);
-    EXPECT_EQ(q.Operation, row.op);
-    EXPECT_EQ(q.OperationNamespace, kService);
-    ASSERT_EQ(q.Element.Children.size(), row.params.size());
-    for (size_t i = 0; i < row.params.size(); ++i) CheckValue(row.params[i], q.Element.Children[i], sent[i]);
-    CheckEnvelope(row, r.get());
-
-    // The registration the request was written from.
-    const MethodEntry& m = InvRegistry().Get("ICTe").Method(row.op);
-    EXPECT_EQ(InvRegistry().Get("ICTe").methods[row.slot].decl->name, row.op);
-    ASSERT_EQ(m.params.size(), row.params.size());
-    for (size_t i = 0; i < row.params.size(); ++i) {
-      const P& p = row.params[i];
-      SCOPED_TRACE(p.name);
-      EXPECT_EQ(m.params[i].name, p.name);
-      EXPECT_EQ(m.params[i].registered, p.Registered());
-      EXPECT_EQ(m.params[i].flags, p.flags);
-      EXPECT_EQ(m.params[i].ns, p.Registered() ? p.Namespace() : "");
-      EXPECT_EQ(m.params[i].arrayItemName, p.items);
-    }
-    EXPECT_EQ(m.returnName, std::string(row.op) + "Result");
-    EXPECT_EQ(m.resultFlags, efOptional | efNillable);
-    EXPECT_EQ(m.result.ns, DataContractNs("VUD.WebService"));
-    EXPECT_EQ(m.result.flags, efNillable);
-
+  CheckEveryOperationWithValues(42, [&](const Row& row, Result& r) {
     // A nil or missing result leaves the caller without an envelope.
     peer.ReplyNil(row.op);
     EXPECT_EQ(CallOnce(row, false, r).Operation, row.op);
     EXPECT_EQ(r, nullptr);
-  }
+  });
 }
 
-TEST_F(CTeInterface, EmptyTextsObjectsAndArraysTravelAsNilTheDocumentTypeNever) {
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    peer.ReplyResult(row.op, Reply(row));
-    Result r;
-    const SoapRequest q = CallOnce(row, true, r);
-    size_t next = 0;
-    for (size_t i = 0; i < row.params.size(); ++i) {
-      const P& p = row.params[i];
-      SCOPED_TRACE(p.name);
-      if (p.kind == P::Dec) {
-        // A decimal that must not be nil and holds nothing is left out.
-        if (next < q.Element.Children.size()) {
-          EXPECT_NE(q.Element.Children[next].Name, p.name);
-        }
-        continue;
-      }
-      const bool none = p.kind == P::Text || p.kind == P::Obj || p.kind == P::Arr;
-      ASSERT_LT(next, q.Element.Children.size());
-      const SoapElement& e = q.Element.Children[next++];
-      EXPECT_EQ(e.Name, p.name);
-      EXPECT_EQ(e.Namespace, p.Namespace());
-      EXPECT_EQ(e.Nil, none);
-      if (none) {
-        EXPECT_TRUE(e.Children.empty());
-        EXPECT_EQ(e.Text, "");
-      } else {
-        EXPECT_EQ(e.Text, sent[i].text);
-      }
-    }
-    EXPECT_EQ(next, q.Element.Children.size());
-    CheckEnvelope(row, r.get());
-  }
-}
+TEST_F(CTeInterface, EmptyTextsObjectsAndArraysTravelAsNilTheDocumentTypeNever) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(CTeInterface, TheDocumentTypeTravelsQualifiedAsItsValueNameNeverNil) {
   const Row& row = RowOf("BuscarCTePorProtocolo");
@@ -852,32 +520,11 @@ TEST_F(CTeInterface, TheTokenAppearsInNoErrorTextWhateverTheServiceAnswers) {
 TEST(CTeInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
   TInvokableClassRegistry inv;
   RegisterICTeInterface(inv);
-  std::vector<std::string> log, expected{"RegisterInterface ", "RegisterDefaultSOAPAction ",
-                                         "RegisterInvokeOptions "};
-  for (const auto& r : inv.Log()) log.push_back(r.call + " " + r.method + (r.param.empty() ? "" : " " + r.param));
-  for (const Row& row : Operations()) {
-    expected.push_back(std::string("RegisterMethodInfo ") + row.op);
-    for (const P& p : row.params)
-      if (p.Registered()) expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + p.name);
-    expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + row.op + "Result");
-  }
-  EXPECT_EQ(log, expected);
+  CheckRegistrationOrder(inv, Operations());
 
   const InterfaceEntry& e = inv.Get("ICTe");
-  EXPECT_EQ(e.decl->guid, "{34419398-8DEB-8BCA-3692-08ABF2F5E622}");
-  EXPECT_EQ(e.ns, kService);
-  EXPECT_EQ(e.Encoding(), "utf-8");
-  EXPECT_TRUE(e.IsDocument());
-  EXPECT_EQ(e.soapAction, kService + "ICTe/%operationName%");
-  EXPECT_EQ(e.SOAPActionOf("EnviarCTe"), "http://tempuri.org/ICTe/EnviarCTe");
-  ASSERT_EQ(e.methods.size(), 42u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(row.op);
-    const MethodEntry& m = e.methods[row.slot];
-    EXPECT_EQ(m.decl->name, row.op);
-    EXPECT_EQ(m.info, "[ReturnName=\"" + std::string(row.op) + "Result\"]");
-    EXPECT_EQ(m.decl->result->declaredClass().name, std::string(row.result));
-  }
+  CheckInterfaceEntry(e, "ICTe", "{34419398-8DEB-8BCA-3692-08ABF2F5E622}", "EnviarCTe",
+                      "http://tempuri.org/ICTe/EnviarCTe", 42u, Operations());
   // Ctes holds the shipper's CT-e documents (CTe3), not the queried records.
   const MethodEntry& anteriores = e.Method("IntegrarDadosCTesAnteriores");
   EXPECT_EQ(anteriores.decl->params[1].type, &desc::ArrayOfCTe2);
@@ -885,11 +532,7 @@ TEST(CTeInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
   EXPECT_EQ(&e.Method("IntegrarCTesAnteriores").decl->params[1].type->item().declaredClass(),
             &TokenCte2::StaticClassInfo());
 
-  const size_t calls = inv.Log().size();
-  RegisterICTeInterface(inv);
-  EXPECT_EQ(inv.Log().size(), calls);
-  ASSERT_NE(InvRegistry().Find("ICTe"), nullptr);
-  EXPECT_EQ(InvRegistry().Find("ICTe")->methods.size(), 42u);
+  CheckRegistersOnce(inv, RegisterICTeInterface, "ICTe", 42u);
   // The module holds no address: whoever calls the service gives one.
   EXPECT_EQ(testkit::Raised<ESOAPHTTPException>([] { GetICTe(""); }), "No address was given for the service ICTe");
 }

@@ -9,23 +9,18 @@
 // not from the description the client is generated from.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 
 #include "testkit/Raised.h"
-#include "testkit/WcfSoapPeer.h"
-#include "tms/Registrations.h"
 #include "tms/cargas/ICargas.h"
 #include "tms/cargas/ICargasTypes.h"
-#include "tms/soap/InterfaceTable.h"
-#include "tms/soap/SoapClient.h"
-#include "tms/soap/SoapXml.h"
+#include "tms/tests/ServiceCallTestSupport.h"
 
 namespace nf::tms::cargas::test {
 
 using namespace soap;
+using namespace tms::test;
 using testkit::SoapElement;
 using testkit::SoapRequest;
 using testkit::WcfSoapPeer;
@@ -35,124 +30,27 @@ namespace {
 const char kWsCarga[] = "Durudoz.ObjetosDeValor.WebService.Carga";
 const std::string kService = kWcfServiceNs;
 
-using Result = std::unique_ptr<TRemotable>;
+using P = Param<ScalarsRegisteredWhenNillable>;
 
-// One parameter as the service's table gives it.
-struct P {
-  enum Kind { Int, Text, Bool, Dec, Enum, Obj, Arr };
-  const char* name;
-  Kind kind;
-  const char* ns;  // a data-contract name, "@arrays", or "" for the interface's namespace
-  uint8_t flags;
-  const char* items;
-  // Classes, arrays, the enumeration and texts are registered; numbers and
-  // Booleans only when nillable.
-  bool Registered() const { return kind == Obj || kind == Arr || kind == Enum || kind == Text || flags; }
-  std::string Namespace() const {
-    if (!*ns) return kService;
-    if (std::string_view(ns) == "@arrays") return kWcfArraysNs;
-    return DataContractNs(ns);
-  }
-};
+const ArgStyle kStyle{"carga ", " ação & <x>", "", true, false, "", ""};
 
-// What a call sent in one parameter.
-struct Sent {
-  std::string text;                // the value's text, or the field's
-  std::string field;               // an object's member that was set
-  std::vector<std::string> items;  // the texts of an array of numbers
-};
-
-// The arguments of one call: a value in each parameter, or (empty) every
-// text and object left empty. The caller keeps them for the call.
-class Args {
+// The arguments of one call, with the Booleans and the insurance form of
+// this service.
+class Args : public CallArgs {
 public:
-  Args(int slot, bool empty) : slot_(slot), empty_(empty) {}
+  Args(int slot, bool empty) : CallArgs(slot, empty, kStyle) {}
 
-  int32_t Int(int i) {
-    const int32_t v = empty_ ? 0 : slot_ * 100 + i + 1;
-    sent_[i].text = std::to_string(v);
-    return v;
-  }
   bool Bool(int i) {
     sent_[i].text = empty_ ? "false" : "true";
     return !empty_;
-  }
-  const std::string& Text(int i) {
-    texts_.push_back(empty_ ? "" : "carga " + std::to_string(slot_) + "/" + std::to_string(i) + " ação & <x>");
-    sent_[i].text = texts_.back();
-    return texts_.back();
-  }
-  const std::unique_ptr<TXSDecimal>& Dec(int i) {
-    decimals_.push_back(empty_ ? nullptr
-                               : std::make_unique<TXSDecimal>(std::to_string(slot_) + "." + std::to_string(i) + "5"));
-    if (decimals_.back()) sent_[i].text = decimals_.back()->NativeToXS();
-    return decimals_.back();
   }
   FormaAverbacaoCTE Forma(int i) {
     sent_[i].text = empty_ ? "Definitiva" : "Provisoria";
     return empty_ ? FormaAverbacaoCTE::Definitiva : FormaAverbacaoCTE::Provisoria;
   }
-  template <class C>
-  const C* Obj(int i) {
-    if (empty_) return nullptr;
-    auto o = std::make_unique<C>();
-    sent_[i] = Fill(*o, i);
-    const C* p = o.get();
-    objects_.push_back(std::move(o));
-    return p;
-  }
-  template <class V>
-  const V& Arr(int i) {
-    auto v = std::make_shared<V>();
-    if (!empty_) {
-      using T = typename V::value_type;
-      if constexpr (std::is_same_v<T, int32_t>) {
-        v->push_back(7);
-        v->push_back(slot_);
-        sent_[i].items = {"7", std::to_string(slot_)};
-      } else {
-        auto o = std::make_unique<typename T::element_type>();
-        sent_[i] = Fill(*o, i);
-        v->push_back(std::move(o));
-      }
-    }
-    arrays_.push_back(v);
-    return *v;
-  }
-  const Sent& At(int i) { return sent_[i]; }
-
-private:
-  // Sets the first text or number member of o.
-  Sent Fill(TRemotable& o, int i) const {
-    for (const PropInfo& p : o.ClassType().props) {
-      const Kind k = p.type->kind;
-      if (k != Kind::Text && k != Kind::Int32 && k != Kind::Int64 && k != Kind::Decimal) continue;
-      const std::string v = p.type->kind == Kind::Text ? "campo " + std::to_string(slot_) + "." + std::to_string(i)
-                                                       : std::to_string(slot_ * 10 + i + 1);
-      p.type->fromText(p.field(o), v);
-      if (p.specified) *p.specified(o) = true;
-      return {v, p.name, {}};
-    }
-    ADD_FAILURE() << o.ClassType().name << " has no text or number member";
-    return {};
-  }
-
-  int slot_;
-  bool empty_;
-  std::map<int, Sent> sent_;
-  std::deque<std::string> texts_;
-  std::deque<std::unique_ptr<TXSDecimal>> decimals_;
-  std::vector<std::unique_ptr<TRemotable>> objects_;
-  std::vector<std::shared_ptr<void>> arrays_;
 };
 
-struct Row {
-  int slot;
-  const char* op;
-  const char* result;
-  std::vector<P> params;
-  std::function<Result(ICargas&, Args&)> call;
-};
+using Row = ServiceRow<ICargas, Args, P>;
 
 // The service's operations, in slot order.
 const std::vector<Row>& Operations() {
@@ -533,8 +431,6 @@ struct Payload {
   const char* value;       // its text
 };
 
-std::string In(const char* contract) { return " xmlns:b=\"" + DataContractNs(contract) + "\""; }
-
 const std::vector<Payload>& Payloads() {
   static const std::vector<Payload> rows{
       {"RetornoOfboolean2", "<a:Objeto>true</a:Objeto>", "", "", "true"},
@@ -630,26 +526,11 @@ const std::vector<Payload>& Payloads() {
   return rows;
 }
 
-const Payload& PayloadOf(const std::string& envelope) {
-  for (const auto& p : Payloads())
-    if (envelope == p.envelope) return p;
-  throw std::logic_error("no payload for " + envelope);
-}
+const Payload& PayloadOf(const std::string& envelope) { return tms::test::PayloadOf(Payloads(), envelope); }
 
-// The answer's content: every envelope member, the code telling the slot.
-std::string Reply(const Row& row) {
-  return "<a:CodigoMensagem>" + std::to_string(200 + row.slot) +
-         "</a:CodigoMensagem><a:DataRetorno>20/12/2026 05:30:00</a:DataRetorno><a:Mensagem i:nil=\"true\"/>" +
-         PayloadOf(row.result).objeto + "<a:Status>true</a:Status>";
-}
+std::string Reply(const Row& row) { return EnvelopeReply(row.slot, PayloadOf(row.result).objeto); }
 
 std::string Action(const std::string& op) { return kService + "ICargas/" + op; }
-
-std::string TextOfMember(const TRemotable& o, const char* name) {
-  const PropInfo* p = o.ClassType().Find(name);
-  if (!p) return std::string("<no member ") + name + ">";
-  return p->type->toText(p->Field(o));
-}
 
 // The envelope read: its class, Status, CodigoMensagem, and its payload's
 // class and one field.
@@ -678,134 +559,27 @@ void CheckEnvelope(const Row& row, const TRemotable* r) {
   EXPECT_EQ(TextOfMember(*payload, want.field), want.value);
 }
 
-// One parameter's element as a call with values sent it.
-void CheckValue(const P& p, const SoapElement& e, const Sent& sent) {
-  SCOPED_TRACE(p.name);
-  EXPECT_EQ(e.Name, p.name);
-  EXPECT_EQ(e.Namespace, p.Namespace());
-  EXPECT_FALSE(e.Nil);
-  switch (p.kind) {
-    case P::Obj: {
-      // The member set (required ones are written too).
-      const SoapElement* field = e.Child(sent.field);
-      ASSERT_NE(field, nullptr) << sent.field;
-      EXPECT_EQ(field->Namespace, p.Namespace());
-      EXPECT_EQ(field->Text, sent.text);
-      break;
-    }
-    case P::Arr: {
-      if (!sent.items.empty()) {
-        ASSERT_EQ(e.Children.size(), sent.items.size());
-        for (size_t i = 0; i < sent.items.size(); ++i) {
-          EXPECT_EQ(e.Children[i].Name, p.items);
-          EXPECT_EQ(e.Children[i].Namespace, p.Namespace());
-          EXPECT_EQ(e.Children[i].Text, sent.items[i]);
-        }
-        break;
-      }
-      ASSERT_EQ(e.Children.size(), 1u);
-      const SoapElement& item = e.Children[0];
-      EXPECT_EQ(item.Name, p.items);
-      EXPECT_EQ(item.Namespace, p.Namespace());
-      const SoapElement* field = item.Child(sent.field);
-      ASSERT_NE(field, nullptr) << sent.field;
-      EXPECT_EQ(field->Namespace, p.Namespace());
-      EXPECT_EQ(field->Text, sent.text);
-      break;
-    }
-    default:
-      EXPECT_TRUE(e.Children.empty());
-      EXPECT_EQ(e.Text, sent.text);
-  }
-}
-
-class CargasInterface : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RegisterSoapClients();
-    for (const Row& row : Operations()) peer.Serve(Action(row.op), row.op);
-  }
-  SoapRequest CallOnce(const Row& row, bool empty, Result& result) {
-    Args args(row.slot, empty);
-    const size_t before = peer.Calls();
-    result = row.call(*client, args);
-    EXPECT_EQ(peer.Calls(), before + 1);
-    sent.clear();
-    for (size_t i = 0; i < row.params.size(); ++i) sent.push_back(args.At(static_cast<int>(i)));
-    return peer.Last();
-  }
-  WcfSoapPeer peer;
-  std::unique_ptr<ICargas> client = GetICargas(peer.Url());
-  std::vector<Sent> sent;
+struct CargasService {
+  using Client = ICargas;
+  using RowType = Row;
+  using ArgsType = Args;
+  static constexpr const char* kInterface = "ICargas";
+  static const std::vector<Row>& Operations() { return test::Operations(); }
+  static std::unique_ptr<ICargas> Get(const std::string& url) { return GetICargas(url); }
+  static std::string Reply(const Row& row) { return test::Reply(row); }
+  static void CheckEnvelope(const Row& row, const TRemotable* r) { test::CheckEnvelope(row, r); }
 };
+
+class CargasInterface : public ServiceCallTest<CargasService> {};
 
 }  // namespace
 
 TEST_F(CargasInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  ASSERT_EQ(Operations().size(), 101u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    ASSERT_EQ(row.slot, &row - Operations().data());
-    peer.ReplyResult(row.op, Reply(row));
-    Result r;
-    const SoapRequest q = CallOnce(row, false, r);
-    EXPECT_EQ(q.SoapAction, "\"" + Action(row.op) + "\"");
-    EXPECT_EQ(q.ContentType, "text/xml; charset=utf-8");
-    EXPECT_EQ(q.Status, 200);
-    EXPECT_EQ(q.Operation, row.op);
-    EXPECT_EQ(q.OperationNamespace, kService);
-    ASSERT_EQ(q.Element.Children.size(), row.params.size());
-    for (size_t i = 0; i < row.params.size(); ++i) CheckValue(row.params[i], q.Element.Children[i], sent[i]);
-    CheckEnvelope(row, r.get());
-
-    // The registration the request was written from.
-    const MethodEntry& m = InvRegistry().Get("ICargas").Method(row.op);
-    ASSERT_EQ(m.params.size(), row.params.size());
-    for (size_t i = 0; i < row.params.size(); ++i) {
-      const P& p = row.params[i];
-      SCOPED_TRACE(p.name);
-      EXPECT_EQ(m.params[i].name, p.name);
-      EXPECT_EQ(m.params[i].registered, p.Registered());
-      EXPECT_EQ(m.params[i].flags, p.flags);
-      EXPECT_EQ(m.params[i].ns, p.Registered() ? p.Namespace() : "");
-      EXPECT_EQ(m.params[i].arrayItemName, p.items);
-    }
-    EXPECT_EQ(m.returnName, std::string(row.op) + "Result");
-  }
+  CheckEveryOperationWithValues(101);
 }
 
 TEST_F(CargasInterface, EmptyTextsAndObjectsTravelAsNilWhereNillableTheEnumerationNever) {
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    peer.ReplyResult(row.op, Reply(row));
-    Result r;
-    const SoapRequest q = CallOnce(row, true, r);
-    size_t next = 0;
-    for (size_t i = 0; i < row.params.size(); ++i) {
-      const P& p = row.params[i];
-      SCOPED_TRACE(p.name);
-      const bool none = p.kind == P::Text || p.kind == P::Obj || p.kind == P::Arr || p.kind == P::Dec;
-      if (none && !(p.flags & efNillable)) {
-        // A decimal that must not be nil and holds nothing is left out.
-        ASSERT_EQ(p.kind, P::Dec);
-        if (next < q.Element.Children.size()) EXPECT_NE(q.Element.Children[next].Name, p.name);
-        continue;
-      }
-      ASSERT_LT(next, q.Element.Children.size());
-      const SoapElement& e = q.Element.Children[next++];
-      EXPECT_EQ(e.Name, p.name);
-      EXPECT_EQ(e.Namespace, p.Namespace());
-      EXPECT_EQ(e.Nil, none);
-      if (none) {
-        EXPECT_TRUE(e.Children.empty());
-        EXPECT_EQ(e.Text, "");
-      } else {
-        EXPECT_EQ(e.Text, sent[i].text);
-      }
-    }
-    EXPECT_EQ(next, q.Element.Children.size());
-    CheckEnvelope(row, r.get());
-  }
+  CheckEveryOperationWithEmpties();
 }
 
 TEST_F(CargasInterface, TheTablesEdgeCases) {
@@ -971,43 +745,15 @@ TEST(CargasInterfacePeer, AnAddressMustBeGivenAndTheServersCertificateIsVerified
 TEST(CargasInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
   TInvokableClassRegistry inv;
   RegisterICargasInterface(inv);
-  std::vector<std::string> log, expected{"RegisterInterface ", "RegisterDefaultSOAPAction ",
-                                         "RegisterInvokeOptions "};
-  for (const auto& r : inv.Log()) log.push_back(r.call + " " + r.method + (r.param.empty() ? "" : " " + r.param));
-  for (const Row& row : Operations()) {
-    expected.push_back(std::string("RegisterMethodInfo ") + row.op);
-    for (const P& p : row.params)
-      if (p.Registered()) expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + p.name);
-    expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + row.op + "Result");
-  }
-  EXPECT_EQ(log, expected);
+  CheckRegistrationOrder(inv, Operations());
 
   const InterfaceEntry& e = inv.Get("ICargas");
-  EXPECT_EQ(e.decl->guid, "{84AE44A1-D31A-3469-0250-07F89224BC94}");
-  EXPECT_EQ(e.ns, kService);
-  EXPECT_EQ(e.Encoding(), "utf-8");
-  EXPECT_TRUE(e.IsDocument());
-  EXPECT_EQ(e.soapAction, kService + "ICargas/%operationName%");
-  EXPECT_EQ(e.SOAPActionOf("AdicionarCarga"), "http://tempuri.org/ICargas/AdicionarCarga");
-  ASSERT_EQ(e.methods.size(), 101u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(row.op);
-    const MethodEntry& m = e.methods[row.slot];
-    EXPECT_EQ(m.decl->name, row.op);
-    EXPECT_EQ(m.info, "[ReturnName=\"" + std::string(row.op) + "Result\"]");
-    EXPECT_EQ(m.resultFlags, efOptional | efNillable);
-    EXPECT_EQ(m.result.ns, DataContractNs("VUD.WebService"));
-    EXPECT_EQ(m.result.flags, efNillable);
-    EXPECT_EQ(m.decl->result->declaredClass().name, std::string(row.result));
-  }
+  CheckInterfaceEntry(e, "ICargas", "{84AE44A1-D31A-3469-0250-07F89224BC94}", "AdicionarCarga",
+                      "http://tempuri.org/ICargas/AdicionarCarga", 101u, Operations());
 
-  // Again: nothing changes.
-  const size_t calls = inv.Log().size();
-  RegisterICargasInterface(inv);
-  EXPECT_EQ(inv.Log().size(), calls);
-  // And the module's load registered it in the process's registry.
-  ASSERT_NE(InvRegistry().Find("ICargas"), nullptr);
-  EXPECT_EQ(InvRegistry().Find("ICargas")->methods.size(), 101u);
+  // Again: nothing changes; and the module's load registered it in the
+  // process's registry.
+  CheckRegistersOnce(inv, RegisterICargasInterface, "ICargas", 101u);
 }
 
 }  // namespace nf::tms::cargas::test

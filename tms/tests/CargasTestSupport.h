@@ -1,7 +1,10 @@
-// Helpers of the load-service data-contract tests: writing an object as its
-// registered type, reading back element names and flags, and objects that
-// note when they are freed.
+// Helpers of the services' data-contract tests: writing an object as its
+// registered type, reading back element names and flags, objects that note
+// when they are freed, and a type copied from another service compared with
+// its source.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -60,6 +63,69 @@ private:
 template <class C>
 std::unique_ptr<C> T(std::string name) {
   return std::make_unique<Traced<C>>(std::move(name));
+}
+
+// The XML identity of a type: kind, namespace, XML name; items for arrays.
+inline std::string Identity(const soap::TRemotableTypeRegistry& r, const soap::TypeDesc& t) {
+  using soap::Kind;
+  switch (t.kind) {
+    case Kind::Class: {
+      const soap::XSTypeEntry* e = r.FindClass(t.declaredClass());
+      return e ? "class " + e->ns + " " + e->XmlName() : std::string("unregistered class");
+    }
+    case Kind::Enum:
+    case Kind::Array:
+    case Kind::Bytes: {
+      const soap::XSTypeEntry* e = r.FindType(t);
+      std::string s = e ? e->ns + " " + e->XmlName() : "unregistered simple " + std::string(t.schemaName);
+      if (t.kind == Kind::Array) s += " of " + Identity(r, t.item());
+      return s;
+    }
+    default: return std::string("simple ") + t.schemaName;
+  }
+}
+
+// A class copied from another service (registered in theirTypes) against
+// its source: XML name and namespace, and each member with its flags, item
+// name and type by XML identity.
+inline void SameClass(const soap::TRemotableTypeRegistry& ourTypes, const soap::ClassInfo& ours,
+                      const soap::TRemotableTypeRegistry& theirTypes, const soap::ClassInfo& theirs) {
+  SCOPED_TRACE(std::string(ours.name) + " / " + theirs.name);
+  const soap::XSTypeEntry* a = ourTypes.FindClass(ours);
+  const soap::XSTypeEntry* b = theirTypes.FindClass(theirs);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->ns, b->ns);
+  EXPECT_EQ(a->XmlName(), b->XmlName());
+  ASSERT_EQ(ours.props.size(), theirs.props.size());
+  for (size_t i = 0; i < ours.props.size(); ++i) {
+    const soap::PropInfo& p = ours.props[i];
+    const soap::PropInfo& q = theirs.props[i];
+    SCOPED_TRACE(p.name);
+    EXPECT_STREQ(p.name, q.name);
+    EXPECT_EQ(p.flags, q.flags);
+    EXPECT_EQ(p.type->kind, q.type->kind);
+    EXPECT_EQ(Identity(ourTypes, *p.type), Identity(theirTypes, *q.type));
+    EXPECT_EQ(ourTypes.ArrayItemName(ours, p.name), theirTypes.ArrayItemName(theirs, q.name));
+  }
+}
+
+// An enumeration or array copied from another service against its source:
+// XML identity, kind, and an enumeration's values in order.
+inline void SameType(const soap::TRemotableTypeRegistry& ourTypes, const soap::TypeDesc& ours,
+                     const soap::TRemotableTypeRegistry& theirTypes, const soap::TypeDesc& theirs) {
+  const soap::XSTypeEntry* a = ourTypes.FindType(ours);
+  const soap::XSTypeEntry* b = theirTypes.FindType(theirs);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  SCOPED_TRACE(a->name + " / " + b->name);
+  EXPECT_EQ(Identity(ourTypes, ours), Identity(theirTypes, theirs));
+  ASSERT_EQ(ours.kind, theirs.kind);
+  if (ours.kind == soap::Kind::Enum) {
+    ASSERT_EQ(ours.enumInfo->values.size(), theirs.enumInfo->values.size());
+    for (size_t i = 0; i < ours.enumInfo->values.size(); ++i)
+      EXPECT_EQ(ours.enumInfo->values[i], theirs.enumInfo->values[i]);
+  }
 }
 
 }  // namespace nf::tms::cargas::test

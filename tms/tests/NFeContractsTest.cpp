@@ -23,6 +23,8 @@ namespace nf::tms::nfe::test {
 
 using namespace soap;
 using cargas::test::freed;
+using cargas::test::SameClass;
+using cargas::test::SameType;
 using cargas::test::Specified;
 using cargas::test::T;
 using cargas::test::Xml;
@@ -219,62 +221,11 @@ protected:
     ASSERT_GT(NFeTypes().Entries().size(), 0u);
     ASSERT_GT(LoadTypes().Entries().size(), 0u);
   }
-  // The XML identity of a type: kind, namespace, XML name; items for arrays.
-  static std::string Identity(const TRemotableTypeRegistry& r, const TypeDesc& t) {
-    switch (t.kind) {
-      case Kind::Class: {
-        const XSTypeEntry* e = r.FindClass(t.declaredClass());
-        return e ? "class " + e->ns + " " + e->XmlName() : std::string("unregistered class");
-      }
-      case Kind::Enum:
-      case Kind::Array: {
-        const XSTypeEntry* e = r.FindType(t);
-        std::string s = e ? e->ns + " " + e->XmlName() : std::string("unregistered");
-        if (t.kind == Kind::Array) s += " of " + Identity(r, t.item());
-        return s;
-      }
-      default: return std::string("simple ") + t.schemaName;
-    }
-  }
-  static void SameClass(const ClassInfo& nfe, const ClassInfo& load) {
-    SCOPED_TRACE(std::string(nfe.name) + " / " + load.name);
-    const XSTypeEntry* a = NFeTypes().FindClass(nfe);
-    const XSTypeEntry* b = LoadTypes().FindClass(load);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->ns, b->ns);
-    EXPECT_EQ(a->XmlName(), b->XmlName());
-    ASSERT_EQ(nfe.props.size(), load.props.size());
-    for (size_t i = 0; i < nfe.props.size(); ++i) {
-      const PropInfo& p = nfe.props[i];
-      const PropInfo& q = load.props[i];
-      SCOPED_TRACE(p.name);
-      EXPECT_STREQ(p.name, q.name);
-      EXPECT_EQ(p.flags, q.flags);
-      EXPECT_EQ(p.type->kind, q.type->kind);
-      EXPECT_EQ(Identity(NFeTypes(), *p.type), Identity(LoadTypes(), *q.type));
-      EXPECT_EQ(NFeTypes().ArrayItemName(nfe, p.name), LoadTypes().ArrayItemName(load, q.name));
-    }
-  }
-  static void SameType(const TypeDesc& nfe, const TypeDesc& load) {
-    const XSTypeEntry* a = NFeTypes().FindType(nfe);
-    const XSTypeEntry* b = LoadTypes().FindType(load);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    SCOPED_TRACE(a->name + " / " + b->name);
-    EXPECT_EQ(Identity(NFeTypes(), nfe), Identity(LoadTypes(), load));
-    ASSERT_EQ(nfe.kind, load.kind);
-    if (nfe.kind == Kind::Enum) {
-      ASSERT_EQ(nfe.enumInfo->values.size(), load.enumInfo->values.size());
-      for (size_t i = 0; i < nfe.enumInfo->values.size(); ++i)
-        EXPECT_EQ(nfe.enumInfo->values[i], load.enumInfo->values[i]);
-    }
-  }
 };
 
 #define NF_SAME_CLASS(nfeClass, loadClass) \
-  SameClass(nfe::nfeClass::StaticClassInfo(), cargas::loadClass::StaticClassInfo())
-#define NF_SAME_TYPE(nfeType, loadType) SameType(nfe::desc::nfeType, cargas::desc::loadType)
+  SameClass(NFeTypes(), nfe::nfeClass::StaticClassInfo(), LoadTypes(), cargas::loadClass::StaticClassInfo())
+#define NF_SAME_TYPE(nfeType, loadType) SameType(NFeTypes(), nfe::desc::nfeType, LoadTypes(), cargas::desc::loadType)
 
 TEST_F(NFeIdentical, TheClassesCopiedFromTheLoadServiceHaveItsMembersWithThisUnitsTypes) {
   NF_SAME_CLASS(FreteValor2, FreteValor2);

@@ -11,19 +11,15 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 
-#include "testkit/WcfSoapPeer.h"
-#include "tms/Registrations.h"
 #include "tms/nfe/INFe.h"
 #include "tms/nfe/INFeTypes.h"
-#include "tms/soap/InterfaceTable.h"
-#include "tms/soap/SoapClient.h"
-#include "tms/soap/SoapXml.h"
+#include "tms/tests/ServiceCallTestSupport.h"
 
 namespace nf::tms::nfe::test {
 
 using namespace soap;
+using namespace tms::test;
 using testkit::SoapElement;
 using testkit::SoapRequest;
 using testkit::WcfSoapPeer;
@@ -33,132 +29,29 @@ namespace {
 const std::string kService = kWcfServiceNs;
 const char kNFeNs[] = "Durudoz.ObjetosDeValor.Embarcador.NFe";
 
-using Result = std::unique_ptr<TRemotable>;
+using P = Param<NumbersUnregistered>;
 
-// One parameter as the service's table gives it.
-struct P {
-  enum Kind { Int, Text, Dec, Date, Obj, Arr, Stream };
-  const char* name;
-  Kind kind;
-  const char* ns;  // a data-contract name, "@arrays", "@message", or "" for the interface's namespace
-  uint8_t flags;
-  const char* items;
-  // Numbers are not registered; everything else is.
-  bool Registered() const { return kind != Int && kind != Dec; }
-  std::string Namespace() const {
-    if (!*ns) return kService;
-    if (std::string_view(ns) == "@arrays") return kWcfArraysNs;
-    if (std::string_view(ns) == "@message") return kWcfMessageNs;
-    return DataContractNs(ns);
-  }
-};
+const ArgStyle kStyle{"nota ", " emissão & <x>", " ção", false, false, "nfeProc", ""};
 
-// What a call sent in one parameter.
-struct Sent {
-  std::string text;                // the value's text, or the field's
-  std::string field;               // an object's member that was set
-  std::vector<std::string> items;  // the texts of an array of texts
-};
-
-// The arguments of one call: a value in each parameter, or (empty) every
-// text, date, object and array left empty. The caller keeps them for the call.
-class Args {
+// The arguments of one call, with the dates of this service.
+class Args : public CallArgs {
 public:
-  Args(int slot, bool empty) : slot_(slot), empty_(empty) {}
+  Args(int slot, bool empty) : CallArgs(slot, empty, kStyle) {}
 
-  int32_t Int(int i) {
-    const int32_t v = empty_ ? 0 : slot_ * 100 + i + 1;
-    sent_[i].text = std::to_string(v);
-    return v;
-  }
-  const std::string& Text(int i) {
-    texts_.push_back(empty_ ? "" : "nota " + std::to_string(slot_) + "/" + std::to_string(i) + " emissão & <x>");
-    sent_[i].text = texts_.back();
-    return texts_.back();
-  }
-  const std::unique_ptr<TXSDecimal>& Dec(int i) {
-    decimals_.push_back(empty_ ? nullptr
-                               : std::make_unique<TXSDecimal>(std::to_string(slot_) + "." + std::to_string(i) + "5"));
-    if (decimals_.back()) sent_[i].text = decimals_.back()->NativeToXS();
-    return decimals_.back();
-  }
+  const StreamBody& Stream(int i) { return CallArgs::Stream<StreamBody>(i); }
+
   const std::unique_ptr<TXSDateTime>& Date(int i) {
     dates_.push_back(empty_ ? nullptr : std::make_unique<TXSDateTime>("2026-12-20T08:30:15.1234567-03:00"));
     if (dates_.back()) sent_[i].text = dates_.back()->NativeToXS();
     return dates_.back();
   }
-  const StreamBody& Stream(int i) {
-    auto v = std::make_shared<StreamBody>();
-    if (!empty_) {
-      const std::string bytes = "<nfeProc>" + std::to_string(slot_) + "</nfeProc>";
-      v->assign(bytes.begin(), bytes.end());
-    }
-    sent_[i].text = EncodeBase64(v->data(), v->size());
-    arrays_.push_back(v);
-    return *v;
-  }
-  template <class C>
-  const C* Obj(int i) {
-    if (empty_) return nullptr;
-    auto o = std::make_unique<C>();
-    sent_[i] = Fill(*o, i);
-    const C* p = o.get();
-    objects_.push_back(std::move(o));
-    return p;
-  }
-  template <class V>
-  const V& Arr(int i) {
-    auto v = std::make_shared<V>();
-    if (!empty_) {
-      using T = typename V::value_type;
-      if constexpr (std::is_same_v<T, std::string>) {
-        v->push_back("3526" + std::to_string(slot_));
-        v->push_back("chave ç " + std::to_string(i));
-        sent_[i].items = {(*v)[0], (*v)[1]};
-      } else {
-        auto o = std::make_unique<typename T::element_type>();
-        sent_[i] = Fill(*o, i);
-        v->push_back(std::move(o));
-      }
-    }
-    arrays_.push_back(v);
-    return *v;
-  }
-  const Sent& At(int i) { return sent_[i]; }
 
 private:
-  // Sets the first text or number member of o.
-  Sent Fill(TRemotable& o, int i) const {
-    for (const PropInfo& p : o.ClassType().props) {
-      const Kind k = p.type->kind;
-      if (k != Kind::Text && k != Kind::Int32 && k != Kind::Decimal) continue;
-      const std::string v = k == Kind::Text ? "campo " + std::to_string(slot_) + "." + std::to_string(i) + " ção"
-                                            : std::to_string(slot_ * 10 + i + 1);
-      p.type->fromText(p.field(o), v);
-      if (p.specified) *p.specified(o) = true;
-      return {v, p.name, {}};
-    }
-    ADD_FAILURE() << o.ClassType().name << " has no text or number member";
-    return {};
-  }
-
-  int slot_;
-  bool empty_;
-  std::map<int, Sent> sent_;
-  std::deque<std::string> texts_;
-  std::deque<std::unique_ptr<TXSDecimal>> decimals_;
   std::deque<std::unique_ptr<TXSDateTime>> dates_;
-  std::vector<std::unique_ptr<TRemotable>> objects_;
-  std::vector<std::shared_ptr<void>> arrays_;
 };
 
-struct Row {
-  int slot;
-  const char* op;
-  const char* result;
-  std::vector<P> params;
-  std::function<Result(INFe&, Args&)> call;
-};
+using Row = ServiceRow<INFe, Args, P>;
+
 
 // The service's operations, in slot order (the table numbers them from 1).
 const std::vector<Row>& Operations() {
@@ -311,25 +204,7 @@ const std::vector<Row>& Operations() {
   return rows;
 }
 
-// The payload an envelope class's answer carries, and what must be read.
-struct Payload {
-  const char* envelope;
-  std::string objeto;       // the Objeto element
-  const char* objetoClass;  // "" for a simple value
-  const char* field;        // a member of the payload ("" for a simple value, or a page)
-  const char* value;        // its text
-  const char* itemClass;    // a page: the class of its one item
-  const char* itemField;
-  const char* itemValue;
-};
-
-std::string In(const char* contract) { return " xmlns:b=\"" + DataContractNs(contract) + "\""; }
-
-// A page holding one item of the items' namespace.
-std::string Page(const char* contract, const std::string& item, const char* total) {
-  return "<a:Objeto><a:Itens" + In(contract) + ">" + item + "</a:Itens><a:NumeroTotalDeRegistro>" + total +
-         "</a:NumeroTotalDeRegistro></a:Objeto>";
-}
+using Payload = PagedPayload;
 
 const std::vector<Payload>& Payloads() {
   static const std::vector<Payload> rows{
@@ -342,216 +217,47 @@ const std::vector<Payload>& Payloads() {
        "<a:Objeto" + In(kNFeNs) + "><b:Arquivo>JVBERi0=</b:Arquivo><b:Extensao>pdf</b:Extensao></a:Objeto>",
        "CanhotoNotaFiscal2", "Extensao", "pdf", "", "", ""},
       {"RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU2",
-       Page(kNFeNs, "<b:NotaFiscal><b:Chave>35261200000000000000550010000012341000012345</b:Chave></b:NotaFiscal>", "1"),
+       Page(DataContractNs(kNFeNs), "<b:NotaFiscal><b:Chave>35261200000000000000550010000012341000012345</b:Chave></b:NotaFiscal>", "1"),
        "PaginacaoOfNotaFiscal6G1AQy_Sx2", "NumeroTotalDeRegistro", "1", "NotaFiscal4", "Chave",
        "35261200000000000000550010000012341000012345"},
       {"RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2",
-       Page("Durudoz.ObjetosDeValor.WebService.Carga",
+       Page(DataContractNs("Durudoz.ObjetosDeValor.WebService.Carga"),
             "<b:Protocolos><b:protocoloIntegracaoCarga>77</b:protocoloIntegracaoCarga></b:Protocolos>", "2"),
        "PaginacaoOfProtocolosVQbIXuKl2", "NumeroTotalDeRegistro", "2", "Protocolos4", "protocoloIntegracaoCarga", "77"},
       {"RetornoOfPaginacaoOfCanhotoAvulso6G1AQy_Sx51p1vPsU2",
-       Page(kNFeNs, "<b:CanhotoAvulso><b:Numero>88</b:Numero></b:CanhotoAvulso>", "3"),
+       Page(DataContractNs(kNFeNs), "<b:CanhotoAvulso><b:Numero>88</b:Numero></b:CanhotoAvulso>", "3"),
        "PaginacaoOfCanhotoAvulso6G1AQy_Sx2", "NumeroTotalDeRegistro", "3", "CanhotoAvulso2", "Numero", "88"},
       {"RetornoOfPaginacaoOfCanhoto6G1AQy_Sx51p1vPsU2",
-       Page(kNFeNs, "<b:Canhoto><b:SituacaoDigitalizacaoCanhoto>AgAprovocao</b:SituacaoDigitalizacaoCanhoto></b:Canhoto>",
+       Page(DataContractNs(kNFeNs), "<b:Canhoto><b:SituacaoDigitalizacaoCanhoto>AgAprovocao</b:SituacaoDigitalizacaoCanhoto></b:Canhoto>",
             "4"),
        "PaginacaoOfCanhoto6G1AQy_Sx2", "NumeroTotalDeRegistro", "4", "Canhoto2", "SituacaoDigitalizacaoCanhoto",
        "AgAprovocao"},
       {"RetornoOfPaginacaoOfDadosNotaFiscalgj5B5PAD51p1vPsU2",
-       Page("Durudoz.ObjetosDeValor.WebService.NFe", "<b:DadosNotaFiscal><b:NumeroCarga>C-5</b:NumeroCarga></b:DadosNotaFiscal>",
+       Page(DataContractNs("Durudoz.ObjetosDeValor.WebService.NFe"), "<b:DadosNotaFiscal><b:NumeroCarga>C-5</b:NumeroCarga></b:DadosNotaFiscal>",
             "5"),
        "PaginacaoOfDadosNotaFiscalgj5B5PAD2", "NumeroTotalDeRegistro", "5", "DadosNotaFiscal2", "NumeroCarga", "C-5"},
   };
   return rows;
 }
 
-const Payload& PayloadOf(const std::string& envelope) {
-  for (const auto& p : Payloads())
-    if (envelope == p.envelope) return p;
-  throw std::logic_error("no payload for " + envelope);
-}
-
-// The answer's content: every envelope member, the code telling the slot.
-std::string Reply(const Row& row) {
-  return "<a:CodigoMensagem>" + std::to_string(200 + row.slot) +
-         "</a:CodigoMensagem><a:DataRetorno>20/12/2026 05:30:00</a:DataRetorno><a:Mensagem i:nil=\"true\"/>" +
-         PayloadOf(row.result).objeto + "<a:Status>true</a:Status>";
-}
-
-std::string Action(const std::string& op) { return kService + "INFe/" + op; }
-
-std::string TextOfMember(const TRemotable& o, const char* name) {
-  const PropInfo* p = o.ClassType().Find(name);
-  if (!p) return std::string("<no member ") + name + ">";
-  return p->type->toText(p->Field(o));
-}
-
-// The envelope read: its class, Status, CodigoMensagem, and its payload's
-// class and one field (a page: its total and its one item).
-void CheckEnvelope(const Row& row, const TRemotable* r) {
-  ASSERT_NE(r, nullptr);
-  EXPECT_STREQ(r->ClassType().name, row.result);
-  EXPECT_EQ(TextOfMember(*r, "Status"), "true");
-  EXPECT_EQ(TextOfMember(*r, "CodigoMensagem"), std::to_string(200 + row.slot));
-  const Payload& want = PayloadOf(row.result);
-  const PropInfo* objeto = r->ClassType().Find("Objeto");
-  ASSERT_NE(objeto, nullptr);
-  if (objeto->type->kind != Kind::Class) {
-    EXPECT_EQ(objeto->type->toText(objeto->Field(*r)), want.value);
-    return;
-  }
-  const TRemotable* payload = objeto->type->object(objeto->Field(*r));
-  ASSERT_NE(payload, nullptr);
-  EXPECT_STREQ(payload->ClassType().name, want.objetoClass);
-  EXPECT_EQ(TextOfMember(*payload, want.field), want.value);
-  if (!*want.itemClass) return;
-  const PropInfo* itens = payload->ClassType().Find("Itens");
-  ASSERT_NE(itens, nullptr);
-  ASSERT_EQ(itens->type->size(itens->Field(*payload)), 1u);
-  const TRemotable* item = itens->type->item().object(itens->type->at(itens->Field(*payload), 0));
-  ASSERT_NE(item, nullptr);
-  EXPECT_STREQ(item->ClassType().name, want.itemClass);
-  EXPECT_EQ(TextOfMember(*item, want.itemField), want.itemValue);
-}
-
-// One parameter's element as a call with values sent it.
-void CheckValue(const P& p, const SoapElement& e, const Sent& sent) {
-  SCOPED_TRACE(p.name);
-  EXPECT_EQ(e.Name, p.name);
-  EXPECT_EQ(e.Namespace, p.Namespace());
-  EXPECT_FALSE(e.Nil);
-  switch (p.kind) {
-    case P::Obj: {
-      const SoapElement* field = e.Child(sent.field);
-      ASSERT_NE(field, nullptr) << sent.field;
-      EXPECT_EQ(field->Namespace, p.Namespace());
-      EXPECT_EQ(field->Text, sent.text);
-      break;
-    }
-    case P::Arr: {
-      if (!sent.items.empty()) {
-        ASSERT_EQ(e.Children.size(), sent.items.size());
-        for (size_t i = 0; i < sent.items.size(); ++i) {
-          EXPECT_EQ(e.Children[i].Name, p.items);
-          EXPECT_EQ(e.Children[i].Namespace, p.Namespace());
-          EXPECT_EQ(e.Children[i].Text, sent.items[i]);
-        }
-        break;
-      }
-      ASSERT_EQ(e.Children.size(), 1u);
-      const SoapElement& item = e.Children[0];
-      EXPECT_EQ(item.Name, p.items);
-      EXPECT_EQ(item.Namespace, p.Namespace());
-      const SoapElement* field = item.Child(sent.field);
-      ASSERT_NE(field, nullptr) << sent.field;
-      EXPECT_EQ(field->Namespace, p.Namespace());
-      EXPECT_EQ(field->Text, sent.text);
-      break;
-    }
-    default:
-      EXPECT_TRUE(e.Children.empty());
-      EXPECT_EQ(e.Text, sent.text);
-  }
-}
-
-class NFeInterface : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RegisterSoapClients();
-    for (const Row& row : Operations()) peer.Serve(Action(row.op), row.op);
-  }
-  SoapRequest CallOnce(const Row& row, bool empty, Result& result) {
-    Args args(row.slot, empty);
-    const size_t before = peer.Calls();
-    result = row.call(*client, args);
-    EXPECT_EQ(peer.Calls(), before + 1);
-    sent.clear();
-    for (size_t i = 0; i < row.params.size(); ++i) sent.push_back(args.At(static_cast<int>(i)));
-    return peer.Last();
-  }
-  const Row& RowOf(const std::string& op) {
-    for (const Row& row : Operations())
-      if (op == row.op) return row;
-    throw std::logic_error("no operation " + op);
-  }
-  WcfSoapPeer peer;
-  std::unique_ptr<INFe> client = GetINFe(peer.Url());
-  std::vector<Sent> sent;
+struct NFeService : PagedEnvelopes<Row, Payloads> {
+  using Client = INFe;
+  using RowType = Row;
+  using ArgsType = Args;
+  static constexpr const char* kInterface = "INFe";
+  static const std::vector<Row>& Operations() { return test::Operations(); }
+  static std::unique_ptr<INFe> Get(const std::string& url) { return GetINFe(url); }
 };
+
+class NFeInterface : public ServiceCallTest<NFeService> {};
 
 }  // namespace
 
 TEST_F(NFeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  ASSERT_EQ(Operations().size(), 34u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    ASSERT_EQ(row.slot, &row - Operations().data());
-    peer.ReplyResult(row.op, Reply(row));
-    Result r;
-    const SoapRequest q = CallOnce(row, false, r);
-    EXPECT_EQ(q.SoapAction, "\"" + Action(row.op) + "\"");
-    EXPECT_EQ(q.ContentType, "text/xml; charset=utf-8");
-    EXPECT_EQ(q.Status, 200);
-    EXPECT_EQ(q.Operation, row.op);
-    EXPECT_EQ(q.OperationNamespace, kService);
-    ASSERT_EQ(q.Element.Children.size(), row.params.size());
-    for (size_t i = 0; i < row.params.size(); ++i) CheckValue(row.params[i], q.Element.Children[i], sent[i]);
-    CheckEnvelope(row, r.get());
-
-    // The registration the request was written from.
-    const MethodEntry& m = InvRegistry().Get("INFe").Method(row.op);
-    EXPECT_EQ(InvRegistry().Get("INFe").methods[row.slot].decl->name, row.op);
-    ASSERT_EQ(m.params.size(), row.params.size());
-    for (size_t i = 0; i < row.params.size(); ++i) {
-      const P& p = row.params[i];
-      SCOPED_TRACE(p.name);
-      EXPECT_EQ(m.params[i].name, p.name);
-      EXPECT_EQ(m.params[i].registered, p.Registered());
-      EXPECT_EQ(m.params[i].flags, p.flags);
-      EXPECT_EQ(m.params[i].ns, p.Registered() ? p.Namespace() : "");
-      EXPECT_EQ(m.params[i].arrayItemName, p.items);
-    }
-    EXPECT_EQ(m.returnName, std::string(row.op) + "Result");
-    EXPECT_EQ(m.resultFlags, efOptional | efNillable);
-    EXPECT_EQ(m.result.ns, DataContractNs("VUD.WebService"));
-    EXPECT_EQ(m.result.flags, efNillable);
-  }
+  CheckEveryOperationWithValues(34);
 }
 
-TEST_F(NFeInterface, EmptyTextsDatesAndObjectsTravelAsNilTheStreamsAsNoBytes) {
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
-    peer.ReplyResult(row.op, Reply(row));
-    Result r;
-    const SoapRequest q = CallOnce(row, true, r);
-    size_t next = 0;
-    for (size_t i = 0; i < row.params.size(); ++i) {
-      const P& p = row.params[i];
-      SCOPED_TRACE(p.name);
-      if (p.kind == P::Dec) {
-        // A decimal that must not be nil and holds nothing is left out.
-        if (next < q.Element.Children.size()) {
-          EXPECT_NE(q.Element.Children[next].Name, p.name);
-        }
-        continue;
-      }
-      const bool none = p.kind == P::Text || p.kind == P::Date || p.kind == P::Obj || p.kind == P::Arr;
-      ASSERT_LT(next, q.Element.Children.size());
-      const SoapElement& e = q.Element.Children[next++];
-      EXPECT_EQ(e.Name, p.name);
-      EXPECT_EQ(e.Namespace, p.Namespace());
-      EXPECT_EQ(e.Nil, none);
-      if (none) {
-        EXPECT_TRUE(e.Children.empty());
-        EXPECT_EQ(e.Text, "");
-      } else {
-        EXPECT_EQ(e.Text, sent[i].text);
-      }
-    }
-    EXPECT_EQ(next, q.Element.Children.size());
-    CheckEnvelope(row, r.get());
-  }
-}
+TEST_F(NFeInterface, EmptyTextsDatesAndObjectsTravelAsNilTheStreamsAsNoBytes) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(NFeInterface, TheStreamsCarryAnyBytesWholeAsOneBase64Text) {
   std::string withNul = "<?xml version=\"1.0\"?><nfeProc><infNFe>a";
@@ -654,32 +360,11 @@ TEST_F(NFeInterface, ThePickupSendsItsTareUnregisteredAndItsSealsAndKeysAsString
 TEST(NFeInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
   TInvokableClassRegistry inv;
   RegisterINFeInterface(inv);
-  std::vector<std::string> log, expected{"RegisterInterface ", "RegisterDefaultSOAPAction ",
-                                         "RegisterInvokeOptions "};
-  for (const auto& r : inv.Log()) log.push_back(r.call + " " + r.method + (r.param.empty() ? "" : " " + r.param));
-  for (const Row& row : Operations()) {
-    expected.push_back(std::string("RegisterMethodInfo ") + row.op);
-    for (const P& p : row.params)
-      if (p.Registered()) expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + p.name);
-    expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + row.op + "Result");
-  }
-  EXPECT_EQ(log, expected);
+  CheckRegistrationOrder(inv, Operations());
 
   const InterfaceEntry& e = inv.Get("INFe");
-  EXPECT_EQ(e.decl->guid, "{962A44B6-80C1-3A54-84D7-09A893F36BCC}");
-  EXPECT_EQ(e.ns, kService);
-  EXPECT_EQ(e.Encoding(), "utf-8");
-  EXPECT_TRUE(e.IsDocument());
-  EXPECT_EQ(e.soapAction, kService + "INFe/%operationName%");
-  EXPECT_EQ(e.SOAPActionOf("BuscarCanhoto"), "http://tempuri.org/INFe/BuscarCanhoto");
-  ASSERT_EQ(e.methods.size(), 34u);
-  for (const Row& row : Operations()) {
-    SCOPED_TRACE(row.op);
-    const MethodEntry& m = e.methods[row.slot];
-    EXPECT_EQ(m.decl->name, row.op);
-    EXPECT_EQ(m.info, "[ReturnName=\"" + std::string(row.op) + "Result\"]");
-    EXPECT_EQ(m.decl->result->declaredClass().name, std::string(row.result));
-  }
+  CheckInterfaceEntry(e, "INFe", "{962A44B6-80C1-3A54-84D7-09A893F36BCC}", "BuscarCanhoto",
+                      "http://tempuri.org/INFe/BuscarCanhoto", 34u, Operations());
   // The spellings of the table.
   EXPECT_EQ(e.Method("IntegrarNotasFiscais").params[1].name, "TokensXMLNotasFiscais");
   EXPECT_EQ(e.Method("InformarNotasFiscaisPorNumeroControle").params[1].name, "NumeroControle");
@@ -690,11 +375,7 @@ TEST(NFeInterfaceRegistration, TheInterfaceRegistersInTheServicesOrder) {
   EXPECT_EQ(notas.decl->params[1].type, &desc::ArrayOfNotaFiscal);
   EXPECT_EQ(&notas.decl->params[1].type->item().declaredClass(), &NotaFiscal4::StaticClassInfo());
 
-  const size_t calls = inv.Log().size();
-  RegisterINFeInterface(inv);
-  EXPECT_EQ(inv.Log().size(), calls);
-  ASSERT_NE(InvRegistry().Find("INFe"), nullptr);
-  EXPECT_EQ(InvRegistry().Find("INFe")->methods.size(), 34u);
+  CheckRegistersOnce(inv, RegisterINFeInterface, "INFe", 34u);
 }
 
 }  // namespace nf::tms::nfe::test

@@ -1,0 +1,522 @@
+// The harness of the service-interface tests: each service's test keeps its
+// own table of operations (parameters, namespaces, flags, result classes) and
+// of envelope payloads; calling an operation against the local WCF-shaped
+// peer, building its arguments, reading the request back element by element,
+// reading the answer's envelope and checking the registration are written
+// once here.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "testkit/WcfSoapPeer.h"
+#include "tms/Registrations.h"
+#include "tms/soap/InterfaceTable.h"
+#include "tms/soap/SoapClient.h"
+#include "tms/soap/SoapXml.h"
+
+namespace nf::tms::test {
+
+using Result = std::unique_ptr<soap::TRemotable>;
+
+enum class ParamKind { Int, Text, Bool, Dec, Date, Enum, Obj, Arr, Stream };
+
+// The services whose numbers and decimals are never registered.
+struct NumbersUnregistered {
+  static bool Registered(ParamKind k, uint8_t) { return k != ParamKind::Int && k != ParamKind::Dec; }
+};
+
+// The load service: classes, arrays, the enumeration and texts are
+// registered; numbers and Booleans only when nillable.
+struct ScalarsRegisteredWhenNillable {
+  static bool Registered(ParamKind k, uint8_t flags) {
+    return k == ParamKind::Obj || k == ParamKind::Arr || k == ParamKind::Enum || k == ParamKind::Text || flags;
+  }
+};
+
+// One parameter as the service's table gives it.
+template <class Rule>
+struct Param {
+  using Kind = ParamKind;
+  using enum ParamKind;
+  const char* name;
+  Kind kind;
+  const char* ns;  // a data-contract name, "@arrays", "@message", or "" for the interface's namespace
+  uint8_t flags;
+  const char* items;
+  bool Registered() const { return Rule::Registered(kind, flags); }
+  std::string Namespace() const {
+    if (!*ns) return soap::kWcfServiceNs;
+    if (std::string_view(ns) == "@arrays") return soap::kWcfArraysNs;
+    if (std::string_view(ns) == "@message") return soap::kWcfMessageNs;
+    return soap::DataContractNs(ns);
+  }
+};
+
+// What a call sent in one parameter.
+struct Sent {
+  std::string text;                // the value's text, or the field's
+  std::vector<std::string> path;   // the elements down to an object's field that was set
+  std::string fieldNs;             // that field's namespace ("": the parameter's)
+  std::vector<std::string> items;  // the texts of an array of texts or numbers
+};
+
+// How one service's arguments are made up, so that each request reads as its
+// own.
+struct ArgStyle {
+  const char* text;        // a text argument: this, the slot and the position, then textTail
+  const char* textTail;
+  const char* fieldTail;   // after an object's text field
+  bool longMembers;        // 64-bit members are filled too
+  bool fieldsInClassNs;    // an object's field is checked in its class's namespace, not the parameter's
+  const char* streamRoot;  // the element a stream's bytes hold
+  const char* keyTail;     // after the first key of an array of texts
+};
+
+// The arguments of one call: a value in each parameter, or (empty) every
+// text, object and array left empty. The caller keeps them for the call.
+// A service's own kinds (dates, enumerations, Booleans) are added by its
+// test.
+class CallArgs {
+public:
+  CallArgs(int slot, bool empty, const ArgStyle& style) : slot_(slot), empty_(empty), style_(style) {}
+
+  int32_t Int(int i) {
+    const int32_t v = empty_ ? 0 : slot_ * 100 + i + 1;
+    sent_[i].text = std::to_string(v);
+    return v;
+  }
+  const std::string& Text(int i) {
+    texts_.push_back(empty_ ? ""
+                            : style_.text + std::to_string(slot_) + "/" + std::to_string(i) + style_.textTail);
+    sent_[i].text = texts_.back();
+    return texts_.back();
+  }
+  const std::unique_ptr<soap::TXSDecimal>& Dec(int i) {
+    decimals_.push_back(empty_ ? nullptr
+                               : std::make_unique<soap::TXSDecimal>(std::to_string(slot_) + "." +
+                                                                    std::to_string(i) + "5"));
+    if (decimals_.back()) sent_[i].text = decimals_.back()->NativeToXS();
+    return decimals_.back();
+  }
+  // B: the service's own byte-stream type.
+  template <class B>
+  const B& Stream(int i) {
+    auto v = std::make_shared<B>();
+    if (!empty_) {
+      const std::string bytes =
+          std::string("<") + style_.streamRoot + ">" + std::to_string(slot_) + "</" + style_.streamRoot + ">";
+      v->assign(bytes.begin(), bytes.end());
+    }
+    sent_[i].text = soap::EncodeBase64(v->data(), v->size());
+    arrays_.push_back(v);
+    return *v;
+  }
+  template <class C>
+  const C* Obj(int i) {
+    if (empty_) return nullptr;
+    auto o = std::make_unique<C>();
+    sent_[i] = Fill(*o, i);
+    return Keep(std::move(o));
+  }
+  template <class V>
+  const V& Arr(int i) {
+    auto v = std::make_shared<V>();
+    if (!empty_) {
+      using T = typename V::value_type;
+      if constexpr (std::is_same_v<T, std::string>) {
+        v->push_back("3526" + std::to_string(slot_) + style_.keyTail);
+        v->push_back("chave ç " + std::to_string(i));
+        sent_[i].items = {(*v)[0], (*v)[1]};
+      } else if constexpr (std::is_same_v<T, int32_t>) {
+        v->push_back(7);
+        v->push_back(slot_);
+        sent_[i].items = {"7", std::to_string(slot_)};
+      } else {
+        auto o = std::make_unique<typename T::element_type>();
+        sent_[i] = Fill(*o, i);
+        v->push_back(std::move(o));
+      }
+    }
+    arrays_.push_back(v);
+    return *v;
+  }
+  const Sent& At(int i) { return sent_[i]; }
+
+protected:
+  // Sets the first text or number member of o.
+  Sent Fill(soap::TRemotable& o, int i) const {
+    using soap::Kind;
+    const soap::XSTypeEntry* e = soap::RemClassRegistry().FindClass(o.ClassType());
+    for (const soap::PropInfo& p : o.ClassType().props) {
+      const Kind k = p.type->kind;
+      if (k != Kind::Text && k != Kind::Int32 && k != Kind::Decimal && !(style_.longMembers && k == Kind::Int64))
+        continue;
+      const std::string v = k == Kind::Text
+                                ? "campo " + std::to_string(slot_) + "." + std::to_string(i) + style_.fieldTail
+                                : std::to_string(slot_ * 10 + i + 1);
+      p.type->fromText(p.field(o), v);
+      if (p.specified) *p.specified(o) = true;
+      return {v, {p.name}, style_.fieldsInClassNs && e ? e->ns : "", {}};
+    }
+    ADD_FAILURE() << o.ClassType().name << " has no text or number member";
+    return {};
+  }
+  template <class C>
+  const C* Keep(std::unique_ptr<C> o) {
+    const C* p = o.get();
+    objects_.push_back(std::move(o));
+    return p;
+  }
+
+  int slot_;
+  bool empty_;
+  const ArgStyle& style_;
+  std::map<int, Sent> sent_;
+
+private:
+  std::deque<std::string> texts_;
+  std::deque<std::unique_ptr<soap::TXSDecimal>> decimals_;
+  std::vector<std::unique_ptr<soap::TRemotable>> objects_;
+  std::vector<std::shared_ptr<void>> arrays_;
+};
+
+// One operation of a service's table.
+template <class Client, class Args, class P>
+struct ServiceRow {
+  int slot;
+  const char* op;
+  const char* result;
+  std::vector<P> params;
+  std::function<Result(Client&, Args&)> call;
+};
+
+// The answer's content: every envelope member, the code telling the slot.
+inline std::string EnvelopeReply(int slot, const std::string& objeto) {
+  return "<a:CodigoMensagem>" + std::to_string(200 + slot) +
+         "</a:CodigoMensagem><a:DataRetorno>20/12/2026 05:30:00</a:DataRetorno><a:Mensagem i:nil=\"true\"/>" +
+         objeto + "<a:Status>true</a:Status>";
+}
+
+inline std::string In(const char* contract) { return " xmlns:b=\"" + soap::DataContractNs(contract) + "\""; }
+
+inline std::string TextOfMember(const soap::TRemotable& o, const char* name) {
+  const soap::PropInfo* p = o.ClassType().Find(name);
+  if (!p) return std::string("<no member ") + name + ">";
+  return p->type->toText(p->Field(o));
+}
+
+template <class Payload>
+const Payload& PayloadOf(const std::vector<Payload>& payloads, const std::string& envelope) {
+  for (const auto& p : payloads)
+    if (envelope == p.envelope) return p;
+  throw std::logic_error("no payload for " + envelope);
+}
+
+// The payload an envelope class's answer carries, and what must be read.
+struct PagedPayload {
+  const char* envelope;
+  std::string objeto;       // the Objeto element
+  const char* objetoClass;  // "" for a simple value or a list
+  const char* field;        // a member of the payload ("" for a simple value, a list or a page)
+  const char* value;        // its text
+  const char* itemClass;    // a page or a list: the class of its one item ("" for numbers)
+  const char* itemField;
+  const char* itemValue;
+};
+
+// A page holding one item of the items' namespace.
+inline std::string Page(const std::string& itemsNs, const std::string& item, const char* total) {
+  return "<a:Objeto><a:Itens xmlns:b=\"" + itemsNs + "\">" + item + "</a:Itens><a:NumeroTotalDeRegistro>" + total +
+         "</a:NumeroTotalDeRegistro></a:Objeto>";
+}
+
+// The one item of a list: its class and one field, or its text.
+inline void CheckOneItem(const soap::PropInfo& list, const void* field, const PagedPayload& want) {
+  ASSERT_EQ(list.type->size(field), 1u);
+  const soap::TypeDesc& item = list.type->item();
+  if (!*want.itemClass) {
+    EXPECT_EQ(item.toText(list.type->at(field, 0)), want.itemValue);
+    return;
+  }
+  const soap::TRemotable* o = item.object(list.type->at(field, 0));
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(o->ClassType().name, want.itemClass);
+  EXPECT_EQ(TextOfMember(*o, want.itemField), want.itemValue);
+}
+
+// The envelope read: its class, Status, CodigoMensagem, and its payload's
+// class and one field (a page: its total and its one item; a list: its one
+// item).
+inline void CheckPagedEnvelope(const char* envelope, int slot, const soap::TRemotable* r, const PagedPayload& want) {
+  using soap::Kind;
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(r->ClassType().name, envelope);
+  EXPECT_EQ(TextOfMember(*r, "Status"), "true");
+  EXPECT_EQ(TextOfMember(*r, "CodigoMensagem"), std::to_string(200 + slot));
+  const soap::PropInfo* objeto = r->ClassType().Find("Objeto");
+  ASSERT_NE(objeto, nullptr);
+  if (objeto->type->kind == Kind::Array) return CheckOneItem(*objeto, objeto->Field(*r), want);
+  if (objeto->type->kind != Kind::Class) {
+    EXPECT_EQ(objeto->type->toText(objeto->Field(*r)), want.value);
+    return;
+  }
+  const soap::TRemotable* payload = objeto->type->object(objeto->Field(*r));
+  ASSERT_NE(payload, nullptr);
+  EXPECT_STREQ(payload->ClassType().name, want.objetoClass);
+  EXPECT_EQ(TextOfMember(*payload, want.field), want.value);
+  if (std::string_view(want.objetoClass).rfind("PaginacaoOf", 0) != 0) return;
+  const soap::PropInfo* itens = payload->ClassType().Find("Itens");
+  ASSERT_NE(itens, nullptr);
+  CheckOneItem(*itens, itens->Field(*payload), want);
+}
+
+// One parameter's element as a call with values sent it.
+template <class P>
+void CheckValue(const P& p, const testkit::SoapElement& e, const Sent& sent) {
+  SCOPED_TRACE(p.name);
+  EXPECT_EQ(e.Name, p.name);
+  EXPECT_EQ(e.Namespace, p.Namespace());
+  EXPECT_FALSE(e.Nil);
+  const std::string fieldNs = sent.fieldNs.empty() ? p.Namespace() : sent.fieldNs;
+  // Down to the field that was set (required ones are written too).
+  auto down = [&](const testkit::SoapElement& from) {
+    const testkit::SoapElement* at = &from;
+    for (const std::string& name : sent.path) {
+      at = at->Child(name);
+      if (!at) {
+        ADD_FAILURE() << "no element " << name;
+        return;
+      }
+      EXPECT_EQ(at->Namespace, fieldNs) << name;
+    }
+    EXPECT_EQ(at->Text, sent.text);
+  };
+  switch (p.kind) {
+    case ParamKind::Obj:
+      ASSERT_FALSE(sent.path.empty());
+      down(e);
+      break;
+    case ParamKind::Arr: {
+      if (!sent.items.empty()) {
+        ASSERT_EQ(e.Children.size(), sent.items.size());
+        for (size_t i = 0; i < sent.items.size(); ++i) {
+          EXPECT_EQ(e.Children[i].Name, p.items);
+          EXPECT_EQ(e.Children[i].Namespace, p.Namespace());
+          EXPECT_EQ(e.Children[i].Text, sent.items[i]);
+        }
+        break;
+      }
+      ASSERT_EQ(e.Children.size(), 1u);
+      const testkit::SoapElement& item = e.Children[0];
+      EXPECT_EQ(item.Name, p.items);
+      EXPECT_EQ(item.Namespace, p.Namespace());
+      ASSERT_FALSE(sent.path.empty());
+      down(item);
+      break;
+    }
+    default:
+      EXPECT_TRUE(e.Children.empty());
+      EXPECT_EQ(e.Text, sent.text);
+  }
+}
+
+// The answers of a service whose envelopes are read from a PagedPayload table.
+template <class Row, const std::vector<PagedPayload>& (*payloads)()>
+struct PagedEnvelopes {
+  static std::string Reply(const Row& row) {
+    return EnvelopeReply(row.slot, PayloadOf(payloads(), row.result).objeto);
+  }
+  static void CheckEnvelope(const Row& row, const soap::TRemotable* r) {
+    CheckPagedEnvelope(row.result, row.slot, r, PayloadOf(payloads(), row.result));
+  }
+};
+
+// A service's interface against the local peer. Service gives: Client,
+// RowType, ArgsType, kInterface, Operations(), Get(url), Reply(row),
+// CheckEnvelope(row, r).
+template <class Service>
+class ServiceCallTest : public ::testing::Test {
+protected:
+  using Row = typename Service::RowType;
+
+  void SetUp() override {
+    RegisterSoapClients();
+    for (const Row& row : Service::Operations()) peer.Serve(Action(row.op), row.op);
+  }
+  static std::string Action(const std::string& op) {
+    return std::string(soap::kWcfServiceNs) + Service::kInterface + "/" + op;
+  }
+  testkit::SoapRequest CallOnce(const Row& row, bool empty, Result& result) {
+    typename Service::ArgsType args(row.slot, empty);
+    const size_t before = peer.Calls();
+    result = row.call(*client, args);
+    EXPECT_EQ(peer.Calls(), before + 1);
+    sent.clear();
+    for (size_t i = 0; i < row.params.size(); ++i) sent.push_back(args.At(static_cast<int>(i)));
+    return peer.Last();
+  }
+  static std::string Reply(const Row& row) { return Service::Reply(row); }
+  static const Row& RowOf(const std::string& op) {
+    for (const Row& row : Service::Operations())
+      if (op == row.op) return row;
+    throw std::logic_error("no operation " + op);
+  }
+
+  // The call with a value in each parameter: the request element by element,
+  // the envelope read, and the registration the request was written from.
+  void CheckCallWithValues(const Row& row, Result& r) {
+    using namespace soap;
+    peer.ReplyResult(row.op, Service::Reply(row));
+    const testkit::SoapRequest q = CallOnce(row, false, r);
+    EXPECT_EQ(q.SoapAction, "\"" + Action(row.op) + "\"");
+    EXPECT_EQ(q.ContentType, "text/xml; charset=utf-8");
+    EXPECT_EQ(q.Status, 200);
+    EXPECT_EQ(q.Operation, row.op);
+    EXPECT_EQ(q.OperationNamespace, kWcfServiceNs);
+    ASSERT_EQ(q.Element.Children.size(), row.params.size());
+    for (size_t i = 0; i < row.params.size(); ++i) CheckValue(row.params[i], q.Element.Children[i], sent[i]);
+    Service::CheckEnvelope(row, r.get());
+
+    const InterfaceEntry& entry = InvRegistry().Get(Service::kInterface);
+    const MethodEntry& m = entry.Method(row.op);
+    EXPECT_EQ(entry.methods[row.slot].decl->name, row.op);
+    ASSERT_EQ(m.params.size(), row.params.size());
+    for (size_t i = 0; i < row.params.size(); ++i) {
+      const auto& p = row.params[i];
+      SCOPED_TRACE(p.name);
+      EXPECT_EQ(m.params[i].name, p.name);
+      EXPECT_EQ(m.params[i].registered, p.Registered());
+      EXPECT_EQ(m.params[i].flags, p.flags);
+      EXPECT_EQ(m.params[i].ns, p.Registered() ? p.Namespace() : "");
+      EXPECT_EQ(m.params[i].arrayItemName, p.items);
+    }
+    EXPECT_EQ(m.returnName, std::string(row.op) + "Result");
+    EXPECT_EQ(m.resultFlags, efOptional | efNillable);
+    EXPECT_EQ(m.result.ns, DataContractNs("VUD.WebService"));
+    EXPECT_EQ(m.result.flags, efNillable);
+  }
+
+  // The call with every text, date, object, array and decimal left empty:
+  // nil where nillable, left out where not (only decimals may be), every
+  // other value as sent.
+  void CheckCallWithEmpties(const Row& row, Result& r) {
+    peer.ReplyResult(row.op, Service::Reply(row));
+    const testkit::SoapRequest q = CallOnce(row, true, r);
+    size_t next = 0;
+    for (size_t i = 0; i < row.params.size(); ++i) {
+      const auto& p = row.params[i];
+      SCOPED_TRACE(p.name);
+      const bool none = p.kind == ParamKind::Text || p.kind == ParamKind::Date || p.kind == ParamKind::Obj ||
+                        p.kind == ParamKind::Arr || p.kind == ParamKind::Dec;
+      if (none && !(p.flags & soap::efNillable)) {
+        // A decimal that must not be nil and holds nothing is left out.
+        ASSERT_EQ(p.kind, ParamKind::Dec);
+        if (next < q.Element.Children.size()) {
+          EXPECT_NE(q.Element.Children[next].Name, p.name);
+        }
+        continue;
+      }
+      ASSERT_LT(next, q.Element.Children.size());
+      const testkit::SoapElement& e = q.Element.Children[next++];
+      EXPECT_EQ(e.Name, p.name);
+      EXPECT_EQ(e.Namespace, p.Namespace());
+      EXPECT_EQ(e.Nil, none);
+      if (none) {
+        EXPECT_TRUE(e.Children.empty());
+        EXPECT_EQ(e.Text, "");
+      } else {
+        EXPECT_EQ(e.Text, sent[i].text);
+      }
+    }
+    EXPECT_EQ(next, q.Element.Children.size());
+    Service::CheckEnvelope(row, r.get());
+  }
+
+  // Every operation, in its slot, called with values; then after(row, r),
+  // if given, on each.
+  void CheckEveryOperationWithValues(size_t count, const std::function<void(const Row&, Result&)>& after = {}) {
+    const std::vector<Row>& rows = Service::Operations();
+    ASSERT_EQ(rows.size(), count);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
+      ASSERT_EQ(row.slot, &row - rows.data());
+      Result r;
+      CheckCallWithValues(row, r);
+      if (after) after(row, r);
+    }
+  }
+  void CheckEveryOperationWithEmpties() {
+    for (const Row& row : Service::Operations()) {
+      SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
+      Result r;
+      CheckCallWithEmpties(row, r);
+    }
+  }
+
+  testkit::WcfSoapPeer peer;
+  std::unique_ptr<typename Service::Client> client = Service::Get(peer.Url());
+  std::vector<Sent> sent;
+};
+
+// The registration calls in the services' order: the interface, then each
+// operation with its registered parameters and its result.
+template <class Row>
+void CheckRegistrationOrder(const soap::TInvokableClassRegistry& inv, const std::vector<Row>& rows) {
+  std::vector<std::string> log, expected{"RegisterInterface ", "RegisterDefaultSOAPAction ",
+                                         "RegisterInvokeOptions "};
+  for (const auto& r : inv.Log()) log.push_back(r.call + " " + r.method + (r.param.empty() ? "" : " " + r.param));
+  for (const Row& row : rows) {
+    expected.push_back(std::string("RegisterMethodInfo ") + row.op);
+    for (const auto& p : row.params)
+      if (p.Registered()) expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + p.name);
+    expected.push_back(std::string("RegisterParamInfo ") + row.op + " " + row.op + "Result");
+  }
+  EXPECT_EQ(log, expected);
+}
+
+// The interface's entry: its GUID, namespace, document style, actions, and
+// each operation in its slot with its return name and result class.
+template <class Row>
+void CheckInterfaceEntry(const soap::InterfaceEntry& e, const char* name, const char* guid, const char* sampleOp,
+                         const char* sampleAction, size_t methods, const std::vector<Row>& rows) {
+  using namespace soap;
+  EXPECT_EQ(e.decl->guid, guid);
+  EXPECT_EQ(e.ns, kWcfServiceNs);
+  EXPECT_EQ(e.Encoding(), "utf-8");
+  EXPECT_TRUE(e.IsDocument());
+  EXPECT_EQ(e.soapAction, std::string(kWcfServiceNs) + name + "/%operationName%");
+  EXPECT_EQ(e.SOAPActionOf(sampleOp), sampleAction);
+  ASSERT_EQ(e.methods.size(), methods);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.op);
+    const MethodEntry& m = e.methods[row.slot];
+    EXPECT_EQ(m.decl->name, row.op);
+    EXPECT_EQ(m.info, "[ReturnName=\"" + std::string(row.op) + "Result\"]");
+    EXPECT_EQ(m.resultFlags, efOptional | efNillable);
+    EXPECT_EQ(m.result.ns, DataContractNs("VUD.WebService"));
+    EXPECT_EQ(m.result.flags, efNillable);
+    EXPECT_EQ(m.decl->result->declaredClass().name, std::string(row.result));
+  }
+}
+
+// Registering again changes nothing, and the module's load registered the
+// interface in the process's registry.
+inline void CheckRegistersOnce(soap::TInvokableClassRegistry& inv, void (*reg)(soap::TInvokableClassRegistry&),
+                               const char* name, size_t methods) {
+  const size_t calls = inv.Log().size();
+  reg(inv);
+  EXPECT_EQ(inv.Log().size(), calls);
+  ASSERT_NE(soap::InvRegistry().Find(name), nullptr);
+  EXPECT_EQ(soap::InvRegistry().Find(name)->methods.size(), methods);
+}
+
+}  // namespace nf::tms::test
