@@ -22,6 +22,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "peers/FormFields.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
 
@@ -29,10 +30,6 @@ namespace peers {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -43,28 +40,8 @@ std::string Trim(const std::string& s) {
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
 }
-bool IEquals(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool IEquals(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-std::string Decode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -100,8 +77,8 @@ void AddFields(const std::string& text, std::vector<std::pair<std::string, std::
   for (const auto& part : Split(text, '&')) {
     if (part.empty()) continue;
     size_t eq = part.find('=');
-    std::string name = Decode(part.substr(0, eq));
-    std::string value = eq == std::string::npos ? "" : Decode(part.substr(eq + 1));
+    std::string name = FormDecode(part.substr(0, eq));
+    std::string value = eq == std::string::npos ? "" : FormDecode(part.substr(eq + 1));
     if (eq == std::string::npos && (name.find('\n') != std::string::npos || name.find('=') != std::string::npos)) {
       for (const auto& line : Lines(name)) {
         size_t e = line.find('=');
@@ -206,8 +183,8 @@ struct DocumentManagerServer::Script {
 namespace {
 bool Matches(const std::string& scripted, const RecordedRequest& r) {
   if (scripted.empty()) return true;
-  std::string s = Lower(scripted);
-  return s == Lower(r.Operation) || s == Lower(r.Kind + "/" + r.Operation);
+  std::string s = LowerAscii(scripted);
+  return s == LowerAscii(r.Operation) || s == LowerAscii(r.Kind + "/" + r.Operation);
 }
 }  // namespace
 
@@ -452,7 +429,7 @@ void DocumentManagerServer::Handle(const httplib::Request& req, httplib::Respons
   for (const auto& [n, v] : req.headers) r.Headers.emplace_back(n, v);
   r.Body = req.body;
   AddFields(r.Query, r.Fields);
-  std::string ct = Lower(req.get_header_value("Content-Type"));
+  std::string ct = LowerAscii(req.get_header_value("Content-Type"));
   if (req.method == "POST" && ct.find("multipart/") == std::string::npos) AddFields(req.body, r.Fields);
   const std::string prefix = "/ManagerAPIWeb/";
   if (r.Path.rfind(prefix, 0) == 0) {
@@ -460,7 +437,7 @@ void DocumentManagerServer::Handle(const httplib::Request& req, httplib::Respons
     if (seg.size() == 1) {
       r.Operation = seg[0];
     } else if (seg.size() == 2) {
-      r.Kind = Lower(seg[0]);
+      r.Kind = LowerAscii(seg[0]);
       r.Operation = seg[1];
     }
   }
@@ -518,7 +495,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Dispatch(const RecordedReque
   if (s && s->kind == Script::Exception) return {200, ExceptionReply(s->a, s->b)};
   if (s && s->kind == Script::Raw) return {s->status, s->a};
 
-  const std::string& op = Lower(r.Operation);
+  const std::string& op = LowerAscii(r.Operation);
   // The point of sale: stand-by and the print manager.
   if ((op == "envia" || op == "resolve") && standBy_.count(r.Kind))
     return {200, ExceptionReply("EspdMan" + KindName(r.Kind) + "StandByException",
@@ -650,7 +627,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
   std::string lote, idIntegracao;
   bool ignorarModo = false;
   for (const auto& l : lines) {
-    std::string t = Lower(Trim(l));
+    std::string t = LowerAscii(Trim(l));
     if (t.rfind("numlote=", 0) == 0 || t.rfind("idlote=", 0) == 0) {
       if (lote.empty()) lote = Trim(l.substr(l.find('=') + 1));
     } else if (t.rfind("idintegracao=", 0) == 0 && idIntegracao.empty()) {
@@ -669,7 +646,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
   std::vector<ManagedDocument> received;
   ManagedDocument* cur = nullptr;
   for (const auto& raw : lines) {
-    std::string t = Lower(Trim(raw));
+    std::string t = LowerAscii(Trim(raw));
     if (t == start) {
       received.push_back(ManagedDocument{});
       cur = &received.back();
@@ -679,7 +656,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Envia(const RecordedRequest&
     cur->Tx2.push_back(raw);
     size_t eq = raw.find('=');
     if (eq != std::string::npos) {
-      std::string name = Lower(Trim(raw.substr(0, eq)));
+      std::string name = LowerAscii(Trim(raw.substr(0, eq)));
       std::string value = Trim(raw.substr(eq + 1));
       if (r.Kind == "nfse" && name == "idintegracao" && cur->IdIntegracao.empty()) {
         cur->IdIntegracao = value;  // each RPS its own
@@ -828,7 +805,7 @@ std::string DocumentManagerServer::Line(const ManagedDocument& d,
   auto cdata = [](const std::string& xml) { return xml.empty() ? "" : "<![CDATA[" + xml + "]]>"; };
   std::string line;
   for (size_t i = 0; i < campos.size(); ++i) {
-    std::string c = Lower(Trim(campos[i]));
+    std::string c = LowerAscii(Trim(campos[i]));
     std::string v;
     if (c == "nprotenvio" || c == "nprotocolo") v = clean(d.Protocolo);
     else if (c == "chave" || c == "chavenota") v = d.Chave;
@@ -871,13 +848,13 @@ DocumentManagerServer::Reply DocumentManagerServer::Consulta(const RecordedReque
   std::string filtro = r.Field("Filtro");
   size_t start = 0;
   for (;;) {
-    size_t p = Lower(filtro).find(" and ", start);
+    size_t p = LowerAscii(filtro).find(" and ", start);
     std::string cond = Trim(filtro.substr(start, p == std::string::npos ? std::string::npos : p - start));
     size_t eq = cond.find('=');
     if (!cond.empty()) {
       if (eq == std::string::npos)
         return {200, ExceptionReply("EspdManConsultaException", "Filtro inválido: " + filtro)};
-      conditions.emplace_back(Lower(Trim(cond.substr(0, eq))), Trim(cond.substr(eq + 1)));
+      conditions.emplace_back(LowerAscii(Trim(cond.substr(0, eq))), Trim(cond.substr(eq + 1)));
     }
     if (p == std::string::npos) break;
     start = p + 5;
@@ -892,7 +869,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Consulta(const RecordedReque
     }
     if (ok) rows.push_back(&d);
   }
-  if (Lower(Trim(r.Field("Ordem"))) == "handle desc")
+  if (LowerAscii(Trim(r.Field("Ordem"))) == "handle desc")
     std::sort(rows.begin(), rows.end(), [](const ManagedDocument* a, const ManagedDocument* b) {
       if (AllDigits(a->Handle) && AllDigits(b->Handle)) return std::stoll(a->Handle) > std::stoll(b->Handle);
       return a->Handle > b->Handle;
@@ -1167,7 +1144,7 @@ void DocumentManagerServer::SetStandBy(const std::string& kind, bool on) {
 
 DocumentManagerServer::Reply DocumentManagerServer::PrintManager(const RecordedRequest& r) {
   std::string visao = r.Field("Visao");
-  std::string kind = Lower(visao.size() > 4 && IEquals(visao.substr(0, 4), "Tspd") ? visao.substr(4) : visao);
+  std::string kind = LowerAscii(visao.size() > 4 && IEquals(visao.substr(0, 4), "Tspd") ? visao.substr(4) : visao);
   const std::string key = r.Field("chave");
   ManagedDocument* d = Find(kind, key);
   if (!d) return {200, NotFound(kind, key)};
@@ -1195,7 +1172,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Eventos(const RecordedReques
     return {200, ExceptionReply("EspdManConsultaException", "Campos não informados")};
   std::string filtro = Trim(r.Field("Filtro"));
   size_t eq = filtro.find('=');
-  if (eq == std::string::npos || Lower(Trim(filtro.substr(0, eq))) != "chavenota")
+  if (eq == std::string::npos || LowerAscii(Trim(filtro.substr(0, eq))) != "chavenota")
     return {200, ExceptionReply("EspdManConsultaException", "Filtro inválido: " + filtro)};
   auto it = events_.find(Trim(filtro.substr(eq + 1)));
   if (it == events_.end() || it->second.empty()) return {200, "Nenhum registro encontrado"};
@@ -1212,7 +1189,7 @@ DocumentManagerServer::Reply DocumentManagerServer::Eventos(const RecordedReques
     std::string line;
     std::vector<std::string> campos = Split(r.Field("Campos"), ',');
     for (size_t i = 0; i < campos.size(); ++i) {
-      std::string c = Lower(Trim(campos[i]));
+      std::string c = LowerAscii(Trim(campos[i]));
       std::string v;
       if (c == "handle") v = e.Handle;
       else if (c == "datahoraevento") v = clean(e.DataHora);

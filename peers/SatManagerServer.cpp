@@ -3,55 +3,12 @@
 #include "peers/SatManagerServer.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "peers/FormFields.h"
 
 namespace peers {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" and "+" decoded.
-std::string Decode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<std::pair<std::string, std::string>> ParseQuery(const std::string& q) {
-  std::vector<std::pair<std::string, std::string>> out;
-  size_t inicio = 0;
-  while (inicio <= q.size() && !q.empty()) {
-    size_t fim = q.find('&', inicio);
-    std::string par = q.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-    if (!par.empty()) {
-      size_t eq = par.find('=');
-      out.emplace_back(Decode(par.substr(0, eq)), eq == std::string::npos ? "" : Decode(par.substr(eq + 1)));
-    }
-    if (fim == std::string::npos) break;
-    inicio = fim + 1;
-  }
-  return out;
-}
 
 // The value of "name=" in the text's lines; "" when absent.
 std::string Linha(const std::string& texto, const std::string& nome) {
@@ -60,7 +17,7 @@ std::string Linha(const std::string& texto, const std::string& nome) {
     size_t fim = texto.find('\n', inicio);
     std::string l = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (Lower(l.substr(0, nome.size() + 1)) == Lower(nome) + "=") return l.substr(nome.size() + 1);
+    if (LowerAscii(l.substr(0, nome.size() + 1)) == LowerAscii(nome) + "=") return l.substr(nome.size() + 1);
     if (fim == std::string::npos) break;
     inicio = fim + 1;
   }
@@ -71,7 +28,7 @@ std::string Linha(const std::string& texto, const std::string& nome) {
 
 std::string SatRequest::Field(const std::string& name) const {
   for (const auto& [n, v] : Fields)
-    if (Lower(n) == Lower(name)) return v;
+    if (LowerAscii(n) == LowerAscii(name)) return v;
   return "";
 }
 
@@ -104,7 +61,7 @@ std::optional<SatCoupon> SatManagerServer::Coupon(const std::string& idIntegraca
 
 void SatManagerServer::ReplyNext(const std::string& operation, const std::string& body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  scripted_[Lower(operation)].push_back(body);
+  scripted_[LowerAscii(operation)].push_back(body);
 }
 
 void SatManagerServer::CancelNext(const std::string& status, const std::string& text) {
@@ -116,7 +73,7 @@ std::vector<SatRequest> SatManagerServer::Requests(const std::string& operation)
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<SatRequest> out;
   for (const auto& r : requests_)
-    if (operation.empty() || Lower(r.Operation) == Lower(operation)) out.push_back(r);
+    if (operation.empty() || LowerAscii(r.Operation) == LowerAscii(operation)) out.push_back(r);
   return out;
 }
 
@@ -131,9 +88,9 @@ void SatManagerServer::Handle(const httplib::Request& req, httplib::Response& re
   r.Path = req.path;
   size_t q = req.target.find('?');
   r.Query = q == std::string::npos ? "" : req.target.substr(q + 1);
-  r.Fields = ParseQuery(r.Query);
+  r.Fields = FormFields(r.Query);
   r.Body = req.body;
-  r.Texto = Decode(req.body);
+  r.Texto = FormDecode(req.body);
   r.Cookie = req.get_header_value("Cookie");
   const std::string prefixo = "/ManagerAPIWeb/nfce/";
   if (r.Path.rfind(prefixo, 0) == 0) r.Operation = r.Path.substr(prefixo.size());
@@ -174,7 +131,7 @@ SatManagerServer::Reply SatManagerServer::Dispatch(const SatRequest& r) {
     if (it == files_.end()) return {404, "Arquivo não encontrado: " + r.Path};
     return {200, it->second};
   }
-  const std::string op = Lower(r.Operation);
+  const std::string op = LowerAscii(r.Operation);
   if (op != "envia" && op != "consultaoffline" && op != "cancela" && op != "imprime")
     return {404, "Operação desconhecida: " + r.Path};
   if (!Authorized(r.Cookie))
@@ -210,15 +167,15 @@ SatManagerServer::Reply SatManagerServer::Dispatch(const SatRequest& r) {
   if (op == "consultaoffline") {
     std::string filtro = r.Field("filtro");
     const std::string marca = "idintegracao=";
-    const std::string id = Lower(filtro.substr(0, marca.size())) == marca ? filtro.substr(marca.size()) : "";
-    SatCoupon* c = Lower(r.Field("consulta")) == "sat" ? Find(id) : nullptr;
+    const std::string id = LowerAscii(filtro.substr(0, marca.size())) == marca ? filtro.substr(marca.size()) : "";
+    SatCoupon* c = LowerAscii(r.Field("consulta")) == "sat" ? Find(id) : nullptr;
     if (!c || c->IdIntegracao != id) return {200, "Nenhum registro foi encontrado"};
     return {200, c->Chave + d + "1" + d + c->Stat + d + "Consulta realizada" + d + c->Data + d + c->Hora + d +
                      c->Numero + d + "42.50" + d + "" + d + c->Descricao};
   }
   if (op == "cancela") {
     const std::string marca = "chavenota=";
-    if (Lower(r.Texto.substr(0, marca.size())) != marca)
+    if (LowerAscii(r.Texto.substr(0, marca.size())) != marca)
       return {200, Exception("EspdManSATException", "chavenota não informada")};
     const std::string chave = r.Texto.substr(marca.size());
     SatCoupon* c = Find(chave);
