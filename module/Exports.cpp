@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <iostream>
+
 #include "boletos/Registro.h"
 #include "certificates/layouts/Almerind.h"
 #include "certificates/layouts/Corvalho.h"
@@ -42,6 +44,7 @@
 #include "runtime/Globals.h"
 #include "runtime/Library.h"
 #include "runtime/Lifecycle.h"
+#include "runtime/Steps.h"
 #include "tms/Registrations.h"
 
 #define NF_EXPORT extern "C" __attribute__((visibility("default")))
@@ -50,25 +53,29 @@
 
 namespace {
 
-// LibEntry: the units' registrations first, then the start block.
+// LibEntry: the units' registrations first, then the start block. Each
+// registration runs on its own guard: one that throws is written to standard
+// error and leaves the others registered (the unit that failed is missing
+// when used; the module loads).
 // LibUnload, when the library is unloaded, takes back what the module left
 // in the platform's process-wide objects: after it the module's code is gone,
 // and a later load must start afresh.
 __attribute__((constructor)) void LibEntry() {
-  try {
-    nf::tms::RegisterSoapClients();
-    nf::boletos::RegistraMapeamentosJSON();
-    nf::RegistraFormularios();
-    nf::edoc::RegistraGerenciador();
-    nf::modulo::RegistraIntegracoes();
-    nf::modulo::RegistraGerenciadorBoletos();
-    nf::modulo::RegistraServicosBoletos();
-    nf::notas::RegistraNotasFiscais();
-    // The manager's "Certificados" window and its lookup of print exports.
-    nf::modulo::RegistraCertificados();
-  } catch (...) {
-    // A unit that failed to register is missing when used; the module loads.
-  }
+  // In here rather than at namespace scope: this unit's static objects need
+  // not be made before its constructor runs.
+  const nf::NamedStep registrations[] = {
+      {"nf::tms::RegisterSoapClients", [] { nf::tms::RegisterSoapClients(); }},
+      {"nf::boletos::RegistraMapeamentosJSON", &nf::boletos::RegistraMapeamentosJSON},
+      {"nf::RegistraFormularios", &nf::RegistraFormularios},
+      {"nf::edoc::RegistraGerenciador", &nf::edoc::RegistraGerenciador},
+      {"nf::modulo::RegistraIntegracoes", &nf::modulo::RegistraIntegracoes},
+      {"nf::modulo::RegistraGerenciadorBoletos", &nf::modulo::RegistraGerenciadorBoletos},
+      {"nf::modulo::RegistraServicosBoletos", &nf::modulo::RegistraServicosBoletos},
+      {"nf::notas::RegistraNotasFiscais", &nf::notas::RegistraNotasFiscais},
+      // The manager's "Certificados" window and its lookup of print exports.
+      {"nf::modulo::RegistraCertificados", &nf::modulo::RegistraCertificados},
+  };
+  nf::RunSteps(registrations, std::cerr, "module load: registration");
   nf::CriaObjetosGlobais();
 }
 

@@ -1,10 +1,13 @@
 // The start-up registration of the SOAP clients.
 #include "tms/Registrations.h"
 
+#include <iostream>
 #include <mutex>
 
+#include "runtime/Steps.h"
 #include "tms/cargas/ICargas.h"
 #include "tms/cte/ICTe.h"
+#include "tms/mdfe/IMDFe.h"
 #include "tms/misc/ATMWebSvrPortType.h"
 #include "tms/misc/ISDM.h"
 #include "tms/misc/ISDMCep.h"
@@ -20,18 +23,23 @@ std::vector<std::string>& Ran() {
   static std::vector<std::string> ran;
   return ran;
 }
+
+std::vector<std::string> RunInto(soap::TInvokableClassRegistry& invokables, soap::TRemotableTypeRegistry& types,
+                                 std::ostream& errors) {
+  std::vector<NamedStep> steps;
+  for (const auto& step : SoapRegistrationSteps())
+    steps.push_back({step.service, [&, run = step.run] { run(invokables, types); }});
+  return RunSteps(steps, errors, "SOAP registration of");
+}
 }  // namespace
 
 const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
-  // The MDF-e client of the transport-management system is not part of
-  // this build yet; it takes its slot here when its unit lands, so that the
-  // order stays the one the services expect.
   static const std::vector<SoapRegistrationStep> steps{
       {"ISDMCep", &RegisterISDMCep},
       {"ICargas", &RegisterICargas},
       {"INFe", &RegisterINFe},
       {"ICTe", &RegisterICTe},
-      {"IMDFe", nullptr},
+      {"IMDFe", &RegisterIMDFe},
       {"InvoiceCareServicesSoap", &RegisterInvoiceCareServicesSoap},
       {"ISDM", &RegisterISDM},
       {"VisiLog_Rotas_PRO_WSSoap", &RegisterVisiLog_Rotas_PRO_WSSoap},
@@ -42,15 +50,18 @@ const std::vector<SoapRegistrationStep>& SoapRegistrationSteps() {
   return steps;
 }
 
-void RegisterSoapClients() {
+std::vector<std::string> RegisterSoapClients(soap::TInvokableClassRegistry& invokables,
+                                             soap::TRemotableTypeRegistry& types, std::ostream& errors) {
+  if (&invokables != &soap::InvRegistry() || &types != &soap::RemClassRegistry())
+    return RunInto(invokables, types, errors);
   static std::once_flag once;
-  std::call_once(once, [] {
-    for (const auto& step : SoapRegistrationSteps()) {
-      if (!step.run) continue;
-      step.run();
-      Ran().push_back(step.service);
-    }
-  });
+  std::vector<std::string> done;
+  std::call_once(once, [&] { Ran() = done = RunInto(invokables, types, errors); });
+  return done;
+}
+
+void RegisterSoapClients(soap::TInvokableClassRegistry& invokables, soap::TRemotableTypeRegistry& types) {
+  RegisterSoapClients(invokables, types, std::cerr);
 }
 
 std::vector<std::string> RegisteredSoapServices() { return Ran(); }

@@ -5,9 +5,9 @@
 
 namespace nf::tms {
 
-void RegisterICargas() {
-  cargas::RegisterICargasInterface();
-  cargas::RegisterICargasTypes();
+void RegisterICargas(soap::TInvokableClassRegistry& invokables, soap::TRemotableTypeRegistry& types) {
+  cargas::RegisterICargasInterface(invokables);
+  cargas::RegisterICargasTypes(types);
 }
 
 }  // namespace nf::tms

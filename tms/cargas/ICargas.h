@@ -6,11 +6,14 @@
 #pragma once
 
 #include "tms/cargas/ICargasTypes_Interface.h"
+#include "tms/soap/InvokeRegistry.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
 // The start-up registration of the load service: its invokable interface
 // first, then every type of its data contracts.
-void RegisterICargas();
+void RegisterICargas(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                     soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

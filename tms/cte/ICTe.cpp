@@ -5,9 +5,9 @@
 
 namespace nf::tms {
 
-void RegisterICTe() {
-  cte::RegisterICTeInterface();
-  cte::RegisterICTeTypes();
+void RegisterICTe(soap::TInvokableClassRegistry& invokables, soap::TRemotableTypeRegistry& types) {
+  cte::RegisterICTeInterface(invokables);
+  cte::RegisterICTeTypes(types);
 }
 
 }  // namespace nf::tms

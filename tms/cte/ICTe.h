@@ -5,11 +5,14 @@
 #pragma once
 
 #include "tms/cte/ICTeTypes_Interface.h"
+#include "tms/soap/InvokeRegistry.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
 // The start-up registration of the CT-e service: its invokable interface
 // first, then every type of its data contracts.
-void RegisterICTe();
+void RegisterICTe(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                  soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "tms/soap/SoapClient.h"
 #include "tms/soap/SoapXml.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
@@ -120,10 +121,10 @@ std::unique_ptr<ATMWebSvrPortType> GetATMWebSvrPortType(bool useWSDL, const std:
   return std::make_unique<ATMWebSvrPortTypeProxy>(endereco, "", std::move(transport));
 }
 
-void RegisterATMWebSvrPortType() {
+void RegisterATMWebSvrPortType(TInvokableClassRegistry& invokables, TRemotableTypeRegistry& types) {
   const InterfaceDecl& intf = ATMWebSvrPortTypeDecl();
-  InvRegistry().RegisterInterface(intf, kIntfNs, kEncoding, "", "");
-  InvRegistry().RegisterDefaultSOAPAction(intf, kAction);
+  invokables.RegisterInterface(intf, kIntfNs, kEncoding, "", "");
+  invokables.RegisterDefaultSOAPAction(intf, kAction);
 }
 
 void LoadATMWebSvrReply(pugi::xml_document& doc, std::string_view text) {

@@ -16,6 +16,10 @@
 namespace nf::soap {
 class HttpTransport;
 struct InterfaceDecl;
+class TInvokableClassRegistry;
+class TRemotableTypeRegistry;
+TInvokableClassRegistry& InvRegistry();
+TRemotableTypeRegistry& RemClassRegistry();
 }  // namespace nf::soap
 
 namespace nf::tms {
@@ -62,7 +66,8 @@ const soap::InterfaceDecl& ATMWebSvrPortTypeDecl();
 // core::ENotAvailable on a call.
 std::unique_ptr<ATMWebSvrPortType> GetATMWebSvrPortType(bool useWSDL = false, const std::string& addr = "",
                                                         std::shared_ptr<soap::HttpTransport> transport = nullptr);
-void RegisterATMWebSvrPortType();
+void RegisterATMWebSvrPortType(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                               soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 // Parses a reply text with the SOAP layer's reader: no DTD, no external
 // entity, the layer's depth and size limits. Raises ESOAPDomConvertError on

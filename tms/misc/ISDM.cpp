@@ -70,11 +70,10 @@ std::unique_ptr<ISDM> GetISDM(const std::string& address, std::shared_ptr<HttpTr
   return std::make_unique<ISDMProxy>(THTTPRIO(ISDMDecl(), address, std::move(transport)));
 }
 
-void RegisterISDM() {
+void RegisterISDM(TInvokableClassRegistry& invokables, TRemotableTypeRegistry& types) {
   const InterfaceDecl& intf = ISDMDecl();
-  InvRegistry().RegisterInterface(intf, kIntfNs, "utf-8", "", "");
-  InvRegistry().RegisterDefaultSOAPAction(intf, "urn:U_SDM-ISDM#%operationName%");
-  auto& types = RemClassRegistry();
+  invokables.RegisterInterface(intf, kIntfNs, "utf-8", "", "");
+  invokables.RegisterDefaultSOAPAction(intf, "urn:U_SDM-ISDM#%operationName%");
   types.RegisterXSClass(NFeStruct::StaticClassInfo(), kTypesNs, "NFeStruct");
   types.RegisterXSInfo(TypeOf<NFeStructArray>(), kTypesNs, "NFeStructArray");
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "tms/misc/AppServerOperations.h"
+#include "tms/soap/InvokeRegistry.h"
 #include "tms/soap/Remotable.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
@@ -45,6 +47,7 @@ public:
 
 const soap::InterfaceDecl& ISDMDecl();
 std::unique_ptr<ISDM> GetISDM(const std::string& address, std::shared_ptr<soap::HttpTransport> transport = nullptr);
-void RegisterISDM();
+void RegisterISDM(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                  soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

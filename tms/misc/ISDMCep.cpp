@@ -63,11 +63,10 @@ std::unique_ptr<ISDMCep> GetISDMCep(const std::string& address, std::shared_ptr<
   return std::make_unique<ISDMCepProxy>(THTTPRIO(ISDMCepDecl(), address, std::move(transport)));
 }
 
-void RegisterISDMCep() {
+void RegisterISDMCep(TInvokableClassRegistry& invokables, TRemotableTypeRegistry& types) {
   const InterfaceDecl& intf = ISDMCepDecl();
-  InvRegistry().RegisterInterface(intf, kIntfNs, "utf-8", "", "");
-  InvRegistry().RegisterDefaultSOAPAction(intf, "urn:U_SDM-ISDMCep#%operationName%");
-  auto& types = RemClassRegistry();
+  invokables.RegisterInterface(intf, kIntfNs, "utf-8", "", "");
+  invokables.RegisterDefaultSOAPAction(intf, "urn:U_SDM-ISDMCep#%operationName%");
   types.RegisterXSClass(CepStruct::StaticClassInfo(), kTypesNs, "CepStruct");
   types.RegisterXSInfo(TypeOf<CepStructArray>(), kTypesNs, "CepStructArray");
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tms/misc/AppServerOperations.h"
+#include "tms/soap/InvokeRegistry.h"
 #include "tms/soap/Remotable.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
@@ -39,6 +41,7 @@ const soap::InterfaceDecl& ISDMCepDecl();
 // A client bound to address (required). transport nullptr: libcurl.
 std::unique_ptr<ISDMCep> GetISDMCep(const std::string& address,
                                     std::shared_ptr<soap::HttpTransport> transport = nullptr);
-void RegisterISDMCep();
+void RegisterISDMCep(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                     soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

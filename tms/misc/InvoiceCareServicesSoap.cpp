@@ -51,12 +51,11 @@ std::unique_ptr<InvoiceCareServicesSoap> GetInvoiceCareServicesSoap(const std::s
   return std::make_unique<InvoiceCareProxy>(address, std::move(transport));
 }
 
-void RegisterInvoiceCareServicesSoap() {
+void RegisterInvoiceCareServicesSoap(TInvokableClassRegistry& invokables, TRemotableTypeRegistry& types) {
   const InterfaceDecl& intf = InvoiceCareServicesSoapDecl();
-  InvRegistry().RegisterInterface(intf, kWcfServiceNs, "utf-8", "", "");
-  InvRegistry().RegisterDefaultSOAPAction(intf, std::string(kWcfServiceNs) + "%operationName%");
-  InvRegistry().RegisterInvokeOptions(intf, ioDocument);
-  auto& types = RemClassRegistry();
+  invokables.RegisterInterface(intf, kWcfServiceNs, "utf-8", "", "");
+  invokables.RegisterDefaultSOAPAction(intf, std::string(kWcfServiceNs) + "%operationName%");
+  invokables.RegisterInvokeOptions(intf, ioDocument);
   types.RegisterXSInfo(TypeOf<ObterDadosNFeResult>(), kWcfServiceNs, "ObterDadosNFeResult");
   types.RegisterXSInfo(TypeOf<ObterListagemNFeResult>(), kWcfServiceNs, "ObterListagemNFeResult");
 }

@@ -8,6 +8,7 @@
 #include "tms/soap/HttpTransport.h"
 #include "tms/soap/InvokeRegistry.h"
 #include "tms/soap/Remotable.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
@@ -28,6 +29,7 @@ public:
 const soap::InterfaceDecl& InvoiceCareServicesSoapDecl();
 std::unique_ptr<InvoiceCareServicesSoap> GetInvoiceCareServicesSoap(
     const std::string& address, std::shared_ptr<soap::HttpTransport> transport = nullptr);
-void RegisterInvoiceCareServicesSoap();
+void RegisterInvoiceCareServicesSoap(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                                     soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

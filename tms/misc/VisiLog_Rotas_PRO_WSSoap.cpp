@@ -56,11 +56,11 @@ std::unique_ptr<VisiLog_Rotas_PRO_WSSoap> GetVisiLog_Rotas_PRO_WSSoap(const std:
   return std::make_unique<RotasProxy>(address, std::move(transport));
 }
 
-void RegisterVisiLog_Rotas_PRO_WSSoap() {
+void RegisterVisiLog_Rotas_PRO_WSSoap(TInvokableClassRegistry& invokables, TRemotableTypeRegistry& types) {
   const InterfaceDecl& intf = VisiLog_Rotas_PRO_WSSoapDecl();
-  InvRegistry().RegisterInterface(intf, kWcfServiceNs, "utf-8", "", "");
-  InvRegistry().RegisterDefaultSOAPAction(intf, std::string(kWcfServiceNs) + "%operationName%");
-  InvRegistry().RegisterInvokeOptions(intf, ioDocument);
+  invokables.RegisterInterface(intf, kWcfServiceNs, "utf-8", "", "");
+  invokables.RegisterDefaultSOAPAction(intf, std::string(kWcfServiceNs) + "%operationName%");
+  invokables.RegisterInvokeOptions(intf, ioDocument);
 }
 
 }  // namespace nf::tms

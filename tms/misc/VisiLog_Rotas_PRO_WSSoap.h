@@ -7,6 +7,7 @@
 
 #include "tms/soap/HttpTransport.h"
 #include "tms/soap/InvokeRegistry.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
@@ -25,6 +26,7 @@ public:
 const soap::InterfaceDecl& VisiLog_Rotas_PRO_WSSoapDecl();
 std::unique_ptr<VisiLog_Rotas_PRO_WSSoap> GetVisiLog_Rotas_PRO_WSSoap(
     const std::string& address, std::shared_ptr<soap::HttpTransport> transport = nullptr);
-void RegisterVisiLog_Rotas_PRO_WSSoap();
+void RegisterVisiLog_Rotas_PRO_WSSoap(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                                      soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

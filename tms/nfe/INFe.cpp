@@ -5,9 +5,9 @@
 
 namespace nf::tms {
 
-void RegisterINFe() {
-  nfe::RegisterINFeInterface();
-  nfe::RegisterINFeTypes();
+void RegisterINFe(soap::TInvokableClassRegistry& invokables, soap::TRemotableTypeRegistry& types) {
+  nfe::RegisterINFeInterface(invokables);
+  nfe::RegisterINFeTypes(types);
 }
 
 }  // namespace nf::tms

@@ -5,11 +5,14 @@
 #pragma once
 
 #include "tms/nfe/INFeTypes_Interface.h"
+#include "tms/soap/InvokeRegistry.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
 // The start-up registration of the invoice service: its invokable interface
 // first, then every type of its data contracts.
-void RegisterINFe();
+void RegisterINFe(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                  soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

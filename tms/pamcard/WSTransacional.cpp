@@ -58,17 +58,15 @@ std::unique_ptr<WSTransacional> GetWSTransacional(const std::string& address,
   return std::make_unique<WSTransacionalProxy>(address, std::move(transport));
 }
 
-void RegisterWSTransacional() {
+void RegisterWSTransacional(TInvokableClassRegistry& invokables, TRemotableTypeRegistry& types) {
   const InterfaceDecl& intf = WSTransacionalDecl();
-  auto& inv = InvRegistry();
-  inv.RegisterInterface(intf, kPamcardNs, "", "", "");
-  inv.RegisterDefaultSOAPAction(intf, "");
-  inv.RegisterInvokeOptions(intf, ioDocument);
-  inv.RegisterMethodInfo(intf, "execute", "", "[ReturnName=\"return\"]", efOptional | efUnqualified);
-  inv.RegisterParamInfo(intf, "execute", "arg0", "", "", efUnqualified);
-  inv.RegisterParamInfo(intf, "execute", "return", "", "[ArrayItemName=\"fields\"]", efUnqualified);
+  invokables.RegisterInterface(intf, kPamcardNs, "", "", "");
+  invokables.RegisterDefaultSOAPAction(intf, "");
+  invokables.RegisterInvokeOptions(intf, ioDocument);
+  invokables.RegisterMethodInfo(intf, "execute", "", "[ReturnName=\"return\"]", efOptional | efUnqualified);
+  invokables.RegisterParamInfo(intf, "execute", "arg0", "", "", efUnqualified);
+  invokables.RegisterParamInfo(intf, "execute", "return", "", "[ArrayItemName=\"fields\"]", efUnqualified);
 
-  auto& types = RemClassRegistry();
   types.RegisterXSInfo(TypeOf<responseTO>(), kPamcardNs, "responseTO");
   types.RegisterXSClass(requestTO::StaticClassInfo(), kPamcardNs, "requestTO");
   types.RegisterExternalPropName(requestTO::StaticClassInfo(), "fields", "[ArrayItemName=\"fields\"]");

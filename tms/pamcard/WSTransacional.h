@@ -14,6 +14,7 @@
 #include "tms/soap/HttpTransport.h"
 #include "tms/soap/InvokeRegistry.h"
 #include "tms/soap/Remotable.h"
+#include "tms/soap/TypeRegistry.h"
 
 namespace nf::tms {
 
@@ -73,6 +74,7 @@ std::unique_ptr<WSTransacional> GetWSTransacional(const std::string& address,
                                                   std::shared_ptr<soap::HttpTransport> transport = nullptr);
 
 // The start-up registration of this service (interface, then types).
-void RegisterWSTransacional();
+void RegisterWSTransacional(soap::TInvokableClassRegistry& invokables = soap::InvRegistry(),
+                            soap::TRemotableTypeRegistry& types = soap::RemClassRegistry());
 
 }  // namespace nf::tms

@@ -45,7 +45,12 @@ void TInvokableClassRegistry::RegisterInterface(const InterfaceDecl& intf, const
     e.methods.push_back(std::move(me));
   }
   interfaces_.push_back(std::move(e));
-  log_.push_back({"RegisterInterface", intf.name, "", ""});
+  Record({"RegisterInterface", intf.name, "", ""});
+}
+
+void TInvokableClassRegistry::Record(InvokeRegistration r) {
+  r.seq = NextRegistrationSequence();
+  log_.push_back(std::move(r));
 }
 
 InterfaceEntry& TInvokableClassRegistry::Entry(const InterfaceDecl& intf) {
@@ -64,12 +69,12 @@ void TInvokableClassRegistry::RegisterDefaultSOAPAction(const InterfaceDecl& int
   auto& e = Entry(intf);
   e.soapAction = action;
   e.soapActionRegistered = true;
-  log_.push_back({"RegisterDefaultSOAPAction", intf.name, "", ""});
+  Record({"RegisterDefaultSOAPAction", intf.name, "", ""});
 }
 
 void TInvokableClassRegistry::RegisterInvokeOptions(const InterfaceDecl& intf, unsigned options) {
   Entry(intf).options |= options;
-  log_.push_back({"RegisterInvokeOptions", intf.name, "", ""});
+  Record({"RegisterInvokeOptions", intf.name, "", ""});
 }
 
 void TInvokableClassRegistry::RegisterMethodInfo(const InterfaceDecl& intf, const std::string& method,
@@ -84,7 +89,7 @@ void TInvokableClassRegistry::RegisterMethodInfo(const InterfaceDecl& intf, cons
   if (parsed.count("ReturnName")) m.returnName = parsed["ReturnName"];
   m.result.name = m.returnName;
   m.result.flags = flags;
-  log_.push_back({"RegisterMethodInfo", intf.name, method, ""});
+  Record({"RegisterMethodInfo", intf.name, method, ""});
 }
 
 void TInvokableClassRegistry::RegisterParamInfo(const InterfaceDecl& intf, const std::string& method,
@@ -103,7 +108,7 @@ void TInvokableClassRegistry::RegisterParamInfo(const InterfaceDecl& intf, const
   target->registered = true;
   target->ns = parsed.count("Namespace") ? parsed["Namespace"] : "";
   target->arrayItemName = parsed.count("ArrayItemName") ? parsed["ArrayItemName"] : "";
-  log_.push_back({"RegisterParamInfo", intf.name, method, param});
+  Record({"RegisterParamInfo", intf.name, method, param});
 }
 
 const InterfaceEntry* TInvokableClassRegistry::Find(const std::string& name) const {

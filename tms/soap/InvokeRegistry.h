@@ -9,6 +9,7 @@
 // first use (InvRegistry()). Find answers nullptr for an interface that was
 // never registered; Get throws then.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -90,6 +91,7 @@ struct InvokeRegistration {
   std::string intf;
   std::string method;
   std::string param;
+  uint64_t seq = 0;  // NextRegistrationSequence(), shared with the type registry
 };
 
 class TInvokableClassRegistry {
@@ -113,6 +115,7 @@ public:
   const std::vector<InvokeRegistration>& Log() const { return log_; }
 
 private:
+  void Record(InvokeRegistration r);  // stamped with the shared sequence
   InterfaceEntry& Entry(const InterfaceDecl& intf);
   MethodEntry& MethodOf(InterfaceEntry& e, const std::string& method);
 

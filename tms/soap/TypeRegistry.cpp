@@ -1,12 +1,18 @@
 // The remotable-type registry and the reader of bracketed information texts.
 #include "tms/soap/TypeRegistry.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
 #include "tms/soap/SoapXml.h"
 
 namespace nf::soap {
+
+uint64_t NextRegistrationSequence() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
 
 std::map<std::string, std::string> ParseInfoText(std::string_view info) {
   std::map<std::string, std::string> out;
@@ -72,6 +78,7 @@ void TRemotableTypeRegistry::RegisterXSClass(const ClassInfo& cls, const std::st
   e.externalName = externalName;
   e.scalar = scalar;
   e.multiRef = multiRef;
+  e.seq = NextRegistrationSequence();
   byTarget_.emplace(&cls, entries_.size());
   entries_.push_back(std::move(e));
 }
@@ -85,6 +92,7 @@ void TRemotableTypeRegistry::RegisterXSInfo(const TypeDesc& type, const std::str
   e.ns = ns;
   e.name = name;
   e.externalName = externalName;
+  e.seq = NextRegistrationSequence();
   byTarget_.emplace(&type, entries_.size());
   entries_.push_back(std::move(e));
 }
@@ -105,7 +113,8 @@ void TRemotableTypeRegistry::RegisterExternalPropName(const ClassInfo& cls, cons
   auto parsed = ParseInfoText(info);
   for (const auto& e : propNames_)
     if (e.cls == &cls && e.prop == prop && e.info == info) return;
-  ExternalPropEntry e{&cls, prop, info, parsed.count("ArrayItemName") ? parsed["ArrayItemName"] : ""};
+  ExternalPropEntry e{&cls, prop, info, parsed.count("ArrayItemName") ? parsed["ArrayItemName"] : "",
+                      NextRegistrationSequence()};
   propNames_.push_back(std::move(e));
 }
 

@@ -9,6 +9,7 @@
 // lookups by class or by type answer for that class or type; lookups by
 // namespace and name answer every entry, in registration order.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -21,6 +22,11 @@
 #include "tms/soap/TypeRegistration.h"
 
 namespace nf::soap {
+
+// The registries stamp every record with the next number of one sequence,
+// shared by both and by every instance of them, so that the order of
+// registrations across the two registries can be read back.
+uint64_t NextRegistrationSequence();
 
 // A bracketed information text: [Name="value", Other="value"].
 // Throws ESOAPDomConvertError when the text is not such a list.
@@ -37,6 +43,7 @@ struct XSTypeEntry {
   std::string externalName;  // the XML name where it differs
   bool scalar = false;
   MultiRefOption multiRef = MultiRefOption::Default;
+  uint64_t seq = 0;  // NextRegistrationSequence() when it was registered
   const std::string& XmlName() const { return externalName.empty() ? name : externalName; }
 };
 
@@ -45,6 +52,7 @@ struct ExternalPropEntry {
   std::string prop;
   std::string info;
   std::string arrayItemName;  // from [ArrayItemName="..."]
+  uint64_t seq = 0;
 };
 
 class TRemotableTypeRegistry {
