@@ -67,6 +67,7 @@ struct Sent {
   std::vector<std::string> path;   // the elements down to an object's field that was set
   std::string fieldNs;             // that field's namespace ("": the parameter's)
   std::vector<std::string> items;  // the texts of an array of texts or numbers
+  std::vector<std::string> pathNs; // where the path crosses namespaces: each element's ("": fieldNs)
 };
 
 // How one service's arguments are made up, so that each request reads as its
@@ -165,7 +166,7 @@ protected:
                                 : std::to_string(slot_ * 10 + i + 1);
       p.type->fromText(p.field(o), v);
       if (p.specified) *p.specified(o) = true;
-      return {v, {p.name}, style_.fieldsInClassNs && e ? e->ns : "", {}};
+      return {v, {p.name}, style_.fieldsInClassNs && e ? e->ns : "", {}, {}};
     }
     ADD_FAILURE() << o.ClassType().name << " has no text or number member";
     return {};
@@ -290,13 +291,15 @@ void CheckValue(const P& p, const testkit::SoapElement& e, const Sent& sent) {
   // Down to the field that was set (required ones are written too).
   auto down = [&](const testkit::SoapElement& from) {
     const testkit::SoapElement* at = &from;
-    for (const std::string& name : sent.path) {
+    for (size_t k = 0; k < sent.path.size(); ++k) {
+      const std::string& name = sent.path[k];
       at = at->Child(name);
       if (!at) {
         ADD_FAILURE() << "no element " << name;
         return;
       }
-      EXPECT_EQ(at->Namespace, fieldNs) << name;
+      EXPECT_EQ(at->Namespace, k < sent.pathNs.size() && !sent.pathNs[k].empty() ? sent.pathNs[k] : fieldNs)
+          << name;
     }
     EXPECT_EQ(at->Text, sent.text);
   };
@@ -406,8 +409,8 @@ protected:
   }
 
   // The call with every text, date, object, array and decimal left empty:
-  // nil where nillable, left out where not (only decimals may be), every
-  // other value as sent.
+  // nil where nillable, left out where not (only decimals and dates may be),
+  // every other value as sent.
   void CheckCallWithEmpties(const Row& row, Result& r) {
     peer.ReplyResult(row.op, Service::Reply(row));
     const testkit::SoapRequest q = CallOnce(row, true, r);
@@ -418,8 +421,8 @@ protected:
       const bool none = p.kind == ParamKind::Text || p.kind == ParamKind::Date || p.kind == ParamKind::Obj ||
                         p.kind == ParamKind::Arr || p.kind == ParamKind::Dec;
       if (none && !(p.flags & soap::efNillable)) {
-        // A decimal that must not be nil and holds nothing is left out.
-        ASSERT_EQ(p.kind, ParamKind::Dec);
+        // A decimal or date that must not be nil and holds nothing is left out.
+        ASSERT_TRUE(p.kind == ParamKind::Dec || p.kind == ParamKind::Date);
         if (next < q.Element.Children.size()) {
           EXPECT_NE(q.Element.Children[next].Name, p.name);
         }
