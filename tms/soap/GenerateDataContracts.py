@@ -97,9 +97,10 @@ XML name) is refused here instead, so that a description that generates
 registers whole. Hence: C++ names are identifiers; XML names are XML names
 (no quote, bracket or space that would break a bracketed information text
 or the wire); a namespace is a data-contract name or one of the @ names
-where it may stand; no two member classes, enumerations or arrays of a
-description share an XML name in one namespace; no parameter bears the name
-of its operation's result element; and items are named for arrays alone.
+where it may stand; two member classes, enumerations or arrays of a
+description share an XML name in one namespace only when they travel alike;
+no parameter bears the name of its operation's result element; and items are
+named for arrays alone.
 """
 import os
 import re
@@ -624,7 +625,7 @@ def owned(m):
 def shape(decl):
     """What travels of a type: two declarations of one shape are one XML type."""
     if isinstance(decl, ClassDecl):
-        return ('class', decl.pending, tuple((m.name, m.kind, m.type.xml if m.type else None, m.optional,
+        return ('class', decl.pending, tuple((m.name, m.kind, (m.type.ns, m.type.xml) if m.type else None, m.optional,
                                               m.nillable, m.items) for m in decl.members))
     if isinstance(decl, EnumDecl):
         return ('enum', tuple(decl.values))
