@@ -109,4 +109,13 @@ function(nf_add_benchmarks)
     endif()
     nf_room_includes(bench_${n} bench)
   endforeach()
+  # The module's load time, measured in a process of its own as a host loads
+  # it: the registration benchmark runs this loader on the module library.
+  add_executable(bench_load_module ${CMAKE_SOURCE_DIR}/bench/loader/LoadModule.cpp)
+  target_link_libraries(bench_load_module PRIVATE ${CMAKE_DL_LIBS})
+  if(TARGET bench_soap_registration)
+    target_compile_definitions(bench_soap_registration PRIVATE NF_MODULE_PATH="$<TARGET_FILE:notasfiscais>"
+                                                               NF_LOAD_MODULE="$<TARGET_FILE:bench_load_module>")
+    add_dependencies(bench_soap_registration notasfiscais bench_load_module)
+  endif()
 endfunction()

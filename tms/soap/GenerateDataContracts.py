@@ -64,7 +64,7 @@ in slot order:
       result-element Result optional nillable   the result element: the
                                          operation's name and this suffix, its flags
       result-ns VUD.WebService nillable  the result element's registration
-      expect operations 101
+      expect operations 101 parameter-registrations 187
 
     operation 48 AverbarCarga returns RetornoOfboolean2
       protocoloIntegracaoCarga int32
@@ -73,7 +73,7 @@ in slot order:
       postagens                array ArrayOfPostagemCorreios ns Durudoz.ObjetosDeValor.WebService.Carga nillable items PostagemCorreios
 
 A parameter is NAME KIND [TYPE]; with "ns" it is registered under that
-namespace (a data-contract name, @arrays, or @interface for the
+namespace (a data-contract name, @arrays, @message, or @interface for the
 interface's own) with its flags and item name, without it it keeps the
 defaults (the interface's namespace, no flags); a byte stream names no
 items. A text that ends in "secret" is a credential: the client keeps its
@@ -85,7 +85,21 @@ _Interface.cpp (the operations table, read by the SOAP layer's one
 registration loop, and the client).
 
 Every stated total ("values", "members", "owns", "expect") is checked, and
-so is every reference; any mismatch stops the build with file:line.
+so is every reference; any mismatch stops the build with file:line. The
+parameter registrations are those of the registered parameters and one per
+operation for its result element.
+
+The module's start-up registration checks nothing at run time: whatever the
+SOAP layer's registries would refuse (an unknown operation, parameter or
+property, an information text they cannot read) or would take wrongly (a
+parameter's registration landing on another, two types answering for one
+XML name) is refused here instead, so that a description that generates
+registers whole. Hence: C++ names are identifiers; XML names are XML names
+(no quote, bracket or space that would break a bracketed information text
+or the wire); a namespace is a data-contract name or one of the @ names
+where it may stand; no two member classes, enumerations or arrays of a
+description share an XML name in one namespace; no parameter bears the name
+of its operation's result element; and items are named for arrays alone.
 """
 import os
 import re
@@ -117,6 +131,14 @@ union unsigned using virtual void volatile wchar_t while xor xor_eq NULL EOF TRU
 # Names the generated code uses itself beside the description's.
 RESERVED = {'desc', 'held', 'R'}
 EXPECTS = ('complex-types', 'classes', 'enumerations', 'arrays', 'array-members', 'members')
+
+
+IDENTIFIER = r'[A-Za-z_][A-Za-z0-9_]*'
+# An XML name as the descriptions use them: it goes into the bracketed
+# information texts ([ArrayItemName="..."]) and C++ literals unescaped.
+XML_NAME = r'[A-Za-z_][A-Za-z0-9_.-]*'
+DATA_CONTRACT_NS = r'[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*'
+TYPE_NAMESPACES = ('@arrays', '@message', '@service')
 
 
 class DescriptionError(Exception):
@@ -178,7 +200,7 @@ class InterfaceDecl:
         self.result_optional = self.result_nillable = False
         self.result_ns = None
         self.result_element_nillable = False
-        self.expect_operations = None
+        self.expect = {}  # INTERFACE_EXPECTS: (total, where)
         self.operations = []
 
 
@@ -197,6 +219,22 @@ class Description:
 
 def fail(where, message):
     raise DescriptionError(f'{where}: {message}')
+
+
+def check_identifier(where, what, name):
+    if not re.fullmatch(IDENTIFIER, name) or name in CPP_KEYWORDS:
+        fail(where, f'{what} {name} is not an identifier')
+
+
+def check_xml_name(where, what, name):
+    if not re.fullmatch(XML_NAME, name):
+        fail(where, f'{what} is "{name}", not an XML name')
+
+
+def check_type_namespace(where, what, ns):
+    if ns not in TYPE_NAMESPACES and not re.fullmatch(DATA_CONTRACT_NS, ns):
+        fail(where, f'namespace "{ns}" of {what} is not a data-contract name nor one of '
+                    f'{", ".join(TYPE_NAMESPACES)}')
 
 
 def parse_attrs(where, words, known, flags=()):
@@ -287,6 +325,7 @@ def parse(path):
                 fail(where, f'one interface per description; {d.interface.name} is at {d.interface.where}')
             if 'guid' not in attrs or not re.fullmatch(r'\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}', attrs['guid']):
                 fail(where, f'interface {words[1]} needs "guid {{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}}"')
+            check_identifier(where, 'interface', words[1])
             d.interface = current = InterfaceDecl(where, words[1], attrs['guid'])
         elif head == 'operation':
             if not d.interface:
@@ -320,6 +359,11 @@ def parse(path):
                     if k not in attrs:
                         fail(where, f'array {name} needs "{k}"')
                 decl = ArrayDecl(where, unit, name, attrs)
+            check_identifier(where, head, name)
+            if isinstance(decl, ClassDecl) and decl.element is not None:
+                check_identifier(where, 'element class', decl.element)
+            check_xml_name(where, f'the XML name of {name}', decl.xml)
+            check_type_namespace(where, name, decl.ns)
             if name in d.by_name:
                 fail(where, f'{name} is already declared at {d.by_name[name].where}')
             d.by_name[name] = decl
@@ -333,16 +377,19 @@ def parse(path):
 
 
 INTERFACE_NAMESPACES = {'@wcf-service': 'soap::kWcfServiceNs'}
+INTERFACE_EXPECTS = ('operations', 'parameter-registrations')
 PARAM_KINDS = ('text', 'int32', 'int64', 'boolean', 'double', 'decimal', 'dateTime')
 
 
 def parse_interface_line(where, intf, words):
     key, rest = words[0], words[1:]
     if key == 'namespace' and len(rest) == 1:
-        if rest[0] not in INTERFACE_NAMESPACES and ':' not in rest[0]:
+        if rest[0] not in INTERFACE_NAMESPACES and (':' not in rest[0] or re.search(r'["<>\\]', rest[0])):
             fail(where, f'namespace {rest[0]}: a URI or one of {", ".join(INTERFACE_NAMESPACES)}')
         intf.ns = rest[0]
     elif key == 'encoding' and len(rest) == 1:
+        if not re.fullmatch(r'[A-Za-z][A-Za-z0-9._:-]*', rest[0]):
+            fail(where, f'encoding "{rest[0]}" is not the name of a character set')
         intf.encoding = rest[0]
     elif key == 'action' and len(rest) == 1:
         if '%operationName%' not in rest[0]:
@@ -351,13 +398,18 @@ def parse_interface_line(where, intf, words):
     elif key == 'style' and rest in (['document'], ['rpc']):
         intf.style = rest[0]
     elif key == 'result-element' and rest and set(rest[1:]) <= {'optional', 'nillable'}:
+        if not re.fullmatch(r'[A-Za-z0-9_]+', rest[0]):
+            fail(where, f'result-element suffix "{rest[0]}" does not make XML names of the operations\' names')
         intf.result_suffix = rest[0]
         intf.result_optional, intf.result_nillable = 'optional' in rest, 'nillable' in rest
     elif key == 'result-ns' and rest and set(rest[1:]) <= {'nillable'}:
+        if not re.fullmatch(DATA_CONTRACT_NS, rest[0]):
+            fail(where, f'result-ns "{rest[0]}" is not a data-contract name')
         intf.result_ns = rest[0]
         intf.result_element_nillable = 'nillable' in rest
-    elif key == 'expect' and rest[:1] == ['operations'] and len(rest) == 2 and rest[1].isdigit():
-        intf.expect_operations = (int(rest[1]), where)
+    elif key == 'expect':
+        for k, v in parse_attrs(where, rest, {e: int for e in INTERFACE_EXPECTS}).items():
+            intf.expect[k] = (v, where)
     else:
         fail(where, f'unknown interface line "{" ".join(words)}"')
 
@@ -400,6 +452,11 @@ def parse_param(where, words):
         fail(where, f'parameter {name}: an array names its items, and only an array')
     if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name) or name in CPP_KEYWORDS:
         fail(where, f'parameter name {name} is not an identifier')
+    if items is not None:
+        check_xml_name(where, f'the items of parameter {name}', items)
+    if ns is not None and ns not in ('@interface', '@arrays', '@message') and not re.fullmatch(DATA_CONTRACT_NS, ns):
+        fail(where, f'parameter {name}: namespace "{ns}" is not a data-contract name nor one of '
+                    f'@interface, @arrays, @message')
     return ParamDecl(where, name, kind, type_name, ns, nillable, items, secret)
 
 
@@ -432,6 +489,8 @@ def parse_member(where, words):
         fail(where, f'member {name} is no array and has no items')
     if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', name):
         fail(where, f'member name {name} is not an identifier')
+    if items is not None:
+        check_xml_name(where, f'the items of member {name}', items)
     return Member(where, name, kind, type_name, optional, nillable, items)
 
 
@@ -511,6 +570,10 @@ def check_interface(d):
             if p.name in seen:
                 fail(p.where, f'parameter {p.name} given twice in {op.name}')
             seen.add(p.name)
+            # The result element is registered as a parameter by its name:
+            # a parameter of that name would take its registration.
+            if p.name == op.name + intf.result_suffix:
+                fail(p.where, f'parameter {p.name} has the name of the result element of {op.name}')
             if p.kind in NAMED:
                 target = d.by_name.get(p.type_name)
                 if target is None or kinds[type(target)] != p.kind:
@@ -526,10 +589,14 @@ def check_interface(d):
                                   f'{target.name}\'s items is {item_xml_name(target)}')
             elif p.ns is not None and p.ns != '@interface':
                 fail(p.where, f'parameter {p.name}: a simple value is registered in @interface, not {p.ns}')
-    if intf.expect_operations:
-        n, where = intf.expect_operations
-        if len(intf.operations) != n:
-            fail(where, f'operations: {n} expected, the description has {len(intf.operations)}')
+    actual = {
+        'operations': len(intf.operations),
+        # RegisterParamInfo: each registered parameter, and each result element.
+        'parameter-registrations': sum(1 + sum(p.ns is not None for p in op.params) for op in intf.operations),
+    }
+    for k, (n, where) in intf.expect.items():
+        if actual[k] != n:
+            fail(where, f'{k}: {n} expected, the description has {actual[k]}')
 
 
 def classes(d):
@@ -552,6 +619,16 @@ def owned(m):
     if m.kind == 'array':
         return isinstance(m.type.item, ClassDecl)
     return False
+
+
+def shape(decl):
+    """What travels of a type: two declarations of one shape are one XML type."""
+    if isinstance(decl, ClassDecl):
+        return ('class', decl.pending, tuple((m.name, m.kind, m.type.xml if m.type else None, m.optional,
+                                              m.nillable, m.items) for m in decl.members))
+    if isinstance(decl, EnumDecl):
+        return ('enum', tuple(decl.values))
+    return ('array', item_xml_name(decl), decl.item if isinstance(decl.item, str) else type(decl.item).__name__)
 
 
 def check_totals(d):
@@ -592,6 +669,18 @@ def check_totals(d):
     for c in classes(d):
         if c.element == c.name:
             fail(c.where, f'class {c.name} and its element class need different names')
+    # One XML type per name and namespace: a reader that meets the name finds
+    # every type registered under it, so two types under one name must be the
+    # same type (a member class and its element class are one by design;
+    # namesakes of other descriptions are apart).
+    xml_types = {}
+    for decl in d.decls:
+        key = (decl.ns, decl.xml)
+        other = xml_types.get(key)
+        if other is not None and shape(other) != shape(decl):
+            fail(decl.where, f'XML name {decl.xml} in {decl.ns} is already {other.name}\'s ({other.where}), '
+                             f'which differs from {decl.name}')
+        xml_types[key] = decl
 
 
 # ---- C++ ---------------------------------------------------------------------

@@ -158,6 +158,24 @@ TEST_F(ContractsGenerator, AFaultyDescriptionIsRefusedWithItsLine) {
        4, "complex-types: 2 expected, the description has 3"},
       {"ns Exemplo.Carga members 269 pending\n", "ns Exemplo.Carga members 269 pending\n  Numero text optional\n",
        15, "pending class Carga3 has members"},
+      // What the SOAP layer's registries would refuse or take wrongly at load.
+      {"  Cor     enum Cor        optional", "  Numero text optional", 9, "member Numero given twice in Pedido2"},
+      {"Numero  text            optional nillable", "Numero  text optional nillable items Item", 7,
+       "member Numero is no array and has no items"},
+      {"class Pedido2 xml Pedido ", "class Pedido2 xml Pe\"dido ", 6,
+       "the XML name of Pedido2 is \"Pe\"dido\", not an XML name"},
+      {"items Item\n", "items Item]\n", 8, "the items of member Itens is \"Item]\", not an XML name"},
+      {"class Item2 xml", "class Item-2 xml", 12, "class Item-2 is not an identifier"},
+      {"element Carga2", "element Carga\\2", 14, "element class Carga\\2 is not an identifier"},
+      {"enum Cor ns Exemplo.Enumeradores", "enum Cor ns Exemplo.\"Enumeradores\"", 15,
+       "namespace \"Exemplo.\"Enumeradores\"\" of Cor is not a data-contract name nor one of @arrays, @message, "
+       "@service"},
+      {"enum Cor ns Exemplo.Enumeradores", "enum Cor ns @interface", 15,
+       "namespace \"@interface\" of Cor is not a data-contract name nor one of @arrays, @message, @service"},
+      {"class Carga3 xml Carga element", "class Carga3 xml Item element", 14,
+       "XML name Item in Exemplo.Carga is already Item2's (PATH:12), which differs from Carga3"},
+      {"array ArrayOfItem of Item2 ns", "array ArrayOfItem of Item2 xml Pedido ns", 17,
+       "XML name Pedido in Exemplo.Carga is already Pedido2's (PATH:6), which differs from ArrayOfItem"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
@@ -184,7 +202,7 @@ const char kInterface[] =
     "  style document\n"
     "  result-element Result optional nillable\n"
     "  result-ns Exemplo.Carga nillable\n"
-    "  expect operations 2\n"
+    "  expect operations 2 parameter-registrations 6\n"
     "operation 0 Enviar returns Pedido2\n"                              // line 26
     "  pedido class Pedido2 ns Exemplo.Carga nillable\n"
     "  itens  array ArrayOfItem ns Exemplo.Carga nillable items Item\n"
@@ -242,6 +260,27 @@ TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
       {"ArrayOfItem ns Exemplo.Carga nillable items Item\n", "ArrayOfItem ns Exemplo.Carga nillable\n", 28,
        "parameter itens: an array names its items, and a byte stream none"},
       {"expect operations 2", "expect operations 3", 25, "operations: 3 expected, the description has 2"},
+      // Four registered parameters and a result element, then a result element.
+      {"parameter-registrations 6", "parameter-registrations 7", 25,
+       "parameter-registrations: 7 expected, the description has 6"},
+      // What the invokable registry would refuse or take wrongly at load.
+      {"operation 1 Listar", "operation 1 Enviar", 32, "operation Enviar is already at PATH:26"},
+      {"numero int32", "cor int32", 30, "parameter cor given twice in Enviar"},
+      {"numero int32", "EnviarResult int32", 30, "parameter EnviarResult has the name of the result element of Enviar"},
+      {"numero int32", "numero int32 ns @interface items Item", 30,
+       "parameter numero: an array names its items, and only an array"},
+      {"nillable items Item\n  cor", "nillable items It\"em\n  cor", 28,
+       "the items of parameter itens is \"It\"em\", not an XML name"},
+      {"pedido class Pedido2 ns Exemplo.Carga", "pedido class Pedido2 ns @service", 27,
+       "parameter pedido: namespace \"@service\" is not a data-contract name nor one of @interface, @arrays, "
+       "@message"},
+      {"result-ns Exemplo.Carga", "result-ns @interface", 24, "result-ns \"@interface\" is not a data-contract name"},
+      {"result-element Result", "result-element Re\"sult", 23,
+       "result-element suffix \"Re\"sult\" does not make XML names of the operations' names"},
+      {"namespace @wcf-service", "namespace http://exemplo/\"x", 19,
+       "namespace http://exemplo/\"x: a URI or one of @wcf-service"},
+      {"encoding utf-8", "encoding utf\"8", 20, "encoding \"utf\"8\" is not the name of a character set"},
+      {"interface ITeste guid", "interface I-Teste guid", 18, "interface I-Teste is not an identifier"},
       {"  style document\n", "", 18, "interface ITeste needs its \"style\" line"},
       {"guid {00000000-0000-0000-0000-0000000000AB}", "guid 12", 18,
        "interface ITeste needs \"guid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\""},
@@ -254,9 +293,26 @@ TEST_F(ContractsGenerator, AFaultyInterfaceIsRefusedWithItsLine) {
     text.replace(at, std::string(c.from).size(), c.to);
     std::string out;
     EXPECT_EQ(Run(text, out), 1);
-    EXPECT_EQ(out, "error: " + Path() + ":" + std::to_string(c.line) + ": " + c.message + "\n");
+    std::string message = c.message;
+    if (size_t p = message.find("PATH"); p != std::string::npos) message.replace(p, 4, Path());
+    EXPECT_EQ(out, "error: " + Path() + ":" + std::to_string(c.line) + ": " + message + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "out"));
   }
+}
+
+// Two types under one XML name and namespace are one XML type when they
+// travel alike (a schema's namesakes): those are kept, and differing ones
+// refused above.
+TEST_F(ContractsGenerator, IdenticalNamesakesShareTheirXmlName) {
+  std::string description = std::string(kSound) +
+                            "class Item3 xml Item ns Exemplo.Carga\n"
+                            "  Quantidade decimal required\n";
+  std::string out;
+  EXPECT_EQ(Run(description, out, " --list"), 0) << out;
+  description.replace(description.rfind("required"), 8, "optional");
+  EXPECT_EQ(Run(description, out), 1);
+  EXPECT_EQ(out, "error: " + Path() + ":18: XML name Item in Exemplo.Carga is already Item2's (" + Path() +
+                     ":12), which differs from Item3\n");
 }
 
 }  // namespace nf::tms::test

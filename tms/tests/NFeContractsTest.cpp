@@ -351,9 +351,9 @@ TEST(NFeNamesakes, EachReplyIsReadIntoItsOwnServicesPersonAndTheCompaniesByNames
   EXPECT_EQ(&theirs->ClassType(), &cargas::Pessoa2::StaticClassInfo());
   EXPECT_EQ(theirs->CPFCNPJ(), "12345678000195");
 
-  // The load, NF-e and CT-e services' persons stand under the one XML name:
-  // a member and an element class each.
-  EXPECT_EQ(RemClassRegistry().Find(DataContractNs(kPessoas), "Pessoa", Kind::Class).size(), 6u);
+  // The load, NF-e, CT-e and MDF-e services' persons stand under the one XML
+  // name: a member and an element class each.
+  EXPECT_EQ(RemClassRegistry().Find(DataContractNs(kPessoas), "Pessoa", Kind::Class).size(), 8u);
 
   // The two companies of this unit: one XML name, two namespaces.
   auto names = [](const std::string& ns) {
