@@ -362,10 +362,10 @@ TEST(MDFeRegistration, TheServicesOwnContractsHaveTheirTablesMembers) {
     EXPECT_FALSE(HoldsObjects(*c)) << c->name;
 }
 
-// Every type a Part calls identical to one of the NF-e, CT-e or load
-// service, compared across the units: XML name and namespace, values,
-// members with their flags and item names, and member types by XML name and
-// namespace (so a member typed with another unit's class shows).
+// Every type this unit copies from the NF-e, CT-e or load service, compared
+// across the units: XML name and namespace, values, members with their flags
+// and item names, and member types by XML name and namespace (so a member
+// typed with another unit's class shows).
 class MDFeIdentical : public ::testing::Test {};
 
 #define NF_FROM_NFE(ours, theirs) \
