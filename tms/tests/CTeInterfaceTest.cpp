@@ -46,13 +46,7 @@ public:
 
   const StreamBody& Stream(int i) { return CallArgs::Stream<StreamBody>(i); }
 
-  // Never empty: the enumeration has no nil, so an "empty" call sends its
-  // first value.
-  TipoDocumentoRetorno Enum(int i) {
-    const int v = empty_ ? 0 : 1 + slot_ % 3;
-    sent_[i].text = kDocumentTypes[v];
-    return static_cast<TipoDocumentoRetorno>(v);
-  }
+  TipoDocumentoRetorno Enum(int i) { return EnumOf<TipoDocumentoRetorno>(i, kDocumentTypes); }
   template <class C>
   const C* Obj(int i) {
     if constexpr (std::is_same_v<C, CamposCCe2>) {
@@ -308,58 +302,26 @@ const std::vector<Payload>& Payloads() {
   return rows;
 }
 
-struct CTeService : PagedEnvelopes<Row, Payloads> {
-  using Client = ICTe;
-  using RowType = Row;
-  using ArgsType = Args;
-  static constexpr const char* kInterface = "ICTe";
-  static const std::vector<Row>& Operations() { return test::Operations(); }
-  static std::unique_ptr<ICTe> Get(const std::string& url) { return GetICTe(url); }
-};
-
-class CTeInterface : public ServiceCallTest<CTeService> {};
+const char kInterface[] = "ICTe";
+class CTeInterface
+    : public ServiceCallTest<ServiceOf<Row, GetICTe, kInterface, Operations, PagedEnvelopes<Row, Payloads>>> {};
 
 }  // namespace
 
 TEST_F(CTeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  CheckEveryOperationWithValues(42, [&](const Row& row, Result& r) {
-    // A nil or missing result leaves the caller without an envelope.
-    peer.ReplyNil(row.op);
-    EXPECT_EQ(CallOnce(row, false, r).Operation, row.op);
-    EXPECT_EQ(r, nullptr);
-  });
+  CheckEveryOperationWithValuesThenNil(42);
 }
 
 TEST_F(CTeInterface, EmptyTextsObjectsAndArraysTravelAsNilTheDocumentTypeNever) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(CTeInterface, TheDocumentTypeTravelsQualifiedAsItsValueNameNeverNil) {
-  const Row& row = RowOf("BuscarCTePorProtocolo");
   const std::string ns = DataContractNs(kEnumeradores);
-  for (int v = 0; v < 4; ++v) {
-    SCOPED_TRACE(kDocumentTypes[v]);
-    peer.ReplyResult(row.op, Reply(row));
-    ASSERT_NE(client->BuscarCTePorProtocolo(77, static_cast<TipoDocumentoRetorno>(v)), nullptr);
-    const SoapRequest q = peer.Last();
-    const SoapElement* e = q.Element.Child("tipoDocumentoRetorno");
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->Namespace, ns);
-    EXPECT_FALSE(e->Nil);
-    EXPECT_EQ(e->Text, kDocumentTypes[v]);
-    // Written with the prefix of its own namespace, not the operation's.
-    EXPECT_NE(q.Body.find(":tipoDocumentoRetorno xmlns:"), std::string::npos);
-    EXPECT_EQ(q.Body.find("<tipoDocumentoRetorno"), std::string::npos);
-  }
+  CheckEnumTravelsAsItsValueName(RowOf("BuscarCTePorProtocolo"), "tipoDocumentoRetorno", ns, kDocumentTypes,
+                                 [&](int v) -> Result {
+                                   return client->BuscarCTePorProtocolo(77, static_cast<TipoDocumentoRetorno>(v));
+                                 });
   // Every operation that takes it registers it in that namespace, no flags.
-  size_t with = 0;
-  for (const MethodEntry& m : InvRegistry().Get("ICTe").methods)
-    for (const ParamEntry& p : m.params)
-      if (p.name == "tipoDocumentoRetorno") {
-        ++with;
-        EXPECT_EQ(p.ns, ns) << m.decl->name;
-        EXPECT_EQ(p.flags, efNone) << m.decl->name;
-        EXPECT_EQ(p.info, "[Namespace=\"" + ns + "\"]") << m.decl->name;
-      }
-  EXPECT_EQ(with, 12u);
+  EXPECT_EQ(OperationsTaking("tipoDocumentoRetorno", ns).size(), 12u);
   EXPECT_EQ(RemClassRegistry().FindType(desc::TipoDocumentoRetorno)->ns, ns);
 }
 
@@ -388,41 +350,10 @@ TEST_F(CTeInterface, TheSituationQuerySendsItsKeysAsStringItemsOfTheArraysNamesp
 }
 
 TEST_F(CTeInterface, TheXmlUploadIsAStreamThatCarriesAnyBytesWhole) {
-  std::string withNul = "<?xml version=\"1.0\"?><cteProc><infCte>a";
-  withNul.push_back('\0');
-  withNul += "b ção</infCte></cteProc>";
-  std::string everyByte;
-  for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
-  std::string big = "<?xml version=\"1.0\"?><cteProc>";
-  while (big.size() < 2 * 1024 * 1024) big += "<infQ><cUnid>01</cUnid><tpMed>PESO BRUTO ção</tpMed></infQ>";
-  big += "</cteProc>";
-  const Row& row = RowOf("EnviarArquivoXMLCTe");
-  for (const std::string* bytes : {&withNul, &everyByte, &big}) {
-    SCOPED_TRACE(std::to_string(bytes->size()) + " bytes");
-    peer.ReplyResult(row.op, Reply(row));
-    StreamBody stream(bytes->begin(), bytes->end());
-    auto r = client->EnviarArquivoXMLCTe(stream);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->Objeto(), "recibo <1> ção");
-    const SoapRequest q = peer.Last();
-    ASSERT_EQ(q.Element.Children.size(), 1u);
-    const SoapElement& e = q.Element.Children[0];
-    EXPECT_EQ(e.Name, "arquivo");
-    EXPECT_EQ(e.Namespace, kWcfMessageNs);
-    EXPECT_FALSE(e.Nil);
-    EXPECT_TRUE(e.Children.empty());
-    const TByteDynArray back = DecodeBase64(e.Text);
-    ASSERT_EQ(back.size(), bytes->size());
-    EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes->begin(),
-                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
-  }
-  const MethodEntry& m = InvRegistry().Get("ICTe").Method("EnviarArquivoXMLCTe");
-  EXPECT_EQ(m.params[0].flags, efNone);
-  EXPECT_EQ(m.params[0].info, "[Namespace=\"" + std::string(kWcfMessageNs) + "\"]");
-  const XSTypeEntry* e = RemClassRegistry().FindType(desc::StreamBody);
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->ns, kWcfMessageNs);
-  EXPECT_EQ(e->kind, Kind::Bytes);
+  CheckUploadCarriesAnyBytesWhole<StreamBody>(
+      "EnviarArquivoXMLCTe",
+      {"cteProc", "infCte", "<infQ><cUnid>01</cUnid><tpMed>PESO BRUTO ção</tpMed></infQ>", 2 * 1024 * 1024},
+      desc::StreamBody, "recibo <1> ção", [](ICTe& c, const StreamBody& s) { return c.EnviarArquivoXMLCTe(s); });
 }
 
 TEST_F(CTeInterface, TheSettlementAndTheAnnulmentSendTheirDecimalsUnregistered) {

@@ -559,18 +559,13 @@ void CheckEnvelope(const Row& row, const TRemotable* r) {
   EXPECT_EQ(TextOfMember(*payload, want.field), want.value);
 }
 
-struct CargasService {
-  using Client = ICargas;
-  using RowType = Row;
-  using ArgsType = Args;
-  static constexpr const char* kInterface = "ICargas";
-  static const std::vector<Row>& Operations() { return test::Operations(); }
-  static std::unique_ptr<ICargas> Get(const std::string& url) { return GetICargas(url); }
+struct Envelopes {
   static std::string Reply(const Row& row) { return test::Reply(row); }
   static void CheckEnvelope(const Row& row, const TRemotable* r) { test::CheckEnvelope(row, r); }
 };
 
-class CargasInterface : public ServiceCallTest<CargasService> {};
+const char kInterface[] = "ICargas";
+class CargasInterface : public ServiceCallTest<ServiceOf<Row, GetICargas, kInterface, Operations, Envelopes>> {};
 
 }  // namespace
 

@@ -11,8 +11,6 @@
 // description the client is generated from.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
 #include <functional>
 
 #include "testkit/Raised.h"
@@ -63,23 +61,9 @@ public:
 
   const StreamBody& Stream(int i) { return CallArgs::Stream<StreamBody>(i); }
 
-  // Never empty: an enumeration has no nil, so an "empty" call sends its
-  // first value.
-  TipoDocumentoRetorno Enum(int i) {
-    const int v = empty_ ? 0 : 1 + slot_ % 3;
-    sent_[i].text = kDocumentTypes[v];
-    return static_cast<TipoDocumentoRetorno>(v);
-  }
-  StatusMDFe Status(int i) {
-    const int v = empty_ ? 0 : 1 + slot_ % (kStatusCount - 1);
-    sent_[i].text = kStatuses[v];
-    return static_cast<StatusMDFe>(v);
-  }
-  const std::unique_ptr<TXSDateTime>& Date(int i) {
-    dates_.push_back(empty_ ? nullptr : std::make_unique<TXSDateTime>(kEventDate));
-    if (dates_.back()) sent_[i].text = dates_.back()->NativeToXS();
-    return dates_.back();
-  }
+  TipoDocumentoRetorno Enum(int i) { return EnumOf<TipoDocumentoRetorno>(i, kDocumentTypes); }
+  StatusMDFe Status(int i) { return EnumOf<StatusMDFe>(i, kStatuses); }
+  const std::unique_ptr<TXSDateTime>& Date(int i) { return DateOf(i, kEventDate); }
   // Neither request class has a text or number of its own: the manual
   // request carries one CIOT, the waterway manifest its manifest.
   template <class C>
@@ -103,9 +87,6 @@ public:
     }
     return Keep(std::move(o));
   }
-
-private:
-  std::deque<std::unique_ptr<TXSDateTime>> dates_;
 };
 
 using Row = ServiceRow<IMDFe, Args, P>;
@@ -183,16 +164,9 @@ const std::vector<PagedPayload>& Payloads() {
   return rows;
 }
 
-struct MDFeService : PagedEnvelopes<Row, Payloads> {
-  using Client = IMDFe;
-  using RowType = Row;
-  using ArgsType = Args;
-  static constexpr const char* kInterface = "IMDFe";
-  static const std::vector<Row>& Operations() { return test::Operations(); }
-  static std::unique_ptr<IMDFe> Get(const std::string& url) { return GetIMDFe(url); }
-};
-
-class MDFeInterface : public ServiceCallTest<MDFeService> {};
+const char kInterface[] = "IMDFe";
+class MDFeInterface
+    : public ServiceCallTest<ServiceOf<Row, GetIMDFe, kInterface, Operations, PagedEnvelopes<Row, Payloads>>> {};
 
 // The names of an element's children, in order.
 std::vector<std::string> Names(const SoapElement& e) {
@@ -204,43 +178,18 @@ std::vector<std::string> Names(const SoapElement& e) {
 }  // namespace
 
 TEST_F(MDFeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope) {
-  CheckEveryOperationWithValues(11, [&](const Row& row, Result& r) {
-    // A nil or missing result leaves the caller without an envelope.
-    peer.ReplyNil(row.op);
-    EXPECT_EQ(CallOnce(row, false, r).Operation, row.op);
-    EXPECT_EQ(r, nullptr);
-  });
+  CheckEveryOperationWithValuesThenNil(11);
 }
 
 TEST_F(MDFeInterface, EmptyTextsAndObjectsTravelAsNilTheEventDateIsLeftOut) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(MDFeInterface, TheDocumentTypeTravelsQualifiedAsItsValueNameInAllFiveOperations) {
-  const Row& row = RowOf("BuscarMDFePorProtocolo");
   const std::string ns = DataContractNs(kEnumeradores);
-  for (int v = 0; v < 4; ++v) {
-    SCOPED_TRACE(kDocumentTypes[v]);
-    peer.ReplyResult(row.op, Reply(row));
-    ASSERT_NE(client->BuscarMDFePorProtocolo(77, static_cast<TipoDocumentoRetorno>(v)), nullptr);
-    const SoapRequest q = peer.Last();
-    const SoapElement* e = q.Element.Child("tipoDocumentoRetorno");
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->Namespace, ns);
-    EXPECT_FALSE(e->Nil);
-    EXPECT_EQ(e->Text, kDocumentTypes[v]);
-    // Written with the prefix of its own namespace, not the operation's.
-    EXPECT_NE(q.Body.find(":tipoDocumentoRetorno xmlns:"), std::string::npos);
-    EXPECT_EQ(q.Body.find("<tipoDocumentoRetorno"), std::string::npos);
-  }
-  std::vector<std::string> with;
-  for (const MethodEntry& m : InvRegistry().Get("IMDFe").methods)
-    for (const ParamEntry& p : m.params)
-      if (p.name == "tipoDocumentoRetorno") {
-        with.push_back(m.decl->name);
-        EXPECT_EQ(p.ns, ns) << m.decl->name;
-        EXPECT_EQ(p.flags, efNone) << m.decl->name;
-        EXPECT_EQ(p.info, "[Namespace=\"" + ns + "\"]") << m.decl->name;
-      }
-  EXPECT_EQ(with, (std::vector<std::string>{"BuscarMDFes", "BuscarMDFesPorCarga", "BuscarMDFesPorPeriodo",
+  CheckEnumTravelsAsItsValueName(RowOf("BuscarMDFePorProtocolo"), "tipoDocumentoRetorno", ns, kDocumentTypes,
+                                 [&](int v) -> Result {
+                                   return client->BuscarMDFePorProtocolo(77, static_cast<TipoDocumentoRetorno>(v));
+                                 });
+  EXPECT_EQ(OperationsTaking("tipoDocumentoRetorno", ns), (std::vector<std::string>{"BuscarMDFes", "BuscarMDFesPorCarga", "BuscarMDFesPorPeriodo",
                                             "BuscarMDFePorProtocolo", "BuscarMDFesPorMDFeManual"}));
   EXPECT_EQ(RemClassRegistry().FindType(desc::TipoDocumentoRetorno)->ns, ns);
 }
@@ -329,41 +278,10 @@ TEST_F(MDFeInterface, TheStatusQueryReadsEachStatusIntoItsEnvelope) {
 }
 
 TEST_F(MDFeInterface, TheXmlUploadIsAStreamThatCarriesAnyBytesWhole) {
-  std::string withNul = "<?xml version=\"1.0\"?><mdfeProc><infMDFe>a";
-  withNul.push_back('\0');
-  withNul += "b ção</infMDFe></mdfeProc>";
-  std::string everyByte;
-  for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
-  std::string big = "<?xml version=\"1.0\"?><mdfeProc>";
-  while (big.size() < 2 * 1024 * 1024) big += "<infMunDescarga><xMunDescarga>São Paulo</xMunDescarga></infMunDescarga>";
-  big += "</mdfeProc>";
-  const Row& row = RowOf("EnviarArquivoXMLMDFe");
-  for (const std::string* bytes : {&withNul, &everyByte, &big}) {
-    SCOPED_TRACE(std::to_string(bytes->size()) + " bytes");
-    peer.ReplyResult(row.op, Reply(row));
-    StreamBody stream(bytes->begin(), bytes->end());
-    auto r = client->EnviarArquivoXMLMDFe(stream);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->Objeto(), "recibo <1> ção");
-    const SoapRequest q = peer.Last();
-    ASSERT_EQ(q.Element.Children.size(), 1u);
-    const SoapElement& e = q.Element.Children[0];
-    EXPECT_EQ(e.Name, "arquivo");
-    EXPECT_EQ(e.Namespace, kWcfMessageNs);
-    EXPECT_FALSE(e.Nil);
-    EXPECT_TRUE(e.Children.empty());
-    const TByteDynArray back = DecodeBase64(e.Text);
-    ASSERT_EQ(back.size(), bytes->size());
-    EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes->begin(),
-                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
-  }
-  const MethodEntry& m = InvRegistry().Get("IMDFe").Method("EnviarArquivoXMLMDFe");
-  EXPECT_EQ(m.params[0].flags, efNone);
-  EXPECT_EQ(m.params[0].info, "[Namespace=\"" + std::string(kWcfMessageNs) + "\"]");
-  const XSTypeEntry* e = RemClassRegistry().FindType(desc::StreamBody);
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->ns, kWcfMessageNs);
-  EXPECT_EQ(e->kind, Kind::Bytes);
+  CheckUploadCarriesAnyBytesWhole<StreamBody>(
+      "EnviarArquivoXMLMDFe",
+      {"mdfeProc", "infMDFe", "<infMunDescarga><xMunDescarga>São Paulo</xMunDescarga></infMunDescarga>", 2 * 1024 * 1024},
+      desc::StreamBody, "recibo <1> ção", [](IMDFe& c, const StreamBody& s) { return c.EnviarArquivoXMLMDFe(s); });
 }
 
 // A manual-manifest request with each of its lists and its vehicle: each

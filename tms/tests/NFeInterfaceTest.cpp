@@ -9,7 +9,6 @@
 // not from the description the client is generated from.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 
 #include "tms/nfe/INFe.h"
@@ -40,14 +39,7 @@ public:
 
   const StreamBody& Stream(int i) { return CallArgs::Stream<StreamBody>(i); }
 
-  const std::unique_ptr<TXSDateTime>& Date(int i) {
-    dates_.push_back(empty_ ? nullptr : std::make_unique<TXSDateTime>("2026-12-20T08:30:15.1234567-03:00"));
-    if (dates_.back()) sent_[i].text = dates_.back()->NativeToXS();
-    return dates_.back();
-  }
-
-private:
-  std::deque<std::unique_ptr<TXSDateTime>> dates_;
+  const std::unique_ptr<TXSDateTime>& Date(int i) { return DateOf(i, "2026-12-20T08:30:15.1234567-03:00"); }
 };
 
 using Row = ServiceRow<INFe, Args, P>;
@@ -240,16 +232,9 @@ const std::vector<Payload>& Payloads() {
   return rows;
 }
 
-struct NFeService : PagedEnvelopes<Row, Payloads> {
-  using Client = INFe;
-  using RowType = Row;
-  using ArgsType = Args;
-  static constexpr const char* kInterface = "INFe";
-  static const std::vector<Row>& Operations() { return test::Operations(); }
-  static std::unique_ptr<INFe> Get(const std::string& url) { return GetINFe(url); }
-};
-
-class NFeInterface : public ServiceCallTest<NFeService> {};
+const char kInterface[] = "INFe";
+class NFeInterface
+    : public ServiceCallTest<ServiceOf<Row, GetINFe, kInterface, Operations, PagedEnvelopes<Row, Payloads>>> {};
 
 }  // namespace
 
@@ -260,45 +245,17 @@ TEST_F(NFeInterface, EveryOperationSendsEachValueInItsElementAndReadsItsEnvelope
 TEST_F(NFeInterface, EmptyTextsDatesAndObjectsTravelAsNilTheStreamsAsNoBytes) { CheckEveryOperationWithEmpties(); }
 
 TEST_F(NFeInterface, TheStreamsCarryAnyBytesWholeAsOneBase64Text) {
-  std::string withNul = "<?xml version=\"1.0\"?><nfeProc><infNFe>a";
-  withNul.push_back('\0');
-  withNul += "b ção</infNFe></nfeProc>";
-  std::string everyByte;
-  for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
-  std::string big = "<?xml version=\"1.0\"?><nfeProc>";
-  while (big.size() < 5 * 1024 * 1024) big += "<det nItem=\"1\"><prod><xProd>Carne bovina ção</xProd></prod></det>";
-  big += "</nfeProc>";
-  for (const char* op :
-       {"EnviarStreamImagemCanhoto", "EnviarArquivoXMLNFe", "EnviarStreamImagemOcorrencia", "EnviarXMLNotaFiscal"}) {
-    for (const std::string* bytes : {&withNul, &everyByte, &big}) {
-      SCOPED_TRACE(std::string(op) + " " + std::to_string(bytes->size()) + " bytes");
-      peer.ReplyResult(op, Reply(RowOf(op)));
-      StreamBody stream(bytes->begin(), bytes->end());
-      std::unique_ptr<RetornoOfstring2> r;
-      if (std::string_view(op) == "EnviarStreamImagemCanhoto") r = client->EnviarStreamImagemCanhoto(stream);
-      if (std::string_view(op) == "EnviarArquivoXMLNFe") r = client->EnviarArquivoXMLNFe(stream);
-      if (std::string_view(op) == "EnviarStreamImagemOcorrencia") r = client->EnviarStreamImagemOcorrencia(stream);
-      if (std::string_view(op) == "EnviarXMLNotaFiscal") r = client->EnviarXMLNotaFiscal(stream);
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->Objeto(), "recibo <1> ção");
-      const SoapRequest q = peer.Last();
-      ASSERT_EQ(q.Element.Children.size(), 1u);
-      const SoapElement& e = q.Element.Children[0];
-      EXPECT_EQ(e.Namespace, kWcfMessageNs);
-      EXPECT_FALSE(e.Nil);
-      EXPECT_TRUE(e.Children.empty());
-      const TByteDynArray back = DecodeBase64(e.Text);
-      ASSERT_EQ(back.size(), bytes->size());
-      EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes->begin(),
-                             [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
-    }
-  }
-  // The byte stream is a type of its own, registered in the message namespace.
-  const XSTypeEntry* e = RemClassRegistry().FindType(desc::StreamBody);
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->name, "StreamBody");
-  EXPECT_EQ(e->ns, kWcfMessageNs);
-  EXPECT_EQ(e->kind, Kind::Bytes);
+  using Upload = std::unique_ptr<RetornoOfstring2> (*)(INFe&, const StreamBody&);
+  const std::pair<const char*, Upload> uploads[] = {
+      {"EnviarStreamImagemCanhoto", [](INFe& c, const StreamBody& s) { return c.EnviarStreamImagemCanhoto(s); }},
+      {"EnviarArquivoXMLNFe", [](INFe& c, const StreamBody& s) { return c.EnviarArquivoXMLNFe(s); }},
+      {"EnviarStreamImagemOcorrencia", [](INFe& c, const StreamBody& s) { return c.EnviarStreamImagemOcorrencia(s); }},
+      {"EnviarXMLNotaFiscal", [](INFe& c, const StreamBody& s) { return c.EnviarXMLNotaFiscal(s); }},
+  };
+  for (const auto& [op, upload] : uploads)
+    CheckUploadCarriesAnyBytesWhole<StreamBody>(
+        op, {"nfeProc", "infNFe", "<det nItem=\"1\"><prod><xProd>Carne bovina ção</xProd></prod></det>", 5 * 1024 * 1024},
+        desc::StreamBody, "recibo <1> ção", upload);
 }
 
 TEST_F(NFeInterface, TheReceiptImageGoesWithItsDeliveryDateOrNilWithout) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -84,8 +85,8 @@ struct ArgStyle {
 
 // The arguments of one call: a value in each parameter, or (empty) every
 // text, object and array left empty. The caller keeps them for the call.
-// A service's own kinds (dates, enumerations, Booleans) are added by its
-// test.
+// A service's own kinds (its enumerations, dates and Booleans) are added by
+// its test, from the forms below where they fit.
 class CallArgs {
 public:
   CallArgs(int slot, bool empty, const ArgStyle& style) : slot_(slot), empty_(empty), style_(style) {}
@@ -153,6 +154,20 @@ public:
   const Sent& At(int i) { return sent_[i]; }
 
 protected:
+  // An enumeration has no nil: an "empty" call sends its first value, a call
+  // with values one of the others, by slot. names: the values' names in
+  // order.
+  template <class E, size_t N>
+  E EnumOf(int i, const char* const (&names)[N]) {
+    const int v = empty_ ? 0 : 1 + slot_ % static_cast<int>(N - 1);
+    sent_[i].text = names[v];
+    return static_cast<E>(v);
+  }
+  const std::unique_ptr<soap::TXSDateTime>& DateOf(int i, const char* when) {
+    dates_.push_back(empty_ ? nullptr : std::make_unique<soap::TXSDateTime>(when));
+    if (dates_.back()) sent_[i].text = dates_.back()->NativeToXS();
+    return dates_.back();
+  }
   // Sets the first text or number member of o.
   Sent Fill(soap::TRemotable& o, int i) const {
     using soap::Kind;
@@ -186,6 +201,7 @@ protected:
 private:
   std::deque<std::string> texts_;
   std::deque<std::unique_ptr<soap::TXSDecimal>> decimals_;
+  std::deque<std::unique_ptr<soap::TXSDateTime>> dates_;
   std::vector<std::unique_ptr<soap::TRemotable>> objects_;
   std::vector<std::shared_ptr<void>> arrays_;
 };
@@ -193,6 +209,8 @@ private:
 // One operation of a service's table.
 template <class Client, class Args, class P>
 struct ServiceRow {
+  using ClientType = Client;
+  using ArgsType = Args;
   int slot;
   const char* op;
   const char* result;
@@ -343,9 +361,34 @@ struct PagedEnvelopes {
   }
 };
 
+// A service as ServiceCallTest takes it: its rows (their client and
+// arguments), the client's getter, the interface's name, its operations, and
+// how its answers are written and read (Envelopes: Reply(row),
+// CheckEnvelope(row, r)).
+template <class Row,
+          std::unique_ptr<typename Row::ClientType> (*get)(const std::string&, std::shared_ptr<soap::HttpTransport>),
+          const char* name, const std::vector<Row>& (*operations)(), class Envelopes>
+struct ServiceOf : Envelopes {
+  using Client = typename Row::ClientType;
+  using RowType = Row;
+  using ArgsType = typename Row::ArgsType;
+  static constexpr const char* kInterface = name;
+  static const std::vector<Row>& Operations() { return operations(); }
+  static std::unique_ptr<Client> Get(const std::string& url) { return get(url, nullptr); }
+};
+
+// A document an upload carries: its root element, the one within it, and
+// the repeated part and least size of the large one.
+struct UploadDocument {
+  const char* root;
+  const char* inner;
+  const char* repeated;
+  size_t bigSize;
+};
+
 // A service's interface against the local peer. Service gives: Client,
 // RowType, ArgsType, kInterface, Operations(), Get(url), Reply(row),
-// CheckEnvelope(row, r).
+// CheckEnvelope(row, r) (ServiceOf gathers them).
 template <class Service>
 class ServiceCallTest : public ::testing::Test {
 protected:
@@ -457,12 +500,105 @@ protected:
       if (after) after(row, r);
     }
   }
+  // Each with values, then with a nil result, which leaves the caller
+  // without an envelope.
+  void CheckEveryOperationWithValuesThenNil(size_t count) {
+    CheckEveryOperationWithValues(count, [&](const Row& row, Result& r) {
+      peer.ReplyNil(row.op);
+      EXPECT_EQ(CallOnce(row, false, r).Operation, row.op);
+      EXPECT_EQ(r, nullptr);
+    });
+  }
   void CheckEveryOperationWithEmpties() {
     for (const Row& row : Service::Operations()) {
       SCOPED_TRACE(std::to_string(row.slot) + " " + row.op);
       Result r;
       CheckCallWithEmpties(row, r);
     }
+  }
+
+  // An enumeration parameter, sent by send(v) in row's operation for each
+  // value v: in ns as its value name (names[v]), never nil, and written with
+  // the prefix of its own namespace rather than the operation's.
+  template <size_t N>
+  void CheckEnumTravelsAsItsValueName(const Row& row, const char* param, const std::string& ns,
+                                      const char* const (&names)[N], const std::function<Result(int)>& send) {
+    for (int v = 0; v < static_cast<int>(N); ++v) {
+      SCOPED_TRACE(names[v]);
+      peer.ReplyResult(row.op, Service::Reply(row));
+      ASSERT_NE(send(v), nullptr);
+      const testkit::SoapRequest q = peer.Last();
+      const testkit::SoapElement* e = q.Element.Child(param);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->Namespace, ns);
+      EXPECT_FALSE(e->Nil);
+      EXPECT_EQ(e->Text, names[v]);
+      EXPECT_NE(q.Body.find(std::string(":") + param + " xmlns:"), std::string::npos);
+      EXPECT_EQ(q.Body.find(std::string("<") + param), std::string::npos);
+    }
+  }
+  // The operations that take param, each registering it in ns with no flags.
+  static std::vector<std::string> OperationsTaking(const char* param, const std::string& ns) {
+    std::vector<std::string> with;
+    for (const soap::MethodEntry& m : soap::InvRegistry().Get(Service::kInterface).methods)
+      for (const soap::ParamEntry& p : m.params)
+        if (p.name == param) {
+          with.push_back(m.decl->name);
+          EXPECT_EQ(p.ns, ns) << m.decl->name;
+          EXPECT_EQ(p.flags, soap::efNone) << m.decl->name;
+          EXPECT_EQ(p.info, "[Namespace=\"" + ns + "\"]") << m.decl->name;
+        }
+    return with;
+  }
+
+  // An upload carries any bytes whole, as one base64 text in its parameter's
+  // element of the message namespace: a document with a NUL, every byte
+  // value, and a document of doc.bigSize bytes or more; call(client, stream)
+  // sends them, and the answer's Objeto reads answer. The parameter and the
+  // stream's type (streamType) are registered in the message namespace.
+  template <class Stream, class Call>
+  void CheckUploadCarriesAnyBytesWhole(const char* op, const UploadDocument& doc, const soap::TypeDesc& streamType,
+                                       const char* answer, Call call) {
+    using namespace soap;
+    const std::string head = std::string("<?xml version=\"1.0\"?><") + doc.root + ">";
+    const std::string tail = std::string("</") + doc.root + ">";
+    std::string withNul = head + "<" + doc.inner + ">a";
+    withNul.push_back('\0');
+    withNul += std::string("b ção</") + doc.inner + ">" + tail;
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
+    std::string big = head;
+    while (big.size() < doc.bigSize) big += doc.repeated;
+    big += tail;
+    const Row& row = RowOf(op);
+    for (const std::string* bytes : {&withNul, &everyByte, &big}) {
+      SCOPED_TRACE(std::string(op) + " " + std::to_string(bytes->size()) + " bytes");
+      peer.ReplyResult(row.op, Service::Reply(row));
+      Stream stream(bytes->begin(), bytes->end());
+      auto r = call(*client, stream);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->Objeto(), answer);
+      const testkit::SoapRequest q = peer.Last();
+      ASSERT_EQ(q.Element.Children.size(), 1u);
+      const testkit::SoapElement& e = q.Element.Children[0];
+      EXPECT_EQ(e.Name, row.params.at(0).name);
+      EXPECT_EQ(e.Namespace, kWcfMessageNs);
+      EXPECT_FALSE(e.Nil);
+      EXPECT_TRUE(e.Children.empty());
+      const TByteDynArray back = DecodeBase64(e.Text);
+      ASSERT_EQ(back.size(), bytes->size());
+      EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes->begin(),
+                             [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    }
+    const MethodEntry& m = InvRegistry().Get(Service::kInterface).Method(op);
+    EXPECT_EQ(m.params.at(0).flags, efNone);
+    EXPECT_EQ(m.params.at(0).info, "[Namespace=\"" + std::string(kWcfMessageNs) + "\"]");
+    // The byte stream is a type of its own, registered in the message namespace.
+    const XSTypeEntry* e = RemClassRegistry().FindType(streamType);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, "StreamBody");
+    EXPECT_EQ(e->ns, kWcfMessageNs);
+    EXPECT_EQ(e->kind, Kind::Bytes);
   }
 
   testkit::WcfSoapPeer peer;
