@@ -27,43 +27,18 @@
 namespace nf::tms::cte::test {
 
 using namespace soap;
-using cargas::test::ChildNames;
-using cargas::test::SameClass;
-using cargas::test::SameType;
-using cargas::test::freed;
-using cargas::test::Specified;
-using cargas::test::T;
-using cargas::test::Xml;
+using namespace cargas::test;
 
 namespace {
 
 const char kEmbarcadorCTe[] = "Durudoz.ObjetosDeValor.Embarcador.CTe";
 const char kWebServiceCTe[] = "Durudoz.ObjetosDeValor.WebService.CTe";
 
-// Each service's registrations alone.
-template <void (*Register)(TRemotableTypeRegistry&, const std::string&)>
-const TRemotableTypeRegistry& Alone() {
-  static const TRemotableTypeRegistry* types = [] {
-    auto* t = new TRemotableTypeRegistry;
-    Register(*t, "");
-    return t;
-  }();
-  return *types;
-}
 const TRemotableTypeRegistry& CTeTypes() { return Alone<&RegisterICTeTypes>(); }
 const TRemotableTypeRegistry& NFeTypes() { return Alone<&nfe::RegisterINFeTypes>(); }
 const TRemotableTypeRegistry& LoadTypes() { return Alone<&cargas::RegisterICargasTypes>(); }
 
-std::string WithoutNumber(std::string name) {
-  while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
-  return name;
-}
-
 std::string In(const char* contract) { return DataContractNs(contract); }
-
-std::vector<std::string> Values(const TypeDesc& e) {
-  return std::vector<std::string>(e.enumInfo->values.begin(), e.enumInfo->values.end());
-}
 
 }  // namespace
 
@@ -518,13 +493,8 @@ namespace {
 
 std::unique_ptr<TXSDecimal> Dec(const char* text) { return std::make_unique<TXSDecimal>(text); }
 
-class CTeTrees : public ::testing::Test {
+class CTeTrees : public TracedTrees {
 protected:
-  void SetUp() override {
-    RegisterSoapClients();
-    freed.clear();
-  }
-
   // The road modal: two drivers, then a vehicle with its own driver.
   static std::unique_ptr<ModalRodoviario2> Road(const std::string& name) {
     auto rodoviario = T<ModalRodoviario2>(name);
@@ -720,31 +690,11 @@ TEST_F(CTeTrees, ARecordIsWrittenReadBackAndFreedOnceArraysFirst) {
 }
 
 TEST_F(CTeTrees, APageOfTwoRecordsIsFreedWhole) {
-  auto retorno = T<RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2>("retorno");
-  retorno->SetStatus(true);
-  auto pagina = T<PaginacaoOfCTepIzbOyUQ2>("pagina");
-  ArrayOfCTe itens;
-  itens.push_back(Record("cte 1"));
-  itens.push_back(Record("cte 2"));
-  pagina->SetItens(std::move(itens));
-  pagina->SetNumeroTotalDeRegistro(2);
-  retorno->SetObjeto(std::move(pagina));
-
-  const std::string xml = Xml(*retorno);
-  RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2 back;
-  ObjectFromXml(xml, back);
-  EXPECT_EQ(Xml(back), xml);
-  ASSERT_NE(back.Objeto(), nullptr);
-  ASSERT_EQ(back.Objeto()->Itens().size(), 2u);
-  for (const auto& item : back.Objeto()->Itens()) EXPECT_EQ(&item->ClassType(), &CTe4::StaticClassInfo());
-  EXPECT_EQ(back.Objeto()->Itens()[1]->Motoristas()[0]->Nome(), "Maria");
-
-  retorno.reset();
-  std::vector<std::string> expected{"retorno", "pagina"};
-  for (const char* c : {"cte 1", "cte 2"})
-    for (const char* part : {"", " container", " motorista", " observacao", " centro", " remetente", " veiculo"})
-      expected.push_back(std::string(c) + part);
-  EXPECT_EQ(freed, expected);
+  CheckPageOfTwoIsFreedWhole<RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2, PaginacaoOfCTepIzbOyUQ2>(
+      "cte", Record, {"", " container", " motorista", " observacao", " centro", " remetente", " veiculo"},
+      [](const RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2& back) {
+        EXPECT_EQ(back.Objeto()->Itens()[1]->Motoristas()[0]->Nome(), "Maria");
+      });
 }
 
 TEST_F(CTeTrees, TheRoadModalFreesItsDriversThenItsVehicles) {

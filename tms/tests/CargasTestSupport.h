@@ -1,16 +1,22 @@
-// Helpers of the services' data-contract tests: writing an object as its
-// registered type, reading back element names and flags, objects that note
-// when they are freed, and a type copied from another service compared with
-// its source.
+// Helpers of the services' data-contract tests: a service's registrations
+// alone, writing an object as its registered type, reading back element
+// names and flags, objects that note when they are freed and a page of them
+// freed whole, and a type copied from another service compared with its
+// source.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "tms/Registrations.h"
 #include "tms/cargas/ICargasTypes.h"
 #include "tms/soap/SoapXml.h"
 #include "tms/soap/TypeRegistry.h"
@@ -20,6 +26,29 @@ namespace nf::tms::cargas::test {
 inline const char kXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
 
 inline std::string Ns(const char* contract) { return soap::DataContractNs(contract); }
+
+// One service's registrations alone, in a registry of their own, so that
+// the totals are that service's.
+template <void (*Register)(soap::TRemotableTypeRegistry&, const std::string&)>
+const soap::TRemotableTypeRegistry& Alone() {
+  static const soap::TRemotableTypeRegistry* types = [] {
+    auto* t = new soap::TRemotableTypeRegistry;
+    Register(*t, "");
+    return t;
+  }();
+  return *types;
+}
+
+// A class's name without its number: its XML name.
+inline std::string WithoutNumber(std::string name) {
+  while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
+  return name;
+}
+
+// An enumeration's values in order.
+inline std::vector<std::string> Values(const soap::TypeDesc& e) {
+  return std::vector<std::string>(e.enumInfo->values.begin(), e.enumInfo->values.end());
+}
 
 // obj written as the element of its registered XML type.
 inline std::string Xml(const soap::TRemotable& obj) {
@@ -63,6 +92,52 @@ private:
 template <class C>
 std::unique_ptr<C> T(std::string name) {
   return std::make_unique<Traced<C>>(std::move(name));
+}
+
+// The tests of traced trees: the clients registered, nothing freed yet.
+class TracedTrees : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterSoapClients();
+    freed.clear();
+  }
+};
+
+// An envelope holding a page of two items (item(name) makes one, named
+// itemName and " 1" or " 2"): written and read back as written, each item
+// read into its own class, check(back) on what was read; then freed whole,
+// the envelope, the page, and each item followed by what it holds (parts:
+// what follows the item's name in each, in the order they are freed; "" for
+// the item itself).
+template <class Retorno, class Pagina, class MakeItem>
+void CheckPageOfTwoIsFreedWhole(const std::string& itemName, MakeItem item, const std::vector<std::string>& parts,
+                                const std::function<void(const Retorno&)>& check) {
+  using Items = std::remove_cvref_t<decltype(std::declval<const Pagina&>().Itens())>;
+  using Item = typename Items::value_type::element_type;
+  auto retorno = T<Retorno>("retorno");
+  retorno->SetStatus(true);
+  auto pagina = T<Pagina>("pagina");
+  Items itens;
+  std::vector<std::string> expected{"retorno", "pagina"};
+  for (const char* n : {" 1", " 2"}) {
+    itens.push_back(item(itemName + n));
+    for (const std::string& part : parts) expected.push_back(itemName + n + part);
+  }
+  pagina->SetItens(std::move(itens));
+  pagina->SetNumeroTotalDeRegistro(2);
+  retorno->SetObjeto(std::move(pagina));
+
+  const std::string xml = Xml(*retorno);
+  Retorno back;
+  soap::ObjectFromXml(xml, back);
+  EXPECT_EQ(Xml(back), xml);
+  ASSERT_NE(back.Objeto(), nullptr);
+  ASSERT_EQ(back.Objeto()->Itens().size(), 2u);
+  for (const auto& it : back.Objeto()->Itens()) EXPECT_EQ(&it->ClassType(), &Item::StaticClassInfo());
+  check(back);
+
+  retorno.reset();
+  EXPECT_EQ(freed, expected);
 }
 
 // The XML identity of a type: kind, namespace, XML name; items for arrays.

@@ -25,13 +25,7 @@
 namespace nf::tms::mdfe::test {
 
 using namespace soap;
-using cargas::test::ChildNames;
-using cargas::test::SameClass;
-using cargas::test::SameType;
-using cargas::test::Specified;
-using cargas::test::T;
-using cargas::test::Xml;
-using cargas::test::freed;
+using namespace cargas::test;
 
 namespace {
 
@@ -46,31 +40,12 @@ const char kLocalidade[] = "Durudoz.ObjetosDeValor.Embarcador.Localidade";
 const char kEnumeradores[] = "Durudoz.ObjetosDeValor.Embarcador.Enumeradores";
 const char kDurudozEnumeradores[] = "Durudoz.Enumeradores";
 
-// Each service's registrations alone.
-template <void (*Register)(TRemotableTypeRegistry&, const std::string&)>
-const TRemotableTypeRegistry& Alone() {
-  static const TRemotableTypeRegistry* types = [] {
-    auto* t = new TRemotableTypeRegistry;
-    Register(*t, "");
-    return t;
-  }();
-  return *types;
-}
 const TRemotableTypeRegistry& MDFeTypes() { return Alone<&RegisterIMDFeTypes>(); }
 const TRemotableTypeRegistry& NFeTypes() { return Alone<&nfe::RegisterINFeTypes>(); }
 const TRemotableTypeRegistry& CTeTypes() { return Alone<&cte::RegisterICTeTypes>(); }
 const TRemotableTypeRegistry& LoadTypes() { return Alone<&cargas::RegisterICargasTypes>(); }
 
 std::string In(const char* contract) { return DataContractNs(contract); }
-
-std::string WithoutNumber(std::string name) {
-  while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
-  return name;
-}
-
-std::vector<std::string> Values(const TypeDesc& e) {
-  return std::vector<std::string>(e.enumInfo->values.begin(), e.enumInfo->values.end());
-}
 
 // The unit's classes in its order, with their namespaces.
 struct ClassRow {
@@ -605,13 +580,8 @@ TEST(MDFeValues, TheAuthorisationDateIsADateTimeTheIssueDateAText) {
 
 namespace {
 
-class MDFeTrees : public ::testing::Test {
+class MDFeTrees : public TracedTrees {
 protected:
-  void SetUp() override {
-    RegisterSoapClients();
-    freed.clear();
-  }
-
   // A manifest with its carrier and its dates, keys and protocols.
   static std::unique_ptr<MDFe2> Manifest(const std::string& name) {
     auto mdfe = T<MDFe2>(name);
@@ -700,33 +670,15 @@ TEST_F(MDFeTrees, AWaterwayManifestFreesItsTerminalsThenItsObjectsInPropertyOrde
 }
 
 TEST_F(MDFeTrees, APageOfManifestsIsFreedWholeItsKeysAndProtocolsUnvisited) {
-  auto retorno = T<RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU2>("retorno");
-  retorno->SetStatus(true);
-  auto pagina = T<PaginacaoOfMDFeUBGeyIFJ2>("pagina");
-  ArrayOfMDFe itens;
-  itens.push_back(Manifest("mdfe 1"));
-  itens.push_back(Manifest("mdfe 2"));
-  pagina->SetItens(std::move(itens));
-  pagina->SetNumeroTotalDeRegistro(2);
-  retorno->SetObjeto(std::move(pagina));
-
-  const std::string xml = Xml(*retorno);
-  RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU2 back;
-  ObjectFromXml(xml, back);
-  EXPECT_EQ(Xml(back), xml);
-  ASSERT_NE(back.Objeto(), nullptr);
-  ASSERT_EQ(back.Objeto()->Itens().size(), 2u);
-  for (const auto& item : back.Objeto()->Itens()) {
-    EXPECT_EQ(&item->ClassType(), &MDFe2::StaticClassInfo());
-    EXPECT_EQ(&item->TransportadoraEmitente()->ClassType(), &Empresa4::StaticClassInfo());
-    EXPECT_EQ(item->ProtocolosDeCTe(), (ArrayOfint{41, 42}));
-    EXPECT_EQ(item->StatusMDFe(), StatusMDFe::Autorizado);
-  }
-
-  retorno.reset();
-  EXPECT_EQ(freed, (std::vector<std::string>{"retorno", "pagina", "mdfe 1", "mdfe 1 emitente",
-                                             "mdfe 1 emitente endereco", "mdfe 2", "mdfe 2 emitente",
-                                             "mdfe 2 emitente endereco"}));
+  CheckPageOfTwoIsFreedWhole<RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU2, PaginacaoOfMDFeUBGeyIFJ2>(
+      "mdfe", Manifest, {"", " emitente", " emitente endereco"},
+      [](const RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU2& back) {
+        for (const auto& item : back.Objeto()->Itens()) {
+          EXPECT_EQ(&item->TransportadoraEmitente()->ClassType(), &Empresa4::StaticClassInfo());
+          EXPECT_EQ(item->ProtocolosDeCTe(), (ArrayOfint{41, 42}));
+          EXPECT_EQ(item->StatusMDFe(), StatusMDFe::Autorizado);
+        }
+      });
 }
 
 TEST_F(MDFeTrees, TheContractsThatHoldNoObjectsFreeOnlyThemselves) {

@@ -22,35 +22,15 @@
 namespace nf::tms::nfe::test {
 
 using namespace soap;
-using cargas::test::freed;
-using cargas::test::SameClass;
-using cargas::test::SameType;
-using cargas::test::Specified;
-using cargas::test::T;
-using cargas::test::Xml;
+using namespace cargas::test;
 
 namespace {
 
 const char kNFeNs[] = "Durudoz.ObjetosDeValor.Embarcador.NFe";
 const char kPessoas[] = "Durudoz.ObjetosDeValor.Embarcador.Pessoas";
 
-// The invoice service's registrations alone.
-const TRemotableTypeRegistry& NFeTypes() {
-  static const TRemotableTypeRegistry* types = [] {
-    auto* t = new TRemotableTypeRegistry;
-    RegisterINFeTypes(*t);
-    return t;
-  }();
-  return *types;
-}
-const TRemotableTypeRegistry& LoadTypes() {
-  static const TRemotableTypeRegistry* types = [] {
-    auto* t = new TRemotableTypeRegistry;
-    cargas::RegisterICargasTypes(*t);
-    return t;
-  }();
-  return *types;
-}
+const TRemotableTypeRegistry& NFeTypes() { return Alone<&RegisterINFeTypes>(); }
+const TRemotableTypeRegistry& LoadTypes() { return Alone<&cargas::RegisterICargasTypes>(); }
 
 std::string Canonical(const std::string& xml) {
   pugi::xml_document doc;
@@ -73,11 +53,6 @@ std::string Golden(const char* name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string WithoutNumber(std::string name) {
-  while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
-  return name;
 }
 
 }  // namespace
@@ -453,13 +428,8 @@ namespace {
 
 std::unique_ptr<TXSDecimal> Dec(const char* text) { return std::make_unique<TXSDecimal>(text); }
 
-class NFeTrees : public ::testing::Test {
+class NFeTrees : public TracedTrees {
 protected:
-  void SetUp() override {
-    RegisterSoapClients();
-    freed.clear();
-  }
-
   static std::unique_ptr<Pessoa2> Party(const std::string& name, const char* cnpj) {
     auto p = T<Pessoa2>(name);
     p->SetCPFCNPJ(cnpj);
