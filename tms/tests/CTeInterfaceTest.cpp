@@ -350,10 +350,10 @@ TEST_F(CTeInterface, TheSituationQuerySendsItsKeysAsStringItemsOfTheArraysNamesp
 }
 
 TEST_F(CTeInterface, TheXmlUploadIsAStreamThatCarriesAnyBytesWhole) {
-  CheckUploadCarriesAnyBytesWhole<StreamBody>(
-      "EnviarArquivoXMLCTe",
-      {"cteProc", "infCte", "<infQ><cUnid>01</cUnid><tpMed>PESO BRUTO ção</tpMed></infQ>", 2 * 1024 * 1024},
-      desc::StreamBody, "recibo <1> ção", [](ICTe& c, const StreamBody& s) { return c.EnviarArquivoXMLCTe(s); });
+  const UploadDocument cte{"cteProc", "infCte", "<infQ><cUnid>01</cUnid><tpMed>PESO BRUTO ção</tpMed></infQ>",
+                           2 * 1024 * 1024};
+  CheckUploadCarriesAnyBytesWhole<StreamBody>("EnviarArquivoXMLCTe", cte, desc::StreamBody, "recibo <1> ção",
+                                              [](ICTe& c, const StreamBody& s) { return c.EnviarArquivoXMLCTe(s); });
 }
 
 TEST_F(CTeInterface, TheSettlementAndTheAnnulmentSendTheirDecimalsUnregistered) {

@@ -189,8 +189,9 @@ TEST_F(MDFeInterface, TheDocumentTypeTravelsQualifiedAsItsValueNameInAllFiveOper
                                  [&](int v) -> Result {
                                    return client->BuscarMDFePorProtocolo(77, static_cast<TipoDocumentoRetorno>(v));
                                  });
-  EXPECT_EQ(OperationsTaking("tipoDocumentoRetorno", ns), (std::vector<std::string>{"BuscarMDFes", "BuscarMDFesPorCarga", "BuscarMDFesPorPeriodo",
-                                            "BuscarMDFePorProtocolo", "BuscarMDFesPorMDFeManual"}));
+  EXPECT_EQ(OperationsTaking("tipoDocumentoRetorno", ns),
+            (std::vector<std::string>{"BuscarMDFes", "BuscarMDFesPorCarga", "BuscarMDFesPorPeriodo",
+                                      "BuscarMDFePorProtocolo", "BuscarMDFesPorMDFeManual"}));
   EXPECT_EQ(RemClassRegistry().FindType(desc::TipoDocumentoRetorno)->ns, ns);
 }
 
@@ -278,10 +279,11 @@ TEST_F(MDFeInterface, TheStatusQueryReadsEachStatusIntoItsEnvelope) {
 }
 
 TEST_F(MDFeInterface, TheXmlUploadIsAStreamThatCarriesAnyBytesWhole) {
-  CheckUploadCarriesAnyBytesWhole<StreamBody>(
-      "EnviarArquivoXMLMDFe",
-      {"mdfeProc", "infMDFe", "<infMunDescarga><xMunDescarga>São Paulo</xMunDescarga></infMunDescarga>", 2 * 1024 * 1024},
-      desc::StreamBody, "recibo <1> ção", [](IMDFe& c, const StreamBody& s) { return c.EnviarArquivoXMLMDFe(s); });
+  const UploadDocument manifest{"mdfeProc", "infMDFe",
+                                "<infMunDescarga><xMunDescarga>São Paulo</xMunDescarga></infMunDescarga>",
+                                2 * 1024 * 1024};
+  CheckUploadCarriesAnyBytesWhole<StreamBody>("EnviarArquivoXMLMDFe", manifest, desc::StreamBody, "recibo <1> ção",
+                                              [](IMDFe& c, const StreamBody& s) { return c.EnviarArquivoXMLMDFe(s); });
 }
 
 // A manual-manifest request with each of its lists and its vehicle: each

@@ -252,10 +252,10 @@ TEST_F(NFeInterface, TheStreamsCarryAnyBytesWholeAsOneBase64Text) {
       {"EnviarStreamImagemOcorrencia", [](INFe& c, const StreamBody& s) { return c.EnviarStreamImagemOcorrencia(s); }},
       {"EnviarXMLNotaFiscal", [](INFe& c, const StreamBody& s) { return c.EnviarXMLNotaFiscal(s); }},
   };
+  const UploadDocument invoice{"nfeProc", "infNFe",
+                               "<det nItem=\"1\"><prod><xProd>Carne bovina ção</xProd></prod></det>", 5 * 1024 * 1024};
   for (const auto& [op, upload] : uploads)
-    CheckUploadCarriesAnyBytesWhole<StreamBody>(
-        op, {"nfeProc", "infNFe", "<det nItem=\"1\"><prod><xProd>Carne bovina ção</xProd></prod></det>", 5 * 1024 * 1024},
-        desc::StreamBody, "recibo <1> ção", upload);
+    CheckUploadCarriesAnyBytesWhole<StreamBody>(op, invoice, desc::StreamBody, "recibo <1> ção", upload);
 }
 
 TEST_F(NFeInterface, TheReceiptImageGoesWithItsDeliveryDateOrNilWithout) {

@@ -3,7 +3,8 @@
 // of envelope payloads; calling an operation against the local WCF-shaped
 // peer, building its arguments, reading the request back element by element,
 // reading the answer's envelope and checking the registration are written
-// once here.
+// once here, with the checks that several services make alike (uploads of
+// any bytes, enumerations as value names).
 #pragma once
 #include <gtest/gtest.h>
 
